@@ -1,0 +1,22 @@
+// The executable: builds the platform, registers the global services and runs the tree.
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/scene/scene_tree.h"
+
+int main(int argc, char** argv) {
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    qv::SceneTree tree;
+    tree.set_physics_ticks_per_second(120);
+    tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
+    tree.reload_main_scene();
+    qv::log_info("Quorvale");
+    if (headless) {
+        for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+    return 0;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// Node: the unit of the scene tree. Owns its children; lifecycle hooks; groups; metas; owned tweens
+// and suspended functions, which die with it.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/variant.h"
+#include "platform/input/input_event.h"
+#include "platform/scene/signal.h"
+
+namespace qv {
+
+class SceneTree;
+class Tween;
+class Task;
+struct TaskControl;
+
+// Notifications the tree sends to every node (see Node::_notification).
+enum Notification : int {
+    NOTIFICATION_WM_SIZE_CHANGED = 1,
+    NOTIFICATION_APPLICATION_FOCUS_OUT = 2,
+    NOTIFICATION_APPLICATION_FOCUS_IN = 3,
+    NOTIFICATION_WM_GO_BACK_REQUEST = 4,
+    NOTIFICATION_WM_CLOSE_REQUEST = 5,
+};
+
+class Node : public Object {
+public:
+    explicit Node(std::string name = {});
+    ~Node() override;
+
+    // Identity
+    [[nodiscard]] const std::string& name() const { return _name; }
+    void set_name(std::string name);
+    [[nodiscard]] virtual const char* class_name() const { return "Node"; }
+    template <class T> [[nodiscard]] T* as() { return dynamic_cast<T*>(this); }
+    template <class T> [[nodiscard]] const T* as() const { return dynamic_cast<const T*>(this); }
+    template <class T> [[nodiscard]] bool is() const { return dynamic_cast<const T*>(this) != nullptr; }
+
+    // Tree
+    [[nodiscard]] Node* parent() const { return _parent; }
+    [[nodiscard]] SceneTree* tree() const { return _tree; }
+    [[nodiscard]] bool is_inside_tree() const { return _tree != nullptr; }
+    Node* add_child(std::unique_ptr<Node> child);
+    Node* add_child_at(std::unique_ptr<Node> child, int index);
+    template <class T> T* add(std::unique_ptr<T> child) { return static_cast<T*>(add_child(std::move(child))); }
+    template <class T, class... A> T* make_child(A&&... args) {
+        return add(std::make_unique<T>(std::forward<A>(args)...));
+    }
+    std::unique_ptr<Node> remove_child(Node* child);  // the caller owns the node afterwards
+    void move_child(Node* child, int index);          // negative index counts from the end
+    [[nodiscard]] int child_count() const { return static_cast<int>(_children.size()); }
+    [[nodiscard]] Node* child(int index) const;  // negative counts from the end; null when out of range
+    [[nodiscard]] int index_in_parent() const;
+    [[nodiscard]] Node* find_child(std::string_view name) const;  // a direct child by name
+    [[nodiscard]] Node* get_node(std::string_view path) const;   // "A/B/C" relative to this node; ".." allowed
+    [[nodiscard]] std::string path() const;                      // from the tree's top node
+    [[nodiscard]] bool is_ancestor_of(const Node* node) const;
+    template <class F> void walk(F&& visit);  // depth-first pre-order over this node and its descendants
+
+    // Freeing
+    void queue_free();  // freed at the end of the frame
+    [[nodiscard]] bool is_queued_for_deletion() const { return _queued_free; }
+    void queue_free_children();
+
+    // Processing switches (all on by default)
+    void set_process(bool on);
+    [[nodiscard]] bool is_processing() const { return _process_on; }
+    void set_physics_process(bool on);
+    [[nodiscard]] bool is_physics_processing() const { return _physics_on; }
+    void set_process_input(bool on) { _input_on = on; }
+    [[nodiscard]] bool is_processing_input() const { return _input_on; }
+    void set_process_unhandled_input(bool on) { _unhandled_on = on; }
+    [[nodiscard]] bool is_processing_unhandled_input() const { return _unhandled_on; }
+
+    // Groups
+    void add_to_group(std::string_view group);
+    void remove_from_group(std::string_view group);
+    [[nodiscard]] bool is_in_group(std::string_view group) const;
+    [[nodiscard]] const std::vector<std::string>& groups() const { return _groups; }
+
+    // Metas
+    void set_meta(std::string_view key, Variant value) { _meta.set(key, std::move(value)); }
+    [[nodiscard]] Variant get_meta(std::string_view key, const Variant& fallback = {}) const {
+        return _meta.get(key, fallback);
+    }
+    [[nodiscard]] bool has_meta(std::string_view key) const { return _meta.has(key); }
+    void remove_meta(std::string_view key) { _meta.erase(key); }
+
+    // Scheduling bound to this node's life
+    Tween* create_tween();                               // runs from the next process step; dies with the node
+    void start(Task task);                               // runs a suspended function owned by this node
+    void call_deferred(std::function<void()> fn);         // at the end of the frame, unless freed first
+    void after(double seconds, std::function<void()> fn);  // one-shot timer, unless freed first
+
+    // Signals
+    Signal<> tree_entered;
+    Signal<> ready;
+    Signal<> tree_exiting;
+    Signal<> tree_exited;
+    Signal<Node*> child_entered_tree;
+    Signal<Node*> child_exiting_tree;
+    Signal<> renamed;
+
+    // Called by the tree
+    void propagate_notification(int what);
+    void dispatch_process(double delta) { _process(delta); }
+    void dispatch_physics(double delta) { _physics_process(delta); }
+    void dispatch_input(InputEvent& e) { _input(e); }
+    void dispatch_unhandled_input(InputEvent& e) { _unhandled_input(e); }
+    [[nodiscard]] const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
+
+protected:
+    virtual void _enter_tree() {}
+    virtual void _ready() {}
+    virtual void _process(double delta) {}
+    virtual void _physics_process(double delta) {}
+    virtual void _input(InputEvent& event) {}
+    virtual void _unhandled_input(InputEvent& event) {}
+    virtual void _exit_tree() {}
+    virtual void _notification(int what) {}
+    // Hook for subclasses reacting to child order changes (drawing, layout).
+    virtual void _children_changed() {}
+
+private:
+    friend class SceneTree;
+    friend struct TaskSweep;
+    void enter_tree(SceneTree* tree);
+    void exit_tree();
+    void mark_tree_dirty();
+    void destroy_tasks();
+    void sweep_tasks();
+
+    std::string _name;
+    Node* _parent = nullptr;
+    SceneTree* _tree = nullptr;
+    std::vector<std::unique_ptr<Node>> _children;
+    std::vector<std::string> _groups;
+    VariantDict _meta;
+    std::vector<std::unique_ptr<Tween>> _tweens;
+    std::vector<std::shared_ptr<TaskControl>> _tasks;
+    bool _ready_done = false;
+    bool _queued_free = false;
+    bool _process_on = true;
+    bool _physics_on = true;
+    bool _input_on = true;
+    bool _unhandled_on = true;
+    int _process_index = -1;  // slot in the tree's process list
+};
+
+template <class F>
+void Node::walk(F&& visit) {
+    visit(*this);
+    for (size_t i = 0; i < _children.size(); ++i) _children[i]->walk(visit);
+}
+
+}  // namespace qv
