@@ -109,6 +109,22 @@ void GlyphAtlas::blit(int page, int x, int y, int w, int h, const uint8_t* rgba)
                     p.rgba.begin() + (static_cast<size_t>(y + row) * p.width + x) * 4);
     }
     ++p.version;
+    if (p.dirty_x1 <= p.dirty_x0 || p.dirty_y1 <= p.dirty_y0) {
+        p.dirty_x0 = x, p.dirty_y0 = y, p.dirty_x1 = x + w, p.dirty_y1 = y + h;
+    } else {
+        p.dirty_x0 = std::min(p.dirty_x0, x), p.dirty_y0 = std::min(p.dirty_y0, y);
+        p.dirty_x1 = std::max(p.dirty_x1, x + w), p.dirty_y1 = std::max(p.dirty_y1, y + h);
+    }
+}
+
+Rect2 GlyphAtlas::take_dirty(int page) {
+    if (page < 0 || page >= static_cast<int>(_pages.size())) return {};
+    AtlasPage& p = _pages[page];
+    const Rect2 r(static_cast<float>(p.dirty_x0), static_cast<float>(p.dirty_y0),
+                  static_cast<float>(std::max(0, p.dirty_x1 - p.dirty_x0)),
+                  static_cast<float>(std::max(0, p.dirty_y1 - p.dirty_y0)));
+    p.dirty_x0 = p.dirty_y0 = p.dirty_x1 = p.dirty_y1 = 0;
+    return r;
 }
 
 const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size,

@@ -16,7 +16,8 @@ struct AtlasPage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    uint64_t version = 0;  // bumped whenever pixels change
+    uint64_t version = 0;                                        // bumped whenever pixels change
+    int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;  // changed since take_dirty (x1/y1 exclusive)
 };
 
 struct GlyphSlot {
@@ -41,6 +42,8 @@ class GlyphAtlas {
 
     [[nodiscard]] const std::vector<AtlasPage>& pages() const { return _pages; }
     [[nodiscard]] size_t glyph_count() const { return _slots.size(); }
+    // The changed rectangle of a page since the last call (empty when clean), for texture uploads.
+    [[nodiscard]] Rect2 take_dirty(int page);
     void clear();
 
   private:

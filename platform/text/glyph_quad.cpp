@@ -6,17 +6,16 @@ namespace qv {
 
 void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas, std::vector<GlyphQuad>& out,
                        float outline) {
-    const Font* font = paragraph.font();
-    if (!font) return;
-    const FontSettings& settings = font->settings();
-    const float size = paragraph.font_size();
     const auto& glyphs = paragraph.glyphs();
     for (const auto& line : paragraph.lines()) {
         const float base_x = origin.x + line.x - line.x_shift;
         const float base_y = std::round(origin.y + line.baseline);
         for (uint32_t i = line.glyph_begin; i < line.glyph_end; ++i) {
             const ShapedGlyph& g = glyphs[i];
-            if (!g.face) continue;
+            const Font* font = paragraph.span_font(g.span);
+            if (!g.face || !font) continue;
+            const FontSettings& settings = font->settings();
+            const float size = paragraph.span_size(g.span);
             const float pen_x = base_x + g.x + g.x_offset;
             const float whole = std::floor(pen_x);
             const float frac = GlyphAtlas::snap_fraction(pen_x - whole, settings.subpixel);

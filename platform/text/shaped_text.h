@@ -15,6 +15,7 @@ struct ShapedGlyph {
     float advance = 0.0f;
     float x_offset = 0.0f;
     float y_offset = 0.0f;  // downwards
+    uint16_t span = 0;      // which span of a paragraph it belongs to (font, size, colour)
 };
 
 struct ShapedText {

@@ -32,6 +32,22 @@ void TextParagraph::set_language(std::string_view language) {
     _shape_dirty = true;
 }
 
+void TextParagraph::set_spans(std::vector<TextSpan> spans) {
+    if (spans == _spans) return;
+    _spans = std::move(spans);
+    _shape_dirty = true;
+}
+
+const Font* TextParagraph::span_font(uint16_t span) const {
+    if (span < _spans.size() && _spans[span].font) return _spans[span].font;
+    return _font;
+}
+
+float TextParagraph::span_size(uint16_t span) const {
+    if (span < _spans.size() && _spans[span].size > 0.0f) return _spans[span].size;
+    return _size;
+}
+
 void TextParagraph::set_autowrap(bool on) {
     if (on == _autowrap) return;
     _autowrap = on;
@@ -77,7 +93,9 @@ int TextParagraph::missing_glyphs() {
 }
 
 void TextParagraph::update() {
-    if (_font && _font->version() != _font_version) _shape_dirty = true;
+    uint64_t v = _font ? _font->version() : 0;
+    for (const TextSpan& sp : _spans) v = v * 31 + (sp.font ? sp.font->version() : 0);
+    if (v != _font_version) _shape_dirty = true;
     if (_shape_dirty) {
         reshape();
         _shape_dirty = false;
@@ -94,6 +112,7 @@ void TextParagraph::reshape() {
     _hard.clear();
     _missing = 0;
     _font_version = _font ? _font->version() : 0;
+    for (const TextSpan& sp : _spans) _font_version = _font_version * 31 + (sp.font ? sp.font->version() : 0);
     static ShapedText shaped;
     static std::vector<LineBreak> breaks;
     size_t start = 0;
@@ -108,15 +127,43 @@ void TextParagraph::reshape() {
         hl.byte_end = static_cast<uint32_t>(content_end);
         hl.glyph_begin = static_cast<uint32_t>(_glyphs.size());
         const std::string_view piece(_text.data() + start, content_end - start);
-        if (_font) {
-            shape_text(*_font, piece, _size, shaped, _language);
+        // Each span inside this line is shaped on its own and continues the pen of the one before.
+        float pen = 0.0f;
+        bool any = false;
+        uint32_t span_start = 0;
+        const size_t span_count = _spans.size() + 1;
+        for (size_t si = 0; si < span_count; ++si) {
+            const uint32_t span_end =
+                si < _spans.size() ? _spans[si].end : static_cast<uint32_t>(_text.size());
+            const uint32_t a = std::max(span_start, static_cast<uint32_t>(start));
+            const uint32_t b = std::min(span_end, static_cast<uint32_t>(content_end));
+            span_start = std::max(span_start, span_end);
+            const auto index = static_cast<uint16_t>(si);
+            const Font* f = span_font(index);
+            if (!f) continue;
+            if (b <= a) {
+                if (!any && si + 1 == span_count) {  // an empty line still has the metrics of its font
+                    hl.ascent = f->ascent(span_size(index));
+                    hl.descent = f->descent(span_size(index));
+                }
+                continue;
+            }
+            shape_text(*f, std::string_view(_text.data() + a, b - a), span_size(index), shaped, _language);
             for (ShapedGlyph g : shaped.glyphs) {
-                g.cluster += static_cast<uint32_t>(start);
+                g.cluster += a;
+                g.x += pen;
+                g.span = index;
                 _glyphs.push_back(g);
             }
+            pen += shaped.width;
             _missing += shaped.missing;
-            hl.ascent = shaped.ascent;
-            hl.descent = shaped.descent;
+            hl.ascent = any ? std::max(hl.ascent, shaped.ascent) : shaped.ascent;
+            hl.descent = any ? std::max(hl.descent, shaped.descent) : shaped.descent;
+            any = true;
+        }
+        if (!any && _font && hl.ascent == 0.0f) {
+            hl.ascent = _font->ascent(_size);
+            hl.descent = _font->descent(_size);
         }
         LineBreaker::opportunities(piece, breaks);
         hl.breaks.reserve(breaks.size());

@@ -17,6 +17,14 @@ namespace qv {
 enum class HorizontalAlignment : uint8_t { Left, Center, Right, Fill };
 enum class VerticalAlignment : uint8_t { Top, Center, Bottom, Fill };
 
+// A stretch of the text drawn with its own font and size (rich text); `end` is a byte offset.
+struct TextSpan {
+    uint32_t end = 0;
+    const Font* font = nullptr;  // null = the paragraph's font
+    float size = 0.0f;           // <= 0 = the paragraph's size
+    bool operator==(const TextSpan&) const = default;
+};
+
 class TextParagraph {
   public:
     struct Line {
@@ -36,6 +44,10 @@ class TextParagraph {
     void set_font_size(float size);
     [[nodiscard]] float font_size() const { return _size; }
     void set_language(std::string_view language);
+    // Spans in order, covering the text (what is left after the last uses the paragraph's font).
+    void set_spans(std::vector<TextSpan> spans);
+    [[nodiscard]] const Font* span_font(uint16_t span) const;
+    [[nodiscard]] float span_size(uint16_t span) const;
     void set_autowrap(bool on);
     void set_width(float width);  // the wrap and alignment width; <= 0 = none
     void set_line_spacing(float extra);
@@ -63,6 +75,7 @@ class TextParagraph {
     const Font* _font = nullptr;
     float _size = 16.0f;
     std::string _language;
+    std::vector<TextSpan> _spans;
     bool _autowrap = false;
     float _width = -1.0f;
     float _line_spacing = 0.0f;
