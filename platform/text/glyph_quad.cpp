@@ -26,6 +26,7 @@ void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas,
             q.rect = Rect2({whole + frac + slot.offset.x, base_y + g.y_offset + slot.offset.y}, slot.size);
             q.source = slot.source;
             q.color = slot.color;
+            q.span = g.span;
             out.push_back(q);
         }
     }

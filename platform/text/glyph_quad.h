@@ -13,6 +13,7 @@ struct GlyphQuad {
     Rect2 rect;    // on screen, in the caller's coordinates
     Rect2 source;  // pixels in the atlas page
     bool color = false;
+    uint16_t span = 0;  // the paragraph span of its glyph
 };
 
 // Appends the quads of every line; `origin` is the paragraph's top-left. `outline` > 0 gives the

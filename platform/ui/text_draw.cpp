@@ -70,6 +70,25 @@ void draw_paragraph(DrawList& list, TextParagraph& paragraph, Vec2 origin, const
     emit_quads(list, quads, {}, style.color);
 }
 
+void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin, const TextStyle& style,
+                          std::span<const Color> span_colors) {
+    static std::vector<GlyphQuad> quads;
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    if (style.outline_size > 0.0f && style.outline_color.a > 0.0f) {
+        quads.clear();
+        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size);
+        emit_quads(list, quads, {}, style.outline_color);
+    }
+    quads.clear();
+    build_glyph_quads(paragraph, origin, atlas, quads);
+    for (const GlyphQuad& q : quads) {
+        const auto& tex = glyph_page_texture(q.page);
+        if (!tex) continue;
+        const Color c = q.span < span_colors.size() ? span_colors[q.span] : style.color;
+        list.draw_texture_rect_region(tex, q.rect, q.source, q.color ? Color(1, 1, 1, c.a) : c);
+    }
+}
+
 namespace {
 
 void draw_line_text(DrawList& list, const Font& font, Vec2 pos, std::string_view text,

@@ -2,6 +2,7 @@
 // Drawing text into a draw list: glyph quads from the shared atlas, whose pages become textures
 // (uploaded where they changed). Outlines draw under the glyphs, shadows under both.
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/core/color.h"
@@ -21,6 +22,10 @@ struct TextStyle {
 
 // Draws a laid-out paragraph with its top-left at `origin`.
 void draw_paragraph(DrawList& list, TextParagraph& paragraph, Vec2 origin, const TextStyle& style);
+
+// The same with a colour per span (rich text); spans past the list use `style.color`.
+void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin, const TextStyle& style,
+                          std::span<const Color> span_colors);
 
 // One line of text with its baseline starting at `pos`; aligned inside `width` when width > 0.
 void draw_string(DrawList& list, const Font& font, Vec2 pos, std::string_view text,
