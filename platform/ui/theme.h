@@ -49,6 +49,9 @@ class Theme {
     // Type variations: `variation` looks like `base` where it sets nothing of its own.
     void set_type_variation(std::string_view variation, std::string_view base);
     [[nodiscard]] std::string_view type_variation_base(std::string_view variation) const;  // empty if none
+    [[nodiscard]] const std::map<std::string, std::string, std::less<>>& type_variations() const {
+        return _variations;
+    }
 
     void set_default_font(std::shared_ptr<Font> f);
     [[nodiscard]] const std::shared_ptr<Font>& default_font() const { return _default_font; }
