@@ -201,8 +201,9 @@ void DrawList::draw_polygon(std::span<const Vec2> points, std::span<const Color>
 void DrawList::draw_rect(const Rect2& rect, Color color, bool filled, float width) {
     const Vec2 p = rect.position, e = rect.end();
     if (filled) {
+        // UVs span the rect, so a material can shade across it.
         const Vec2 q[4] = {p, {e.x, p.y}, e, {p.x, e.y}};
-        const Vec2 uv[4] = {};
+        const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         draw_textured_quad(nullptr, q, uv, color);
         return;
     }
