@@ -16,25 +16,27 @@ namespace {
 
 // Draws one rect whose red channel identifies it; counts how often it records.
 class Box : public Node2D {
-public:
+  public:
     Box(float id, Rect2 rect = {0, 0, 10, 10}) : Node2D("Box"), _id(id), _rect(rect) {}
     int records = 0;
     std::shared_ptr<Texture> texture;
 
-protected:
+  protected:
     void _draw(DrawList& list) override {
         ++records;
-        if (texture) list.draw_texture_rect(texture, _rect, false, {_id, 1, 1});
-        else list.draw_rect(_rect, {_id, 1, 1});
+        if (texture)
+            list.draw_texture_rect(texture, _rect, false, {_id, 1, 1});
+        else
+            list.draw_rect(_rect, {_id, 1, 1});
     }
 
-private:
+  private:
     float _id;
     Rect2 _rect;
 };
 
 class CanvasRendererTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { CanvasItem::set_screen_transform({}); }
     void render() { renderer.render(root(), 640, 360, backend); }
     Node* root() { return tree.root(); }

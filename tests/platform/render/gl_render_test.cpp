@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 class GlRenderTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         WindowSettings ws;
         ws.width = demo::WIDTH;
@@ -55,8 +55,8 @@ TEST_F(GlRenderTest, DemoScenePassesItsProbes) {
     EXPECT_TRUE(shot.save_png(::testing::TempDir() + "render_demo_test.png"));
     for (const demo::Probe& p : demo::DemoScene::probes()) {
         const Color c = shot.get_pixel(p.x, p.y);
-        EXPECT_TRUE(near(c, p.expected)) << p.what << " at " << p.x << "," << p.y << ": " << c.r << " " << c.g
-                                         << " " << c.b;
+        EXPECT_TRUE(near(c, p.expected))
+            << p.what << " at " << p.x << "," << p.y << ": " << c.r << " " << c.g << " " << c.b;
     }
     // The frosted pane shows a soft edge: neither the white bar nor the background at its border.
     const float edge = shot.get_pixel(335, 620).r;
@@ -96,7 +96,8 @@ TEST_F(GlRenderTest, BrokenShaderFallsBackAndWarns) {
         void _draw(DrawList& l) override { l.draw_rect({0, 0, 32, 32}, {0, 0, 1}); }
     };
     auto* b = tree.root()->make_child<Box>();
-    b->set_material(std::make_shared<ShaderMaterial>(Shader::from_code("broken", "vec4 shade(vec4 c) { oops }")));
+    b->set_material(
+        std::make_shared<ShaderMaterial>(Shader::from_code("broken", "vec4 shade(vec4 c) { oops }")));
     LogCapture log;
     renderer.render(tree.root(), 64, 64, *backend);
     EXPECT_TRUE(log.contains("broken"));
