@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/log.h"
+#include "platform/core/ticks.h"
 #include "platform/input/input.h"
 #include "platform/render/canvas_item.h"
 #include "platform/render/canvas_renderer.h"
@@ -234,6 +235,7 @@ void Window::attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& ba
         renderer.set_time(t.time());
         renderer.render(t.root(), static_cast<int>(px.x), static_cast<int>(px.y), backend);
         swap();
+        _perf.frame(ticks_seconds(), t.last_process_usec(), backend.last_draw_calls());
     };
     tree.set_hooks(std::move(hooks));
 }

@@ -11,6 +11,7 @@
 #include "platform/core/transform2d.h"
 #include "platform/input/sdl_input.h"
 #include "platform/os/content_scale.h"
+#include "platform/os/performance_monitor.h"
 #include "platform/scene/signal.h"
 
 struct SDL_Window;
@@ -72,6 +73,9 @@ class Window {
     // renderer into the backend, then presented.
     void attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend);
     [[nodiscard]] bool close_requested() const { return _close_requested; }
+    [[nodiscard]] const PerformanceMonitor& performance() const {
+        return _perf;
+    }  // updated per attached frame
 
     Signal<> size_changed;
     Signal<bool> focus_changed;  // true = gained
@@ -84,6 +88,7 @@ class Window {
     void* _context = nullptr;
     SdlInput _input;
     ContentScale _content;
+    PerformanceMonitor _perf;
     SceneTree* _tree = nullptr;
     int _max_fps = 0;
     bool _vsync = true;

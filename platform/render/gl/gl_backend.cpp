@@ -422,6 +422,10 @@ void GlBackend::render(const FrameData& frame) {
     }
 }
 
+void GlBackend::finish() {
+    if (_valid) glFinish();
+}
+
 Image GlBackend::capture() {
     if (!_valid || !_scene.fbo) return {};
     Image img(_scene.w, _scene.h);

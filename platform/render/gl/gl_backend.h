@@ -24,6 +24,7 @@ class GlBackend : public RenderBackend {
     [[nodiscard]] Image capture() override;
     [[nodiscard]] int last_draw_calls() const override { return _draw_calls; }
     void set_present_to_window(bool on) { _present = on; }  // blit to framebuffer 0 after each frame
+    void finish();  // waits until the GPU has drawn everything (benchmarks, timing)
 
   private:
     struct Program;
