@@ -50,6 +50,8 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
 }
 
 Window::~Window() {
+    for (void* c : _cursors)
+        if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
@@ -133,6 +135,18 @@ Vec2 Window::screen_size() const {
 const char* Window::video_driver() const {
     const char* d = SDL_GetCurrentVideoDriver();
     return d ? d : "";
+}
+
+void Window::set_cursor_shape(CursorShape shape) {
+    if (shape == CursorShape::Count) return;
+    _cursor_shape = shape;
+    static constexpr SDL_SystemCursor SYSTEM[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                  SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_SIZEALL,
+                                                  SDL_SYSTEM_CURSOR_WAIT};
+    void*& cursor = _cursors[static_cast<int>(shape)];
+    if (!cursor) cursor = SDL_CreateSystemCursor(SYSTEM[static_cast<int>(shape)]);
+    // Offscreen drivers have no cursors; the shape is still remembered for the queries.
+    if (cursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
 }
 
 void Window::set_content_scale(Vec2 design_size, ContentAspect aspect) {

@@ -3,6 +3,7 @@
 // cap, refresh rate, title, size, position, always-on-top, fullscreen, screen size, content scaling,
 // safe area and visible size. Its event pump feeds input into the tree and turns window events into
 // notifications. Runs under X11/Xvfb and with SDL_VIDEODRIVER=offscreen (EGL, no display).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ namespace qv {
 class SceneTree;
 class CanvasRenderer;
 class RenderBackend;
+
+enum class CursorShape : uint8_t { Arrow, PointingHand, IBeam, Move, Busy, Count };
 
 struct WindowSettings {
     std::string title = "Quorvale";
@@ -56,6 +59,8 @@ class Window {
     [[nodiscard]] bool is_fullscreen() const;
     [[nodiscard]] Vec2 screen_size() const;  // the window's screen
     [[nodiscard]] const char* video_driver() const;
+    void set_cursor_shape(CursorShape shape);
+    [[nodiscard]] CursorShape cursor_shape() const { return _cursor_shape; }
 
     // Content scaling (design units)
     void set_content_scale(Vec2 design_size, ContentAspect aspect);
@@ -85,6 +90,7 @@ class Window {
     void apply_content_scale();
 
     SDL_Window* _window = nullptr;
+    void* _cursors[static_cast<int>(CursorShape::Count)] = {};
     void* _context = nullptr;
     SdlInput _input;
     ContentScale _content;
@@ -92,6 +98,7 @@ class Window {
     SceneTree* _tree = nullptr;
     int _max_fps = 0;
     bool _vsync = true;
+    CursorShape _cursor_shape = CursorShape::Arrow;
     bool _close_requested = false;
 };
 

@@ -96,6 +96,8 @@ TEST(Window, OffscreenWindowOffersTheDisplayServices) {
     w->set_vsync(true);
     EXPECT_TRUE(w->is_vsync());
     w->set_title("Quorvale test");
+    w->set_cursor_shape(CursorShape::PointingHand);
+    EXPECT_EQ(w->cursor_shape(), CursorShape::PointingHand);
     w->set_position({-(640 + 80), -80});  // parked off screen, as the game does before showing
     w->set_size({1280, 720});
     EXPECT_EQ(w->size(), (Vec2{1280, 720}));

@@ -108,6 +108,15 @@ TEST(DrawList, TransformAndRegionsShapeTexturedQuads) {
     EXPECT_EQ(l.commands()[0].texture, tex);
 }
 
+TEST(DrawList, TilingRepeatsWholeAndCutTiles) {
+    auto tex = Texture::create(10, 10);
+    DrawList l;
+    l.draw_texture_rect(tex, {0, 0, 25, 10}, true);
+    ASSERT_EQ(l.vertices().size(), 12u);  // 10 + 10 + 5 wide
+    EXPECT_EQ(l.vertices()[8].position, (Vec2{20, 0}));
+    EXPECT_EQ(l.vertices()[10].uv, (Vec2{0.5f, 1.0f}));  // the cut tile shows half the texture
+}
+
 TEST(DrawList, RunsSplitOnlyWhenTheTextureChanges) {
     auto a = Texture::create(8, 8), b = Texture::create(8, 8);
     DrawList l;
