@@ -2,6 +2,7 @@
 // CanvasItem: a node that draws. Visibility, tints, z order, a local transform (subclasses define it),
 // texture filter, clipping, a shader material and a blend mode. Drawing is retained: `_draw` records
 // into the item's DrawList only after queue_redraw() (and once when the item enters the tree).
+#include <cstdint>
 #include <memory>
 #include <optional>
 

@@ -201,8 +201,9 @@ void DrawList::draw_polygon(std::span<const Vec2> points, std::span<const Color>
 void DrawList::draw_rect(const Rect2& rect, Color color, bool filled, float width) {
     const Vec2 p = rect.position, e = rect.end();
     if (filled) {
+        // UVs span the rect, so a material can shade across it.
         const Vec2 q[4] = {p, {e.x, p.y}, e, {p.x, e.y}};
-        const Vec2 uv[4] = {};
+        const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         draw_textured_quad(nullptr, q, uv, color);
         return;
     }
@@ -219,9 +220,18 @@ void DrawList::draw_texture(const std::shared_ptr<Texture>& texture, Vec2 positi
 void DrawList::draw_texture_rect(const std::shared_ptr<Texture>& texture, const Rect2& rect, bool tile,
                                  Color modulate, bool transpose) {
     if (!texture || texture->width() <= 0) return;
-    Rect2 src{0, 0, texture->size().x, texture->size().y};
-    if (tile) src.size = rect.size;  // UVs past 1 repeat (the backend samples with wrap)
-    draw_texture_rect_region(texture, rect, src, modulate, transpose);
+    const Vec2 ts = texture->size();
+    if (!tile) {
+        draw_texture_rect_region(texture, rect, {{0, 0}, ts}, modulate, transpose);
+        return;
+    }
+    // Tiling as whole and cut quads keeps UVs in 0..1, so clamped sampling never smears an edge.
+    for (float y = 0; y < rect.size.y; y += ts.y)
+        for (float x = 0; x < rect.size.x; x += ts.x) {
+            const Vec2 part{std::min(ts.x, rect.size.x - x), std::min(ts.y, rect.size.y - y)};
+            draw_texture_rect_region(texture, {rect.position + Vec2{x, y}, part}, {{0, 0}, part}, modulate,
+                                     transpose);
+        }
 }
 
 void DrawList::draw_texture_rect_region(const std::shared_ptr<Texture>& texture, const Rect2& rect,

@@ -26,7 +26,7 @@ class Image {
                                          std::span<const uint8_t> data);
     [[nodiscard]] static Image load_png(const std::string& path);                     // empty on failure
     [[nodiscard]] static Image load_png_from_memory(std::span<const uint8_t> bytes);  // empty on failure
-    [[nodiscard]] bool save_png(const std::string& path) const;                       // level 0 only
+    bool save_png(const std::string& path) const;                                     // level 0 only
 
     // Shape
     [[nodiscard]] bool is_empty() const { return _width <= 0 || _height <= 0; }

@@ -46,9 +46,9 @@ class Texture {
         [[nodiscard]] bool any() const { return full || (x1 > x0 && y1 > y0); }
     };
     [[nodiscard]] const Dirty& dirty() const { return _dirty; }
-    void clear_dirty() { _dirty = Dirty{false, 0, 0, 0, 0}; }
+    void clear_dirty() const { _dirty = Dirty{false, 0, 0, 0, 0}; }
     [[nodiscard]] uint32_t backend_handle() const { return _handle; }
-    void set_backend_handle(uint32_t handle) { _handle = handle; }
+    void set_backend_handle(uint32_t handle) const { _handle = handle; }
 
     // Handles of freed textures, for the backend to release on its thread at the next frame.
     [[nodiscard]] static std::span<const uint32_t> released_handles();
@@ -58,8 +58,8 @@ class Texture {
     Image _image;
     bool _mipmaps = false;
     uint64_t _id = 0;
-    uint32_t _handle = 0;
-    Dirty _dirty;
+    mutable uint32_t _handle = 0;  // backend state, changed while drawing a const texture
+    mutable Dirty _dirty;
 };
 
 }  // namespace qv
