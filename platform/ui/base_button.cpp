@@ -1,6 +1,6 @@
 #include "platform/ui/base_button.h"
 
-#include "platform/ui/ui_keys.h"
+#include "platform/input/key.h"
 
 namespace qv {
 
@@ -85,7 +85,7 @@ void BaseButton::_gui_input(const InputEvent& e) {
             _press_inside = inside;
             queue_redraw();
         }
-    } else if (e.kind == InputKind::Key && ui_key::is_accept(e.keycode) && has_focus()) {
+    } else if (e.kind == InputKind::Key && (e.keycode == Key::ENTER || e.keycode == Key::KP_ENTER || e.keycode == Key::SPACE) && has_focus()) {
         if (e.pressed && !e.echo) on_press();
         else if (!e.pressed) on_release(true);
         accept_event();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/cursor_shape.h"
 #include "platform/render/canvas_item.h"
 #include "platform/ui/theme.h"
 
@@ -51,7 +52,6 @@ enum SizeFlags : int {
 };
 enum class MouseFilter : uint8_t { Stop, Pass, Ignore };
 enum class FocusMode : uint8_t { None, Click, All };
-enum class CursorShape : uint8_t { Arrow, IBeam, PointingHand, Cross, Wait, Busy, Drag, Move, Forbidden };
 
 class Control : public CanvasItem {
   public:

@@ -7,7 +7,7 @@
 #include "platform/render/canvas_layer.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/container.h"
-#include "platform/ui/ui_keys.h"
+#include "platform/input/key.h"
 
 namespace qv {
 namespace {
@@ -233,9 +233,11 @@ void Gui::update_hover(Control* top) {
     }
     _hover_top = WeakRef<Control>(top);
     const Control* cur = _hover_top.get();
+    const CursorShape before = _cursor;
     _cursor = cur ? cur->get_cursor_shape(
                         cur->get_global_transform_with_canvas().affine_inverse().xform(_mouse_pos))
                   : CursorShape::Arrow;
+    if (_cursor != before) cursor_shape_changed.emit(_cursor);
 }
 
 std::string Gui::tooltip_text() const {
@@ -311,16 +313,16 @@ bool Gui::input(InputEvent& event) {
                 if (!alive.valid()) break;
             }
             if (handled || !e.pressed) break;
-            if (e.keycode == ui_key::TAB) {
+            if (e.keycode == Key::TAB) {
                 handled = focus_next(e.shift);
             } else if (_arrow_nav) {
-                if (e.keycode == ui_key::UP)
+                if (e.keycode == Key::UP)
                     handled = focus_neighbour({0, -1});
-                else if (e.keycode == ui_key::DOWN)
+                else if (e.keycode == Key::DOWN)
                     handled = focus_neighbour({0, 1});
-                else if (e.keycode == ui_key::LEFT)
+                else if (e.keycode == Key::LEFT)
                     handled = focus_neighbour({-1, 0});
-                else if (e.keycode == ui_key::RIGHT)
+                else if (e.keycode == Key::RIGHT)
                     handled = focus_neighbour({1, 0});
             }
             break;

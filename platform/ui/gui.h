@@ -45,6 +45,7 @@ class Gui : public Node {
     [[nodiscard]] Control* hovered() const { return _hover_top.get(); }
     [[nodiscard]] Control* control_at(Vec2 window_pos) const;  // topmost that the filter lets be hit
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor; }
+    Signal<CursorShape> cursor_shape_changed;  // the window applies it
     [[nodiscard]] Vec2 mouse_position() const { return _mouse_pos; }
     [[nodiscard]] std::string tooltip_text() const;  // of the hovered control, where the pointer is
 

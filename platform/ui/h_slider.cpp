@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/ui_keys.h"
+#include "platform/input/key.h"
 
 namespace qv {
 
@@ -94,10 +94,10 @@ void HSlider::_gui_input(const InputEvent& e) {
         accept_event();
     } else if (e.kind == InputKind::Key && e.pressed && has_focus()) {
         const double s = step() > 0.0 ? step() : (max_value() - min_value()) / 16.0;
-        if (e.keycode == ui_key::LEFT) set_value(value() - s);
-        else if (e.keycode == ui_key::RIGHT) set_value(value() + s);
-        else if (e.keycode == ui_key::HOME) set_value(min_value());
-        else if (e.keycode == ui_key::END) set_value(max_value());
+        if (e.keycode == Key::LEFT) set_value(value() - s);
+        else if (e.keycode == Key::RIGHT) set_value(value() + s);
+        else if (e.keycode == Key::HOME) set_value(min_value());
+        else if (e.keycode == Key::END) set_value(max_value());
         else return;
         accept_event();
     }
