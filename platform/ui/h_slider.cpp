@@ -74,13 +74,13 @@ void HSlider::_gui_input(const InputEvent& e) {
         if (e.button == MouseButton::Left) {
             if (e.pressed) {
                 _dragging = true;
-                _drag_start_value = value();
+                _drag_changed = false;
                 drag_started.emit();
                 set_from_x(e.position.x);
             } else if (_dragging) {
                 _dragging = false;
                 queue_redraw();
-                drag_ended.emit(value() != _drag_start_value);
+                drag_ended.emit(_drag_changed);
             }
             accept_event();
         } else if (_scrollable && e.pressed &&

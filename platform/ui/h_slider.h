@@ -27,6 +27,7 @@ protected:
     void _draw(DrawList& list) override;
     void _gui_input(const InputEvent& event) override;
     void _mouse_hover_changed() override { queue_redraw(); }
+    void _value_changed_hook() override { _drag_changed = _drag_changed || _dragging; }
 
 private:
     [[nodiscard]] Vec2 grabber_size() const;
@@ -35,7 +36,7 @@ private:
     bool _editable = true;
     bool _scrollable = true;
     bool _dragging = false;
-    double _drag_start_value = 0.0;
+    bool _drag_changed = false;
 };
 
 }  // namespace qv
