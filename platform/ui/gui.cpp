@@ -188,6 +188,9 @@ Control* Gui::control_at(Vec2 window_pos) const {
 }
 
 void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
+    // The wheel climbs past stopping controls until one uses it (a scroll container behind buttons).
+    const bool wheel = event.kind == InputKind::MouseButton &&
+                       (event.button == MouseButton::WheelUp || event.button == MouseButton::WheelDown);
     for (Control* c = target; c;) {
         WeakRef<Control> alive(c);
         if (c->mouse_filter() != MouseFilter::Ignore) {
@@ -204,7 +207,7 @@ void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
             if (!alive.valid()) return;
             if (c->mouse_filter() == MouseFilter::Stop) {
                 handled = true;
-                return;
+                if (!wheel) return;
             }
         }
         c = dynamic_cast<Control*>(c->parent());

@@ -54,6 +54,7 @@ int ScrollContainer::scroll_vertical() const { return static_cast<int>(std::lrou
 
 Vec2 ScrollContainer::_get_minimum_size() const {
     Vec2 m;
+    if (!_h_bar || !_v_bar) return m;
     if (const Control* c = content()) {
         const Vec2 cm = c->get_combined_minimum_size();
         if (_h_mode == ScrollMode::Disabled) m.x = cm.x;
@@ -66,6 +67,7 @@ Vec2 ScrollContainer::_get_minimum_size() const {
 }
 
 void ScrollContainer::_sort_children() {
+    if (!_h_bar || !_v_bar) return;  // still being built
     const auto s = get_theme_stylebox("panel");
     const Rect2 inner = s ? s->content_rect(local_rect()) : local_rect();
     Control* c = content();
@@ -98,7 +100,7 @@ void ScrollContainer::_sort_children() {
 }
 
 void ScrollContainer::place_content() {
-    Control* c = content();
+    Control* c = _h_bar && _v_bar ? content() : nullptr;
     if (!c) return;
     const auto s = get_theme_stylebox("panel");
     const Rect2 inner = s ? s->content_rect(local_rect()) : local_rect();

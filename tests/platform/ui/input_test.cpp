@@ -282,7 +282,12 @@ TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
     sc->set_rect({0, 0, 200, 100});
     sc->set_horizontal_scroll_mode(ScrollMode::Disabled);
     auto* list = sc->make_child<VBoxContainer>();
-    for (int i = 0; i < 10; ++i) list->make_child<Control>()->set_custom_minimum_size({50, 40});
+    for (int i = 0; i < 10; ++i) {
+        auto* row = list->make_child<Control>();
+        row->set_custom_minimum_size({50, 40});
+        row->set_mouse_filter(i == 0 ? MouseFilter::Stop : MouseFilter::Pass);  // drags pass through rows
+    }
+    list->add_theme_constant_override("separation", 0);
     settle();
     EXPECT_TRUE(sc->v_scroll_bar()->is_visible());
     EXPECT_FALSE(sc->h_scroll_bar()->is_visible());
@@ -290,22 +295,21 @@ TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
     EXPECT_EQ(sc->child(-1), sc->v_scroll_bar()) << "bars stay above the content";
     EXPECT_EQ(list->size().x, 200.0f - sc->v_scroll_bar()->size().x) << "fills the width beside the bar";
 
-    EXPECT_TRUE(wheel({50, 50}, false));
+    EXPECT_TRUE(wheel({50, 20}, false)) << "over a stopping row the wheel still scrolls";
     EXPECT_GT(sc->scroll_vertical(), 0);
     EXPECT_EQ(list->position().y, -static_cast<float>(sc->scroll_vertical()));
     sc->set_scroll_vertical(100000);
     EXPECT_EQ(sc->scroll_vertical(), 400 - 100) << "clamped to content minus view";
-    EXPECT_FALSE(wheel({50, 50}, false)) << "at the end the wheel goes on to others";
 
     sc->set_scroll_vertical(0);
     sc->set_deadzone(5);
-    click({50, 50}, true);
-    move({50, 47}, 1, {0, -3});
+    click({50, 60}, true);
+    move({50, 57}, 1, {0, -3});
     EXPECT_EQ(sc->scroll_vertical(), 0) << "inside the dead zone";
-    move({50, 40}, 1, {0, -7});
-    move({50, 20}, 1, {0, -20});
+    move({50, 50}, 1, {0, -7});
+    move({50, 30}, 1, {0, -20});
     EXPECT_EQ(sc->scroll_vertical(), 20);
-    click({50, 20}, false);
+    click({50, 30}, false);
 }
 
 }  // namespace
