@@ -4,7 +4,9 @@
 
 namespace qv {
 
-BaseButton::BaseButton(std::string name) : Control(std::move(name)) { set_focus_mode(FocusMode::All); }
+BaseButton::BaseButton(std::string name) : Control(std::move(name)) {
+    set_focus_mode(FocusMode::All);
+}
 
 void BaseButton::set_disabled(bool on) {
     if (on == _disabled) return;
@@ -76,8 +78,10 @@ void BaseButton::on_release(bool inside) {
 void BaseButton::_gui_input(const InputEvent& e) {
     if (_disabled) return;
     if (e.kind == InputKind::MouseButton && e.button == MouseButton::Left) {
-        if (e.pressed) on_press();
-        else on_release(has_point(e.position));
+        if (e.pressed)
+            on_press();
+        else
+            on_release(has_point(e.position));
         accept_event();
     } else if (e.kind == InputKind::MouseMotion && _pressing) {
         const bool inside = has_point(e.position);
@@ -85,9 +89,13 @@ void BaseButton::_gui_input(const InputEvent& e) {
             _press_inside = inside;
             queue_redraw();
         }
-    } else if (e.kind == InputKind::Key && (e.keycode == Key::ENTER || e.keycode == Key::KP_ENTER || e.keycode == Key::SPACE) && has_focus()) {
-        if (e.pressed && !e.echo) on_press();
-        else if (!e.pressed) on_release(true);
+    } else if (e.kind == InputKind::Key &&
+               (e.keycode == Key::ENTER || e.keycode == Key::KP_ENTER || e.keycode == Key::SPACE) &&
+               has_focus()) {
+        if (e.pressed && !e.echo)
+            on_press();
+        else if (!e.pressed)
+            on_release(true);
         accept_event();
     }
 }

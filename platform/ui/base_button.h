@@ -10,7 +10,7 @@ enum class ActionMode : uint8_t { Press, Release };
 enum class DrawMode : uint8_t { Normal, Pressed, Hover, Disabled, HoverPressed };
 
 class BaseButton : public Control {
-public:
+  public:
     explicit BaseButton(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "BaseButton"; }
 
@@ -30,13 +30,13 @@ public:
     Signal<> button_up;
     Signal<bool> toggled;
 
-protected:
+  protected:
     void _gui_input(const InputEvent& event) override;
     void _mouse_hover_changed() override { queue_redraw(); }
     virtual void _pressed_hook() {}
     virtual void _toggled_hook(bool on) {}
 
-private:
+  private:
     void on_press();
     void on_release(bool inside);
     void activate();

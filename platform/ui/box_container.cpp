@@ -5,7 +5,8 @@
 
 namespace qv {
 
-BoxContainer::BoxContainer(bool vertical, std::string name) : Container(std::move(name)), _vertical(vertical) {}
+BoxContainer::BoxContainer(bool vertical, std::string name)
+    : Container(std::move(name)), _vertical(vertical) {}
 
 void BoxContainer::theme_type_chain(std::vector<std::string_view>& out) const {
     out.push_back(class_name());
@@ -89,8 +90,10 @@ void BoxContainer::_sort_children() {
     }
     float ofs = 0.0f;
     if (!any_expand) {
-        if (_alignment == BoxAlignment::Center) ofs = std::floor(diff * 0.5f);
-        else if (_alignment == BoxAlignment::End) ofs = diff;
+        if (_alignment == BoxAlignment::Center)
+            ofs = std::floor(diff * 0.5f);
+        else if (_alignment == BoxAlignment::End)
+            ofs = diff;
     }
     float error = 0.0f;
     for (size_t i = 0; i < kids.size(); ++i) {

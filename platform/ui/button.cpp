@@ -46,12 +46,16 @@ void Button::set_clip_text(bool on) {
 
 std::string_view Button::current_style_name() const {
     switch (get_draw_mode()) {
-        case DrawMode::Disabled: return "disabled";
+        case DrawMode::Disabled:
+            return "disabled";
         case DrawMode::HoverPressed:
             return has_theme_item(ThemeDataType::StyleBox, "hover_pressed") ? "hover_pressed" : "pressed";
-        case DrawMode::Pressed: return "pressed";
-        case DrawMode::Hover: return "hover";
-        case DrawMode::Normal: break;
+        case DrawMode::Pressed:
+            return "pressed";
+        case DrawMode::Hover:
+            return "hover";
+        case DrawMode::Normal:
+            break;
     }
     return "normal";
 }
@@ -80,18 +84,25 @@ void Button::_draw(DrawList& list) {
     const auto style = get_theme_stylebox(state);
     if (!_flat && style) style->draw(list, local_rect());
     const auto normal = get_theme_stylebox("normal");
-    const Rect2 content = (style ? style : normal) ? (style ? style : normal)->content_rect(local_rect()) : local_rect();
+    const Rect2 content =
+        (style ? style : normal) ? (style ? style : normal)->content_rect(local_rect()) : local_rect();
 
     Color color = get_theme_color("font_color");
     switch (get_draw_mode()) {
-        case DrawMode::Disabled: color = get_theme_color("font_disabled_color"); break;
+        case DrawMode::Disabled:
+            color = get_theme_color("font_disabled_color");
+            break;
         case DrawMode::HoverPressed:
             color = has_theme_item(ThemeDataType::Color, "font_hover_pressed_color")
                         ? get_theme_color("font_hover_pressed_color")
                         : get_theme_color("font_pressed_color");
             break;
-        case DrawMode::Pressed: color = get_theme_color("font_pressed_color"); break;
-        case DrawMode::Hover: color = get_theme_color("font_hover_color"); break;
+        case DrawMode::Pressed:
+            color = get_theme_color("font_pressed_color");
+            break;
+        case DrawMode::Hover:
+            color = get_theme_color("font_hover_color");
+            break;
         case DrawMode::Normal:
             if (has_focus()) color = get_theme_color("font_focus_color");
             break;
@@ -124,8 +135,10 @@ void Button::_draw(DrawList& list) {
         s.outline_size = static_cast<float>(get_theme_constant("outline_size"));
         s.outline_color = get_theme_color("font_outline_color");
         if (_clip_text) set_clip_rect(local_rect());
-        draw_paragraph(list, _para,
-                       {content.position.x + icon_w, content.position.y + std::floor((content.size.y - ts.y) * 0.5f)}, s);
+        draw_paragraph(
+            list, _para,
+            {content.position.x + icon_w, content.position.y + std::floor((content.size.y - ts.y) * 0.5f)},
+            s);
     }
     if (has_focus()) {
         if (const auto focus = get_theme_stylebox("focus")) focus->draw(list, local_rect());

@@ -14,7 +14,7 @@
 namespace qv {
 
 class Button : public BaseButton {
-public:
+  public:
     explicit Button(std::string text = {});
     [[nodiscard]] const char* class_name() const override { return "Button"; }
 
@@ -30,11 +30,11 @@ public:
 
     [[nodiscard]] std::string_view current_style_name() const;  // the state style drawn now
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
 
-private:
+  private:
     std::string _text;
     std::shared_ptr<Texture> _icon;
     bool _flat = false;

@@ -5,16 +5,16 @@
 namespace qv {
 
 class CenterContainer : public Container {
-public:
+  public:
     explicit CenterContainer(std::string name = {}) : Container(std::move(name)) {}
     [[nodiscard]] const char* class_name() const override { return "CenterContainer"; }
     void set_use_top_left(bool on);
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _sort_children() override;
 
-private:
+  private:
     bool _top_left = false;
 };
 

@@ -5,8 +5,9 @@
 namespace qv {
 
 class ColorRect : public Control {
-public:
-    explicit ColorRect(Color color = {1, 1, 1, 1}, std::string name = {}) : Control(std::move(name)), _color(color) {}
+  public:
+    explicit ColorRect(Color color = {1, 1, 1, 1}, std::string name = {})
+        : Control(std::move(name)), _color(color) {}
     [[nodiscard]] const char* class_name() const override { return "ColorRect"; }
     void set_color(Color c) {
         _color = c;
@@ -14,10 +15,10 @@ public:
     }
     [[nodiscard]] Color color() const { return _color; }
 
-protected:
+  protected:
     void _draw(DrawList& list) override { list.draw_rect(local_rect(), _color); }
 
-private:
+  private:
     Color _color;
 };
 

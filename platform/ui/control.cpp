@@ -425,6 +425,7 @@ void Control::notify_theme_changed() {
             c->_min_dirty = true;
             c->queue_redraw();
             c->theme_changed.emit();
+            if (auto* box = dynamic_cast<Container*>(c)) box->queue_sort();
         }
     });
     update_minimum_size();

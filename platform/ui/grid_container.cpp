@@ -37,8 +37,10 @@ void expand(std::vector<float>& sizes, const std::vector<bool>& flags, float ava
         fixed = 0.0f;
         int n = 0;
         for (size_t i = 0; i < sizes.size(); ++i) {
-            if (grow[i]) ++n;
-            else fixed += sizes[i];
+            if (grow[i])
+                ++n;
+            else
+                fixed += sizes[i];
         }
         if (n == 0) return;
         const float share = (available - fixed) / static_cast<float>(n);

@@ -7,17 +7,17 @@
 namespace qv {
 
 class GridContainer : public Container {
-public:
+  public:
     explicit GridContainer(std::string name = {}) : Container(std::move(name)) {}
     [[nodiscard]] const char* class_name() const override { return "GridContainer"; }
     void set_columns(int columns);
     [[nodiscard]] int columns() const { return _columns; }
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _sort_children() override;
 
-private:
+  private:
     int _columns = 1;
 };
 

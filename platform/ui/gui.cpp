@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/input/key.h"
 #include "platform/render/canvas_layer.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/container.h"
-#include "platform/input/key.h"
 
 namespace qv {
 namespace {

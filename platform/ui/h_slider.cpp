@@ -56,8 +56,10 @@ void HSlider::_draw(DrawList& list) {
     const float gx = grabber_center_x();
     if (fill) fill->draw(list, Rect2(track_rect.position, {gx, track_rect.size.y}));
     std::shared_ptr<Texture> icon;
-    if (!_editable) icon = get_theme_icon("grabber_disabled");
-    else if (highlight) icon = get_theme_icon("grabber_highlight");
+    if (!_editable)
+        icon = get_theme_icon("grabber_disabled");
+    else if (highlight)
+        icon = get_theme_icon("grabber_highlight");
     if (!icon) icon = get_theme_icon("grabber");
     const float gy = sz.y * 0.5f + static_cast<float>(get_theme_constant("grabber_offset"));
     if (icon) {
@@ -94,11 +96,16 @@ void HSlider::_gui_input(const InputEvent& e) {
         accept_event();
     } else if (e.kind == InputKind::Key && e.pressed && has_focus()) {
         const double s = step() > 0.0 ? step() : (max_value() - min_value()) / 16.0;
-        if (e.keycode == Key::LEFT) set_value(value() - s);
-        else if (e.keycode == Key::RIGHT) set_value(value() + s);
-        else if (e.keycode == Key::HOME) set_value(min_value());
-        else if (e.keycode == Key::END) set_value(max_value());
-        else return;
+        if (e.keycode == Key::LEFT)
+            set_value(value() - s);
+        else if (e.keycode == Key::RIGHT)
+            set_value(value() + s);
+        else if (e.keycode == Key::HOME)
+            set_value(min_value());
+        else if (e.keycode == Key::END)
+            set_value(max_value());
+        else
+            return;
         accept_event();
     }
 }

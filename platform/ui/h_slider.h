@@ -8,7 +8,7 @@
 namespace qv {
 
 class HSlider : public Range {
-public:
+  public:
     explicit HSlider(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "HSlider"; }
     void theme_type_chain(std::vector<std::string_view>& out) const override;
@@ -22,14 +22,14 @@ public:
     Signal<> drag_started;
     Signal<bool> drag_ended;  // true when the value changed during the drag
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
     void _gui_input(const InputEvent& event) override;
     void _mouse_hover_changed() override { queue_redraw(); }
     void _value_changed_hook() override { _drag_changed = _drag_changed || _dragging; }
 
-private:
+  private:
     [[nodiscard]] Vec2 grabber_size() const;
     void set_from_x(float x);
 

@@ -12,8 +12,9 @@ Vec2 MarginContainer::_get_minimum_size() const {
         const Vec2 cm = c->get_combined_minimum_size();
         m = {std::max(m.x, cm.x), std::max(m.y, cm.y)};
     }
-    return m + Vec2{static_cast<float>(get_theme_constant("margin_left") + get_theme_constant("margin_right")),
-                    static_cast<float>(get_theme_constant("margin_top") + get_theme_constant("margin_bottom"))};
+    return m +
+           Vec2{static_cast<float>(get_theme_constant("margin_left") + get_theme_constant("margin_right")),
+                static_cast<float>(get_theme_constant("margin_top") + get_theme_constant("margin_bottom"))};
 }
 
 void MarginContainer::_sort_children() {

@@ -5,11 +5,11 @@
 namespace qv {
 
 class MarginContainer : public Container {
-public:
+  public:
     explicit MarginContainer(std::string name = {}) : Container(std::move(name)) {}
     [[nodiscard]] const char* class_name() const override { return "MarginContainer"; }
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _sort_children() override;
 };

@@ -4,7 +4,9 @@
 
 namespace qv {
 
-NinePatchRect::NinePatchRect(std::string name) : Control(std::move(name)) { set_mouse_filter(MouseFilter::Ignore); }
+NinePatchRect::NinePatchRect(std::string name) : Control(std::move(name)) {
+    set_mouse_filter(MouseFilter::Ignore);
+}
 
 void NinePatchRect::set_texture(std::shared_ptr<Texture> texture) {
     _texture = std::move(texture);

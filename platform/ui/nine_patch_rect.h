@@ -9,7 +9,7 @@
 namespace qv {
 
 class NinePatchRect : public Control {
-public:
+  public:
     explicit NinePatchRect(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "NinePatchRect"; }
 
@@ -21,11 +21,11 @@ public:
     void set_region_rect(const Rect2& region);  // empty = the whole texture
     void set_draw_center(bool on);
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
 
-private:
+  private:
     std::shared_ptr<Texture> _texture;
     int _margin[4] = {0, 0, 0, 0};
     Rect2 _region;

@@ -5,11 +5,11 @@
 namespace qv {
 
 class Panel : public Control {
-public:
+  public:
     explicit Panel(std::string name = {}) : Control(std::move(name)) {}
     [[nodiscard]] const char* class_name() const override { return "Panel"; }
 
-protected:
+  protected:
     void _draw(DrawList& list) override {
         if (auto s = get_theme_stylebox("panel")) s->draw(list, local_rect());
     }

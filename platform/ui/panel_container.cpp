@@ -4,7 +4,9 @@
 
 namespace qv {
 
-PanelContainer::PanelContainer(std::string name) : Container(std::move(name)) { set_mouse_filter(MouseFilter::Stop); }
+PanelContainer::PanelContainer(std::string name) : Container(std::move(name)) {
+    set_mouse_filter(MouseFilter::Stop);
+}
 
 Vec2 PanelContainer::_get_minimum_size() const {
     std::vector<Control*> kids;

@@ -5,11 +5,11 @@
 namespace qv {
 
 class PanelContainer : public Container {
-public:
+  public:
     explicit PanelContainer(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "PanelContainer"; }
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _sort_children() override;
     void _draw(DrawList& list) override;

@@ -27,7 +27,9 @@ void Range::set_value(double v) {
     if (store(v)) value_changed.emit(_value);
 }
 
-void Range::set_value_no_signal(double v) { store(v); }
+void Range::set_value_no_signal(double v) {
+    store(v);
+}
 
 void Range::set_min(double v) {
     _min = v;
@@ -53,7 +55,9 @@ void Range::set_page(double v) {
     changed.emit();
 }
 
-void Range::set_as_ratio(double ratio) { set_value(_min + std::clamp(ratio, 0.0, 1.0) * (_max - _page - _min)); }
+void Range::set_as_ratio(double ratio) {
+    set_value(_min + std::clamp(ratio, 0.0, 1.0) * (_max - _page - _min));
+}
 
 double Range::as_ratio() const {
     const double span = _max - _page - _min;

@@ -5,7 +5,7 @@
 namespace qv {
 
 class Range : public Control {
-public:
+  public:
     explicit Range(std::string name = {}) : Control(std::move(name)) {}
     [[nodiscard]] const char* class_name() const override { return "Range"; }
 
@@ -28,10 +28,10 @@ public:
     Signal<double> value_changed;
     Signal<> changed;  // the range (min, max, step, page) changed
 
-protected:
+  protected:
     virtual void _value_changed_hook() {}
 
-private:
+  private:
     [[nodiscard]] double clean(double v) const;
     bool store(double v);
 

@@ -8,14 +8,16 @@ namespace qv {
 namespace {
 
 std::optional<Color> parse_color(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     if (auto c = Color::from_html(v)) return c;
     struct Named {
         const char* name;
         Color c;
     };
-    static const Named names[] = {{"white", {1, 1, 1}},       {"black", {0, 0, 0}},  {"red", {1, 0, 0}},
-                                  {"green", {0, 1, 0}},       {"blue", {0, 0, 1}},   {"yellow", {1, 1, 0}},
+    static const Named names[] = {{"white", {1, 1, 1}},         {"black", {0, 0, 0}},
+                                  {"red", {1, 0, 0}},           {"green", {0, 1, 0}},
+                                  {"blue", {0, 0, 1}},          {"yellow", {1, 1, 0}},
                                   {"gray", {0.5f, 0.5f, 0.5f}}, {"grey", {0.5f, 0.5f, 0.5f}}};
     for (const auto& n : names) {
         if (v == n.name) return n.c;

@@ -13,7 +13,7 @@
 namespace qv {
 
 class RichTextLabel : public Control {
-public:
+  public:
     explicit RichTextLabel(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "RichTextLabel"; }
 
@@ -34,12 +34,12 @@ public:
     [[nodiscard]] const std::vector<Run>& runs() const;
     [[nodiscard]] TextParagraph& paragraph();
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
     void _size_changed_hook() override;
 
-private:
+  private:
     void parse() const;
     void refresh() const;
 

@@ -31,7 +31,8 @@ Rect2 ScrollBar::grabber_rect() const {
 }
 
 void ScrollBar::_draw(DrawList& list) {
-    if (const auto bg = get_theme_stylebox(has_focus() ? "scroll_focus" : "scroll")) bg->draw(list, local_rect());
+    if (const auto bg = get_theme_stylebox(has_focus() ? "scroll_focus" : "scroll"))
+        bg->draw(list, local_rect());
     const char* state = _dragging ? "grabber_pressed" : (is_hovered() ? "grabber_highlight" : "grabber");
     if (const auto g = get_theme_stylebox(state)) g->draw(list, grabber_rect());
 }
@@ -51,8 +52,10 @@ void ScrollBar::_gui_input(const InputEvent& e) {
                 const float p = _vertical ? e.position.y : e.position.x;
                 const float g0 = _vertical ? g.position.y : g.position.x;
                 const float g1 = _vertical ? g.end().y : g.end().x;
-                if (p < g0) scroll(-page());
-                else if (p >= g1) scroll(page());
+                if (p < g0)
+                    scroll(-page());
+                else if (p >= g1)
+                    scroll(page());
                 else {
                     _dragging = true;
                     _drag_grab = p - g0;
@@ -69,7 +72,8 @@ void ScrollBar::_gui_input(const InputEvent& e) {
         const Rect2 g = grabber_rect();
         const float len = _vertical ? area.size.y : area.size.x;
         const float glen = _vertical ? g.size.y : g.size.x;
-        const float p = (_vertical ? e.position.y - area.position.y : e.position.x - area.position.x) - _drag_grab;
+        const float p =
+            (_vertical ? e.position.y - area.position.y : e.position.x - area.position.x) - _drag_grab;
         if (len > glen) set_as_ratio(p / (len - glen));
         scrolling.emit();
         accept_event();

@@ -7,7 +7,7 @@
 namespace qv {
 
 class ScrollBar : public Range {
-public:
+  public:
     explicit ScrollBar(bool vertical, std::string name = {});
     [[nodiscard]] const char* class_name() const override { return _vertical ? "VScrollBar" : "HScrollBar"; }
     [[nodiscard]] bool is_vertical() const { return _vertical; }
@@ -16,13 +16,13 @@ public:
 
     Signal<> scrolling;  // the user moved it
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
     void _gui_input(const InputEvent& event) override;
     void _mouse_hover_changed() override { queue_redraw(); }
 
-private:
+  private:
     bool _vertical;
     bool _dragging = false;
     float _drag_grab = 0.0f;  // where on the grabber the drag started

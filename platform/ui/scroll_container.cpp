@@ -47,10 +47,18 @@ void ScrollContainer::set_vertical_scroll_mode(ScrollMode m) {
     queue_sort();
 }
 
-void ScrollContainer::set_scroll_horizontal(int px) { _h_bar->set_value(px); }
-void ScrollContainer::set_scroll_vertical(int px) { _v_bar->set_value(px); }
-int ScrollContainer::scroll_horizontal() const { return static_cast<int>(std::lround(_h_bar->value())); }
-int ScrollContainer::scroll_vertical() const { return static_cast<int>(std::lround(_v_bar->value())); }
+void ScrollContainer::set_scroll_horizontal(int px) {
+    _h_bar->set_value(px);
+}
+void ScrollContainer::set_scroll_vertical(int px) {
+    _v_bar->set_value(px);
+}
+int ScrollContainer::scroll_horizontal() const {
+    return static_cast<int>(std::lround(_h_bar->value()));
+}
+int ScrollContainer::scroll_vertical() const {
+    return static_cast<int>(std::lround(_v_bar->value()));
+}
 
 Vec2 ScrollContainer::_get_minimum_size() const {
     Vec2 m;
@@ -88,8 +96,10 @@ void ScrollContainer::_sort_children() {
 
     Vec2 csize = cm;
     if (c) {
-        if ((c->h_size_flags() & SIZE_EXPAND) || _h_mode == ScrollMode::Disabled) csize.x = std::max(view.x, cm.x);
-        if ((c->v_size_flags() & SIZE_EXPAND) || _v_mode == ScrollMode::Disabled) csize.y = std::max(view.y, cm.y);
+        if ((c->h_size_flags() & SIZE_EXPAND) || _h_mode == ScrollMode::Disabled)
+            csize.x = std::max(view.x, cm.x);
+        if ((c->v_size_flags() & SIZE_EXPAND) || _v_mode == ScrollMode::Disabled)
+            csize.y = std::max(view.y, cm.y);
     }
     const bool h_on = _h_mode != ScrollMode::Disabled, v_on = _v_mode != ScrollMode::Disabled;
     _h_bar->set_max(h_on ? csize.x : 0.0);
@@ -108,8 +118,10 @@ void ScrollContainer::place_content() {
     const float view_w = _v_bar->is_visible() ? inner.size.x - _v_bar->size().x : inner.size.x;
     const float view_h = _h_bar->is_visible() ? inner.size.y - _h_bar->size().y : inner.size.y;
     Vec2 csize = cm;
-    if ((c->h_size_flags() & SIZE_EXPAND) || _h_mode == ScrollMode::Disabled) csize.x = std::max(view_w, cm.x);
-    if ((c->v_size_flags() & SIZE_EXPAND) || _v_mode == ScrollMode::Disabled) csize.y = std::max(view_h, cm.y);
+    if ((c->h_size_flags() & SIZE_EXPAND) || _h_mode == ScrollMode::Disabled)
+        csize.x = std::max(view_w, cm.x);
+    if ((c->v_size_flags() & SIZE_EXPAND) || _v_mode == ScrollMode::Disabled)
+        csize.y = std::max(view_h, cm.y);
     const Vec2 scroll{static_cast<float>(scroll_horizontal()), static_cast<float>(scroll_vertical())};
     fit_child_in_rect(c, {inner.position - scroll, csize});
 }
@@ -123,9 +135,10 @@ void ScrollContainer::_gui_input(const InputEvent& e) {
         const bool up = e.button == MouseButton::WheelUp, down = e.button == MouseButton::WheelDown;
         if ((up || down) && e.pressed) {
             // The wheel scrolls vertically, or horizontally when only that axis scrolls (or with shift).
-            ScrollBar* bar = (_v_mode != ScrollMode::Disabled && _v_bar->max_value() > _v_bar->page() && !e.shift)
-                                 ? _v_bar
-                                 : _h_bar;
+            ScrollBar* bar =
+                (_v_mode != ScrollMode::Disabled && _v_bar->max_value() > _v_bar->page() && !e.shift)
+                    ? _v_bar
+                    : _h_bar;
             const double before = bar->value();
             const double amount = std::max(1.0, bar->page() / 8.0) * e.factor;
             bar->scroll(up ? -amount : amount);

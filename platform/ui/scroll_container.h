@@ -9,7 +9,7 @@ namespace qv {
 enum class ScrollMode : uint8_t { Disabled, Auto, ShowAlways, ShowNever };
 
 class ScrollContainer : public Container {
-public:
+  public:
     explicit ScrollContainer(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "ScrollContainer"; }
 
@@ -29,14 +29,14 @@ public:
     Signal<> scroll_started;
     Signal<> scroll_ended;
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _sort_children() override;
     void _draw(DrawList& list) override;
     void _gui_input(const InputEvent& event) override;
     void _children_changed() override;
 
-private:
+  private:
     void place_content();
 
     ScrollBar* _h_bar = nullptr;

@@ -6,25 +6,25 @@
 namespace qv {
 
 class Separator : public Control {
-public:
+  public:
     explicit Separator(bool vertical, std::string name = {});
     [[nodiscard]] const char* class_name() const override { return _vertical ? "VSeparator" : "HSeparator"; }
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
 
-private:
+  private:
     bool _vertical;
 };
 
 class HSeparator : public Separator {
-public:
+  public:
     explicit HSeparator(std::string name = {}) : Separator(false, std::move(name)) {}
 };
 
 class VSeparator : public Separator {
-public:
+  public:
     explicit VSeparator(std::string name = {}) : Separator(true, std::move(name)) {}
 };
 

@@ -5,7 +5,9 @@
 
 namespace qv {
 
-TextureRect::TextureRect(std::string name) : Control(std::move(name)) { set_mouse_filter(MouseFilter::Pass); }
+TextureRect::TextureRect(std::string name) : Control(std::move(name)) {
+    set_mouse_filter(MouseFilter::Pass);
+}
 
 void TextureRect::set_texture(std::shared_ptr<Texture> texture) {
     _texture = std::move(texture);
@@ -37,12 +39,18 @@ Vec2 TextureRect::_get_minimum_size() const {
     if (!_texture) return {};
     const Vec2 ts = _texture->size();
     switch (_expand) {
-        case ExpandMode::KeepSize: return ts;
-        case ExpandMode::IgnoreSize: return {};
-        case ExpandMode::FitWidth: return {size().y, 0.0f};
-        case ExpandMode::FitWidthProportional: return {ts.y > 0 ? size().y * ts.x / ts.y : 0.0f, 0.0f};
-        case ExpandMode::FitHeight: return {0.0f, size().x};
-        case ExpandMode::FitHeightProportional: return {0.0f, ts.x > 0 ? size().x * ts.y / ts.x : 0.0f};
+        case ExpandMode::KeepSize:
+            return ts;
+        case ExpandMode::IgnoreSize:
+            return {};
+        case ExpandMode::FitWidth:
+            return {size().y, 0.0f};
+        case ExpandMode::FitWidthProportional:
+            return {ts.y > 0 ? size().y * ts.x / ts.y : 0.0f, 0.0f};
+        case ExpandMode::FitHeight:
+            return {0.0f, size().x};
+        case ExpandMode::FitHeightProportional:
+            return {0.0f, ts.x > 0 ? size().x * ts.y / ts.x : 0.0f};
     }
     return {};
 }
@@ -59,8 +67,11 @@ void TextureRect::draw_rects(Rect2& dest, Rect2& source) const {
     if (ts.x <= 0 || ts.y <= 0) return;
     switch (_stretch) {
         case StretchMode::Scale:
-        case StretchMode::Tile: break;
-        case StretchMode::Keep: dest = {{}, ts}; break;
+        case StretchMode::Tile:
+            break;
+        case StretchMode::Keep:
+            dest = {{}, ts};
+            break;
         case StretchMode::KeepCentered:
             dest = {{std::floor((sz.x - ts.x) * 0.5f), std::floor((sz.y - ts.y) * 0.5f)}, ts};
             break;
@@ -94,8 +105,10 @@ void TextureRect::_draw(DrawList& list) {
         dest.position.y += dest.size.y;
         dest.size.y = -dest.size.y;
     }
-    if (_stretch == StretchMode::Tile) list.draw_texture_rect(_texture, dest, true);
-    else list.draw_texture_rect_region(_texture, dest, src);
+    if (_stretch == StretchMode::Tile)
+        list.draw_texture_rect(_texture, dest, true);
+    else
+        list.draw_texture_rect_region(_texture, dest, src);
 }
 
 }  // namespace qv

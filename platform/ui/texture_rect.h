@@ -8,11 +8,26 @@
 
 namespace qv {
 
-enum class ExpandMode : uint8_t { KeepSize, IgnoreSize, FitWidth, FitWidthProportional, FitHeight, FitHeightProportional };
-enum class StretchMode : uint8_t { Scale, Tile, Keep, KeepCentered, KeepAspect, KeepAspectCentered, KeepAspectCovered };
+enum class ExpandMode : uint8_t {
+    KeepSize,
+    IgnoreSize,
+    FitWidth,
+    FitWidthProportional,
+    FitHeight,
+    FitHeightProportional
+};
+enum class StretchMode : uint8_t {
+    Scale,
+    Tile,
+    Keep,
+    KeepCentered,
+    KeepAspect,
+    KeepAspectCentered,
+    KeepAspectCovered
+};
 
 class TextureRect : public Control {
-public:
+  public:
     explicit TextureRect(std::string name = {});
     [[nodiscard]] const char* class_name() const override { return "TextureRect"; }
 
@@ -27,12 +42,12 @@ public:
     // Where the texture lands and which part of it shows, for the current mode (local space).
     void draw_rects(Rect2& dest, Rect2& source) const;
 
-protected:
+  protected:
     Vec2 _get_minimum_size() const override;
     void _draw(DrawList& list) override;
     void _size_changed_hook() override;
 
-private:
+  private:
     std::shared_ptr<Texture> _texture;
     ExpandMode _expand = ExpandMode::KeepSize;
     StretchMode _stretch = StretchMode::Scale;

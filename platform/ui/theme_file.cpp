@@ -27,7 +27,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     size_t start = 0;
     while (true) {
         const size_t p = s.find(sep, start);
-        out.push_back(trim(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start)));
+        out.push_back(
+            trim(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start)));
         if (p == std::string_view::npos) break;
         start = p + 1;
     }
@@ -135,7 +136,8 @@ std::shared_ptr<StyleBox> parse_style(std::string_view v, bool& ok) {
             good = to_int(val, flat->shadow_size);
         } else if (key == "shadow_offset") {
             const auto p = split(val, ',');
-            good = p.size() == 2 && to_float(p[0], flat->shadow_offset.x) && to_float(p[1], flat->shadow_offset.y);
+            good = p.size() == 2 && to_float(p[0], flat->shadow_offset.x) &&
+                   to_float(p[1], flat->shadow_offset.y);
         } else if (key == "aa") {
             int b = 0;
             if ((good = to_int(val, b))) flat->anti_aliasing = b != 0;
@@ -170,8 +172,8 @@ std::string num(float v) {
 
 template <class T>
 std::string four_text(const T v[4]) {
-    return num(static_cast<float>(v[0])) + "," + num(static_cast<float>(v[1])) + "," + num(static_cast<float>(v[2])) +
-           "," + num(static_cast<float>(v[3]));
+    return num(static_cast<float>(v[0])) + "," + num(static_cast<float>(v[1])) + "," +
+           num(static_cast<float>(v[2])) + "," + num(static_cast<float>(v[3]));
 }
 
 std::string style_text(const StyleBox& s) {
@@ -211,12 +213,15 @@ std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string
     size_t pos = 0;
     while (pos <= text.size()) {
         const size_t nl = text.find('\n', pos);
-        const std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        const std::string_view raw =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++line_no;
         const std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') continue;
-        auto bad = [&] { log_warning(format_text("主题文件第 %d 行无法识别：%s", line_no, std::string(line))); };
+        auto bad = [&] {
+            log_warning(format_text("主题文件第 %d 行无法识别：%s", line_no, std::string(line)));
+        };
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) {
                 bad();
@@ -233,36 +238,50 @@ std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string
         const std::string_view lhs = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         const size_t sp = lhs.find(' ');
         const std::string_view kind = sp == std::string_view::npos ? lhs : lhs.substr(0, sp);
-        const std::string_view name = sp == std::string_view::npos ? std::string_view{} : trim(lhs.substr(sp + 1));
+        const std::string_view name =
+            sp == std::string_view::npos ? std::string_view{} : trim(lhs.substr(sp + 1));
         if (kind == "default_font" && name.empty()) {
             auto f = parse_font(value, base_dir);
-            if (f) theme->set_default_font(std::move(f));
-            else bad();
+            if (f)
+                theme->set_default_font(std::move(f));
+            else
+                bad();
         } else if (kind == "default_font_size" && name.empty()) {
             int v = 0;
-            if (to_int(value, v)) theme->set_default_font_size(v);
-            else bad();
+            if (to_int(value, v))
+                theme->set_default_font_size(v);
+            else
+                bad();
         } else if (kind == "variation" && !name.empty()) {
             theme->set_type_variation(name, value);
         } else if (name.empty() || type.empty()) {
             bad();
         } else if (kind == "color") {
             auto c = Color::from_html(value);
-            if (c) theme->set_color(name, type, *c);
-            else bad();
+            if (c)
+                theme->set_color(name, type, *c);
+            else
+                bad();
         } else if (kind == "constant" || kind == "font_size") {
             int v = 0;
-            if (!to_int(value, v)) bad();
-            else if (kind == "constant") theme->set_constant(name, type, v);
-            else theme->set_font_size(name, type, v);
+            if (!to_int(value, v))
+                bad();
+            else if (kind == "constant")
+                theme->set_constant(name, type, v);
+            else
+                theme->set_font_size(name, type, v);
         } else if (kind == "font") {
             auto f = parse_font(value, base_dir);
-            if (f) theme->set_font(name, type, std::move(f));
-            else bad();
+            if (f)
+                theme->set_font(name, type, std::move(f));
+            else
+                bad();
         } else if (kind == "icon") {
             auto t = Texture::load_png(join_path(base_dir, value));
-            if (t) theme->set_icon(name, type, std::move(t));
-            else bad();
+            if (t)
+                theme->set_icon(name, type, std::move(t));
+            else
+                bad();
         } else if (kind == "style") {
             bool ok = true;
             auto s = parse_style(value, ok);
@@ -293,7 +312,8 @@ std::string ThemeFile::to_text(const Theme& theme) {
         const std::string f = font_text(*theme.default_font());
         if (!f.empty()) out += "default_font = " + f + "\n";
     }
-    if (theme.default_font_size() > 0) out += "default_font_size = " + std::to_string(theme.default_font_size()) + "\n";
+    if (theme.default_font_size() > 0)
+        out += "default_font_size = " + std::to_string(theme.default_font_size()) + "\n";
     for (const auto& [v, base] : theme.type_variations()) out += "variation " + v + " = " + base + "\n";
     for (const std::string& type : theme.type_list()) {
         out += "\n[" + type + "]\n";

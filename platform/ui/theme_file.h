@@ -25,11 +25,12 @@
 namespace qv {
 
 class ThemeFile {
-public:
+  public:
     // Null (and a warning) when the file cannot be read.
     [[nodiscard]] static std::shared_ptr<Theme> load(const std::string& path);
     // `base_dir` resolves relative font and icon paths.
-    [[nodiscard]] static std::shared_ptr<Theme> parse(std::string_view text, const std::string& base_dir = {});
+    [[nodiscard]] static std::shared_ptr<Theme> parse(std::string_view text,
+                                                      const std::string& base_dir = {});
     // Writes every item that has a text form (icons without a known file are left out).
     [[nodiscard]] static std::string to_text(const Theme& theme);
     static bool save(const Theme& theme, const std::string& path);

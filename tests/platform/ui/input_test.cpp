@@ -3,12 +3,12 @@
 #include <string>
 
 #include "platform/render/canvas_layer.h"
+#include "platform/ui/box_container.h"
 #include "platform/ui/button.h"
 #include "platform/ui/color_rect.h"
 #include "platform/ui/h_slider.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/scroll_container.h"
-#include "platform/ui/box_container.h"
 #include "ui_fixture.h"
 
 namespace qv {
@@ -35,7 +35,9 @@ struct FilterCase {
     bool handled;
 };
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MouseFilters : public UiTest, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -56,13 +58,15 @@ TEST_P(MouseFilters, EventsStopPassOrSkip) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MouseFilters,
-    ::testing::Values(FilterCase{"stop child swallows", MouseFilter::Stop, MouseFilter::Stop, false, "child;", true},
-                      FilterCase{"pass child hands on", MouseFilter::Pass, MouseFilter::Stop, false, "child;parent;", true},
-                      FilterCase{"pass child that accepts", MouseFilter::Pass, MouseFilter::Stop, true, "child;", true},
-                      FilterCase{"ignored child is not hit", MouseFilter::Ignore, MouseFilter::Stop, false, "parent;", true},
-                      FilterCase{"pass all the way lets it through", MouseFilter::Pass, MouseFilter::Pass, false,
-                                 "child;parent;", false},
-                      FilterCase{"both ignored", MouseFilter::Ignore, MouseFilter::Ignore, false, "", false}));
+    ::testing::Values(
+        FilterCase{"stop child swallows", MouseFilter::Stop, MouseFilter::Stop, false, "child;", true},
+        FilterCase{"pass child hands on", MouseFilter::Pass, MouseFilter::Stop, false, "child;parent;", true},
+        FilterCase{"pass child that accepts", MouseFilter::Pass, MouseFilter::Stop, true, "child;", true},
+        FilterCase{"ignored child is not hit", MouseFilter::Ignore, MouseFilter::Stop, false, "parent;",
+                   true},
+        FilterCase{"pass all the way lets it through", MouseFilter::Pass, MouseFilter::Pass, false,
+                   "child;parent;", false},
+        FilterCase{"both ignored", MouseFilter::Ignore, MouseFilter::Ignore, false, "", false}));
 
 TEST_F(UiTest, TopmostWinsAndLayersStackAbove) {
     auto* below = add<Button>("below");

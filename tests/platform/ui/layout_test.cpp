@@ -33,7 +33,9 @@ struct LayoutCase {
     int alignment = 0;  // box: 0 begin, 1 centre, 2 end
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class LayoutTable : public UiTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -67,7 +69,9 @@ TEST_P(LayoutTable, ChildrenLandOnTheExpectedRects) {
             box = m;
             break;
         }
-        case Kind::Center: box = add<CenterContainer>(); break;
+        case Kind::Center:
+            box = add<CenterContainer>();
+            break;
         case Kind::Panel: {
             auto* p = add<PanelContainer>();
             auto style = std::make_shared<StyleBoxFlat>();
@@ -98,43 +102,77 @@ TEST_P(LayoutTable, ChildrenLandOnTheExpectedRects) {
     }
 }
 
-constexpr int F = SIZE_FILL, E = SIZE_EXPAND_FILL, C = SIZE_SHRINK_CENTER, END = SIZE_SHRINK_END, B = SIZE_SHRINK_BEGIN;
+constexpr int F = SIZE_FILL, E = SIZE_EXPAND_FILL, C = SIZE_SHRINK_CENTER, END = SIZE_SHRINK_END,
+              B = SIZE_SHRINK_BEGIN;
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, LayoutTable,
     ::testing::Values(
-        LayoutCase{"hbox fill/expand/centre", Kind::HBox, 10, {300, 50},
+        LayoutCase{"hbox fill/expand/centre",
+                   Kind::HBox,
+                   10,
+                   {300, 50},
                    {{{50, 20}}, {{30, 10}, E}, {{40, 40}, F, C}},
                    {{0, 0, 50, 50}, {60, 0, 190, 50}, {260, 5, 40, 40}}},
-        LayoutCase{"vbox negative separation overlaps", Kind::VBox, -12, {100, 200},
+        LayoutCase{"vbox negative separation overlaps",
+                   Kind::VBox,
+                   -12,
+                   {100, 200},
                    {{{0, 30}}, {{0, 30}}, {{0, 30}}},
                    {{0, 0, 100, 30}, {0, 18, 100, 30}, {0, 36, 100, 30}}},
-        LayoutCase{"hbox stretch ratio 1:3", Kind::HBox, 0, {400, 10},
+        LayoutCase{"hbox stretch ratio 1:3",
+                   Kind::HBox,
+                   0,
+                   {400, 10},
                    {{{0, 0}, E, F, 1.0f}, {{0, 0}, E, F, 3.0f}},
                    {{0, 0, 100, 10}, {100, 0, 300, 10}}},
-        LayoutCase{"hbox expander keeps its minimum above its share", Kind::HBox, 0, {400, 10},
+        LayoutCase{"hbox expander keeps its minimum above its share",
+                   Kind::HBox,
+                   0,
+                   {400, 10},
                    {{{300, 0}, E}, {{0, 0}, E}},
                    {{0, 0, 300, 10}, {300, 0, 100, 10}}},
-        LayoutCase{"hbox packed in the centre", Kind::HBox, 0, {300, 20},
+        LayoutCase{"hbox packed in the centre",
+                   Kind::HBox,
+                   0,
+                   {300, 20},
                    {{{50, 10}}, {{50, 10}, F, END}},
-                   {{100, 0, 50, 20}, {150, 10, 50, 10}}, 1},
-        LayoutCase{"hbox packed at the end", Kind::HBox, 5, {300, 20}, {{{50, 10}}, {{50, 10}}},
-                   {{195, 0, 50, 20}, {250, 0, 50, 20}}, 2},
-        LayoutCase{"hidden child takes no room", Kind::HBox, 10, {300, 20},
+                   {{100, 0, 50, 20}, {150, 10, 50, 10}},
+                   1},
+        LayoutCase{"hbox packed at the end",
+                   Kind::HBox,
+                   5,
+                   {300, 20},
+                   {{{50, 10}}, {{50, 10}}},
+                   {{195, 0, 50, 20}, {250, 0, 50, 20}},
+                   2},
+        LayoutCase{"hidden child takes no room",
+                   Kind::HBox,
+                   10,
+                   {300, 20},
                    {{{50, 10}}, {{50, 10}, F, F, 1.0f, false}, {{50, 10}}},
                    {{0, 0, 50, 20}, {0, 0, 50, 10}, {60, 0, 50, 20}}},
-        LayoutCase{"vbox shrink flags across", Kind::VBox, 0, {100, 100},
+        LayoutCase{"vbox shrink flags across",
+                   Kind::VBox,
+                   0,
+                   {100, 100},
                    {{{20, 10}, B}, {{20, 10}, C}, {{20, 10}, END}},
                    {{0, 0, 20, 10}, {40, 10, 20, 10}, {80, 20, 20, 10}}},
-        LayoutCase{"grid widest per column, expanding column", Kind::Grid2, 4, {200, 100},
+        LayoutCase{"grid widest per column, expanding column",
+                   Kind::Grid2,
+                   4,
+                   {200, 100},
                    {{{30, 10}}, {{50, 20}, E}, {{40, 15}}, {{10, 5}}},
                    {{0, 0, 40, 20}, {44, 0, 156, 20}, {0, 24, 40, 15}, {44, 24, 156, 15}}},
-        LayoutCase{"margin sides", Kind::Margin, 5, {200, 100}, {{{10, 10}}},
+        LayoutCase{"margin sides",
+                   Kind::Margin,
+                   5,
+                   {200, 100},
+                   {{{10, 10}}},
                    {{5, 10, 200 - 5 - 15, 100 - 10 - 20}}},
-        LayoutCase{"centre at minimum size", Kind::Center, 0, {200, 100}, {{{50, 21}}},
-                   {{75, 39, 50, 21}}},
-        LayoutCase{"panel container content margins", Kind::Panel, 8, {200, 100}, {{{10, 10}}},
-                   {{8, 8, 184, 84}}}));
+        LayoutCase{"centre at minimum size", Kind::Center, 0, {200, 100}, {{{50, 21}}}, {{75, 39, 50, 21}}},
+        LayoutCase{
+            "panel container content margins", Kind::Panel, 8, {200, 100}, {{{10, 10}}}, {{8, 8, 184, 84}}}));
 
 TEST_F(UiTest, MinimumSizesCombine) {
     auto* box = add<HBoxContainer>();

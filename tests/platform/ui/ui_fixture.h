@@ -9,7 +9,7 @@
 namespace qv {
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gui = Gui::install(tree);
         gui->set_viewport_size({800, 600});
