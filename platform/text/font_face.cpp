@@ -13,16 +13,6 @@
 namespace qv {
 namespace {
 
-struct FreeTypeLibrary {
-    FT_Library lib = nullptr;
-    FreeTypeLibrary() {
-        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-    }
-    ~FreeTypeLibrary() {
-        if (lib) FT_Done_FreeType(lib);
-    }
-};
-
 // Loaded faces stay shared while anyone holds them; a second load of the same file reuses the face.
 std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>>& face_cache() {
     static std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>> cache;
@@ -45,9 +35,21 @@ bool read_file(const std::string& path, std::string& out) {
 
 }  // namespace
 
+FreeTypeLibrary::FreeTypeLibrary() {
+    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+}
+
+FreeTypeLibrary::~FreeTypeLibrary() {
+    if (lib) FT_Done_FreeType(lib);
+}
+
+const std::shared_ptr<FreeTypeLibrary>& ft_library_ref() {
+    static const std::shared_ptr<FreeTypeLibrary> library = std::make_shared<FreeTypeLibrary>();
+    return library;
+}
+
 FT_Library ft_library() {
-    static FreeTypeLibrary library;
-    return library.lib;
+    return ft_library_ref()->lib;
 }
 
 float FontFace::Impl::set_pixel_size(float px) {
@@ -93,6 +95,7 @@ std::shared_ptr<FontFace> FontFace::from_memory(std::string_view bytes, int inde
     }
     std::shared_ptr<FontFace> f(new FontFace());
     Impl& im = *f->_impl;
+    im.library = ft_library_ref();
     im.bytes.assign(bytes);
     if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(im.bytes.data()),
                            static_cast<FT_Long>(im.bytes.size()), index, &im.face) != 0) {

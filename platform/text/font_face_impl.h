@@ -10,9 +10,19 @@
 
 namespace qv {
 
+#include <memory>
+
+// The FreeType library, shared by every face so that it outlives the last one (even at exit).
+struct FreeTypeLibrary {
+    FT_Library lib = nullptr;
+    FreeTypeLibrary();
+    ~FreeTypeLibrary();
+};
+[[nodiscard]] const std::shared_ptr<FreeTypeLibrary>& ft_library_ref();
 [[nodiscard]] FT_Library ft_library();
 
 struct FontFace::Impl {
+    std::shared_ptr<FreeTypeLibrary> library;
     FT_Face face = nullptr;
     std::string bytes;  // the file contents; FreeType and HarfBuzz read from here
     hb_blob_t* blob = nullptr;

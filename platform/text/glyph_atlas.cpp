@@ -18,6 +18,19 @@ uint64_t hash_mix(uint64_t h, uint64_t v) {
     return h;
 }
 
+}  // namespace
+
+size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
+    uint64_t h = k.face;
+    for (uint64_t v : {static_cast<uint64_t>(k.glyph), static_cast<uint64_t>(k.size64),
+                       static_cast<uint64_t>(k.frac4), static_cast<uint64_t>(k.outline64),
+                       static_cast<uint64_t>(k.over64), static_cast<uint64_t>(k.flags)})
+        h = hash_mix(h, v);
+    return static_cast<size_t>(h);
+}
+
+namespace {
+
 // Area-average resampling of a colour strike to the drawn size.
 std::vector<uint8_t> resample(const std::vector<uint8_t>& src, int sw, int sh, int dw, int dh) {
     std::vector<uint8_t> out(static_cast<size_t>(dw) * dh * 4, 0);
@@ -131,13 +144,13 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
                                    const FontSettings& settings, float pen_x_fraction, float outline) {
     const float over = std::clamp(settings.oversampling, 0.25f, 8.0f);
     const float frac = snap_fraction(pen_x_fraction, settings.subpixel);
-    uint64_t key = face.id();
-    key = hash_mix(key, glyph_id);
-    key = hash_mix(key, static_cast<uint64_t>(std::lround(size * 64.0f)));
-    key = hash_mix(key, static_cast<uint64_t>(std::lround(frac * 4.0f)));
-    key = hash_mix(key, static_cast<uint64_t>(std::lround(outline * 64.0f)));
-    key = hash_mix(key, static_cast<uint64_t>(std::lround(over * 64.0f)));
-    key = hash_mix(key, (settings.antialiased ? 1u : 0u) | (static_cast<unsigned>(settings.hinting) << 1));
+    const Key key{face.id(),
+                  glyph_id,
+                  static_cast<int32_t>(std::lround(size * 64.0f)),
+                  static_cast<int32_t>(std::lround(frac * 4.0f)),
+                  static_cast<int32_t>(std::lround(outline * 64.0f)),
+                  static_cast<int32_t>(std::lround(over * 64.0f)),
+                  (settings.antialiased ? 1u : 0u) | (static_cast<unsigned>(settings.hinting) << 1)};
     auto it = _slots.find(key);
     if (it != _slots.end()) return it->second;
 

@@ -57,7 +57,16 @@ class GlyphAtlas {
     std::vector<AtlasPage> _pages;
     std::vector<std::vector<Shelf>> _shelves;  // per page
     std::vector<int> _page_bottom;
-    std::unordered_map<uint64_t, GlyphSlot> _slots;
+    struct Key {
+        uint32_t face, glyph;
+        int32_t size64, frac4, outline64, over64;
+        uint32_t flags;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    std::unordered_map<Key, GlyphSlot, KeyHash> _slots;
 };
 
 }  // namespace qv

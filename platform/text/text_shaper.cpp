@@ -87,12 +87,16 @@ void shape_text(const Font& font, std::string_view utf8, float size, ShapedText&
     chars.clear();
     hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
     FontFace* prev_face = nullptr;
+    bool prev_face_is_color = false;
     for (size_t pos = 0; pos < utf8.size();) {
         const size_t start = pos;
         const char32_t cp = decode_utf8(utf8, pos);
         const hb_script_t script = hb_unicode_script(ufuncs, cp);
         FontFace* face = nullptr;
-        if (prev_face && (joins_previous(cp) || neutral_script(script)) && prev_face->has_char(cp)) {
+        // Spaces and punctuation stay in the run's face, except after an emoji: colour faces have
+        // huge spaces and no real punctuation.
+        const bool keep = joins_previous(cp) || (neutral_script(script) && !prev_face_is_color);
+        if (prev_face && keep && prev_face->has_char(cp)) {
             face = prev_face;
         } else if (prev_face && joins_previous(cp)) {
             face = prev_face;  // an unknown mark: keep it in the run rather than split the cluster
@@ -102,6 +106,7 @@ void shape_text(const Font& font, std::string_view utf8, float size, ShapedText&
         }
         chars.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(pos - start), face, script});
         prev_face = face;
+        prev_face_is_color = face && face->is_color();
     }
     // Neutral characters (spaces, punctuation, marks) take the script of the run around them.
     hb_script_t last = HB_SCRIPT_INVALID;

@@ -26,8 +26,9 @@ Rect2 ScrollBar::grabber_rect() const {
     float glen = span > 0.0 ? static_cast<float>(page() / span) * len : len;
     glen = std::clamp(glen, std::min(min_len, len), len);
     const float pos = static_cast<float>(as_ratio()) * (len - glen);
-    return _vertical ? Rect2(area.position.x, area.position.y + pos, area.size.x, glen)
-                     : Rect2(area.position.x + pos, area.position.y, glen, area.size.y);
+    // Across the bar the grabber takes the full thickness; along it the track's margins apply.
+    return _vertical ? Rect2(0.0f, area.position.y + pos, size().x, glen)
+                     : Rect2(area.position.x + pos, 0.0f, glen, size().y);
 }
 
 void ScrollBar::_draw(DrawList& list) {

@@ -9,6 +9,8 @@ namespace qv {
 namespace {
 
 std::vector<std::shared_ptr<Texture>>& page_textures() {
+    // Touch the textures' own statics first, so they are destroyed after these pages at exit.
+    (void)Texture::released_handles();
     static std::vector<std::shared_ptr<Texture>> pages;
     return pages;
 }

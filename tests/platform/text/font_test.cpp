@@ -114,6 +114,15 @@ TEST(Shaping, BadUtf8IsReplacedNotFatal) {
     EXPECT_EQ(pos, 1u);
 }
 
+TEST(Shaping, SpacesAfterAnEmojiLeaveTheColourFace) {
+    ShapedText out;
+    shape_text(*ui_font(), "🔒 a", 20.0f, out);
+    ASSERT_EQ(out.glyphs.size(), 3u);
+    EXPECT_TRUE(out.glyphs[0].face->is_color());
+    EXPECT_FALSE(out.glyphs[1].face->is_color()) << "the colour face's space is an em wide";
+    EXPECT_LT(out.glyphs[1].advance, 10.0f);
+}
+
 TEST(Shaping, ThaiMarksStayInTheirCluster) {
     ShapedText out;
     shape_text(*ui_font(), "น้ำ", 24.0f, out);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/glyph_quad.h"
 #include "text_fixture.h"
@@ -55,6 +58,28 @@ TEST(GlyphAtlas, RastersCachesOutlinesAndBins) {
     EXPECT_EQ(atlas.glyph(face, face.glyph_index(' '), 24.0f, s).page, -1) << "a space draws nothing";
     for (int i = 0; i < 400; ++i) atlas.glyph(face, a, 10.0f + i, s);  // overflows into new pages
     EXPECT_GT(atlas.pages().size(), 1u);
+}
+
+TEST(GlyphAtlas, DifferentRequestsNeverShareAnImage) {
+    GlyphAtlas atlas(512);
+    auto font = ui_font();
+    FontFace* cjk = font->primary_face();
+    FontFace* thai = font->face_for_char(U'ก');
+    ASSERT_TRUE(cjk && thai && cjk != thai);
+    std::set<std::tuple<int, float, float>> seen;
+    int drawn = 0;
+    for (FontFace* face : {cjk, thai}) {
+        for (uint32_t g = 1; g < 120; ++g) {
+            for (float size : {13.0f, 18.0f, 24.0f}) {
+                const GlyphSlot& s = atlas.glyph(*face, g, size, font->settings());
+                if (s.page < 0) continue;
+                ++drawn;
+                EXPECT_TRUE(seen.insert({s.page, s.source.position.x, s.source.position.y}).second)
+                    << "glyph " << g << " at " << size << " got another request's image";
+            }
+        }
+    }
+    EXPECT_GT(drawn, 500);
 }
 
 TEST(GlyphAtlas, EmojiKeepItsColoursAtTheAskedSize) {
