@@ -15,7 +15,7 @@ namespace qv {
 namespace {
 
 class GalleryTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         WindowSettings ws;
         ws.width = gallery::WIDTH;
@@ -106,11 +106,14 @@ TEST_F(GalleryTest, EveryLanguageInkedWrappedAndShown) {
     EXPECT_GT(start.size.x, 80.0f);
     const float fill_x = scene.slider->grabber_center_x() * 0.5f;
     const Vec2 fill = screen_rect(scene.slider, {{fill_x, scene.slider->size().y * 0.5f}, {1, 1}}).position;
-    EXPECT_TRUE(near(shot.get_pixel(static_cast<int>(fill.x), static_cast<int>(fill.y)), gallery::CYAN.darkened(0.2f)))
+    EXPECT_TRUE(near(shot.get_pixel(static_cast<int>(fill.x), static_cast<int>(fill.y)),
+                     gallery::CYAN.darkened(0.2f)))
         << "slider fill";
-    const Vec2 track = screen_rect(scene.slider, {{scene.slider->size().x - 6, scene.slider->size().y * 0.5f}, {1, 1}})
-                           .position;
-    EXPECT_TRUE(near(shot.get_pixel(static_cast<int>(track.x), static_cast<int>(track.y)), Color::rgb8(0x2a, 0x33, 0x4d)))
+    const Vec2 track =
+        screen_rect(scene.slider, {{scene.slider->size().x - 6, scene.slider->size().y * 0.5f}, {1, 1}})
+            .position;
+    EXPECT_TRUE(near(shot.get_pixel(static_cast<int>(track.x), static_cast<int>(track.y)),
+                     Color::rgb8(0x2a, 0x33, 0x4d)))
         << "slider track past the grabber";
     const Rect2 sc = screen_rect(scene.scroll, {{}, scene.scroll->size()});
     EXPECT_GT(ink(shot, sc), 200) << "the scrolled list shows";
