@@ -1,0 +1,66 @@
+#include "platform/io/user_data.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+namespace qv {
+namespace {
+
+class EnvGuard {
+  public:
+    explicit EnvGuard(const char* name) : _name(name) {
+        if (const char* v = getenv(name)) _old = v, _had = true;
+    }
+    ~EnvGuard() {
+        if (_had)
+            setenv(_name, _old.c_str(), 1);
+        else
+            unsetenv(_name);
+    }
+
+  private:
+    const char* _name;
+    std::string _old;
+    bool _had = false;
+};
+
+TEST(UserData, FollowsXdgThenHomeAndIsCreated) {
+    EnvGuard xdg("XDG_DATA_HOME");
+    EnvGuard home("HOME");
+    const auto base = std::filesystem::temp_directory_path() / "qv_user_data_test";
+    std::filesystem::remove_all(base);
+
+    setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
+    EXPECT_EQ(user_data_dir(), (base / "xdg" / "quorvale").string());
+    EXPECT_TRUE(std::filesystem::is_directory(base / "xdg" / "quorvale"));
+
+    // A relative XDG_DATA_HOME is ignored, as the XDG rules say.
+    setenv("XDG_DATA_HOME", "relative/path", 1);
+    setenv("HOME", (base / "home").c_str(), 1);
+    EXPECT_EQ(user_data_path("quorvale.cfg"), (base / "home/.local/share/quorvale/quorvale.cfg").string());
+    EXPECT_TRUE(std::filesystem::is_directory(base / "home/.local/share/quorvale"));
+
+    set_user_data_dir((base / "override/").string());
+    EXPECT_EQ(user_data_dir(), (base / "override").string());
+    set_user_data_dir("");
+    std::filesystem::remove_all(base);
+}
+
+TEST(UserData, UncreatableFolderGivesNoPath) {
+    const auto base = std::filesystem::temp_directory_path() / "qv_user_data_blocked";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base.parent_path());
+    {
+        std::FILE* f = std::fopen(base.c_str(), "w");
+        std::fclose(f);
+    }  // a file where the folder goes
+    set_user_data_dir((base / "sub").string());
+    EXPECT_EQ(user_data_path("x.cfg"), "");
+    set_user_data_dir("");
+    std::filesystem::remove_all(base);
+}
+
+}  // namespace
+}  // namespace qv
