@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/io/json.h"
+#include "support/variant_printer.h"
 
 namespace qv {
 namespace {

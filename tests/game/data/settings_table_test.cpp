@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "support/variant_printer.h"
+
 namespace qv {
 namespace {
 
