@@ -11,6 +11,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/io/file_access.h"
+#include "platform/io/resources.h"
 #include "platform/io/user_data.h"
 #include "platform/scene/scene_tree.h"
 

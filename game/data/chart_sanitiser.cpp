@@ -7,6 +7,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/io/json.h"
+#include "platform/io/resources.h"
 
 namespace qv {
 
@@ -51,7 +52,7 @@ bool ChartSanitiser::is_resource_name(std::string_view path) {
     if (path.front() == '/' || path.front() == '\\') return false;
     if (path.find("..") != std::string_view::npos) return false;
     if (path.find(':') != std::string_view::npos) return false;  // "res://", "C:", "file:"
-    return true;
+    return Resources::is_valid_name(path);
 }
 
 std::optional<ChartNote> ChartSanitiser::sanitise_note(const Variant& note) {

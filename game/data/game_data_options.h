@@ -17,7 +17,7 @@ struct GameDataOptions {
     std::function<std::string(std::string_view)> env;  // "" when unset
     std::vector<std::string> user_args;                // "--mobile-layout", ...
     bool os_is_handheld = false;                       // Android or iOS, natively or as a web build
-    std::string resource_root;                         // the packaged resources' folder
+    std::string resource_root;                         // the packaged resources; empty: Resources::root()
     std::string save_path;                             // empty: "quorvale.cfg" in the user data folder
     std::function<std::string()> today;                // the local date "YYYY-MM-DD"
     // Text lookup and theme colours belong to services that start after GameData.
