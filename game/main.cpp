@@ -1,6 +1,8 @@
 // The executable: builds the platform, registers the global services and runs the tree.
 #include <cstring>
 
+#include "game/game_data.h"
+#include "game/services/local_store.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_tree.h"
 
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     qv::SceneTree tree;
     tree.set_physics_ticks_per_second(120);
+    // Global services start before the main scene, GameData first.
+    tree.add_service_of(std::make_unique<qv::GameData>(qv::GameDataOptions::from_process(argc, argv)));
+    tree.add_service_of(std::make_unique<qv::LocalStore>());
     tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
     tree.reload_main_scene();
     qv::log_info("Quorvale");
