@@ -120,6 +120,32 @@ void BM_GameDataStart(benchmark::State& state) {
 }
 BENCHMARK(BM_GameDataStart)->Unit(benchmark::kMillisecond);
 
+void BM_ParseOnly(benchmark::State& state) {
+    const std::string& root = chart_root();
+    std::vector<std::string> texts;
+    for (std::string_view id : qv::GameData::SONG_ORDER)
+        if (auto t = qv::FileAccess::read_text(root + "/assets/chart/" + std::string(id) + ".json"))
+            texts.push_back(*t);
+    for (auto _ : state)
+        for (const std::string& t : texts) benchmark::DoNotOptimize(qv::parse_json(t));
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SanitiseOnly(benchmark::State& state) {
+    const std::string& root = chart_root();
+    std::vector<qv::Variant> parsed;
+    for (std::string_view id : qv::GameData::SONG_ORDER)
+        if (auto t = qv::FileAccess::read_text(root + "/assets/chart/" + std::string(id) + ".json"))
+            parsed.push_back(*qv::parse_json(*t));
+    qv::LogCapture quiet;
+    for (auto _ : state) {
+        for (const qv::Variant& v : parsed)
+            benchmark::DoNotOptimize(qv::ChartSanitiser::sanitise(v, "bench"));
+        quiet.clear();
+    }
+}
+BENCHMARK(BM_SanitiseOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -27,21 +27,23 @@ Variant BestRecord::to_variant() const {
 std::optional<BestRecord> BestRecord::from_variant(const Variant& value) {
     if (value.type() != Variant::Type::Dict) return std::nullopt;
     const VariantDict& d = value.dict();
-    auto count = [&](std::string_view key) { return std::max<int64_t>(truncated_or(d.get(key, {}), 0), 0); };
+    auto count = [&](std::string_view key) {
+        return std::max<int64_t>(truncated_or(member_of(d, key), 0), 0);
+    };
     BestRecord r;
-    r.score = clamped_truncated(d.get("score", {}), 0, 0, 1000000);
+    r.score = clamped_truncated(member_of(d, "score"), 0, 0, 1000000);
     if (r.score <= 0) return std::nullopt;
-    r.acc = clamped_number(d.get("acc", {}), 0.0, 0.0, 100.0);
+    r.acc = clamped_number(member_of(d, "acc"), 0.0, 0.0, 100.0);
     r.perfect = count("perfect");
     r.great = count("great");
     r.good = count("good");
     r.miss = count("miss");
     r.max_combo = count("max_combo");
-    r.ap = to_truth(d.get("ap", {}), false);
-    r.pm = to_truth(d.get("pm", {}), false);
-    r.fc = to_truth(d.get("fc", {}), false);
+    r.ap = to_truth(member_of(d, "ap"), false);
+    r.pm = to_truth(member_of(d, "pm"), false);
+    r.fc = to_truth(member_of(d, "fc"), false);
     r.rank = ResultFormat::rank_for(r.acc, r.ap);  // the stored letter is never trusted
-    r.date = to_text(d.get("date", {}));
+    r.date = to_text(member_of(d, "date"));
     return r;
 }
 

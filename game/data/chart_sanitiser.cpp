@@ -65,9 +65,9 @@ std::optional<ChartNote> ChartSanitiser::sanitise_note(const Variant& note) {
     if (!t || !is_number(*t)) return std::nullopt;
     n.t = t->as_real();
     if (n.t < 0.0 || n.t > MAX_CHART_SECONDS) return std::nullopt;
-    n.lane = snap_lane(number_or(d.get("lane", {}), 0.0));
-    n.line_y = clamped_number(d.get("lineY", {}), 0.0, -180.0, 180.0);
-    n.line = static_cast<int>(clamped_truncated(d.get("line", {}), -1, -1, 2));
+    n.lane = snap_lane(number_or(member_of(d, "lane"), 0.0));
+    n.line_y = clamped_number(member_of(d, "lineY"), 0.0, -180.0, 180.0);
+    n.line = static_cast<int>(clamped_truncated(member_of(d, "line"), -1, -1, 2));
     if (n.is_hold() || n.is_trace()) {
         const Variant* dur = d.find("dur");
         if (!dur || !is_number(*dur) || !(dur->as_real() > 0.001)) return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<ChartNote> ChartSanitiser::sanitise_note(const Variant& note) {
                               clamped_number(p.array()[1], 0.0, -MAX_TRACE_COORD, MAX_TRACE_COORD)});
         }
     }
-    if (n.is_pulse()) n.dir = truncated_or(d.get("dir", {}), 1) < 0 ? -1 : 1;
+    if (n.is_pulse()) n.dir = truncated_or(member_of(d, "dir"), 1) < 0 ? -1 : 1;
     for (size_t i = 0; i < d.size(); ++i) {
         const std::string& key = d.key_at(i);
         if (key == "type" || key == "t" || key == "lane" || key == "lineY" || key == "line" || key == "dur")
@@ -105,13 +105,13 @@ std::optional<LineEvent> ChartSanitiser::sanitise_event(const Variant& event) {
     if (!t || !is_number(*t) || t->as_real() < 0.0) return std::nullopt;
     LineEvent e;
     e.t = t->as_real();
-    e.x = clamped_number(d.get("x", {}), 0.0, -600.0, 600.0);
-    e.y = clamped_number(d.get("y", {}), 0.0, -260.0, 260.0);
-    e.rot = clamped_number(d.get("rot", {}), 0.0, -30.0, 30.0);
-    e.curve = clamped_number(d.get("curve", {}), 0.0, -240.0, 240.0);
-    e.split = static_cast<int>(clamped_truncated(d.get("split", {}), 0, 0, 2));
-    e.dur = clamped_number(d.get("dur", {}), 0.0, 0.0, 8.0);
-    e.line = static_cast<int>(clamped_truncated(d.get("line", {}), -1, -1, 2));
+    e.x = clamped_number(member_of(d, "x"), 0.0, -600.0, 600.0);
+    e.y = clamped_number(member_of(d, "y"), 0.0, -260.0, 260.0);
+    e.rot = clamped_number(member_of(d, "rot"), 0.0, -30.0, 30.0);
+    e.curve = clamped_number(member_of(d, "curve"), 0.0, -240.0, 240.0);
+    e.split = static_cast<int>(clamped_truncated(member_of(d, "split"), 0, 0, 2));
+    e.dur = clamped_number(member_of(d, "dur"), 0.0, 0.0, 8.0);
+    e.line = static_cast<int>(clamped_truncated(member_of(d, "line"), -1, -1, 2));
     return e;
 }
 
@@ -188,8 +188,8 @@ std::optional<SongChart> ChartSanitiser::sanitise(const Variant& root, std::stri
         }
         sort_notes(diff.notes);
         diff.events = sanitise_events(src.find("events"), path, key);
-        diff.level = std::max(number_or(src.get("level", {}), 1.0), 1.0);
-        diff.lines = static_cast<int>(clamped_truncated(src.get("lines", {}), 1, 1, 3));
+        diff.level = std::max(number_or(member_of(src, "level"), 1.0), 1.0);
+        diff.lines = static_cast<int>(clamped_truncated(member_of(src, "lines"), 1, 1, 3));
         if (const Variant* name = src.find("name")) diff.name = to_text(*name);
         for (size_t j = 0; j < src.size(); ++j) {
             const std::string& k = src.key_at(j);
@@ -209,9 +209,9 @@ std::optional<SongChart> ChartSanitiser::sanitise(const Variant& root, std::stri
         log_error(format_text("谱面没有有效难度：%s", path));
         return std::nullopt;
     }
-    chart.bpm = clamped_number(top.get("bpm", {}), 150.0, 30.0, 400.0);
-    chart.duration = clamped_number(top.get("duration", {}), 1.0, 5.0, MAX_CHART_SECONDS);
-    chart.preview = clamped_number(top.get("preview", {}), 0.3, 0.0, 0.9);
+    chart.bpm = clamped_number(member_of(top, "bpm"), 150.0, 30.0, 400.0);
+    chart.duration = clamped_number(member_of(top, "duration"), 1.0, 5.0, MAX_CHART_SECONDS);
+    chart.preview = clamped_number(member_of(top, "preview"), 0.3, 0.0, 0.9);
     for (size_t i = 0; i < top.size(); ++i) {
         const std::string& key = top.key_at(i);
         const Variant& v = top.value_at(i);

@@ -6,6 +6,12 @@
 
 namespace qv {
 
+const Variant& member_of(const VariantDict& d, std::string_view key) {
+    static const Variant nil;
+    const Variant* v = d.find(key);
+    return v ? *v : nil;
+}
+
 bool is_number(const Variant& v) {
     if (v.type() == Variant::Type::Int) return true;
     return v.type() == Variant::Type::Real && std::isfinite(v.as_real());

@@ -8,6 +8,8 @@
 
 namespace qv {
 
+// The member under key, or a nil value: a reference, so reading a member never copies it.
+[[nodiscard]] const Variant& member_of(const VariantDict& d, std::string_view key);
 [[nodiscard]] bool is_number(const Variant& v);                          // an integer or a finite real
 [[nodiscard]] double number_or(const Variant& v, double fallback);       // the number, else the fallback
 [[nodiscard]] int64_t truncated_or(const Variant& v, int64_t fallback);  // the number truncated towards zero
