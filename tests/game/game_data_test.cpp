@@ -530,6 +530,17 @@ TEST_F(GameDataTest, DamagedMainFileFallsBackToTheBackupAndNeverBecomesIt) {
     }
 }
 
+TEST_F(GameDataTest, PartlyDamagedMainFileWithoutABackupIsSalvaged) {
+    fs.put(SAVE, "[settings]\noffset_ms = 30\nnote_speed_scale = 2\nvsync = fa\x01\n");
+    LogCapture log;
+    GameData& d = make();
+    EXPECT_TRUE(log.contains("部分损坏"));
+    EXPECT_EQ(d.setting("offset_ms"), Variant(30));
+    d.set_setting("haptic", "轻");
+    EXPECT_FALSE(fs.has(BAK));  // the damaged file is not kept as a backup
+    EXPECT_EQ(saved().get_value("settings", "offset_ms"), Variant(30));
+}
+
 TEST_F(GameDataTest, MissingMainFileReadsTheBackupAfterAnInterruptedReplace) {
     fs.put(BAK, "[settings]\nhaptic = \"强\"\nnote_speed_scale = 2\n");
     LogCapture log;
