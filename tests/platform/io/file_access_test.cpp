@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/memory_file_system.h"
+#include "support/scratch_dir.h"
 
 namespace qv {
 namespace {
@@ -134,16 +135,9 @@ TEST(Replace, UnwritableTempFileChangesNothing) {
 
 class RealFolder : public testing::Test {
   protected:
-    void SetUp() override {
-        _dir = std::filesystem::temp_directory_path() /
-               ("qv_file_access_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
-    [[nodiscard]] std::string path(const char* name) const { return (_dir / name).string(); }
-    std::filesystem::path _dir;
+    [[nodiscard]] std::string path(const char* name) const { return (_scratch / name).string(); }
+    test::ScratchDir _scratch{"file_access"};
+    const std::filesystem::path& _dir = _scratch.path();
 };
 
 TEST_F(RealFolder, ReplaceOnDisk) {
