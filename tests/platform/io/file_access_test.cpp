@@ -90,7 +90,10 @@ TEST(Replace, FailingAnyStepReportsHonestly) {
         const ReplaceResult r = FileAccess::replace(SAVE, NEW);
         if (r.ok()) {
             EXPECT_EQ(fs.content(SAVE), NEW);
-            EXPECT_TRUE(r.backup_failed || r.dir_sync_failed) << "a failed step went unreported";
+            // A failed step is either reported or made good (a copy for the backup link).
+            EXPECT_TRUE(r.backup_failed || r.dir_sync_failed ||
+                        fs.content(FileAccess::backup_path(SAVE)) == OLD)
+                << "a failed step went unreported";
         } else {
             EXPECT_FALSE(r.error.empty());
             EXPECT_EQ(fs.content(SAVE), OLD);
@@ -119,6 +122,20 @@ TEST(Replace, FirstSaveDyingAnywhereLeavesNothingOrTheWholeFile) {
             EXPECT_EQ(*main, NEW) << "die at step " << die;
         }
     }
+}
+
+TEST(Replace, WithoutHardLinksTheBackupIsACopy) {
+    test::MemoryFileSystem fs;
+    fs.install_as_current();
+    fs.put(SAVE, OLD);
+    fs.fail_step(5);  // open, write, sync, close of the .tmp, then the link
+    const ReplaceResult r = FileAccess::replace(SAVE, NEW);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_FALSE(r.backup_failed);
+    EXPECT_EQ(fs.content(SAVE), NEW);
+    EXPECT_EQ(fs.content(FileAccess::backup_path(SAVE)), OLD);
+    fs.crash(false);
+    EXPECT_EQ(fs.content(FileAccess::backup_path(SAVE)), OLD) << "the copy was pushed to disk";
 }
 
 TEST(Replace, UnwritableTempFileChangesNothing) {
