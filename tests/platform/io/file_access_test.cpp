@@ -14,13 +14,18 @@ const std::string SAVE = "/data/quorvale.cfg";
 const std::string OLD = "[settings]\nfps = 60\n";
 const std::string NEW = "[settings]\nfps = 144\nvsync = true\n" + std::string(200, 'x') + "\n";
 
+// A save already on disk, with the backup of the save before it.
+void put_old_save(test::MemoryFileSystem& fs) {
+    fs.put(SAVE, OLD);
+    fs.put(FileAccess::backup_path(SAVE), "older");
+}
+
 // Steps a clean replace takes, counted once so every crash point below is really visited.
 int steps_of_a_replace(bool with_old) {
     test::MemoryFileSystem fs;
     fs.install_as_current();
     if (with_old) {
-        fs.put(SAVE, OLD);
-        fs.put(FileAccess::backup_path(SAVE), "older");
+        put_old_save(fs);
     }
     EXPECT_TRUE(FileAccess::replace(SAVE, NEW).ok());
     return fs.steps();
@@ -49,8 +54,7 @@ TEST(Replace, DyingAtAnyStepNeverLosesOrTearsTheSave) {
             SCOPED_TRACE(testing::Message() << "die at step " << die << ", folder kept " << keep_folder);
             test::MemoryFileSystem fs;
             fs.install_as_current();
-            fs.put(SAVE, OLD);
-            fs.put(FileAccess::backup_path(SAVE), "older");
+            put_old_save(fs);
             fs.die_at_step(die);
             const ReplaceResult r = FileAccess::replace(SAVE, NEW);
             if (r.ok()) {
@@ -84,8 +88,7 @@ TEST(Replace, FailingAnyStepReportsHonestly) {
         SCOPED_TRACE(testing::Message() << "fail step " << fail);
         test::MemoryFileSystem fs;
         fs.install_as_current();
-        fs.put(SAVE, OLD);
-        fs.put(FileAccess::backup_path(SAVE), "older");
+        put_old_save(fs);
         fs.fail_step(fail);
         const ReplaceResult r = FileAccess::replace(SAVE, NEW);
         if (r.ok()) {
