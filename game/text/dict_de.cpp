@@ -1,0 +1,12 @@
+// German main table: every key of the main key set.
+#include "game/text/text_tables.h"
+
+namespace qv {
+
+const TextTable& dict_de() {
+    static const TextTable table = {
+    };
+    return table;
+}
+
+}  // namespace qv

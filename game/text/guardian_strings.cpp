@@ -1,0 +1,78 @@
+// Guardian texts: age declaration, rest reminder, re-check card, rating line.
+#include "game/text/guardian_strings.h"
+
+namespace qv {
+
+const LayeredTextTable& GuardianStrings::dict() {
+    static const LayeredTextTable table = {
+        {"zh",
+         {
+             {"guardian.rating", "12+"},
+             {"guardian.title", "适龄提示与未成年人保护"},
+             {"guardian.subtitle", "首次进入前，请先确认你的年龄段"},
+             {"guardian.rating_body", "本游戏适合 12 周岁及以上玩家，不含暴力、赌博内容，也没有任何充值或付费内容。"},
+             {"guardian.advice", "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。"},
+             {"guardian.pick", "请选择你的年龄段："},
+             {"guardian.over12", "我已满 12 周岁"},
+             {"guardian.over12_hint", "直接进入游戏，无额外限制。"},
+             {"guardian.age6", "我已满 6 周岁，未满 12 周岁"},
+             {"guardian.age6_hint", "需要监护人同意后进入，并开启休息提醒。"},
+             {"guardian.under6", "未满 6 周岁"},
+             {"guardian.under6_hint", "本游戏不适合未满 6 周岁的儿童。"},
+             {"guardian.consent_body", "你未满 12 周岁。请与监护人一起阅读以下保护措施，在监护人同意后方可继续。"},
+             {"guardian.consent_p1", "连续游玩满 45 分钟会出现休息提醒，保护视力。"},
+             {"guardian.consent_p2", "游戏内没有充值、抽奖或任何消费入口。"},
+             {"guardian.consent_p3", "登录账号后仅同步昵称、设置与游玩记录，不收集其他任何个人信息。"},
+             {"guardian.consent_agree", "监护人已同意，进入游戏"},
+             {"guardian.consent_refuse", "不同意，退出游戏"},
+             {"guardian.blocked_body", "本游戏不适合未满 6 周岁的儿童游玩。"},
+             {"guardian.blocked_note", "请在年满 6 周岁后与监护人一起回来。你可以现在退出，或返回重新选择年龄段。"},
+             {"guardian.blocked_back", "重新选择年龄段"},
+             {"guardian.blocked_exit", "退出游戏"},
+             {"guardian.rest_title", "休息时间到"},
+             {"guardian.rest_body", "你已连续游玩 %d 分钟，请起身活动一下，远眺放松眼睛后再继续。"},
+             {"guardian.rest_note", "此提醒仅在未成年人保护模式下出现，确认后即可继续游戏。"},
+             {"guardian.rest_ok", "我知道了，继续"},
+             {"guardian.recheck", "重新进行适龄确认"},
+             {"guardian.recheck_hint", "清除本机记录，下次启动会重新询问年龄段。"},
+             {"guardian.protected_on", "未成年人保护模式：已开启"},
+             {"guardian.footer_rating", "适龄提示：适合 12 周岁以上玩家，未成年人请在监护人陪同下游戏。"},
+         }},
+        {"en",
+         {
+             {"guardian.rating", "12+"},
+             {"guardian.title", "Age Rating & Minor Protection"},
+             {"guardian.subtitle", "Please confirm your age group before playing"},
+             {"guardian.rating_body", "This game is suitable for players aged 12 and over. It contains no violence, no gambling, and no top-ups or paid content of any kind."},
+             {"guardian.advice", "Play responsibly. Avoid pirated copies and protect your personal information. Moderate play relaxes you; excessive play harms your health and studies."},
+             {"guardian.pick", "Select your age group:"},
+             {"guardian.over12", "I am 12 or older"},
+             {"guardian.over12_hint", "Enter the game with no extra limits."},
+             {"guardian.age6", "I am 6-11 years old"},
+             {"guardian.age6_hint", "Needs parental consent, then rest reminders are enabled."},
+             {"guardian.under6", "I am under 6"},
+             {"guardian.under6_hint", "This game is not intended for children under 6."},
+             {"guardian.consent_body", "You are under 12. Please read the protections below together with a guardian, and continue only once your guardian agrees."},
+             {"guardian.consent_p1", "A rest reminder appears after 45 minutes of continuous play."},
+             {"guardian.consent_p2", "There are no top-ups, loot boxes or any spending inside the game."},
+             {"guardian.consent_p3", "A signed-in account syncs only your nickname, settings and play records; no other personal information is collected."},
+             {"guardian.consent_agree", "Guardian consents, continue"},
+             {"guardian.consent_refuse", "Decline and quit"},
+             {"guardian.blocked_body", "This game is not suitable for children under 6."},
+             {"guardian.blocked_note", "Please come back with a guardian once you are 6. You can quit now, or go back and choose your age group again."},
+             {"guardian.blocked_back", "Choose another age group"},
+             {"guardian.blocked_exit", "Quit game"},
+             {"guardian.rest_title", "Time for a break"},
+             {"guardian.rest_body", "You have played for %d minutes without a break. Stand up, move around and look into the distance before you go on."},
+             {"guardian.rest_note", "This reminder appears only in minor protection mode. Confirm it to keep playing."},
+             {"guardian.rest_ok", "Got it, continue"},
+             {"guardian.recheck", "Redo age verification"},
+             {"guardian.recheck_hint", "Clears the local record; the age question is asked again on next launch."},
+             {"guardian.protected_on", "Minor protection mode: ON"},
+             {"guardian.footer_rating", "Age notice: suitable for ages 12+. Minors should play with a guardian."},
+         }},
+    };
+    return table;
+}
+
+}  // namespace qv
