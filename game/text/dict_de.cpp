@@ -1,6 +1,8 @@
 // German main table: every key of the main key set.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_de() {
@@ -60,7 +62,7 @@ const TextTable& dict_de() {
         {"game.tilt_key", "Q / E halten"},
         {"game.tilt_left", "nach links"},
         {"game.tilt_right", "nach rechts"},
-        {"game.tilt_format", "PULSE · %s, %s %d°+"},
+        {"game.tilt_format", "PULSE · %s, %s neigen %d°+"},
         {"game.keyrail_title", "SPURTASTEN"},
         {"game.keyrail_hint", "MAUS · HALTEN / ZIEHEN / FLICK"},
         {"game.left", "LINKS"},
@@ -234,3 +236,4 @@ const TextTable& dict_de() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // English main table: every key of the main key set.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_en() {
@@ -234,3 +236,4 @@ const TextTable& dict_en() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // Spanish main table: every key of the main key set.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_es() {
@@ -60,7 +62,7 @@ const TextTable& dict_es() {
         {"game.tilt_key", "mantén Q / E"},
         {"game.tilt_left", "a la izquierda"},
         {"game.tilt_right", "a la derecha"},
-        {"game.tilt_format", "PULSE · %s, %s %d°+"},
+        {"game.tilt_format", "PULSE · %s, inclina %s %d°+"},
         {"game.keyrail_title", "TECLAS DE CARRIL"},
         {"game.keyrail_hint", "RATÓN · MANTENER / ARRASTRAR / FLICK"},
         {"game.left", "IZQUIERDA"},
@@ -234,3 +236,4 @@ const TextTable& dict_es() {
 }
 
 }  // namespace qv
+// clang-format on

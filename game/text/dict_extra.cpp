@@ -1,6 +1,8 @@
 // Extra table: touch variants, later settings rows, onboarding, tutorial run, toast.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const LayeredTextTable& dict_extra() {
@@ -429,3 +431,4 @@ const LayeredTextTable& dict_extra() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // French main table: every key of the main key set.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_fr() {
@@ -60,7 +62,7 @@ const TextTable& dict_fr() {
         {"game.tilt_key", "maintenez Q / E"},
         {"game.tilt_left", "à gauche"},
         {"game.tilt_right", "à droite"},
-        {"game.tilt_format", "PULSE · %s, %s %d°+"},
+        {"game.tilt_format", "PULSE · %s, inclinez %s %d°+"},
         {"game.keyrail_title", "TOUCHES DE VOIE"},
         {"game.keyrail_hint", "SOURIS · MAINTENIR / GLISSER / FLICK"},
         {"game.left", "GAUCHE"},
@@ -234,3 +236,4 @@ const TextTable& dict_fr() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // Indonesian main table: every key of the main key set.
 #include "game/text/locale_packs.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& LocalePacks::dict_id() {
@@ -234,3 +236,4 @@ const TextTable& LocalePacks::dict_id() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // Korean main table: every key of the main key set.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_ko() {
@@ -234,3 +236,4 @@ const TextTable& dict_ko() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // Bilingual table: the main keys that show Chinese and English together.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_mixed() {
@@ -123,3 +125,4 @@ const TextTable& dict_mixed() {
 }
 
 }  // namespace qv
+// clang-format on

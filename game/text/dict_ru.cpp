@@ -1,6 +1,8 @@
 // Russian main table: every key of the main key set.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_ru() {
@@ -60,7 +62,7 @@ const TextTable& dict_ru() {
         {"game.tilt_key", "удерживайте Q / E"},
         {"game.tilt_left", "влево"},
         {"game.tilt_right", "вправо"},
-        {"game.tilt_format", "PULSE · %s, %s %d°+"},
+        {"game.tilt_format", "PULSE · %s, наклон %s %d°+"},
         {"game.keyrail_title", "КЛАВИШИ ДОРОЖЕК"},
         {"game.keyrail_hint", "МЫШЬ · УДЕРЖАНИЕ / ПРОВЕДЕНИЕ / FLICK"},
         {"game.left", "ЛЕВО"},
@@ -234,3 +236,4 @@ const TextTable& dict_ru() {
 }
 
 }  // namespace qv
+// clang-format on

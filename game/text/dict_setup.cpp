@@ -1,6 +1,8 @@
 // First-run setup table, every language but the bilingual mode.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const LayeredTextTable& dict_setup() {
@@ -329,3 +331,4 @@ const LayeredTextTable& dict_setup() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // English song subtitles by song id.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_subtitle_en() {
@@ -35,3 +37,4 @@ const TextTable& dict_subtitle_en() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // English song taglines by song id.
 #include "game/text/text_tables.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& dict_tagline_en() {
@@ -35,3 +37,4 @@ const TextTable& dict_tagline_en() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // Thai main table: every key of the main key set.
 #include "game/text/locale_packs.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const TextTable& LocalePacks::dict_th() {
@@ -171,7 +173,7 @@ const TextTable& LocalePacks::dict_th() {
         {"calib.start", "เริ่มปรับเทียบ"},
         {"calib.cancel", "ยกเลิก"},
         {"calib.footer", "ตรรกะการเก็บค่าดัดแปลงจากโอเพนซอร์ส BeatSync (MIT)  ·  ESC ยกเลิก"},
-        {"calib.idle_status", "กด เริ่ม: จะมีจังหวะอุ่นเครื่อง 4 ครั้งก่อน"},
+        {"calib.idle_status", "กด เริ่ม: จะมีจังหวะอุ่นเครื่องสี่ครั้งก่อน"},
         {"calib.idle_tap_hint", "แตะตรงนี้เมื่อจังหวะเริ่ม"},
         {"calib.ready", "พร้อม %d"},
         {"calib.sampling", "กำลังเก็บค่า…"},
@@ -194,7 +196,7 @@ const TextTable& LocalePacks::dict_th() {
         {"tutorial.got_it", "เข้าใจแล้ว"},
         {"tutorial.touch_note", "โหมดสัมผัส: แตะตำแหน่งโน้ตเมื่อถึงเส้น กดค้างแล้วตามโน้ตยาว และลากตามโน้ตที่โค้ง"},
         {"tutorial.track_head", "ปุ่มเลน"},
-        {"tutorial.track_desc", "ตำแหน่งแนวนอนของโน้ตตรงกับปุ่ม 9 ปุ่มเรียงกัน: A คือเลนซ้าย G คือกลาง L คือเลนขวา อ่านตัวอักษรบนโน้ตแล้วกดเมื่อโน้ตถึงเส้น"},
+        {"tutorial.track_desc", "ตำแหน่งแนวนอนของโน้ตตรงกับปุ่มเก้าปุ่มเรียงกัน: A คือเลนซ้าย G คือกลาง L คือเลนขวา อ่านตัวอักษรบนโน้ตแล้วกดเมื่อโน้ตถึงเส้น"},
         {"tutorial.demo_idle", "ลองกด A–L หรือคลิกปุ่มด้านบน"},
         {"tutorial.demo_released", "ปล่อยแล้วลองกดใหม่ได้ · แค่สาธิต ไม่มีผลกับคะแนน"},
         {"tutorial.demo_hint", "เคล็ดลับ: G อยู่กลางเส้น A / L อยู่ซ้ายสุดและขวาสุด"},
@@ -234,3 +236,4 @@ const TextTable& LocalePacks::dict_th() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -1,6 +1,8 @@
 // Guardian texts: age declaration, rest reminder, re-check card, rating line.
 #include "game/text/guardian_strings.h"
 
+// One text per line, never wrapped, so translators can find and compare them.
+// clang-format off
 namespace qv {
 
 const LayeredTextTable& GuardianStrings::dict() {
@@ -274,3 +276,4 @@ const LayeredTextTable& GuardianStrings::dict() {
 }
 
 }  // namespace qv
+// clang-format on

@@ -207,6 +207,183 @@ TEST(TextTables, LatinFollowersKeepTheEnglishSeparators) {
     }
 }
 
+const TextTable& main_of(std::string_view code) {
+    return std::find_if(std::begin(MAINS), std::end(MAINS), [&](const Main& m) { return m.code == code; })
+        ->table();
+}
+
+std::vector<std::string> blank_runs(std::string_view text) {
+    std::vector<std::string> runs;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i;
+        while (j < text.size() && text[j] == ' ') ++j;
+        if (j - i >= 2) runs.emplace_back(j - i, ' ');
+        i = j > i ? j : i + 1;
+    }
+    return runs;
+}
+
+std::vector<std::string> digit_runs(std::string_view text) {
+    static const std::regex PH(R"(%[+]?(?:\.\d+)?[dsf])");
+    static const std::regex DIGITS(R"(\d+)");
+    const std::string bare = std::regex_replace(std::string(text), PH, "");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(bare.begin(), bare.end(), DIGITS); it != std::sregex_iterator(); ++it)
+        out.push_back(it->str());
+    return out;
+}
+
+TEST(TextTables, LastThreeLanguagesKeepTheShapeOfTheEnglishTexts) {
+    const std::set<std::string_view> shared = {
+        "judge.perfect", "judge.great",    "judge.good",          "judge.trace",
+        "menu.brand",    "settings.vsync", "game.autoplay_badge", "results.tag_autoplay",
+        "tutorial.hold", "tutorial.drag",  "tutorial.flick",      "tutorial.trace"};
+    struct Case {
+        const char* code;
+        std::set<std::string_view> also_english;
+    };
+    const Case cases[] = {
+        {"id", {"judge.combo", "settings.tab_visual", "settings.style_minimal", "theme.magenta"}},
+        {"th", {}},
+        {"vi", {"judge.combo", "results.tag_fc"}},
+    };
+    for (const Case& c : cases) {
+        const TextTable& table = main_of(c.code);
+        std::set<std::string_view> expected_same = shared;
+        expected_same.insert(c.also_english.begin(), c.also_english.end());
+        for (const auto& [key, english] : dict_en()) {
+            const std::string_view text = table.at(key);
+            EXPECT_EQ(text == english, expected_same.count(key) == 1) << c.code << " " << key << ": " << text;
+            for (std::string_view mark : {":", "(", ")"})
+                EXPECT_EQ(count_of(text, mark), count_of(english, mark))
+                    << c.code << " " << key << ": " << text;
+            EXPECT_EQ(blank_runs(text), blank_runs(english)) << c.code << " " << key << ": " << text;
+            EXPECT_EQ(digit_runs(text), digit_runs(english)) << c.code << " " << key << ": " << text;
+            if (std::string_view(c.code) == "th") {
+                // Thai divides phrases by blanks; the only dot allowed is the one in the licence file name.
+                std::string bare =
+                    std::regex_replace(std::string(text), std::regex(R"(%[+]?(?:\.\d+)?[dsf])"), "");
+                if (auto at = bare.find("THIRD_PARTY_LICENSES.md"); at != std::string::npos) bare.erase(at);
+                for (char mark : {'.', ',', ';'})
+                    EXPECT_EQ(bare.find(mark), std::string::npos) << "th " << key << ": " << text;
+            } else {
+                EXPECT_EQ(text.ends_with("."), english.ends_with("."))
+                    << c.code << " " << key << ": " << text;
+            }
+        }
+        // Descriptions name options and grades by the table's own texts.
+        const std::pair<const char*, std::vector<const char*>> named[] = {
+            {"settings.note_style_desc",
+             {"settings.style_minimal", "settings.style_standard", "settings.style_ornate"}},
+            {"settings.fps_desc", {"settings.fps_follow", "settings.vsync"}},
+            {"settings.visual_desc", {"settings.vsync"}},
+            {"settings.fx_desc", {"settings.fx_mid"}},
+            {"settings.assist_desc", {"judge.perfect", "judge.great", "judge.good"}},
+            {"tutorial.tilt_desc", {"judge.good"}},
+            {"judge.notes_line", {"judge.miss"}},
+        };
+        for (const auto& [key, parts] : named)
+            for (const char* part : parts)
+                EXPECT_NE(table.at(key).find(table.at(part)), std::string_view::npos) << c.code << " " << key;
+    }
+}
+
+TEST(TextTables, SixFurtherLanguagesKeepNumbersUnitsAndEnglishTerms) {
+    for (const char* code : {"ja", "ko", "es", "fr", "de", "ru"}) {
+        const TextTable& table = main_of(code);
+        for (const auto& [key, english] : dict_en()) {
+            // Every number of the English text stands, in order, in the translation.
+            const std::vector<std::string> want = digit_runs(english);
+            const std::vector<std::string> got = digit_runs(table.at(key));
+            auto it = got.begin();
+            for (const std::string& n : want) {
+                it = std::find(it, got.end(), n);
+                EXPECT_NE(it, got.end()) << code << " " << key << " lacks " << n << ": " << table.at(key);
+                if (it != got.end()) ++it;
+            }
+            if (std::string_view(code) == "ru") {
+                // Milliseconds as a unit, not the letters inside words like "streams".
+                static const std::regex MS(R"((^|[^A-Za-z])ms($|[^A-Za-z]))");
+                const std::string en(english);
+                const auto units =
+                    std::distance(std::sregex_iterator(en.begin(), en.end(), MS), std::sregex_iterator());
+                EXPECT_EQ(table.at(key).find("ms"), std::string_view::npos) << key << ": " << table.at(key);
+                EXPECT_EQ(static_cast<long>(count_of(table.at(key), "мс")), units)
+                    << key << ": " << table.at(key);
+            }
+        }
+        for (const char* key : {"settings.note_style_desc"})
+            for (const char* part :
+                 {"settings.style_minimal", "settings.style_standard", "settings.style_ornate"})
+                EXPECT_NE(table.at(key).find(table.at(part)), std::string_view::npos) << code << " " << key;
+        EXPECT_NE(table.at("settings.fps_desc").find(table.at("settings.fps_follow")), std::string_view::npos)
+            << code;
+        EXPECT_NE(table.at("settings.visual_desc").find(table.at("settings.vsync")), std::string_view::npos)
+            << code;
+        EXPECT_NE(table.at("settings.visual_desc").find("Bloom"), std::string_view::npos) << code;
+        EXPECT_NE(table.at("settings.gyro_desc").find("PULSE"), std::string_view::npos) << code;
+        EXPECT_NE(table.at("tutorial.tilt_head").find("PULSE"), std::string_view::npos) << code;
+        EXPECT_TRUE(table.at("game.keyrail_hint").ends_with("FLICK") ||
+                    table.at("game.keyrail_hint").find("FLICK ") != std::string_view::npos)
+            << code;
+    }
+    for (const char* code : {"es", "fr", "de", "ru"}) {
+        const TextTable& table = main_of(code);
+        EXPECT_EQ(table.at("settings.vsync"), "V-Sync") << code;
+        EXPECT_EQ(table.at("tutorial.flick"), "FLICK") << code;
+        EXPECT_EQ(table.at("judge.combo"), "%d COMBO") << code;
+        EXPECT_TRUE(table.at("game.tilt_format").ends_with("%d°+")) << code;
+        EXPECT_TRUE(table.at("tutorial.tilt_desc").ends_with(table.at("judge.good"))) << code;
+        const std::string grades = std::string(table.at("judge.perfect")) + " / " +
+                                   std::string(table.at("judge.great")) + " / " +
+                                   std::string(table.at("judge.good"));
+        EXPECT_NE(table.at("settings.assist_desc").find(grades), std::string_view::npos) << code;
+        EXPECT_NE(table.at("settings.offset_desc").find("≈ %.0f"), std::string_view::npos) << code;
+    }
+}
+
+TEST(TextTables, JapaneseAndKoreanPairTheirWordsWithEnglishHeads) {
+    const std::pair<const char*, const char*> whole[] = {
+        {"settings.theme_chip", "THEME"},       {"game.speed", "SPEED %.2f×"},
+        {"game.intro_journey", "MAIN JOURNEY"}, {"results.personal_best", "PERSONAL BEST  %s"},
+        {"results.tag_ap", "AP  ALL PERFECT"},  {"results.tag_pm", "PM  PERFECT MEMORY"},
+        {"results.tag_fc", "FC  FULL COMBO"},   {"results.tag_complete", "COMPLETE"},
+    };
+    const std::pair<const char*, const char*> heads[] = {
+        {"judge.stats_head", "JUDGMENT · "},
+        {"platform.desktop", "DESKTOP · "},
+        {"platform.mobile", "MOBILE · "},
+        {"menu.difficulty", "DIFFICULTY · "},
+        {"menu.best", "BEST RECORD · "},
+        {"menu.sector_head", "SECTOR SELECT · "},
+        {"settings.tips_head", "TIPS · "},
+        {"results.new_record", "NEW RECORD · "},
+        {"menu.difficulty_format", "DIFFICULTY · "},
+    };
+    const std::pair<const char*, const char*> tails[] = {
+        {"game.keyrail_title", " · TRACK KEYS"},  {"tutorial.track_head", " · TRACK KEYS"},
+        {"tutorial.mouse_head", " · MOUSE"},      {"tutorial.tilt_head", " · TILT / PULSE"},
+        {"tutorial.notes_head", " · NOTE TYPES"}, {"tutorial.timing_head", " · TIMING"},
+    };
+    for (const char* code : {"ja", "ko"}) {
+        const TextTable& table = main_of(code);
+        for (const auto& [key, text] : whole) EXPECT_EQ(table.at(key), text) << code << " " << key;
+        for (const auto& [key, head] : heads)
+            EXPECT_TRUE(table.at(key).starts_with(head)) << code << " " << key;
+        for (const auto& [key, tail] : tails)
+            EXPECT_TRUE(table.at(key).ends_with(tail)) << code << " " << key;
+        EXPECT_TRUE(table.at("menu.difficulty_format").ends_with(" · %s")) << code;
+        EXPECT_TRUE(table.at("judge.notes_line").ends_with("   ·   MISS %d")) << code;
+        EXPECT_NE(table.at("settings.assist_desc").find("PERFECT / GREAT / GOOD"), std::string_view::npos)
+            << code;
+        EXPECT_TRUE(table.at("tutorial.tilt_title").starts_with("Pulse")) << code;
+        for (const char* key :
+             {"settings.font", "settings.theme_desc", "settings.language_desc", "portrait.desc"})
+            EXPECT_NE(table.at(key).find("UI"), std::string_view::npos) << code << " " << key;
+        EXPECT_NE(table.at("settings.gyro_desc").find("PC"), std::string_view::npos) << code;
+    }
+}
+
 TEST(TextTables, EveryMainKeyResolvesInAllTwelveLanguages) {
     Locale locale;
     for (const LanguageEntry& lang : Locale::LANGS) {
