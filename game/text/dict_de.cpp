@@ -172,7 +172,7 @@ const TextTable& dict_de() {
         {"calib.apply", "Übernehmen und speichern"},
         {"calib.start", "Kalibrierung starten"},
         {"calib.cancel", "Abbrechen"},
-        {"calib.footer", "Messlogik nach dem Open-Source-Projekt BeatSync (MIT)  ·  ESC zum Abbrechen"},
+        {"calib.footer", "Versatz = Median deiner Taps  ·  ESC zum Abbrechen"},
         {"calib.idle_status", "Auf Start drücken: zuerst erklingen vier Vorzähl-Schläge."},
         {"calib.idle_tap_hint", "Hier tippen, sobald der Takt beginnt"},
         {"calib.ready", "Bereit %d"},

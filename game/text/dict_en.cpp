@@ -172,7 +172,7 @@ const TextTable& dict_en() {
         {"calib.apply", "Apply & save"},
         {"calib.start", "Start calibration"},
         {"calib.cancel", "Cancel"},
-        {"calib.footer", "Sampling logic adapted from the open-source BeatSync (MIT)  ·  ESC to cancel"},
+        {"calib.footer", "Offset = median of your taps  ·  ESC to cancel"},
         {"calib.idle_status", "Press Start: four warm-up beats play first."},
         {"calib.idle_tap_hint", "Tap here once the beat starts"},
         {"calib.ready", "Ready %d"},

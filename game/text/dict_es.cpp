@@ -172,7 +172,7 @@ const TextTable& dict_es() {
         {"calib.apply", "Aplicar y guardar"},
         {"calib.start", "Iniciar calibración"},
         {"calib.cancel", "Cancelar"},
-        {"calib.footer", "Lógica de muestreo adaptada del proyecto libre BeatSync (MIT)  ·  ESC para cancelar"},
+        {"calib.footer", "Desfase = mediana de tus toques  ·  ESC para cancelar"},
         {"calib.idle_status", "Pulsa Iniciar: primero suenan cuatro pulsos de preparación."},
         {"calib.idle_tap_hint", "Toca aquí cuando empiece el ritmo"},
         {"calib.ready", "Listo %d"},

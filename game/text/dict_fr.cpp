@@ -172,7 +172,7 @@ const TextTable& dict_fr() {
         {"calib.apply", "Appliquer et enregistrer"},
         {"calib.start", "Lancer le calibrage"},
         {"calib.cancel", "Annuler"},
-        {"calib.footer", "Échantillonnage adapté du projet libre BeatSync (MIT)  ·  ESC pour annuler"},
+        {"calib.footer", "Décalage = médiane de vos frappes  ·  ESC pour annuler"},
         {"calib.idle_status", "Appuyez sur Lancer : quatre temps d'échauffement sont joués d'abord."},
         {"calib.idle_tap_hint", "Touchez ici dès que le rythme commence"},
         {"calib.ready", "Prêt %d"},

@@ -172,7 +172,7 @@ const TextTable& LocalePacks::dict_id() {
         {"calib.apply", "Terapkan & simpan"},
         {"calib.start", "Mulai kalibrasi"},
         {"calib.cancel", "Batal"},
-        {"calib.footer", "Logika sampel diadaptasi dari proyek sumber terbuka BeatSync (MIT)  ·  ESC untuk batal"},
+        {"calib.footer", "Offset = median ketukan Anda  ·  ESC untuk batal"},
         {"calib.idle_status", "Tekan Mulai: empat ketukan pemanasan diputar lebih dulu."},
         {"calib.idle_tap_hint", "Ketuk di sini begitu iramanya mulai"},
         {"calib.ready", "Siap %d"},

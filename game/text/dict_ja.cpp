@@ -172,7 +172,7 @@ const TextTable& dict_ja() {
         {"calib.apply", "適用して保存"},
         {"calib.start", "調整を開始"},
         {"calib.cancel", "キャンセル"},
-        {"calib.footer", "サンプリング処理はオープンソースの BeatSync (MIT) を基にしています · ESC でキャンセル"},
+        {"calib.footer", "オフセット = タップの中央値 · ESC でキャンセル"},
         {"calib.idle_status", "「開始」を押すと、まず 4 拍の予備ビートが鳴ります。"},
         {"calib.idle_tap_hint", "ビートが始まったらここをタップ"},
         {"calib.ready", "準備 %d"},

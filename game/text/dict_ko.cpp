@@ -172,7 +172,7 @@ const TextTable& dict_ko() {
         {"calib.apply", "적용 및 저장"},
         {"calib.start", "보정 시작"},
         {"calib.cancel", "취소"},
-        {"calib.footer", "샘플링 로직은 오픈 소스 BeatSync (MIT)를 바탕으로 합니다 · ESC로 취소"},
+        {"calib.footer", "오프셋 = 탭의 중앙값 · ESC로 취소"},
         {"calib.idle_status", "「시작」을 누르면 먼저 준비 비트 4번이 재생됩니다."},
         {"calib.idle_tap_hint", "비트가 시작되면 여기를 탭하세요"},
         {"calib.ready", "준비 %d"},

@@ -172,7 +172,7 @@ const TextTable& LocalePacks::dict_th() {
         {"calib.apply", "ใช้และบันทึก"},
         {"calib.start", "เริ่มปรับเทียบ"},
         {"calib.cancel", "ยกเลิก"},
-        {"calib.footer", "ตรรกะการเก็บค่าดัดแปลงจากโอเพนซอร์ส BeatSync (MIT)  ·  ESC ยกเลิก"},
+        {"calib.footer", "ค่าชดเชย = ค่ามัธยฐานของการแตะ  ·  ESC ยกเลิก"},
         {"calib.idle_status", "กด เริ่ม: จะมีจังหวะอุ่นเครื่องสี่ครั้งก่อน"},
         {"calib.idle_tap_hint", "แตะตรงนี้เมื่อจังหวะเริ่ม"},
         {"calib.ready", "พร้อม %d"},

@@ -172,7 +172,7 @@ const TextTable& LocalePacks::dict_vi() {
         {"calib.apply", "Áp dụng & lưu"},
         {"calib.start", "Bắt đầu hiệu chỉnh"},
         {"calib.cancel", "Hủy"},
-        {"calib.footer", "Logic lấy mẫu phỏng theo dự án mã nguồn mở BeatSync (MIT)  ·  ESC để hủy"},
+        {"calib.footer", "Độ lệch = trung vị các lần chạm  ·  ESC để hủy"},
         {"calib.idle_status", "Nhấn Bắt đầu: bốn nhịp khởi động sẽ phát trước."},
         {"calib.idle_tap_hint", "Chạm vào đây khi nhịp bắt đầu"},
         {"calib.ready", "Sẵn sàng %d"},

@@ -172,7 +172,7 @@ const TextTable& dict_zh() {
         {"calib.apply", "应用并保存"},
         {"calib.start", "开始校准"},
         {"calib.cancel", "取消"},
-        {"calib.footer", "采样逻辑改编自开源项目 BeatSync (MIT)  ·  ESC 取消"},
+        {"calib.footer", "偏移 = 各次点击的中位数  ·  ESC 取消"},
         {"calib.idle_status", "点击「开始校准」，会先播放 4 拍预备节拍。"},
         {"calib.idle_tap_hint", "开始后跟随节拍点击此处"},
         {"calib.ready", "预备 %d"},
