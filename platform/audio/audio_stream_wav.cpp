@@ -154,7 +154,7 @@ std::shared_ptr<AudioStreamPlayback> AudioStreamWav::instantiate_playback(double
     if (n == 0) return nullptr;
     int64_t end = _loop_end > _loop_begin ? std::min(_loop_end, n) : n;
     const int64_t begin = std::clamp<int64_t>(_loop_begin, 0, n - 1);
-    const bool loop = _loop_mode == LOOP_FORWARD && end > begin;
+    const bool loop = _loop_mode == LOOP_FORWARD && _loop_begin < n && end > begin;
     if (!loop) end = n;
     const int64_t start =
         std::clamp<int64_t>(static_cast<int64_t>(std::max(0.0, from) * _mix_rate + 0.5), 0, n);
