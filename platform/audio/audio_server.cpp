@@ -474,15 +474,17 @@ void AudioServer::decoder_loop() {
         ++_decoder_pass;
         _decoder_cv.notify_all();
         // 4 ms keeps a 1.4 s ring topped up with room to spare; new playbacks wake us at once.
-        _decoder_cv.wait_for(lock, std::chrono::milliseconds(4));
+        if (_decoder_waiters == 0) _decoder_cv.wait_for(lock, std::chrono::milliseconds(4));
     }
 }
 
 void AudioServer::finish_decoding_ahead() {
     std::unique_lock lock(_decoder_mutex);
     const uint64_t target = _decoder_pass + 2;  // one full pass that started after this call
+    ++_decoder_waiters;
     _decoder_cv.notify_all();
     _decoder_cv.wait(lock, [&] { return _decoder_pass >= target || _decoder_quit; });
+    --_decoder_waiters;
 }
 
 // ---- callback thread ---------------------------------------------------------------------------

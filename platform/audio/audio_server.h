@@ -173,6 +173,7 @@ class AudioServer {
     std::condition_variable _decoder_cv;
     std::vector<std::shared_ptr<AudioStreamPlayback>> _decoding;
     uint64_t _decoder_pass = 0;
+    int _decoder_waiters = 0;
     bool _decoder_quit = false;
 };
 
