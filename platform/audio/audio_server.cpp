@@ -388,6 +388,7 @@ void AudioServer::refresh_snapshot() {
         if (seq == _snapshot_seq) return;
         const int64_t usec = _mix_usec.load(std::memory_order_relaxed);
         const int period = _mix_period_frames.load(std::memory_order_relaxed);
+        const int64_t mixed = _mixed_frames.load(std::memory_order_relaxed);
         // Positions are read into the slots only when the whole set is consistent.
         double pos[MAX_VOICES];
         uint32_t ids[MAX_VOICES];
@@ -400,6 +401,7 @@ void AudioServer::refresh_snapshot() {
         _snapshot_seq = seq;
         _snapshot_usec = usec;
         _snapshot_period = period;
+        _snapshot_mixed = mixed;
         for (int i = 0; i < MAX_VOICES; ++i) {
             VoiceSlot& s = _slots[i];
             if (s.in_use && ids[i] == s.generation * MAX_VOICES + i + 1) s.position = pos[i];
@@ -656,8 +658,8 @@ void AudioServer::mix(float* out, int frames) {
     }
     _mix_usec.store(stamp, std::memory_order_relaxed);
     _mix_period_frames.store(frames, std::memory_order_relaxed);
+    _mixed_frames.store(_mixed_frames.load(std::memory_order_relaxed) + frames, std::memory_order_relaxed);
     _publish_seq.store(seq + 2, std::memory_order_release);
-    _mixed_frames.fetch_add(frames, std::memory_order_acq_rel);
 }
 
 }  // namespace qv

@@ -91,7 +91,9 @@ class AudioServer {
     // Clock (seconds).
     [[nodiscard]] double get_time_since_last_mix() const;
     [[nodiscard]] double get_output_latency() const;
-    [[nodiscard]] int64_t get_mixed_frames() const { return _mixed_frames.load(std::memory_order_acquire); }
+    // Frames mixed so far and the stamp of that mix, as of the last position read or poll().
+    [[nodiscard]] int64_t get_mixed_frames() const { return _snapshot_mixed; }
+    [[nodiscard]] int64_t get_last_mix_usec() const { return _snapshot_usec; }
     void set_time_source(std::function<int64_t()> usec_now);  // tests; default ticks_usec
 
     // Main thread, once per frame: tells listeners of ended voices and frees what the mixer dropped.
@@ -167,6 +169,7 @@ class AudioServer {
     uint32_t _snapshot_seq = 0xffffffffu;
     int64_t _snapshot_usec = 0;
     int _snapshot_period = 0;
+    int64_t _snapshot_mixed = 0;
 
     std::thread _decoder;
     std::mutex _decoder_mutex;
