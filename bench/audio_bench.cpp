@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -158,18 +159,26 @@ void BM_ClockError(benchmark::State& state) {
         }
         stop = true;
         if (pacer.joinable()) pacer.join();
-        // Least-squares line: heard seconds as a function of wall time.
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        const double n = static_cast<double>(mixes.size());
-        for (const Mix& m : mixes) {
-            const double x = (m.usec - start) / 1e6, y = static_cast<double>(m.frames_before) / rate;
-            sx += x, sy += y, sxx += x * x, sxy += x * y;
-        }
-        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        const double icept = (sy - slope * sx) / n;
-        // The clock starts at the first mix's position; align the origin on the median difference.
+        // Truth: the device plays each buffer evenly between its callback and the next, so the heard
+        // time is the mixed sample count interpolated between consecutive mixes.
         std::vector<double> err;
-        for (const Sample& s : samples) err.push_back(s.clock - (icept + slope * (s.usec - start) / 1e6));
+        size_t k = 0;
+        for (const Sample& s : samples) {
+            while (k + 2 < mixes.size() && mixes[k + 1].usec <= s.usec) ++k;
+            if (k + 1 >= mixes.size() || s.usec < mixes[k].usec) continue;
+            const Mix& a = mixes[k];
+            const Mix& b = mixes[k + 1];
+            const double f =
+                std::min(1.0, static_cast<double>(s.usec - a.usec) / static_cast<double>(b.usec - a.usec));
+            const double heard =
+                (a.frames_before + f * static_cast<double>(b.frames_before - a.frames_before)) / rate;
+            err.push_back(s.clock - heard);
+        }
+        // The device's pace against wall time (SDL's dummy driver sleeps in whole milliseconds).
+        const double slope = static_cast<double>(mixes.back().frames_before - mixes.front().frames_before) /
+                             rate / (static_cast<double>(mixes.back().usec - mixes.front().usec) / 1e6);
+        if (std::getenv("QV_CLOCK_DUMP"))
+            for (size_t i = 0; i < err.size(); i += err.size() / 40) std::printf("%.6f\n", err[i]);
         std::vector<double> sorted = err;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted[sorted.size() / 2];
