@@ -121,10 +121,6 @@ AudioServer* AudioServer::get() {
 }
 
 void AudioServer::open_device() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log_warning(format_text("音频子系统无法启动：%s", std::string(SDL_GetError())));
-        return;
-    }
     SDL_AudioSpec want{};
     want.freq = _rate;
     want.format = AUDIO_F32SYS;
@@ -136,13 +132,20 @@ void AudioServer::open_device() {
     };
     want.userdata = this;
     SDL_AudioSpec have{};
-    _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // SDL converts if the device differs in rate or format; only the buffer size may change.
+    auto open = [&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE); };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        _device = open();
+        if (_device == 0) SDL_AudioQuit();
+    }
     if (_device == 0) {
         // No sound card (CI, containers): keep the clock running on the dummy driver.
         log_warning(format_text("无法打开音频设备（%s），改用空驱动", std::string(SDL_GetError())));
-        SDL_AudioQuit();
-        if (SDL_AudioInit("dummy") == 0)
-            _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log_warning("音频子系统无法启动");
+            return;
+        }
+        if (SDL_AudioInit("dummy") == 0) _device = open();
         if (_device == 0) {
             log_warning("空音频驱动也无法打开");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
