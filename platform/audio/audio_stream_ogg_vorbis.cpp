@@ -24,6 +24,7 @@ size_t mem_read(void* dst, size_t size, size_t count, void* src) {
     auto* c = static_cast<MemoryCursor*>(src);
     const size_t want = size * count;
     const size_t n = std::min(want, c->bytes->size() - c->at);
+    if (n == 0) return 0;
     std::memcpy(dst, c->bytes->data() + c->at, n);
     c->at += n;
     return size ? n / size : 0;
