@@ -8,13 +8,13 @@ namespace {
 
 class HardLimiterInstance : public AudioEffectInstance {
   public:
-    HardLimiterInstance(std::shared_ptr<AudioEffectHardLimiter> fx, int rate)
+    HardLimiterInstance(std::shared_ptr<AudioEffectHardLimiter::Params> fx, int rate)
         : _fx(std::move(fx)), _rate(rate) {}
 
     void process(float* s, int frames) override {
-        const float ceiling = std::pow(10.0f, _fx->get_ceiling_db() / 20.0f);
-        const float pre = std::pow(10.0f, _fx->get_pre_gain_db() / 20.0f);
-        const float release = std::max(_fx->get_release(), 0.001f);
+        const float ceiling = std::pow(10.0f, _fx->ceiling_db.load() / 20.0f);
+        const float pre = std::pow(10.0f, _fx->pre_gain_db.load() / 20.0f);
+        const float release = std::max(_fx->release.load(), 0.001f);
         // Per-sample recovery factor toward unity over the release time.
         const float recover = 1.0f - std::exp(-1.0f / (release * static_cast<float>(_rate)));
         for (int i = 0; i < frames; ++i) {
@@ -30,7 +30,7 @@ class HardLimiterInstance : public AudioEffectInstance {
     }
 
   private:
-    std::shared_ptr<AudioEffectHardLimiter> _fx;
+    std::shared_ptr<AudioEffectHardLimiter::Params> _fx;
     int _rate;
     float _gain = 1.0f;
 };
@@ -38,7 +38,7 @@ class HardLimiterInstance : public AudioEffectInstance {
 }  // namespace
 
 std::shared_ptr<AudioEffectInstance> AudioEffectHardLimiter::instantiate(int mix_rate) {
-    return std::make_shared<HardLimiterInstance>(shared_from_this(), mix_rate);
+    return std::make_shared<HardLimiterInstance>(_params, mix_rate);
 }
 
 }  // namespace qv

@@ -113,7 +113,12 @@ class OggPlayback : public AudioStreamPlayback {
             int section = 0;
             const long got =
                 ov_read_float(&_vf, &pcm, static_cast<int>(std::min<size_t>(free, 4096)), &section);
-            if (got < 0) continue;  // a hole in the data: skip it
+            if (got < 0) {  // a hole in the data is skipped; a stream that keeps failing ends
+                if (++_errors < 16) continue;
+                _eof.store(true, std::memory_order_release);
+                return false;
+            }
+            _errors = 0;
             if (got == 0) {
                 if (_loop && ov_pcm_seek(&_vf, _loop_begin) == 0) continue;
                 _eof.store(true, std::memory_order_release);
@@ -143,6 +148,7 @@ class OggPlayback : public AudioStreamPlayback {
     std::atomic<size_t> _written{0};
     std::atomic<size_t> _read{0};
     std::atomic<bool> _eof{false};
+    int _errors = 0;
     // Callback-thread state.
     int64_t _consumed = 0;
     bool _done = false;

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_stream_wav.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -77,6 +78,7 @@ void AudioStreamWav::set_data(std::span<const uint8_t> bytes) {
             } else {
                 const uint32_t bits = le32(p);
                 std::memcpy(&v[c], &bits, 4);
+                if (!std::isfinite(v[c])) v[c] = 0.0f;  // one NaN would silence the whole mix
             }
         }
         (*out)[2 * f] = v[0];
