@@ -168,7 +168,8 @@ bool AudioServer::push(Command& c) {
 }
 
 void AudioServer::retire(std::shared_ptr<void> object) {
-    if (object) _graveyard.emplace_back(_next_seq, std::move(object));
+    // Freed once the mixer has processed the last command sent so far (the one that dropped it).
+    if (object) _graveyard.emplace_back(_next_seq - 1, std::move(object));
 }
 
 int AudioServer::add_bus(std::string_view name) {

@@ -120,13 +120,17 @@ TEST_F(AudioServerTest, EffectsAreAddedRemovedAndInspectedByIndex) {
     EXPECT_NE(std::dynamic_pointer_cast<AudioEffectSpectrumAnalyzerInstance>(
                   server.get_bus_effect_instance(music, 2)),
               nullptr);
+    (void)pull(server, 256);
+    std::weak_ptr<AudioEffectInstance> running = server.get_bus_effect_instance(music, 2);
     server.remove_bus_effect(music, 2);
     server.remove_bus_effect(music, 5);  // out of range: ignored
-    EXPECT_EQ(server.get_bus_effect_count(music), 2);
-    EXPECT_EQ(server.get_bus_effect(music, 2), nullptr);
-    // The removed instance stays alive until the mixer has taken the new chain.
+    server.poll();
+    EXPECT_FALSE(running.expired()) << "the mixer has not yet seen the new chain";
     (void)pull(server, 256);
     server.poll();
+    EXPECT_TRUE(running.expired()) << "freed on the main thread once the mixer let go";
+    EXPECT_EQ(server.get_bus_effect_count(music), 2);
+    EXPECT_EQ(server.get_bus_effect(music, 2), nullptr);
 }
 
 TEST_F(AudioServerTest, SpectrumAnalyzerFindsTonesInTheirBands) {
