@@ -97,6 +97,22 @@ TEST_F(PlayerTest, PitchedSineKeepsItsLevelAndShiftsFrequency) {
     }
     EXPECT_NEAR(crossings / 2.0 / (22000.0 / 48000.0), 1370.0, 5.0);
     EXPECT_NEAR(top, 0.5f, 0.01f) << "Hermite interpolation keeps the amplitude";
+    // Least-squares fit of the ideal 1370 Hz sine: what is left over is interpolation noise.
+    const double w = 2.0 * std::numbers::pi * 1000.0 * static_cast<double>(1.37f) / 48000.0;
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (int i = 1000; i < 23000; ++i) {
+        const double sn = std::sin(w * i), cs = std::cos(w * i), y = out[2 * i];
+        ss += sn * sn, cc += cs * cs, sc += sn * cs, ys += y * sn, yc += y * cs;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double residual = 0.0;
+    for (int i = 1000; i < 23000; ++i) {
+        const double e = out[2 * i] - (a * std::sin(w * i) + b * std::cos(w * i));
+        residual += e * e;
+    }
+    const double noise_db = 10.0 * std::log10(residual / 22000.0 / (0.5 * 0.5 / 2.0));
+    EXPECT_LT(noise_db, -60.0) << "resampling noise relative to the tone";
 }
 
 TEST_F(PlayerTest, PolyphonyLimitsVoicesAndTheOldestYields) {
