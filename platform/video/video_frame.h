@@ -1,7 +1,10 @@
 #pragma once
 // One decoded picture as Y'CbCr planes (pointers into the decoder; valid until the next frame).
 // The render layer uploads the three planes as single-channel textures and converts in a shader;
-// to_rgba() is the same BT.601 video-range conversion on the CPU (tests, thumbnails).
+// to_rgba() is the same BT.601 video-range conversion on the CPU (tests, thumbnails). In the shader,
+// with samples in 0..1: y = 1.164·(Y − 16/255), cb = Cb − 0.5, cr = Cr − 0.5; r = y + 1.596·cr,
+// g = y − 0.391·cb − 0.813·cr, b = y + 2.018·cb. Strides are positive (rows top to bottom) and wider
+// than the picture: upload with GL_UNPACK_ROW_LENGTH = stride and GL_UNPACK_ALIGNMENT = 1.
 #include <cstdint>
 #include <vector>
 
