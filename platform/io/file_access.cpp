@@ -68,7 +68,13 @@ ReplaceResult FileAccess::replace(const std::string& path, std::string_view data
         // A link, not a rename: the old file stays under its own name until the atomic rename below.
         std::string error;
         const bool cleared = !fs.exists(bak) || fs.remove(bak, &error);
-        if (!cleared || !fs.link(path, bak, &error)) {
+        bool kept = cleared && fs.link(path, bak, &error);
+        if (cleared && !kept) {
+            // Some file systems have no hard links: a copy keeps the backup all the same.
+            const auto old = fs.read(path, &error);
+            kept = old && write(bak, *old, true, &error);
+        }
+        if (!kept) {
             result.backup_failed = true;
             result.error = error;
         }

@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/io/file_system.h"
+#include "platform/os/os.h"
 
 namespace qv {
 namespace {
@@ -56,7 +57,7 @@ void Resources::set_root(std::string root) {
 
 std::string Resources::root() {
     std::lock_guard lock(g_mutex);
-    if (g_root.empty()) g_root = find_root({});
+    if (g_root.empty()) g_root = find_root(OS::get_cmdline_args());
     return g_root;
 }
 

@@ -18,8 +18,8 @@ namespace qv {
 class Resources {
   public:
     [[nodiscard]] static std::string find_root(std::span<const std::string> args);
-    static void set_root(std::string root);  // tests and tools; "" finds it again
-    [[nodiscard]] static std::string root();
+    static void set_root(std::string root);   // tests and tools; "" finds it again
+    [[nodiscard]] static std::string root();  // found on first use from OS::get_cmdline_args()
 
     [[nodiscard]] static bool is_valid_name(std::string_view name);                  // silent check
     [[nodiscard]] static std::optional<std::string> path_of(std::string_view name);  // warns when refused

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/memory_file_system.h"
+#include "support/scratch_dir.h"
 
 namespace qv {
 namespace {
@@ -13,13 +14,18 @@ const std::string SAVE = "/data/quorvale.cfg";
 const std::string OLD = "[settings]\nfps = 60\n";
 const std::string NEW = "[settings]\nfps = 144\nvsync = true\n" + std::string(200, 'x') + "\n";
 
+// A save already on disk, with the backup of the save before it.
+void put_old_save(test::MemoryFileSystem& fs) {
+    fs.put(SAVE, OLD);
+    fs.put(FileAccess::backup_path(SAVE), "older");
+}
+
 // Steps a clean replace takes, counted once so every crash point below is really visited.
 int steps_of_a_replace(bool with_old) {
     test::MemoryFileSystem fs;
     fs.install_as_current();
     if (with_old) {
-        fs.put(SAVE, OLD);
-        fs.put(FileAccess::backup_path(SAVE), "older");
+        put_old_save(fs);
     }
     EXPECT_TRUE(FileAccess::replace(SAVE, NEW).ok());
     return fs.steps();
@@ -48,8 +54,7 @@ TEST(Replace, DyingAtAnyStepNeverLosesOrTearsTheSave) {
             SCOPED_TRACE(testing::Message() << "die at step " << die << ", folder kept " << keep_folder);
             test::MemoryFileSystem fs;
             fs.install_as_current();
-            fs.put(SAVE, OLD);
-            fs.put(FileAccess::backup_path(SAVE), "older");
+            put_old_save(fs);
             fs.die_at_step(die);
             const ReplaceResult r = FileAccess::replace(SAVE, NEW);
             if (r.ok()) {
@@ -83,13 +88,15 @@ TEST(Replace, FailingAnyStepReportsHonestly) {
         SCOPED_TRACE(testing::Message() << "fail step " << fail);
         test::MemoryFileSystem fs;
         fs.install_as_current();
-        fs.put(SAVE, OLD);
-        fs.put(FileAccess::backup_path(SAVE), "older");
+        put_old_save(fs);
         fs.fail_step(fail);
         const ReplaceResult r = FileAccess::replace(SAVE, NEW);
         if (r.ok()) {
             EXPECT_EQ(fs.content(SAVE), NEW);
-            EXPECT_TRUE(r.backup_failed || r.dir_sync_failed) << "a failed step went unreported";
+            // A failed step is either reported or made good (a copy for the backup link).
+            EXPECT_TRUE(r.backup_failed || r.dir_sync_failed ||
+                        fs.content(FileAccess::backup_path(SAVE)) == OLD)
+                << "a failed step went unreported";
         } else {
             EXPECT_FALSE(r.error.empty());
             EXPECT_EQ(fs.content(SAVE), OLD);
@@ -120,6 +127,20 @@ TEST(Replace, FirstSaveDyingAnywhereLeavesNothingOrTheWholeFile) {
     }
 }
 
+TEST(Replace, WithoutHardLinksTheBackupIsACopy) {
+    test::MemoryFileSystem fs;
+    fs.install_as_current();
+    fs.put(SAVE, OLD);
+    fs.fail_step(5);  // open, write, sync, close of the .tmp, then the link
+    const ReplaceResult r = FileAccess::replace(SAVE, NEW);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_FALSE(r.backup_failed);
+    EXPECT_EQ(fs.content(SAVE), NEW);
+    EXPECT_EQ(fs.content(FileAccess::backup_path(SAVE)), OLD);
+    fs.crash(false);
+    EXPECT_EQ(fs.content(FileAccess::backup_path(SAVE)), OLD) << "the copy was pushed to disk";
+}
+
 TEST(Replace, UnwritableTempFileChangesNothing) {
     test::MemoryFileSystem fs;
     fs.install_as_current();
@@ -134,16 +155,9 @@ TEST(Replace, UnwritableTempFileChangesNothing) {
 
 class RealFolder : public testing::Test {
   protected:
-    void SetUp() override {
-        _dir = std::filesystem::temp_directory_path() /
-               ("qv_file_access_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
-    [[nodiscard]] std::string path(const char* name) const { return (_dir / name).string(); }
-    std::filesystem::path _dir;
+    [[nodiscard]] std::string path(const char* name) const { return (_scratch / name).string(); }
+    test::ScratchDir _scratch{"file_access"};
+    const std::filesystem::path& _dir = _scratch.path();
 };
 
 TEST_F(RealFolder, ReplaceOnDisk) {

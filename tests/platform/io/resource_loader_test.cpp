@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
+#include "support/scratch_dir.h"
 
 namespace qv {
 namespace {
@@ -40,9 +41,6 @@ struct Gate {
 class Loader : public testing::Test {
   protected:
     void SetUp() override {
-        _root = std::filesystem::temp_directory_path() /
-                ("qv_loader_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root / "assets");
         for (int i = 0; i < 20; ++i)
             std::ofstream(_root / ("assets/t" + std::to_string(i) + ".txt")) << "text " << i;
@@ -79,7 +77,6 @@ class Loader : public testing::Test {
     void TearDown() override {
         _gate.release();
         Resources::set_root("");
-        std::filesystem::remove_all(_root);
     }
 
     // Polls like a frame loop would, without sleeping a fixed time: until the load settles.
@@ -91,7 +88,8 @@ class Loader : public testing::Test {
         }
     }
 
-    std::filesystem::path _root;
+    test::ScratchDir _scratch{"loader"};
+    const std::filesystem::path& _root = _scratch.path();
     Gate _gate;
     ResourceLoader _loader{3};
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/log.h"
+#include "support/scratch_dir.h"
 
 namespace qv {
 namespace {
@@ -14,9 +15,6 @@ namespace {
 class ResourceFolder : public testing::Test {
   protected:
     void SetUp() override {
-        _root = std::filesystem::temp_directory_path() /
-                ("qv_res_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(_root);
         put("assets/chart/x.json", "{\"id\": 1}");
         put("assets/particles/drovan_hit/drovan_hit_02.png", "b");
         put("assets/particles/drovan_hit/drovan_hit_01.png", "a");
@@ -25,15 +23,13 @@ class ResourceFolder : public testing::Test {
         put("outside.txt", "root file");
         Resources::set_root(_root.string());
     }
-    void TearDown() override {
-        Resources::set_root("");
-        std::filesystem::remove_all(_root);
-    }
+    void TearDown() override { Resources::set_root(""); }
     void put(const std::string& name, const std::string& data) {
         std::filesystem::create_directories((_root / name).parent_path());
         std::ofstream(_root / name, std::ios::binary) << data;
     }
-    std::filesystem::path _root;
+    test::ScratchDir _scratch{"resources"};
+    const std::filesystem::path _root = _scratch / "res";
 };
 
 TEST_F(ResourceFolder, ReadsAndListsUnderTheRoot) {
@@ -53,10 +49,10 @@ TEST_F(ResourceFolder, ReadsAndListsUnderTheRoot) {
 }
 
 TEST_F(ResourceFolder, NamesThatWouldLeaveTheRootAreRefused) {
-    put("../qv_res_escape_target.txt", "secret");
+    put("../escape.txt", "secret");
     const char* bad[] = {"/etc/passwd",
-                         "../qv_res_escape_target.txt",
-                         "assets/../../qv_res_escape_target.txt",
+                         "../escape.txt",
+                         "assets/../../escape.txt",
                          "assets/..",
                          "..",
                          "./assets/chart/x.json",
@@ -83,7 +79,6 @@ TEST_F(ResourceFolder, NamesThatWouldLeaveTheRootAreRefused) {
     EXPECT_EQ(log.warnings(), 2);
     EXPECT_TRUE(Resources::is_valid_name("assets/chart/x.json"));
     EXPECT_TRUE(Resources::is_valid_name("a..b/.hidden"));
-    std::filesystem::remove(_root.parent_path() / "qv_res_escape_target.txt");
 }
 
 TEST(ResourceRoot, FlagThenEnvironmentThenBesideTheExecutable) {

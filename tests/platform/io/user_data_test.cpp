@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "support/scratch_dir.h"
+
 namespace qv {
 namespace {
 
@@ -29,8 +31,8 @@ class EnvGuard {
 TEST(UserData, FollowsXdgThenHomeAndIsCreated) {
     EnvGuard xdg("XDG_DATA_HOME");
     EnvGuard home("HOME");
-    const auto base = std::filesystem::temp_directory_path() / "qv_user_data_test";
-    std::filesystem::remove_all(base);
+    const test::ScratchDir scratch("user_data");
+    const auto& base = scratch.path();
 
     setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
     EXPECT_EQ(user_data_dir(), (base / "xdg" / "quorvale").string());
@@ -45,13 +47,11 @@ TEST(UserData, FollowsXdgThenHomeAndIsCreated) {
     set_user_data_dir((base / "override/").string());
     EXPECT_EQ(user_data_dir(), (base / "override").string());
     set_user_data_dir("");
-    std::filesystem::remove_all(base);
 }
 
 TEST(UserData, UncreatableFolderGivesNoPath) {
-    const auto base = std::filesystem::temp_directory_path() / "qv_user_data_blocked";
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base.parent_path());
+    const test::ScratchDir scratch("user_data_blocked");
+    const auto base = scratch / "blocked";
     {
         std::FILE* f = std::fopen(base.c_str(), "w");
         std::fclose(f);
@@ -59,7 +59,6 @@ TEST(UserData, UncreatableFolderGivesNoPath) {
     set_user_data_dir((base / "sub").string());
     EXPECT_EQ(user_data_path("x.cfg"), "");
     set_user_data_dir("");
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace
