@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     qv::SceneTree tree;
     tree.set_physics_ticks_per_second(120);
     // Global services start before the main scene, GameData first.
-    tree.add_service_of(std::make_unique<qv::GameData>(qv::GameDataOptions::from_process(argc, argv)));
+    tree.add_service_of(std::make_unique<qv::GameData>(qv::GameDataOptions::from_process()));
     tree.add_service_of(std::make_unique<qv::LocalStore>());
     tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
     tree.reload_main_scene();
