@@ -13,13 +13,7 @@ void CenterContainer::set_use_top_left(bool on) {
 
 Vec2 CenterContainer::_get_minimum_size() const {
     if (_top_left) return {};
-    std::vector<Control*> kids;
-    sortable_children(kids);
-    Vec2 m;
-    for (Control* c : kids) {
-        const Vec2 cm = c->get_combined_minimum_size();
-        m = {std::max(m.x, cm.x), std::max(m.y, cm.y)};
-    }
+    const Vec2 m = children_minimum_size();
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/container.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/gui.h"
@@ -34,6 +35,17 @@ void Container::sortable_children(std::vector<Control*>& out) const {
         auto* c = dynamic_cast<Control*>(ch.get());
         if (c && c->is_visible() && !c->is_queued_for_deletion()) out.push_back(c);
     }
+}
+
+Vec2 Container::children_minimum_size() const {
+    Vec2 m;
+    for (const auto& ch : children()) {
+        auto* c = dynamic_cast<Control*>(ch.get());
+        if (!c || !c->is_visible() || c->is_queued_for_deletion()) continue;
+        const Vec2 cm = c->get_combined_minimum_size();
+        m = {std::max(m.x, cm.x), std::max(m.y, cm.y)};
+    }
+    return m;
 }
 
 void Container::fit_child_in_rect(Control* child, const Rect2& rect) {

@@ -24,6 +24,8 @@ class Container : public Control {
     virtual void _sort_children() {}
     // The children a sort places: visible controls, in order.
     void sortable_children(std::vector<Control*>& out) const;
+    // The largest combined minimum size among them, per axis (containers that stack children).
+    [[nodiscard]] Vec2 children_minimum_size() const;
 
   private:
     bool _sort_queued = false;

@@ -5,13 +5,7 @@
 namespace qv {
 
 Vec2 MarginContainer::_get_minimum_size() const {
-    std::vector<Control*> kids;
-    sortable_children(kids);
-    Vec2 m;
-    for (Control* c : kids) {
-        const Vec2 cm = c->get_combined_minimum_size();
-        m = {std::max(m.x, cm.x), std::max(m.y, cm.y)};
-    }
+    const Vec2 m = children_minimum_size();
     return m +
            Vec2{static_cast<float>(get_theme_constant("margin_left") + get_theme_constant("margin_right")),
                 static_cast<float>(get_theme_constant("margin_top") + get_theme_constant("margin_bottom"))};

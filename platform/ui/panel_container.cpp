@@ -9,13 +9,7 @@ PanelContainer::PanelContainer(std::string name) : Container(std::move(name)) {
 }
 
 Vec2 PanelContainer::_get_minimum_size() const {
-    std::vector<Control*> kids;
-    sortable_children(kids);
-    Vec2 m;
-    for (Control* c : kids) {
-        const Vec2 cm = c->get_combined_minimum_size();
-        m = {std::max(m.x, cm.x), std::max(m.y, cm.y)};
-    }
+    const Vec2 m = children_minimum_size();
     const auto s = get_theme_stylebox("panel");
     return s ? m + s->get_minimum_size() : m;
 }

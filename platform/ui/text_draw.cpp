@@ -93,35 +93,9 @@ void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin,
 
 namespace {
 
-void draw_line_text(DrawList& list, const Font& font, Vec2 pos, std::string_view text,
-                    HorizontalAlignment align, float width, float size, const TextStyle& style) {
-    static TextParagraph p;
-    p.set_font(&font);
-    p.set_font_size(size);
-    p.set_text(text);
-    p.set_autowrap(false);
-    p.set_width(width);
-    p.set_alignment(align);
-    const auto& lines = p.lines();
-    const float ascent = lines.empty() ? font.ascent(size) : lines.front().ascent;
-    draw_paragraph(list, p, {pos.x, pos.y - ascent}, style);
-    p.set_font(nullptr);  // the font may die before the next call
-}
-
-}  // namespace
-
-void draw_string(DrawList& list, const Font& font, Vec2 pos, std::string_view text, HorizontalAlignment align,
-                 float width, float size, Color color) {
-    TextStyle s;
-    s.color = color;
-    draw_line_text(list, font, pos, text, align, width, size, s);
-}
-
-void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string_view text,
-                         HorizontalAlignment align, float width, float size, float outline_size,
-                         Color color) {
-    // Only the outline: the caller draws the fill on top with draw_string when it wants both.
-    static std::vector<GlyphQuad> quads;
+// The shared one-line paragraph for draw_string*: laid out, and its top-left for a baseline at `pos`.
+TextParagraph& line_paragraph(const Font& font, Vec2 pos, std::string_view text, HorizontalAlignment align,
+                              float width, float size, Vec2& top_left) {
     static TextParagraph p;
     p.set_font(&font);
     p.set_font_size(size);
@@ -130,8 +104,31 @@ void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string
     p.set_width(width);
     p.set_alignment(align);
     const float ascent = p.lines().empty() ? font.ascent(size) : p.lines().front().ascent;
+    top_left = {pos.x, pos.y - ascent};
+    return p;
+}
+
+}  // namespace
+
+void draw_string(DrawList& list, const Font& font, Vec2 pos, std::string_view text, HorizontalAlignment align,
+                 float width, float size, Color color) {
+    TextStyle s;
+    s.color = color;
+    Vec2 origin;
+    TextParagraph& p = line_paragraph(font, pos, text, align, width, size, origin);
+    draw_paragraph(list, p, origin, s);
+    p.set_font(nullptr);  // the font may die before the next call
+}
+
+void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string_view text,
+                         HorizontalAlignment align, float width, float size, float outline_size,
+                         Color color) {
+    // Only the outline: the caller draws the fill on top with draw_string when it wants both.
+    static std::vector<GlyphQuad> quads;
+    Vec2 origin;
+    TextParagraph& p = line_paragraph(font, pos, text, align, width, size, origin);
     quads.clear();
-    build_glyph_quads(p, {pos.x, pos.y - ascent}, GlyphAtlas::shared(), quads, outline_size);
+    build_glyph_quads(p, origin, GlyphAtlas::shared(), quads, outline_size);
     emit_quads(list, quads, {}, color);
     p.set_font(nullptr);
 }
