@@ -70,9 +70,12 @@ struct Screen {
     SceneTree tree;
     Gui* gui = Gui::install(tree);
     std::vector<Label*> labels;
-    Screen() {
+    Screen() { build(); }
+    void build() {
+        labels.clear();
         gui->set_viewport_size({1280, 720});
-        auto* root = tree.root()->make_child<VBoxContainer>();
+        auto holder = std::make_unique<VBoxContainer>();  // built off the tree, added at the end
+        auto* root = holder.get();
         root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         auto theme = std::make_shared<Theme>();
         theme->set_default_font(font());
@@ -88,9 +91,26 @@ struct Screen {
                 labels.push_back(l);
             }
         }
+        tree.root()->add_child(std::move(holder));
         gui->update_layout();
     }
 };
+
+// Building the whole screen: 200 labels in 20 rows, measured and laid out once.
+void BM_BuildScreen200(benchmark::State& state) {
+    Screen s;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.tree.root()->child(-1)->queue_free();
+        s.tree.step(0.0);
+        state.ResumeTiming();
+        ++round;
+        s.build();
+    }
+    state.SetItemsProcessed(state.iterations() * LABELS);
+}
+BENCHMARK(BM_BuildScreen200)->Unit(benchmark::kMicrosecond);
 
 // Every label gets a new text (a language switch): reshape, re-measure, relayout the whole screen.
 void BM_RetextAndLayout200(benchmark::State& state) {

@@ -15,11 +15,23 @@ void Container::queue_sort() {
     if (_sort_queued) return;
     Gui* g = gui();
     if (!g) {
+        // Built off the tree, a screen sorts once when it enters; in a tree without a Gui, now.
+        if (!is_inside_tree()) {
+            _sort_queued = true;
+            return;
+        }
         sort_now();
         return;
     }
     _sort_queued = true;
     g->queue_sort(this);
+}
+
+void Container::_enter_tree() {
+    const bool pending = _sort_queued;
+    _sort_queued = false;
+    Control::_enter_tree();
+    if (pending) queue_sort();
 }
 
 void Container::sort_now() {

@@ -21,6 +21,7 @@ class Container : public Control {
     Signal<> sort_children;  // after each sort
 
   protected:
+    void _enter_tree() override;
     virtual void _sort_children() {}
     // The children a sort places: visible controls, in order.
     void sortable_children(std::vector<Control*>& out) const;

@@ -80,6 +80,7 @@ TEST(Font, FallbackChainOrderAndMissingGlyphs) {
     latin->add_fallback(latin);  // a self-loop is refused
     cjk->add_fallback(latin);    // a longer loop ends at the depth limit
     EXPECT_EQ(latin->face_for_char(U'\U0001F512'), nullptr) << "no system fallback asked";
+    cjk->set_fallbacks({});  // fallbacks are owned: a loop would keep both fonts alive
 }
 
 TEST(Font, SystemFallbackCoversWhatTheChainLacks) {
