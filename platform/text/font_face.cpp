@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -24,7 +25,14 @@ uint32_t next_face_id() {
     return ++id;
 }
 
+constexpr uintmax_t MAX_FONT_BYTES = 256u << 20;  // the largest CJK collections are ~100 MB
+
 bool read_file(const std::string& path, std::string& out) {
+    // Only regular files of a sane size: a device or a folder named as a font must not hang us.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > MAX_FONT_BYTES) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;

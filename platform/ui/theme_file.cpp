@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -68,6 +69,12 @@ std::string join_path(const std::string& base, std::string_view rel) {
     return base + "/" + std::string(rel);
 }
 
+// Only regular files: a theme naming a device or a folder must not hang or fail the loader.
+bool is_file(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
 std::shared_ptr<Font> parse_font(std::string_view v, const std::string& base) {
     if (v.starts_with("system:")) {
         std::vector<std::string> names;
@@ -76,7 +83,8 @@ std::shared_ptr<Font> parse_font(std::string_view v, const std::string& base) {
         }
         return std::make_shared<SystemFont>(std::move(names));
     }
-    return FontFile::load(join_path(base, v));
+    const std::string path = join_path(base, v);
+    return is_file(path) ? FontFile::load(path) : nullptr;
 }
 
 std::shared_ptr<StyleBox> parse_style(std::string_view v, bool& ok) {
@@ -277,7 +285,8 @@ std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string
             else
                 bad();
         } else if (kind == "icon") {
-            auto t = Texture::load_png(join_path(base_dir, value));
+            const std::string path = join_path(base_dir, value);
+            auto t = is_file(path) ? Texture::load_png(path) : nullptr;
             if (t)
                 theme->set_icon(name, type, std::move(t));
             else
