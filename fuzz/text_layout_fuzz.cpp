@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& lines = p.lines();
     const auto& glyphs = p.glyphs();
     for (const auto& l : lines) {
-        if (l.byte_begin > l.byte_end || l.byte_end > text.size() || l.glyph_end > glyphs.size()) __builtin_trap();
-        const bool one_cluster = l.glyph_end == l.glyph_begin ||
-                                 glyphs[l.glyph_begin].cluster == glyphs[l.glyph_end - 1].cluster;
+        if (l.byte_begin > l.byte_end || l.byte_end > text.size() || l.glyph_end > glyphs.size())
+            __builtin_trap();
+        const bool one_cluster =
+            l.glyph_end == l.glyph_begin || glyphs[l.glyph_begin].cluster == glyphs[l.glyph_end - 1].cluster;
         if (l.width > width + 0.01f && !one_cluster) __builtin_trap();
     }
     qv::RichTextLabel rich;

@@ -91,6 +91,9 @@ SystemFontLookup::SystemFontLookup() : _impl(std::make_unique<Impl>()) {
 
 SystemFontLookup::~SystemFontLookup() {
     if (_impl->sorted) FcFontSetDestroy(_impl->sorted);
+    _impl->candidates.clear();
+    // Nothing asks fontconfig anything after this (process exit): let it free its configuration.
+    if (_impl->config) FcFini();
 }
 
 std::optional<FontLocation> SystemFontLookup::find_family(std::string_view family, int weight, bool italic) {
