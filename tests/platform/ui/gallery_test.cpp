@@ -8,6 +8,8 @@
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/text/font_file.h"
+#include "platform/text/glyph_atlas.h"
 #include "platform/ui/gui.h"
 #include "tools/gallery/gallery_scene.h"
 
@@ -48,6 +50,35 @@ class GalleryTest : public ::testing::Test {
     static bool near(Color a, Color b, float tol = 0.12f) {
         return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
     }
+    // How many glyphs of a paragraph have the same image as their face's missing-glyph box.
+    static int box_images(TextParagraph& p) {
+        GlyphAtlas& atlas = GlyphAtlas::shared();
+        int boxes = 0;
+        for (const ShapedGlyph& g : p.glyphs()) {
+            const Font* f = p.span_font(g.span);
+            const GlyphSlot& img = atlas.glyph(*g.face, g.glyph, p.span_size(g.span), f->settings());
+            const GlyphSlot& box = atlas.glyph(*g.face, 0, p.span_size(g.span), f->settings());
+            if (img.page < 0 || box.page < 0 || img.source.size != box.source.size) continue;
+            const AtlasPage& a = atlas.pages()[img.page];
+            const AtlasPage& b = atlas.pages()[box.page];
+            bool same = true;
+            for (int y = 0; same && y < static_cast<int>(img.source.size.y); ++y) {
+                for (int x = 0; same && x < static_cast<int>(img.source.size.x); ++x) {
+                    const size_t ia = ((static_cast<size_t>(img.source.position.y) + y) * a.width +
+                                       static_cast<size_t>(img.source.position.x) + x) *
+                                          4 +
+                                      3;
+                    const size_t ib = ((static_cast<size_t>(box.source.position.y) + y) * b.width +
+                                       static_cast<size_t>(box.source.position.x) + x) *
+                                          4 +
+                                      3;
+                    same = a.rgba[ia] == b.rgba[ib];
+                }
+            }
+            boxes += same;
+        }
+        return boxes;
+    }
     static Rect2 screen_rect(Control* c, const Rect2& local) {
         return c->get_global_transform_with_canvas().xform_rect(local);
     }
@@ -73,18 +104,21 @@ TEST_F(GalleryTest, EveryLanguageInkedWrappedAndShown) {
         Label* l = scene.languages[i];
         const char* code = gallery::LANGUAGES[i].code;
         EXPECT_EQ(l->paragraph().missing_glyphs(), 0) << code << ": a glyph is the missing-glyph box";
+        EXPECT_EQ(box_images(l->paragraph()), 0) << code << ": a glyph image looks like the box";
         EXPECT_EQ(l->get_line_count(), 1) << code;
         const Rect2 r = screen_rect(l, l->text_rect());
         EXPECT_GT(r.size.x, 100.0f) << code;
         EXPECT_GT(ink(shot, r), 150) << code << ": no ink where the line is drawn";
     }
     EXPECT_EQ(scene.symbols->paragraph().missing_glyphs(), 0) << "symbols and emoji";
+    EXPECT_EQ(box_images(scene.symbols->paragraph()), 0);
     EXPECT_GT(ink(shot, screen_rect(scene.symbols, scene.symbols->text_rect())), 150);
     EXPECT_EQ(scene.rich->paragraph().missing_glyphs(), 0);
 
     for (Label* w : {scene.wrapped_zh, scene.wrapped_th}) {
         const char* what = w == scene.wrapped_zh ? "zh" : "th";
         EXPECT_EQ(w->paragraph().missing_glyphs(), 0) << what;
+        EXPECT_EQ(box_images(w->paragraph()), 0) << what;
         const auto& lines = w->paragraph().lines();
         ASSERT_GE(lines.size(), 2u) << what << " wraps without spaces";
         EXPECT_EQ(w->size().x, gallery::WRAP_WIDTH) << what;
@@ -119,6 +153,18 @@ TEST_F(GalleryTest, EveryLanguageInkedWrappedAndShown) {
     EXPECT_GT(ink(shot, sc), 200) << "the scrolled list shows";
     EXPECT_EQ(scene.scroll->scroll_vertical(), 30);
     tree.set_hooks({});
+}
+
+TEST_F(GalleryTest, TheBoxCheckCatchesAMissingGlyph) {
+    auto latin = FontFile::load("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    ASSERT_TRUE(latin);
+    latin->set_system_fallback(false);
+    TextParagraph p;
+    p.set_font(latin.get());
+    p.set_font_size(18.0f);
+    p.set_text("ok 节奏");
+    EXPECT_EQ(p.missing_glyphs(), 2);
+    EXPECT_EQ(box_images(p), 2);
 }
 
 }  // namespace
