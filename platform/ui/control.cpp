@@ -127,8 +127,7 @@ void Control::set_offsets_preset(LayoutPreset preset, LayoutPresetMode mode, int
     if (mode == LayoutPresetMode::KeepHeight || mode == LayoutPresetMode::KeepSize)
         sz.y = std::max(_size.y, min.y);
     const float m = static_cast<float>(margin);
-    auto axis = [&](float a0, float a1, float extent, float want, float& o0, float& o1) {
-        const float p0 = a0 * extent, p1 = a1 * extent;
+    auto axis = [&](float a0, float a1, float want, float& o0, float& o1) {
         if (a0 != a1) {  // stretched along this axis: the margin on each side
             o0 = m;
             o1 = -m;
@@ -142,11 +141,9 @@ void Control::set_offsets_preset(LayoutPreset preset, LayoutPresetMode mode, int
             o0 = std::floor(-want * 0.5f);
             o1 = o0 + want;
         }
-        (void)p0;
-        (void)p1;
     };
-    axis(a[0], a[2], pa.size.x, sz.x, _offset[SIDE_LEFT], _offset[SIDE_RIGHT]);
-    axis(a[1], a[3], pa.size.y, sz.y, _offset[SIDE_TOP], _offset[SIDE_BOTTOM]);
+    axis(a[0], a[2], sz.x, _offset[SIDE_LEFT], _offset[SIDE_RIGHT]);
+    axis(a[1], a[3], sz.y, _offset[SIDE_TOP], _offset[SIDE_BOTTOM]);
     // Offsets are relative to the control's own anchors, which may differ from the preset's.
     for (int s = 0; s < 4; ++s) {
         const float extent = (s == SIDE_LEFT || s == SIDE_RIGHT) ? pa.size.x : pa.size.y;
@@ -466,30 +463,19 @@ const T* Control::lookup(ThemeDataType kind, std::string_view name, std::string_
     if (type.empty()) {
         auto pick = [&](const auto& map) -> const T* {
             auto it = map.find(name);
-            if (it == map.end()) return nullptr;
-            return reinterpret_cast<const T*>(&it->second);
+            return it == map.end() ? nullptr : &it->second;
         };
         const T* o = nullptr;
-        switch (kind) {
-            case ThemeDataType::StyleBox:
-                o = pick(_overrides.styles);
-                break;
-            case ThemeDataType::Color:
-                o = pick(_overrides.colors);
-                break;
-            case ThemeDataType::Constant:
-                o = pick(_overrides.constants);
-                break;
-            case ThemeDataType::Font:
-                o = pick(_overrides.fonts);
-                break;
-            case ThemeDataType::FontSize:
-                o = pick(_overrides.font_sizes);
-                break;
-            case ThemeDataType::Icon:
-                o = pick(_overrides.icons);
-                break;
-        }
+        if constexpr (std::is_same_v<T, std::shared_ptr<StyleBox>>)
+            o = pick(_overrides.styles);
+        else if constexpr (std::is_same_v<T, Color>)
+            o = pick(_overrides.colors);
+        else if constexpr (std::is_same_v<T, std::shared_ptr<Font>>)
+            o = pick(_overrides.fonts);
+        else if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>)
+            o = pick(_overrides.icons);
+        else
+            o = pick(kind == ThemeDataType::FontSize ? _overrides.font_sizes : _overrides.constants);
         if (o) return o;
     }
     if (_theme_cache_gen != Theme::generation()) {
