@@ -30,7 +30,7 @@ std::vector<float> render_subtractive(const Patch& p, double midi, double dur, f
     std::vector<float> out(n);
     Noise noise(seed * 2654435761u + 1);
     std::vector<double> phase(p.voices);
-    for (int v = 0; v < p.voices; ++v) phase[v] = (v * 0.37 + (seed % 97) * 0.01);
+    for (int v = 0; v < p.voices; ++v) phase[v] = std::fmod(v * 0.37 + (seed % 97) * 0.01, 1.0);
     double sub_phase = 0.0;
     std::vector<double> detune(p.voices, 1.0);
     for (int v = 0; v < p.voices; ++v) {
@@ -420,7 +420,7 @@ std::vector<float> render_drum(Drum drum, float vel, double pitch, uint32_t seed
                         s = 0.9 * n * std::exp(-t / 0.08);
                         break;
                     case Drum::Rim:
-                        s = 3.0 * bp.band * std::exp(-t / 0.018);
+                        s = 1.6 * bp.band * std::exp(-t / 0.018);
                         break;
                     default:
                         break;

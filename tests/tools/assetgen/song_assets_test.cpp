@@ -241,6 +241,11 @@ TEST_P(SongFilesTest, NotesSitOnOnsetsOfTheRenderedAudio) {
     ASSERT_EQ(audio.rate, 44100);
     ASSERT_EQ(audio.channels, 2);
     EXPECT_LT(audio.peak, 1.0f) << "clipping";
+    double energy = 0.0;
+    for (float v : audio.mono) energy += static_cast<double>(v) * v;
+    const double rms_db = 10.0 * std::log10(energy / std::max<size_t>(audio.mono.size(), 1) + 1e-12);
+    EXPECT_GT(rms_db, -21.0) << style->id << ": too quiet";
+    EXPECT_LT(rms_db, -11.0) << style->id << ": too loud";
     const double seconds = static_cast<double>(audio.mono.size()) / audio.rate;
     EXPECT_NEAR(seconds, chart.dict().get("duration", {}).as_real(), 0.05);
     const std::vector<double> onsets = OnsetDetector().detect(audio.mono, audio.rate);
