@@ -5,7 +5,7 @@
 namespace qv {
 
 class Object {
-public:
+  public:
     Object() : _life(std::make_shared<Life>()) {}
     virtual ~Object() { _life->alive = false; }
     Object(const Object&) = delete;
@@ -16,14 +16,14 @@ public:
     };
     [[nodiscard]] std::weak_ptr<Life> life_token() const { return _life; }
 
-private:
+  private:
     std::shared_ptr<Life> _life;
 };
 
 // A handle that answers "is it still valid" after any wait; never dangles.
 template <class T>
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
     WeakRef(T* object) : _ptr(object), _life(object ? object->life_token() : std::weak_ptr<Object::Life>{}) {}
 
@@ -37,7 +37,7 @@ public:
     void reset() { *this = WeakRef(); }
     [[nodiscard]] bool operator==(const T* other) const { return get() == other; }
 
-private:
+  private:
     T* _ptr = nullptr;
     std::weak_ptr<Object::Life> _life;
 };
