@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "game/data/chart_sanitiser.h"
+#include "game/data/melody_curve.h"
+#include "platform/core/log.h"
 #include "platform/io/json.h"
 #include "tools/assetgen/chart_builder.h"
 #include "tools/assetgen/ogg_vorbis.h"
@@ -270,6 +273,34 @@ TEST_P(SongFilesTest, NotesSitOnOnsetsOfTheRenderedAudio) {
                            << misses;
 }
 
+TEST_P(SongFilesTest, TheGameReadsTheChartAndMelodyWithNothingDropped) {
+    const std::string path = RES + "/assets/chart/" + style->id + ".json";
+    LogCapture log;
+    const std::optional<SongChart> song = ChartSanitiser::read(read_file(path), path);
+    ASSERT_TRUE(song.has_value());
+    EXPECT_EQ(log.warnings() + log.errors(), 0) << (log.entries().empty() ? "" : log.entries()[0].message);
+    const VariantDict& diffs = at(chart.dict(), "difficulties").dict();
+    ASSERT_EQ(song->difficulties.size(), diffs.size());
+    for (const auto& [key, diff] : song->difficulties) {
+        ASSERT_TRUE(diffs.has(key));
+        EXPECT_EQ(diff.notes.size(), at(diffs.find(key)->dict(), "notes").array().size())
+            << style->id << " " << key;
+        EXPECT_EQ(diff.events.size(), at(diffs.find(key)->dict(), "events").array().size())
+            << style->id << " " << key;
+    }
+    const std::string mpath = RES + "/assets/chart/_melody/" + style->id + ".json";
+    const MelodyCurve curve = MelodyCurve::from_json(read_file(mpath), mpath);
+    ASSERT_FALSE(curve.empty());
+    EXPECT_GE(curve.hi() - curve.lo(), 3.0) << "the curve must be wide enough to give lanes";
+    // The lanes the chart wrote are the lanes the game takes from the curve.
+    for (const auto& [key, diff] : song->difficulties)
+        for (const ChartNote& n : diff.notes) {
+            const double lane = curve.lane_at(n.t);
+            if (std::isnan(lane)) continue;
+            EXPECT_NEAR(ChartSanitiser::snap_lane(lane), n.lane, 1e-6) << key << " t=" << n.t;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllSongs, SongFilesTest, ::testing::Range(0, 25),
                          [](const auto& info) { return std::string(song_styles()[info.param].id); });
 
@@ -293,8 +324,6 @@ TEST(SongCatalogueTest, NoteTypesAppearFromTheirTierAndDensityRisesWithTier) {
     for (int tier = 1; tier < 4; ++tier)
         EXPECT_GT(in_density[tier] / songs_in_tier[tier], in_density[tier - 1] / songs_in_tier[tier - 1])
             << tier;
-    // The game's own chart reader is not in yet: when it lands, load every chart through it here and
-    // expect no note or difficulty to be dropped.
 }
 
 TEST(SongDeterminismTest, RegeneratingASongGivesTheSameBytesAsTheBuild) {
