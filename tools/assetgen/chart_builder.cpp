@@ -42,8 +42,11 @@ struct Note {
 double round_to(double v, double step) {
     return std::round(v / step) * step;
 }
+
+// Lanes are fifths (k / 5, k in -4..4); snapping by k keeps exact halves going up the same way the game does.
 double snap_lane(double l) {
-    return std::clamp(-0.8 + std::round((std::clamp(l, -1.0, 1.0) + 0.8) / 0.2) * 0.2, -0.8, 0.8);
+    const double k = std::clamp(std::floor(std::clamp(l, -1.0, 1.0) * 5.0 + 0.5), -4.0, 4.0);
+    return k == 0.0 ? 0.0 : k / 5.0;
 }
 
 int grid_of(double beat, int bpb) {
@@ -419,7 +422,7 @@ class ChartMaker {
         VariantDict d;
         d.set("t", Variant(round_to(n.t, 0.0001)));
         d.set("type", Variant(n.type));
-        d.set("lane", Variant(round_to(n.lane, 0.1)));
+        d.set("lane", Variant(n.lane));
         if (n.type == "hold" || n.type == "trace") d.set("dur", Variant(round_to(n.dur, 0.0001)));
         if (n.type == "pulse") d.set("dir", Variant(n.dir));
         if (n.type == "trace") {

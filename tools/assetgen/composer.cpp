@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/core/rng.h"
@@ -575,6 +576,11 @@ class Composer {
         double start, len;
     };
 
+    struct Motif {
+        std::vector<Cell> rhythm_a, rhythm_b;
+        std::vector<int> pitches_a, pitches_b;  // scale indices, as first sung
+    };
+
     // The written rhythm of one four-bar phrase at a density.
     std::vector<Cell> phrase_rhythm(int density) {
         static const std::vector<std::vector<double>> CELLS[4] = {
@@ -654,16 +660,24 @@ class Composer {
         int density = std::clamp(_style.lead_density + offset, 0, 3);
         if (_style.bpm >= 150 && density == 3) density = 2;
         const int lead_base = _style.root + 24;
-        std::vector<Cell> motif_a = phrase_rhythm(density);
-        std::vector<Cell> motif_b = phrase_rhythm(density);
-        std::vector<int> pitches_a;
+        // Sections of one kind sing the same tune each time they come back (the hook returns);
+        // only the intro and the breaks improvise afresh.
+        const int key = static_cast<int>(s.kind) * 4 + density;
+        const bool reusable =
+            s.kind == SectionKind::Verse || s.kind == SectionKind::Chorus || s.kind == SectionKind::Climax;
+        auto found = _motifs.find(key);
+        const bool reuse = reusable && found != _motifs.end();
+        Motif motif = reuse ? found->second : Motif{phrase_rhythm(density), phrase_rhythm(density), {}, {}};
         int phrases = s.bars / 4;
         int first = 0;
         if (s.kind == SectionKind::Intro) first = phrases - 1;  // only the last phrase of the intro sings
         for (int ph = first; ph < phrases; ++ph) {
-            const std::vector<Cell>& rhythm = (ph % 2 == 0) ? motif_a : motif_b;
+            const bool b_side = ph % 2 == 1;
+            const std::vector<Cell>& rhythm = b_side ? motif.rhythm_b : motif.rhythm_a;
+            std::vector<int>& stored = b_side ? motif.pitches_b : motif.pitches_a;
             const double pb0 = static_cast<double>(s.bar0 + ph * 4) * bpb;
-            const bool repeat_a = ph >= 2 && ph % 2 == 0 && !pitches_a.empty();
+            // The last phrase of a section varies its ending so repeats do not feel looped.
+            const bool last_phrase = ph == phrases - 1 && phrases > 2;
             std::vector<int> pitches;
             for (size_t i = 0; i < rhythm.size(); ++i) {
                 const Cell& c = rhythm[i];
@@ -672,8 +686,8 @@ class Composer {
                 const int deg = chord_of_bar(bar);
                 const bool strong = std::fabs(c.start - std::round(c.start)) < 1e-9 || c.len >= 1.0;
                 int idx;
-                if (repeat_a && i < pitches_a.size() && i + 3 < rhythm.size()) {
-                    idx = pitches_a[i];
+                if (i < stored.size() && !(last_phrase && i + 3 >= rhythm.size())) {
+                    idx = stored[i];
                 } else {
                     int step_choices[] = {-2, -1, -1, 0, 1, 1, 2, 1, -1, 3, -3};
                     int step = step_choices[_rng.randi() % 11];
@@ -698,9 +712,10 @@ class Composer {
                 n.phrase_end = i + 1 == rhythm.size();
                 _score.lead.push_back(n);
             }
-            if (ph % 2 == 0 && !repeat_a) pitches_a = pitches;
+            if (stored.empty()) stored = pitches;
             ++_phrase_counter;
         }
+        if (reusable && !reuse) _motifs[key] = motif;
     }
 
     void compose_ending() {
@@ -733,6 +748,7 @@ class Composer {
     int _idx = 4;
     int _phrase_counter = 0;
     std::vector<int> _acid;
+    std::map<int, Motif> _motifs;
 };
 
 }  // namespace

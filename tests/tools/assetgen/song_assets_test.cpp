@@ -232,7 +232,7 @@ TEST_P(SongFilesTest, MelodyIsVoicedWideAndAgreesWithTheChartLanes) {
             const double t = nv.dict().get("t", {}).as_real();
             const double ml = melody_lane(samples, t);
             if (std::isnan(ml)) continue;
-            const double snapped = std::clamp(-0.8 + std::round((ml + 0.8) / 0.2) * 0.2, -0.8, 0.8);
+            const double snapped = ChartSanitiser::snap_lane(ml);
             EXPECT_NEAR(nv.dict().get("lane", {}).as_real(), snapped, 1e-6)
                 << style->id << " " << key << " t=" << t;
         }
