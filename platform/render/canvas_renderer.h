@@ -52,11 +52,11 @@ class CanvasRenderer {
         Transform2D base;   // layer space -> window pixels
         std::vector<Entry> items;
     };
-    void collect_children(Node* node, size_t layer, const Transform2D& xf, Color modulate,
+    void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                           const std::optional<ClipRect>& clip, TextureFilter filter, int z, bool behind);
-    void collect_node(Node* node, size_t layer, const Transform2D& xf, Color modulate,
+    void collect_node(Node* node, size_t layer, Transform2D xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int z);
-    void collect_item(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
+    void collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     size_t add_layer(int layer, CanvasLayer* node, const Transform2D& base);
     void emit(const Entry& e);
