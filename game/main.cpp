@@ -2,9 +2,11 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
 
 int main(int argc, char** argv) {
+    qv::OS::set_cmdline(argc, argv);
     bool headless = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;

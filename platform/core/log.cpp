@@ -11,16 +11,23 @@ thread_local LogCapture* g_capture = nullptr;
 
 const char* level_tag(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "WARNING: ";
-        case LogLevel::Error: return "ERROR: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "WARNING: ";
+        case LogLevel::Error:
+            return "ERROR: ";
     }
     return "";
 }
 }  // namespace
 
-LogCapture::LogCapture() : _outer(g_capture), _echo(std::getenv("QV_LOG_ECHO") != nullptr) { g_capture = this; }
-LogCapture::~LogCapture() { g_capture = _outer; }
+LogCapture::LogCapture() : _outer(g_capture), _echo(std::getenv("QV_LOG_ECHO") != nullptr) {
+    g_capture = this;
+}
+LogCapture::~LogCapture() {
+    g_capture = _outer;
+}
 
 int LogCapture::count(LogLevel level) const {
     int n = 0;
@@ -45,8 +52,14 @@ void log_message(LogLevel level, std::string_view message) {
     std::fflush(out);
 }
 
-void log_info(std::string_view message) { log_message(LogLevel::Info, message); }
-void log_warning(std::string_view message) { log_message(LogLevel::Warning, message); }
-void log_error(std::string_view message) { log_message(LogLevel::Error, message); }
+void log_info(std::string_view message) {
+    log_message(LogLevel::Info, message);
+}
+void log_warning(std::string_view message) {
+    log_message(LogLevel::Warning, message);
+}
+void log_error(std::string_view message) {
+    log_message(LogLevel::Error, message);
+}
 
 }  // namespace qv

@@ -15,7 +15,7 @@ void log_error(std::string_view message);
 
 // Collects every message logged while it lives (nesting allowed; the innermost collects).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] bool contains(std::string_view fragment) const;  // any message holding the fragment
     void clear() { _entries.clear(); }
 
-private:
+  private:
     friend void log_message(LogLevel, std::string_view);
     std::vector<Entry> _entries;
     LogCapture* _outer = nullptr;

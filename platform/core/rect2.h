@@ -18,7 +18,8 @@ struct Rect2 {
     [[nodiscard]] constexpr Vec2 end() const { return position + size; }
     [[nodiscard]] constexpr Vec2 center() const { return position + size * 0.5f; }
     [[nodiscard]] constexpr bool has_point(Vec2 p) const {
-        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x && p.y < position.y + size.y;
+        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x &&
+               p.y < position.y + size.y;
     }
     [[nodiscard]] constexpr bool intersects(const Rect2& o) const {
         return position.x < o.position.x + o.size.x && o.position.x < position.x + size.x &&

@@ -27,9 +27,13 @@ uint32_t Rng::randi() {
     return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
 }
 
-double Rng::randf() { return randi() * (1.0 / 4294967296.0); }
+double Rng::randf() {
+    return randi() * (1.0 / 4294967296.0);
+}
 
-double Rng::randf_range(double from, double to) { return from + (to - from) * randf(); }
+double Rng::randf_range(double from, double to) {
+    return from + (to - from) * randf();
+}
 
 int64_t Rng::randi_range(int64_t from, int64_t to) {
     if (from > to) std::swap(from, to);

@@ -5,7 +5,9 @@
 
 namespace qv {
 
-bool VariantDict::has(std::string_view key) const { return find(key) != nullptr; }
+bool VariantDict::has(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 const Variant* VariantDict::find(std::string_view key) const {
     for (size_t i = 0; i < _keys.size(); ++i)
@@ -44,44 +46,58 @@ bool VariantDict::erase(std::string_view key) {
     return false;
 }
 
-const Variant& VariantDict::value_at(size_t i) const { return _values[i]; }
+const Variant& VariantDict::value_at(size_t i) const {
+    return _values[i];
+}
 
 void VariantDict::clear() {
     _keys.clear();
     _values.clear();
 }
 
-bool VariantDict::operator==(const VariantDict& o) const { return _keys == o._keys && _values == o._values; }
+bool VariantDict::operator==(const VariantDict& o) const {
+    return _keys == o._keys && _values == o._values;
+}
 
 Variant::Variant(VariantArray v) : _type(Type::Array), _array(std::move(v)) {}
-Variant::Variant(VariantDict v) : _type(Type::Dict) { _dict.push_back(std::move(v)); }
+Variant::Variant(VariantDict v) : _type(Type::Dict) {
+    _dict.push_back(std::move(v));
+}
 Variant::Variant(const WeakRef<Object>& object) : _type(Type::Object), _object(object) {}
 
 bool Variant::as_bool(bool fallback) const {
     switch (_type) {
         case Type::Bool:
-        case Type::Int: return _i != 0;
-        case Type::Real: return _r != 0.0;
-        default: return fallback;
+        case Type::Int:
+            return _i != 0;
+        case Type::Real:
+            return _r != 0.0;
+        default:
+            return fallback;
     }
 }
 
 int64_t Variant::as_int(int64_t fallback) const {
     switch (_type) {
         case Type::Bool:
-        case Type::Int: return _i;
+        case Type::Int:
+            return _i;
         case Type::Real:
             if (!std::isfinite(_r) || _r >= 9.2e18 || _r <= -9.2e18) return fallback;
             return static_cast<int64_t>(_r);
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 double Variant::as_real(double fallback) const {
     switch (_type) {
-        case Type::Int: return static_cast<double>(_i);
-        case Type::Real: return _r;
-        default: return fallback;
+        case Type::Int:
+            return static_cast<double>(_i);
+        case Type::Real:
+            return _r;
+        default:
+            return fallback;
     }
 }
 
@@ -89,7 +105,9 @@ std::string Variant::as_string(std::string_view fallback) const {
     return _type == Type::String ? _s : std::string(fallback);
 }
 
-Object* Variant::as_object() const { return _type == Type::Object ? _object.get() : nullptr; }
+Object* Variant::as_object() const {
+    return _type == Type::Object ? _object.get() : nullptr;
+}
 
 const VariantArray& Variant::array() const {
     static const VariantArray empty;
@@ -121,15 +139,21 @@ std::string real_text(double r) {
 
 std::string Variant::to_display() const {
     switch (_type) {
-        case Type::Nil: return "null";
-        case Type::Bool: return _i ? "true" : "false";
-        case Type::Int: return std::to_string(_i);
-        case Type::Real: return real_text(_r);
-        case Type::String: return _s;
-        case Type::Vec2: return "(" + real_text(_v2.x) + ", " + real_text(_v2.y) + ")";
+        case Type::Nil:
+            return "null";
+        case Type::Bool:
+            return _i ? "true" : "false";
+        case Type::Int:
+            return std::to_string(_i);
+        case Type::Real:
+            return real_text(_r);
+        case Type::String:
+            return _s;
+        case Type::Vec2:
+            return "(" + real_text(_v2.x) + ", " + real_text(_v2.y) + ")";
         case Type::Color:
-            return "(" + real_text(_color.r) + ", " + real_text(_color.g) + ", " + real_text(_color.b) + ", " +
-                   real_text(_color.a) + ")";
+            return "(" + real_text(_color.r) + ", " + real_text(_color.g) + ", " + real_text(_color.b) +
+                   ", " + real_text(_color.a) + ")";
         case Type::Array: {
             std::string out = "[";
             for (size_t i = 0; i < _array.size(); ++i) out += (i ? ", " : "") + _array[i].to_display();
@@ -142,7 +166,8 @@ std::string Variant::to_display() const {
                 out += (i ? ", " : "") + d.key_at(i) + ": " + d.value_at(i).to_display();
             return out + "}";
         }
-        case Type::Object: return _object.valid() ? "<object>" : "<freed>";
+        case Type::Object:
+            return _object.valid() ? "<object>" : "<freed>";
     }
     return {};
 }
@@ -150,32 +175,51 @@ std::string Variant::to_display() const {
 bool Variant::operator==(const Variant& o) const {
     if (_type != o._type) return false;
     switch (_type) {
-        case Type::Nil: return true;
+        case Type::Nil:
+            return true;
         case Type::Bool:
-        case Type::Int: return _i == o._i;
-        case Type::Real: return _r == o._r;
-        case Type::String: return _s == o._s;
-        case Type::Vec2: return _v2 == o._v2;
-        case Type::Color: return _color == o._color;
-        case Type::Array: return _array == o._array;
-        case Type::Dict: return _dict.front() == o._dict.front();
-        case Type::Object: return _object.get() == o._object.get();
+        case Type::Int:
+            return _i == o._i;
+        case Type::Real:
+            return _r == o._r;
+        case Type::String:
+            return _s == o._s;
+        case Type::Vec2:
+            return _v2 == o._v2;
+        case Type::Color:
+            return _color == o._color;
+        case Type::Array:
+            return _array == o._array;
+        case Type::Dict:
+            return _dict.front() == o._dict.front();
+        case Type::Object:
+            return _object.get() == o._object.get();
     }
     return false;
 }
 
 const char* variant_type_name(Variant::Type type) {
     switch (type) {
-        case Variant::Type::Nil: return "nil";
-        case Variant::Type::Bool: return "bool";
-        case Variant::Type::Int: return "int";
-        case Variant::Type::Real: return "real";
-        case Variant::Type::String: return "string";
-        case Variant::Type::Vec2: return "vec2";
-        case Variant::Type::Color: return "color";
-        case Variant::Type::Array: return "array";
-        case Variant::Type::Dict: return "dict";
-        case Variant::Type::Object: return "object";
+        case Variant::Type::Nil:
+            return "nil";
+        case Variant::Type::Bool:
+            return "bool";
+        case Variant::Type::Int:
+            return "int";
+        case Variant::Type::Real:
+            return "real";
+        case Variant::Type::String:
+            return "string";
+        case Variant::Type::Vec2:
+            return "vec2";
+        case Variant::Type::Color:
+            return "color";
+        case Variant::Type::Array:
+            return "array";
+        case Variant::Type::Dict:
+            return "dict";
+        case Variant::Type::Object:
+            return "object";
     }
     return "?";
 }

@@ -17,7 +17,7 @@ using VariantArray = std::vector<Variant>;
 
 // String-keyed map that keeps insertion order.
 class VariantDict {
-public:
+  public:
     [[nodiscard]] bool has(std::string_view key) const;
     [[nodiscard]] const Variant* find(std::string_view key) const;
     Variant* find(std::string_view key);
@@ -33,13 +33,13 @@ public:
     void clear();
     bool operator==(const VariantDict& o) const;
 
-private:
+  private:
     std::vector<std::string> _keys;
     std::vector<Variant> _values;
 };
 
 class Variant {
-public:
+  public:
     enum class Type { Nil, Bool, Int, Real, String, Vec2, Color, Array, Dict, Object };
 
     Variant() = default;
@@ -67,7 +67,9 @@ public:
     [[nodiscard]] double as_real(double fallback = 0.0) const;
     [[nodiscard]] std::string as_string(std::string_view fallback = {}) const;
     [[nodiscard]] Vec2 as_vec2(Vec2 fallback = {}) const { return _type == Type::Vec2 ? _v2 : fallback; }
-    [[nodiscard]] Color as_color(Color fallback = {}) const { return _type == Type::Color ? _color : fallback; }
+    [[nodiscard]] Color as_color(Color fallback = {}) const {
+        return _type == Type::Color ? _color : fallback;
+    }
     [[nodiscard]] Object* as_object() const;
 
     // Containers; empty for other types.
@@ -81,7 +83,7 @@ public:
 
     bool operator==(const Variant& o) const;
 
-private:
+  private:
     Type _type = Type::Nil;
     int64_t _i = 0;
     double _r = 0.0;

@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 
 // Builds the Variant directly from SAX events: no intermediate DOM, and depth is bounded.
 class VariantSax : public nlohmann::json_sax<Json> {
-public:
+  public:
     std::optional<Variant> result;
     std::string error;
 
@@ -41,12 +41,13 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(Variant(VariantArray{})); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         error = "at byte " + std::to_string(position) + ": " + ex.what();
         return false;
     }
 
-private:
+  private:
     static constexpr size_t MAX_DEPTH = 256;
     std::vector<Variant> _stack;
     std::vector<std::string> _keys;
@@ -83,15 +84,20 @@ private:
 
 Json to_nlohmann(const Variant& v) {
     switch (v.type()) {
-        case Variant::Type::Nil: return nullptr;
-        case Variant::Type::Bool: return v.as_bool();
-        case Variant::Type::Int: return v.as_int();
+        case Variant::Type::Nil:
+            return nullptr;
+        case Variant::Type::Bool:
+            return v.as_bool();
+        case Variant::Type::Int:
+            return v.as_int();
         case Variant::Type::Real: {
             const double r = v.as_real();
             return std::isfinite(r) ? Json(r) : Json(nullptr);
         }
-        case Variant::Type::String: return v.as_string();
-        case Variant::Type::Vec2: return Json::array({v.as_vec2().x, v.as_vec2().y});
+        case Variant::Type::String:
+            return v.as_string();
+        case Variant::Type::Vec2:
+            return Json::array({v.as_vec2().x, v.as_vec2().y});
         case Variant::Type::Color: {
             const Color c = v.as_color();
             return Json::array({c.r, c.g, c.b, c.a});
@@ -107,7 +113,8 @@ Json to_nlohmann(const Variant& v) {
             for (size_t i = 0; i < d.size(); ++i) out[d.key_at(i)] = to_nlohmann(d.value_at(i));
             return out;
         }
-        case Variant::Type::Object: return nullptr;
+        case Variant::Type::Object:
+            return nullptr;
     }
     return nullptr;
 }
@@ -116,8 +123,8 @@ Json to_nlohmann(const Variant& v) {
 
 std::optional<Variant> parse_json(std::string_view text, std::string* error) {
     VariantSax sax;
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true,
-                                    false);
+    const bool ok =
+        Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true, false);
     if (!ok || !sax.result) {
         if (error) *error = sax.error.empty() ? "invalid JSON" : sax.error;
         return std::nullopt;

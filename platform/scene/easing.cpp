@@ -12,14 +12,22 @@ constexpr double PI = std::numbers::pi;
 // The "in" form of each curve; the other eases are built from it.
 double ease_in(Trans trans, double t) {
     switch (trans) {
-        case Trans::Linear: return t;
-        case Trans::Sine: return 1.0 - std::cos(t * PI / 2.0);
-        case Trans::Quad: return t * t;
-        case Trans::Cubic: return t * t * t;
-        case Trans::Quart: return t * t * t * t;
-        case Trans::Quint: return t * t * t * t * t;
-        case Trans::Expo: return t <= 0.0 ? 0.0 : std::pow(2.0, 10.0 * t - 10.0);
-        case Trans::Circ: return 1.0 - std::sqrt(std::max(0.0, 1.0 - t * t));
+        case Trans::Linear:
+            return t;
+        case Trans::Sine:
+            return 1.0 - std::cos(t * PI / 2.0);
+        case Trans::Quad:
+            return t * t;
+        case Trans::Cubic:
+            return t * t * t;
+        case Trans::Quart:
+            return t * t * t * t;
+        case Trans::Quint:
+            return t * t * t * t * t;
+        case Trans::Expo:
+            return t <= 0.0 ? 0.0 : std::pow(2.0, 10.0 * t - 10.0);
+        case Trans::Circ:
+            return 1.0 - std::sqrt(std::max(0.0, 1.0 - t * t));
         case Trans::Back: {
             constexpr double c1 = 1.70158, c3 = c1 + 1.0;
             return c3 * t * t * t - c1 * t * t;
@@ -53,15 +61,19 @@ double ease_in(Trans trans, double t) {
     return t;
 }
 
-double ease_out(Trans trans, double t) { return 1.0 - ease_in(trans, 1.0 - t); }
+double ease_out(Trans trans, double t) {
+    return 1.0 - ease_in(trans, 1.0 - t);
+}
 
 }  // namespace
 
 double ease_value(Trans trans, Ease ease, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (ease) {
-        case Ease::In: return ease_in(trans, t);
-        case Ease::Out: return ease_out(trans, t);
+        case Ease::In:
+            return ease_in(trans, t);
+        case Ease::Out:
+            return ease_out(trans, t);
         case Ease::InOut:
             return t < 0.5 ? ease_in(trans, t * 2.0) * 0.5 : 0.5 + ease_out(trans, t * 2.0 - 1.0) * 0.5;
         case Ease::OutIn:

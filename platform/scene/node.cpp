@@ -24,7 +24,9 @@ void Node::set_name(std::string name) {
     renamed.emit();
 }
 
-Node* Node::add_child(std::unique_ptr<Node> child) { return add_child_at(std::move(child), -1); }
+Node* Node::add_child(std::unique_ptr<Node> child) {
+    return add_child_at(std::move(child), -1);
+}
 
 Node* Node::add_child_at(std::unique_ptr<Node> child, int index) {
     if (!child) {
@@ -57,7 +59,8 @@ Node* Node::add_child_at(std::unique_ptr<Node> child, int index) {
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
-    auto it = std::find_if(_children.begin(), _children.end(), [child](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(_children.begin(), _children.end(), [child](const auto& c) { return c.get() == child; });
     if (it == _children.end()) {
         log_error("Node::remove_child: 不是子节点");
         return nullptr;
@@ -67,7 +70,8 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
         child->exit_tree();
     }
     // Find again: exit handlers may have moved children around.
-    it = std::find_if(_children.begin(), _children.end(), [child](const auto& c) { return c.get() == child; });
+    it =
+        std::find_if(_children.begin(), _children.end(), [child](const auto& c) { return c.get() == child; });
     std::unique_ptr<Node> owned = std::move(*it);
     _children.erase(it);
     owned->_parent = nullptr;

@@ -29,7 +29,7 @@ enum Notification : int {
 };
 
 class Node : public Object {
-public:
+  public:
     explicit Node(std::string name = {});
     ~Node() override;
 
@@ -37,9 +37,18 @@ public:
     [[nodiscard]] const std::string& name() const { return _name; }
     void set_name(std::string name);
     [[nodiscard]] virtual const char* class_name() const { return "Node"; }
-    template <class T> [[nodiscard]] T* as() { return dynamic_cast<T*>(this); }
-    template <class T> [[nodiscard]] const T* as() const { return dynamic_cast<const T*>(this); }
-    template <class T> [[nodiscard]] bool is() const { return dynamic_cast<const T*>(this) != nullptr; }
+    template <class T>
+    [[nodiscard]] T* as() {
+        return dynamic_cast<T*>(this);
+    }
+    template <class T>
+    [[nodiscard]] const T* as() const {
+        return dynamic_cast<const T*>(this);
+    }
+    template <class T>
+    [[nodiscard]] bool is() const {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
 
     // Tree
     [[nodiscard]] Node* parent() const { return _parent; }
@@ -47,8 +56,12 @@ public:
     [[nodiscard]] bool is_inside_tree() const { return _tree != nullptr; }
     Node* add_child(std::unique_ptr<Node> child);
     Node* add_child_at(std::unique_ptr<Node> child, int index);
-    template <class T> T* add(std::unique_ptr<T> child) { return static_cast<T*>(add_child(std::move(child))); }
-    template <class T, class... A> T* make_child(A&&... args) {
+    template <class T>
+    T* add(std::unique_ptr<T> child) {
+        return static_cast<T*>(add_child(std::move(child)));
+    }
+    template <class T, class... A>
+    T* make_child(A&&... args) {
         return add(std::make_unique<T>(std::forward<A>(args)...));
     }
     std::unique_ptr<Node> remove_child(Node* child);  // the caller owns the node afterwards
@@ -57,10 +70,11 @@ public:
     [[nodiscard]] Node* child(int index) const;  // negative counts from the end; null when out of range
     [[nodiscard]] int index_in_parent() const;
     [[nodiscard]] Node* find_child(std::string_view name) const;  // a direct child by name
-    [[nodiscard]] Node* get_node(std::string_view path) const;   // "A/B/C" relative to this node; ".." allowed
-    [[nodiscard]] std::string path() const;                      // from the tree's top node
+    [[nodiscard]] Node* get_node(std::string_view path) const;  // "A/B/C" relative to this node; ".." allowed
+    [[nodiscard]] std::string path() const;                     // from the tree's top node
     [[nodiscard]] bool is_ancestor_of(const Node* node) const;
-    template <class F> void walk(F&& visit);  // depth-first pre-order over this node and its descendants
+    template <class F>
+    void walk(F&& visit);  // depth-first pre-order over this node and its descendants
 
     // Freeing
     void queue_free();  // freed at the end of the frame
@@ -92,9 +106,9 @@ public:
     void remove_meta(std::string_view key) { _meta.erase(key); }
 
     // Scheduling bound to this node's life
-    Tween* create_tween();                               // runs from the next process step; dies with the node
-    void start(Task task);                               // runs a suspended function owned by this node
-    void call_deferred(std::function<void()> fn);         // at the end of the frame, unless freed first
+    Tween* create_tween();                         // runs from the next process step; dies with the node
+    void start(Task task);                         // runs a suspended function owned by this node
+    void call_deferred(std::function<void()> fn);  // at the end of the frame, unless freed first
     void after(double seconds, std::function<void()> fn);  // one-shot timer, unless freed first
 
     // Signals
@@ -114,7 +128,7 @@ public:
     void dispatch_unhandled_input(InputEvent& e) { _unhandled_input(e); }
     [[nodiscard]] const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
 
-protected:
+  protected:
     virtual void _enter_tree() {}
     virtual void _ready() {}
     virtual void _process(double delta) {}
@@ -126,7 +140,7 @@ protected:
     // Hook for subclasses reacting to child order changes (drawing, layout).
     virtual void _children_changed() {}
 
-private:
+  private:
     friend class SceneTree;
     friend struct TaskSweep;
     void enter_tree(SceneTree* tree);

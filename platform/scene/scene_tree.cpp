@@ -38,7 +38,9 @@ SceneTree::~SceneTree() {
     if (g_current == this) g_current = nullptr;
 }
 
-SceneTree* SceneTree::current() { return g_current; }
+SceneTree* SceneTree::current() {
+    return g_current;
+}
 
 Node* SceneTree::add_service(std::unique_ptr<Node> service) {
     // Services sit before the main scene so they process first and outlive its reloads.
@@ -64,9 +66,13 @@ Node* SceneTree::reload_main_scene() {
     return _main_view;
 }
 
-void SceneTree::set_physics_ticks_per_second(int rate) { _physics_rate = std::max(1, rate); }
+void SceneTree::set_physics_ticks_per_second(int rate) {
+    _physics_rate = std::max(1, rate);
+}
 
-void SceneTree::push_input(const InputEvent& event) { _input_queue.push_back(event); }
+void SceneTree::push_input(const InputEvent& event) {
+    _input_queue.push_back(event);
+}
 
 void SceneTree::dispatch_input(InputEvent& event) {
     rebuild_process_list();
@@ -82,7 +88,9 @@ void SceneTree::dispatch_input(InputEvent& event) {
     }
 }
 
-void SceneTree::notify_all(int what) { _root->propagate_notification(what); }
+void SceneTree::notify_all(int what) {
+    _root->propagate_notification(what);
+}
 
 std::vector<Node*> SceneTree::nodes_in_group(std::string_view group) const {
     auto it = _groups.find(std::string(group));
@@ -103,9 +111,13 @@ SceneTreeTimer* SceneTree::create_timer(double seconds) {
     return _new_timers.back().get();
 }
 
-void SceneTree::call_deferred(std::function<void()> fn) { _deferred.push_back(std::move(fn)); }
+void SceneTree::call_deferred(std::function<void()> fn) {
+    _deferred.push_back(std::move(fn));
+}
 
-void SceneTree::queue_free(Node* node) { _free_queue.emplace_back(node); }
+void SceneTree::queue_free(Node* node) {
+    _free_queue.emplace_back(node);
+}
 
 void SceneTree::add_frame_waiter(std::shared_ptr<TaskControl> control, std::coroutine_handle<> h) {
     _frame_waiters.push_back({control, h});
@@ -115,7 +127,9 @@ void SceneTree::schedule_task_sweep(Node* owner) {
     if (owner) _task_sweeps.emplace_back(owner);
 }
 
-void SceneTree::register_tween(Tween* tween) { _tweens.push_back(tween); }
+void SceneTree::register_tween(Tween* tween) {
+    _tweens.push_back(tween);
+}
 
 void SceneTree::unregister_tween(Tween* tween) {
     for (auto& t : _tweens)
@@ -186,7 +200,8 @@ void SceneTree::step(double delta) {
             if (n && n->_physics_on) n->dispatch_physics(tick);
         }
     }
-    if (steps == _max_physics_steps) _physics_accum = std::min(_physics_accum, tick);  // no spiral after a stall
+    if (steps == _max_physics_steps)
+        _physics_accum = std::min(_physics_accum, tick);  // no spiral after a stall
 
     // 3. Timers, then per-frame callbacks, waiting functions and tweens
     run_timers(delta);
@@ -223,7 +238,8 @@ int SceneTree::run() {
         last = now;
         step(std::min(delta, 0.25));
         if (_max_fps > 0) {
-            const auto target = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / _max_fps));
+            const auto target = now + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(1.0 / _max_fps));
             std::this_thread::sleep_until(target);
         }
     }

@@ -23,7 +23,7 @@ class Tween;
 struct TaskControl;
 
 class SceneTree {
-public:
+  public:
     SceneTree();
     ~SceneTree();
     SceneTree(const SceneTree&) = delete;
@@ -35,7 +35,10 @@ public:
 
     // Global services are added under the top node before the main scene and survive its reloads.
     Node* add_service(std::unique_ptr<Node> service);
-    template <class T> T* add_service_of(std::unique_ptr<T> s) { return static_cast<T*>(add_service(std::move(s))); }
+    template <class T>
+    T* add_service_of(std::unique_ptr<T> s) {
+        return static_cast<T*>(add_service(std::move(s)));
+    }
     void set_main_scene_factory(std::function<std::unique_ptr<Node>()> factory);
     Node* reload_main_scene();  // frees the current main scene at the end of the frame, then builds a new one
     [[nodiscard]] Node* main_scene() const { return _main_view; }
@@ -56,9 +59,9 @@ public:
 
     // Platform hooks
     struct Hooks {
-        std::function<void(SceneTree&)> poll_input;   // pushes events with push_input()
-        std::function<bool(InputEvent&)> gui_input;   // the control pass; returns true if handled
-        std::function<void(SceneTree&)> draw;         // renders and presents
+        std::function<void(SceneTree&)> poll_input;  // pushes events with push_input()
+        std::function<bool(InputEvent&)> gui_input;  // the control pass; returns true if handled
+        std::function<void(SceneTree&)> draw;        // renders and presents
     };
     void set_hooks(Hooks hooks) { _hooks = std::move(hooks); }
     [[nodiscard]] Hooks& hooks() { return _hooks; }
@@ -91,7 +94,7 @@ public:
     void add_to_group(Node* node, std::string_view group);
     void remove_from_group(Node* node, std::string_view group);
 
-private:
+  private:
     void rebuild_process_list();
     void run_timers(double delta);
     void run_frame_waiters();

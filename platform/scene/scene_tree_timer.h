@@ -7,7 +7,7 @@
 namespace qv {
 
 class SceneTreeTimer : public Object {
-public:
+  public:
     explicit SceneTreeTimer(double seconds) : _time_left(seconds) {}
     [[nodiscard]] double time_left() const { return _time_left; }
     void set_time_left(double seconds) { _time_left = seconds; }
@@ -26,7 +26,7 @@ public:
         return true;
     }
 
-private:
+  private:
     double _time_left;
     bool _fired = false;
 };

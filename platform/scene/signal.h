@@ -28,7 +28,7 @@ struct SignalSlotBase {
 
 // Handle of one connection; disconnect() is safe after the signal or the owner is gone.
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::weak_ptr<SignalSlotBase> slot) : _slot(std::move(slot)) {}
     void disconnect() {
@@ -39,13 +39,13 @@ public:
         return s && !s->dead;
     }
 
-private:
+  private:
     std::weak_ptr<SignalSlotBase> _slot;
 };
 
 template <class... Args>
 class Signal {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Signal() : _state(std::make_shared<State>()) {}
@@ -64,7 +64,9 @@ public:
     Signal& operator=(const Signal&) = delete;
 
     // A connection with no owner lives as long as the signal.
-    Connection connect(Handler fn, unsigned flags = CONNECT_DEFAULT) { return add(nullptr, std::move(fn), flags, {}); }
+    Connection connect(Handler fn, unsigned flags = CONNECT_DEFAULT) {
+        return add(nullptr, std::move(fn), flags, {});
+    }
     // A connection that dies with `owner`.
     Connection connect(const Object* owner, Handler fn, unsigned flags = CONNECT_DEFAULT) {
         return add(owner, std::move(fn), flags, {});
@@ -110,7 +112,7 @@ public:
         if (state->depth == 0 && !state->destroyed) compact_state(*state);
     }
 
-private:
+  private:
     struct Slot : SignalSlotBase {
         std::weak_ptr<Object::Life> owner;
         bool has_owner = false;

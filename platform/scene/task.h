@@ -34,7 +34,7 @@ struct TaskControl {
 };
 
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<TaskControl> control = std::make_shared<TaskControl>();
 
@@ -74,7 +74,7 @@ public:
 
     [[nodiscard]] std::shared_ptr<TaskControl> release();  // hands the frame to an owner
 
-private:
+  private:
     explicit Task(std::shared_ptr<TaskControl> c) : _control(std::move(c)), _owned(true) {}
     std::shared_ptr<TaskControl> _control;
     bool _owned = false;
@@ -89,7 +89,9 @@ struct NextFrameAwaiter {
     void await_suspend(std::coroutine_handle<Task::promise_type> h);
     void await_resume() const noexcept {}
 };
-[[nodiscard]] inline NextFrameAwaiter next_frame() { return {}; }
+[[nodiscard]] inline NextFrameAwaiter next_frame() {
+    return {};
+}
 
 // co_await seconds(t): resumes once t seconds of the tree's time have passed.
 struct SecondsAwaiter {
@@ -98,7 +100,9 @@ struct SecondsAwaiter {
     void await_suspend(std::coroutine_handle<Task::promise_type> h);
     void await_resume() const noexcept {}
 };
-[[nodiscard]] inline SecondsAwaiter seconds(double t) { return {t}; }
+[[nodiscard]] inline SecondsAwaiter seconds(double t) {
+    return {t};
+}
 
 // co_await some_signal: resumes on its next emission with its arguments (void, one value or a tuple).
 template <class... Args>

@@ -17,14 +17,24 @@ namespace qv {
 
 class Node;
 
-inline float tween_lerp(float a, float b, double w) { return a + (b - a) * static_cast<float>(w); }
-inline double tween_lerp(double a, double b, double w) { return a + (b - a) * w; }
-inline Vec2 tween_lerp(Vec2 a, Vec2 b, double w) { return a + (b - a) * static_cast<float>(w); }
-inline Color tween_lerp(const Color& a, const Color& b, double w) { return a.lerp(b, static_cast<float>(w)); }
-inline int tween_lerp(int a, int b, double w) { return static_cast<int>(a + (b - a) * w); }
+inline float tween_lerp(float a, float b, double w) {
+    return a + (b - a) * static_cast<float>(w);
+}
+inline double tween_lerp(double a, double b, double w) {
+    return a + (b - a) * w;
+}
+inline Vec2 tween_lerp(Vec2 a, Vec2 b, double w) {
+    return a + (b - a) * static_cast<float>(w);
+}
+inline Color tween_lerp(const Color& a, const Color& b, double w) {
+    return a.lerp(b, static_cast<float>(w));
+}
+inline int tween_lerp(int a, int b, double w) {
+    return static_cast<int>(a + (b - a) * w);
+}
 
 class Tweener {
-public:
+  public:
     virtual ~Tweener() = default;
     // Advances by delta; returns the time left over once finished, or a negative value while running.
     double advance(double delta);
@@ -38,9 +48,9 @@ public:
         _done = false;
     }
 
-protected:
+  protected:
     virtual void on_start() {}
-    virtual void apply(double eased) {}   // eased progress 0..1 (with overshoot for back/elastic)
+    virtual void apply(double eased) {}  // eased progress 0..1 (with overshoot for back/elastic)
     virtual void on_finish() {}
     [[nodiscard]] double eased(double linear) const { return ease_value(_trans, _ease, linear); }
 
@@ -59,26 +69,44 @@ protected:
 // Fluent setters shared by timed tweeners.
 template <class Self>
 class TimedTweener : public Tweener {
-public:
-    Self& set_delay(double seconds) { _delay = seconds; return self(); }
-    Self& set_trans(Trans trans) { _trans = trans; _trans_set = true; return self(); }
-    Self& set_ease(Ease ease) { _ease = ease; _ease_set = true; return self(); }
+  public:
+    Self& set_delay(double seconds) {
+        _delay = seconds;
+        return self();
+    }
+    Self& set_trans(Trans trans) {
+        _trans = trans;
+        _trans_set = true;
+        return self();
+    }
+    Self& set_ease(Ease ease) {
+        _ease = ease;
+        _ease_set = true;
+        return self();
+    }
 
-private:
+  private:
     Self& self() { return static_cast<Self&>(*this); }
 };
 
 template <class T>
 class PropertyTweener : public TimedTweener<PropertyTweener<T>> {
-public:
+  public:
     PropertyTweener(std::function<T()> get, std::function<void(T)> set, T final, double duration)
         : _get(std::move(get)), _set(std::move(set)), _final(final) {
         this->_duration = duration;
     }
-    PropertyTweener& from(T value) { _from = value; _has_from = true; return *this; }
-    PropertyTweener& as_relative() { _relative = true; return *this; }
+    PropertyTweener& from(T value) {
+        _from = value;
+        _has_from = true;
+        return *this;
+    }
+    PropertyTweener& as_relative() {
+        _relative = true;
+        return *this;
+    }
 
-protected:
+  protected:
     void on_start() override {
         _start = _has_from ? _from : _get();
         _end = _relative ? _start + _final : _final;
@@ -86,7 +114,7 @@ protected:
     void apply(double e) override { _set(tween_lerp(_start, _end, e)); }
     void on_finish() override { _set(_end); }
 
-private:
+  private:
     std::function<T()> _get;
     std::function<void(T)> _set;
     T _final, _from{}, _start{}, _end{};
@@ -95,41 +123,44 @@ private:
 
 template <class T>
 class MethodTweener : public TimedTweener<MethodTweener<T>> {
-public:
+  public:
     MethodTweener(std::function<void(T)> fn, T from, T to, double duration)
         : _fn(std::move(fn)), _from(from), _to(to) {
         this->_duration = duration;
     }
 
-protected:
+  protected:
     void on_start() override { _fn(_from); }
     void apply(double e) override { _fn(tween_lerp(_from, _to, e)); }
     void on_finish() override { _fn(_to); }
 
-private:
+  private:
     std::function<void(T)> _fn;
     T _from, _to;
 };
 
 class IntervalTweener : public Tweener {
-public:
+  public:
     explicit IntervalTweener(double seconds) { _duration = seconds; }
 };
 
 class CallbackTweener : public Tweener {
-public:
+  public:
     explicit CallbackTweener(std::function<void()> fn) : _fn(std::move(fn)) {}
-    CallbackTweener& set_delay(double seconds) { _delay = seconds; return *this; }
+    CallbackTweener& set_delay(double seconds) {
+        _delay = seconds;
+        return *this;
+    }
 
-protected:
+  protected:
     void on_finish() override { _fn(); }
 
-private:
+  private:
     std::function<void()> _fn;
 };
 
 class Tween : public Object {
-public:
+  public:
     explicit Tween(Node* owner) : _owner(owner) {}
     ~Tween() override;
 
@@ -142,18 +173,42 @@ public:
     MethodTweener<T>& tween_method(std::function<void(T)> fn, T from, T to, double duration) {
         return add(std::make_unique<MethodTweener<T>>(std::move(fn), from, to, duration));
     }
-    IntervalTweener& tween_interval(double seconds) { return add(std::make_unique<IntervalTweener>(seconds)); }
+    IntervalTweener& tween_interval(double seconds) {
+        return add(std::make_unique<IntervalTweener>(seconds));
+    }
     CallbackTweener& tween_callback(std::function<void()> fn) {
         return add(std::make_unique<CallbackTweener>(std::move(fn)));
     }
 
-    Tween& set_parallel(bool parallel = true) { _default_parallel = parallel; return *this; }
-    Tween& parallel() { _next_parallel = true; return *this; }  // the next tweener joins the last step
-    Tween& chain() { _next_parallel = false; _chain_forced = true; return *this; }
-    Tween& set_trans(Trans trans) { _trans = trans; return *this; }
-    Tween& set_ease(Ease ease) { _ease = ease; return *this; }
-    Tween& set_loops(int loops = 0) { _loops = loops; return *this; }  // 0 = forever
-    Tween& set_speed_scale(double scale) { _speed = scale; return *this; }
+    Tween& set_parallel(bool parallel = true) {
+        _default_parallel = parallel;
+        return *this;
+    }
+    Tween& parallel() {
+        _next_parallel = true;
+        return *this;
+    }  // the next tweener joins the last step
+    Tween& chain() {
+        _next_parallel = false;
+        _chain_forced = true;
+        return *this;
+    }
+    Tween& set_trans(Trans trans) {
+        _trans = trans;
+        return *this;
+    }
+    Tween& set_ease(Ease ease) {
+        _ease = ease;
+        return *this;
+    }
+    Tween& set_loops(int loops = 0) {
+        _loops = loops;
+        return *this;
+    }  // 0 = forever
+    Tween& set_speed_scale(double scale) {
+        _speed = scale;
+        return *this;
+    }
 
     void kill() { _dead = true; }
     void pause() { _paused = true; }
@@ -169,7 +224,7 @@ public:
     Signal<int> loop_finished;
     Signal<int> step_finished;
 
-private:
+  private:
     template <class U>
     U& add(std::unique_ptr<U> tweener) {
         U& ref = *tweener;
