@@ -1,6 +1,8 @@
 // The executable: builds the platform, registers the global services and runs the tree.
 #include <cstring>
 
+#include "game/app_services.h"
+#include "game/locale.h"
 #include "platform/core/log.h"
 #include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
     qv::SceneTree tree;
     tree.set_physics_ticks_per_second(120);
+    auto services = qv::AppServices::install(tree);
+    services.locale->follow_system_locale();
     tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
     tree.reload_main_scene();
     qv::log_info("Quorvale");

@@ -52,7 +52,7 @@ std::string FileAccess::parent_dir(const std::string& path) {
     return path.substr(0, slash);
 }
 
-ReplaceResult FileAccess::replace(const std::string& path, std::string_view data) {
+ReplaceResult FileAccess::replace(const std::string& path, std::string_view data, bool keep_backup) {
     FileSystem& fs = FileSystem::current();
     ReplaceResult result;
     const std::string tmp = temp_path(path);
@@ -64,7 +64,7 @@ ReplaceResult FileAccess::replace(const std::string& path, std::string_view data
         return result;
     }
 
-    if (fs.exists(path)) {
+    if (keep_backup && fs.exists(path)) {
         // A link, not a rename: the old file stays under its own name until the atomic rename below.
         std::string error;
         const bool cleared = !fs.exists(bak) || fs.remove(bak, &error);

@@ -45,7 +45,9 @@ class FileAccess {
     static bool remove(const std::string& path, std::string* error = nullptr);
     static bool make_dirs(const std::string& dir, std::string* error = nullptr);
 
-    static ReplaceResult replace(const std::string& path, std::string_view data);
+    // keep_backup false leaves name.bak alone: for an old name that is known to be damaged, so that the
+    // last good copy is never pushed out by a bad one.
+    static ReplaceResult replace(const std::string& path, std::string_view data, bool keep_backup = true);
     [[nodiscard]] static std::string temp_path(const std::string& path) { return path + ".tmp"; }
     [[nodiscard]] static std::string backup_path(const std::string& path) { return path + ".bak"; }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Builds the global services in their fixed start order and links them to each other, so main() and
+// the tests start the same set the same way.
+#include "game/data/game_data_options.h"
+
+namespace qv {
+
+class SceneTree;
+class GameData;
+class Locale;
+class LocalStore;
+
+class AppServices {
+  public:
+    struct Started {
+        GameData* game_data = nullptr;
+        Locale* locale = nullptr;
+        LocalStore* local_store = nullptr;
+    };
+    // GameData first; the others read what it loaded.
+    static Started install(SceneTree& tree, GameDataOptions options = GameDataOptions::from_process());
+};
+
+}  // namespace qv

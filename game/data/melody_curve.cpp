@@ -1,0 +1,126 @@
+#include "game/data/melody_curve.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "game/data/value_rules.h"
+#include "platform/core/format.h"
+#include "platform/core/log.h"
+#include "platform/io/json.h"
+
+namespace qv {
+
+namespace {
+constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
+constexpr double MAX_DISTANCE = 0.4;
+constexpr int SEARCH_RADIUS = 8;
+
+int floor_mod(int64_t a, int m) {
+    return static_cast<int>(((a % m) + m) % m);
+}
+
+MelodyCurve refuse(std::string_view path) {
+    log_warning(format_text("旋律曲线 %s 无效，已忽略", path));
+    return {};
+}
+}  // namespace
+
+MelodyCurve MelodyCurve::from_json(std::string_view text, std::string_view path) {
+    std::optional<Variant> root = parse_json(text);
+    if (!root) return refuse(path);
+    return from_variant(*root, path);
+}
+
+MelodyCurve MelodyCurve::from_variant(const Variant& root, std::string_view path) {
+    if (root.type() != Variant::Type::Dict) return refuse(path);
+    const VariantDict& d = root.dict();
+    double step = DEFAULT_STEP;
+    if (const Variant* s = d.find("step")) {
+        // A zero or negative step would divide by zero when a time is turned into a sample index.
+        if (!is_number(*s) || !(s->as_real() >= MIN_STEP)) return refuse(path);
+        step = s->as_real();
+    }
+    const Variant* midi = d.find("midi");
+    if (!midi || midi->type() != Variant::Type::Array) return refuse(path);
+    std::vector<double> samples;
+    samples.reserve(midi->array().size());
+    for (const Variant& v : midi->array()) {
+        if (!is_number(v)) return refuse(path);
+        samples.push_back(v.as_real());
+    }
+    std::vector<double> voiced;
+    for (double v : samples)
+        if (v > 0.0) voiced.push_back(v);
+    MelodyCurve c;
+    if (static_cast<int>(voiced.size()) < MIN_PITCHES) return c;
+    std::sort(voiced.begin(), voiced.end());
+    const size_t n = voiced.size();
+    c._step = step;
+    c._midi = std::move(samples);
+    c._lo = voiced[static_cast<size_t>(static_cast<double>(n) * 0.05)];
+    c._hi = voiced[std::min(n - 1, static_cast<size_t>(static_cast<double>(n) * 0.95))];
+    c._mid = voiced[static_cast<size_t>(static_cast<double>(n) * 0.5)];
+    std::array<int64_t, 12> counts{};
+    for (double v : voiced) ++counts[static_cast<size_t>(floor_mod(static_cast<int64_t>(std::round(v)), 12))];
+    std::array<int, 12> classes{};
+    for (int i = 0; i < 12; ++i) classes[static_cast<size_t>(i)] = i;
+    std::stable_sort(classes.begin(), classes.end(), [&](int a, int b) {
+        return counts[static_cast<size_t>(a)] > counts[static_cast<size_t>(b)];
+    });
+    for (int cls : classes)
+        if (counts[static_cast<size_t>(cls)] > 0 && c._scale.size() < 7) c._scale.push_back(cls);
+    std::sort(c._scale.begin(), c._scale.end());
+    return c;
+}
+
+double MelodyCurve::raw_pitch_at(double t) const {
+    if (_midi.empty() || !std::isfinite(t)) return NO_VALUE;
+    const int64_t n = static_cast<int64_t>(_midi.size());
+    // Far outside the list no sample can be near; the clamp also keeps the index arithmetic in range.
+    const double c_real =
+        std::clamp(std::round(t / _step), -static_cast<double>(n) - 64.0, static_cast<double>(n) + 64.0);
+    const int64_t c = static_cast<int64_t>(c_real);
+    double best = NO_VALUE;
+    double best_distance = MAX_DISTANCE;
+    for (int64_t k = c - SEARCH_RADIUS; k <= c + SEARCH_RADIUS; ++k) {
+        if (k < 0 || k >= n) continue;
+        const double v = _midi[static_cast<size_t>(k)];
+        if (!(v > 0.0)) continue;
+        const double distance = std::abs(static_cast<double>(k) * _step - t);
+        if (distance < best_distance) {  // strict: the lower index wins a tie
+            best_distance = distance;
+            best = v;
+        }
+    }
+    return best;
+}
+
+double MelodyCurve::lane_at(double t) const {
+    if (_hi - _lo < 3.0) return NO_VALUE;
+    const double raw = raw_pitch_at(t);
+    if (std::isnan(raw)) return NO_VALUE;
+    const double n = std::clamp((raw - _lo) / (_hi - _lo), 0.0, 1.0);
+    return -0.8 + 1.6 * n;
+}
+
+double MelodyCurve::midi_at(double t) const {
+    const double raw = raw_pitch_at(t);
+    if (std::isnan(raw)) return NO_VALUE;
+    return snap_to_scale(raw, _scale);
+}
+
+double MelodyCurve::snap_to_scale(double raw, const std::vector<int>& scale) {
+    if (!std::isfinite(raw)) return NO_VALUE;
+    const int64_t s = static_cast<int64_t>(std::clamp(std::round(raw), -1.0e9, 1.0e9));
+    if (scale.empty()) return static_cast<double>(s);
+    int best = 99;
+    for (int p : scale) {
+        const int d = floor_mod(p - s + 18, 12) - 6;
+        if (std::abs(d) < std::abs(best)) best = d;
+    }
+    return static_cast<double>(s + best);
+}
+
+}  // namespace qv

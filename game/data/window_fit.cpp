@@ -1,0 +1,60 @@
+#include "game/data/window_fit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+// A real at the start of the text, like a lenient number conversion: "720abc" is 720, "abc" is 0.
+double leading_real(std::string_view text) {
+    double v = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && *begin == ' ') ++begin;
+    if (begin < end && *begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, v);
+    if (ec != std::errc() || !std::isfinite(v)) return 0.0;
+    return v;
+}
+
+int whole_pixels(double v) {
+    return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
+
+}  // namespace
+
+WindowSize WindowFit::simulated_size(std::string_view text) {
+    std::string s;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "\xC3\x97") {  // the multiplication sign
+            s += 'x';
+            ++i;
+        } else {
+            const char c = text[i];
+            s += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    }
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return SIM_FALLBACK;
+    const WindowSize size{whole_pixels(leading_real(std::string_view(s).substr(0, x))),
+                          whole_pixels(leading_real(std::string_view(s).substr(x + 1)))};
+    if (size.width >= 320 && size.height >= 240) return size;
+    return SIM_FALLBACK;
+}
+
+std::optional<WindowSize> WindowFit::fitted(WindowSize window, WindowSize screen) {
+    if (window.width <= 0 || window.height <= 0 || screen.width <= 0 || screen.height <= 0)
+        return std::nullopt;
+    const double max_w = std::max(320, screen.width - 16);
+    const double max_h = std::max(240, screen.height - 48);
+    if (window.width <= max_w && window.height <= max_h) return std::nullopt;
+    const double k = std::min(max_w / window.width, max_h / window.height);
+    return WindowSize{std::max(320, whole_pixels(window.width * k)),
+                      std::max(240, whole_pixels(window.height * k))};
+}
+
+}  // namespace qv

@@ -1,0 +1,384 @@
+#include "game/data/chart_sanitiser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/io/json.h"
+#include "support/variant_printer.h"
+
+namespace qv {
+namespace {
+
+// A chart with one difficulty "EZ" holding a valid tap plus the note under test.
+std::string chart_with_note(const std::string& note) {
+    return R"({"difficulties": {"EZ": {"events": [{"t": 0}], "notes": [{"t": 100}, )" + note + "]}}}";
+}
+
+struct NoteCase {
+    const char* note;
+    bool kept = true;
+    const char* type = "tap";
+    double t = 1.0;
+    double lane = 0.0;
+    double line_y = 0.0;
+    int line = -1;
+    double dur = 0.0;
+    int dir = 1;
+    size_t path = 0;
+};
+
+const NoteCase NOTE_CASES[] = {
+    {.note = R"({"t": 1})"},
+    // type
+    {.note = R"({"type": "bogus", "t": 1})", .kept = false},
+    {.note = R"({"type": 5, "t": 1})", .kept = false},
+    {.note = R"({"type": "drag", "t": 1})", .type = "drag"},
+    {.note = R"({"type": "flick", "t": 1})", .type = "flick"},
+    // t: required number in 0..1800
+    {.note = R"({})", .kept = false},
+    {.note = R"({"t": "1"})", .kept = false},
+    {.note = R"({"t": true})", .kept = false},
+    {.note = R"({"t": -0.001})", .kept = false},
+    {.note = R"({"t": 1800})", .t = 1800.0},
+    {.note = R"({"t": 1800.0001})", .kept = false},
+    {.note = R"({"t": 0})", .t = 0.0},
+    // lane: clamp, snap, halves up, wrong type
+    {.note = R"({"t": 1, "lane": 0.1})", .lane = 0.2},
+    {.note = R"({"t": 1, "lane": -0.1})", .lane = 0.0},
+    {.note = R"({"t": 1, "lane": 5})", .lane = 0.8},
+    {.note = R"({"t": 1, "lane": -1})", .lane = -0.8},
+    {.note = R"({"t": 1, "lane": 0.33})", .lane = 0.4},
+    {.note = R"({"t": 1, "lane": "0.4"})", .lane = 0.0},
+    // lineY
+    {.note = R"({"t": 1, "lineY": 200})", .line_y = 180.0},
+    {.note = R"({"t": 1, "lineY": -180})", .line_y = -180.0},
+    {.note = R"({"t": 1, "lineY": [1]})", .line_y = 0.0},
+    // line: truncated, -1..2
+    {.note = R"({"t": 1, "line": 2.9})", .line = 2},
+    {.note = R"({"t": 1, "line": 7})", .line = 2},
+    {.note = R"({"t": 1, "line": -3})", .line = -1},
+    {.note = R"({"t": 1, "line": 0})", .line = 0},
+    {.note = R"({"t": 1, "line": null})", .line = -1},
+    // dur: hold and trace need it above 0.001, capped at 60; others get 0
+    {.note = R"({"type": "hold", "t": 1})", .kept = false},
+    {.note = R"({"type": "hold", "t": 1, "dur": 0.001})", .kept = false},
+    {.note = R"({"type": "hold", "t": 1, "dur": 0.0011})", .type = "hold", .dur = 0.0011},
+    {.note = R"({"type": "hold", "t": 1, "dur": 75})", .type = "hold", .dur = 60.0},
+    {.note = R"({"type": "hold", "t": 1, "dur": "2"})", .kept = false},
+    {.note = R"({"type": "tap", "t": 1, "dur": 3})", .dur = 0.0},
+    // pulse dir
+    {.note = R"({"type": "pulse", "t": 1})", .type = "pulse", .dir = 1},
+    {.note = R"({"type": "pulse", "t": 1, "dir": -0.5})", .type = "pulse", .dir = 1},
+    {.note = R"({"type": "pulse", "t": 1, "dir": -1.2})", .type = "pulse", .dir = -1},
+    {.note = R"({"type": "pulse", "t": 1, "dir": 9})", .type = "pulse", .dir = 1},
+    {.note = R"({"type": "pulse", "t": 1, "dir": "left"})", .type = "pulse", .dir = 1},
+    // trace path
+    {.note = R"({"type": "trace", "t": 1, "dur": 1})", .kept = false},
+    {.note = R"({"type": "trace", "t": 1, "dur": 1, "path": [[0, 0]]})", .kept = false},
+    {.note = R"({"type": "trace", "t": 1, "dur": 1, "path": {"a": 1}})", .kept = false},
+    {.note = R"({"type": "trace", "t": 1, "dur": 1, "path": [[0, 0], [1, 1], [1]]})", .kept = false},
+    {.note = R"({"type": "trace", "t": 1, "dur": 1, "path": [[0, 0], 5]})", .kept = false},
+    {.note = R"({"type": "trace", "t": 1, "dur": 1, "path": [[0, 0], [1, 2, 3]]})",
+     .type = "trace",
+     .dur = 1.0,
+     .path = 2},
+    {.note = R"({"type": "trace", "t": 1, "path": [[0, 0], [1, 1]]})", .kept = false},
+};
+
+TEST(ChartSanitiser, NoteRules) {
+    for (const NoteCase& c : NOTE_CASES) {
+        SCOPED_TRACE(c.note);
+        LogCapture log;
+        auto chart = ChartSanitiser::read(chart_with_note(c.note), "x.json");
+        ASSERT_TRUE(chart);
+        const DifficultyChart* ez = chart->difficulty("EZ");
+        ASSERT_NE(ez, nullptr);
+        ASSERT_EQ(ez->notes.size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(log.contains("清理了 1 个无效音符或难度"), !c.kept);
+        if (!c.kept) continue;
+        const ChartNote& n = ez->notes.front().t == 100 ? ez->notes.back() : ez->notes.front();
+        EXPECT_EQ(n.type, c.type);
+        EXPECT_DOUBLE_EQ(n.t, c.t);
+        EXPECT_DOUBLE_EQ(n.lane, c.lane);
+        EXPECT_DOUBLE_EQ(n.line_y, c.line_y);
+        EXPECT_EQ(n.line, c.line);
+        EXPECT_DOUBLE_EQ(n.dur, c.dur);
+        EXPECT_EQ(n.dir, c.dir);
+        EXPECT_EQ(n.path.size(), c.path);
+    }
+}
+
+TEST(ChartSanitiser, LanesAreExactFifths) {
+    for (int k = -4; k <= 4; ++k) EXPECT_EQ(ChartSanitiser::snap_lane(k * 0.2 + 0.05), k / 5.0) << k;
+    EXPECT_EQ(ChartSanitiser::snap_lane(-0.3), -0.2);  // halfway goes up
+    EXPECT_EQ(ChartSanitiser::snap_lane(0.9), 0.8);
+}
+
+TEST(ChartSanitiser, TracePathReadsOnlyTheFirst256PointsAndClamps) {
+    std::string path = "[[5000, -5000], [\"a\", 2]";
+    for (int i = 2; i < 300; ++i) path += ", [" + std::to_string(i) + ", 0]";
+    path += ", [1]]";  // past the 256th: never looked at
+    auto chart = ChartSanitiser::read(
+        chart_with_note(R"({"type": "trace", "t": 1, "dur": 2, "path": )" + path + "}"), "x.json");
+    ASSERT_TRUE(chart);
+    const ChartNote& n = chart->difficulty("EZ")->notes.front();
+    ASSERT_EQ(n.path.size(), 256u);
+    EXPECT_EQ(n.path[0], (TracePoint{4000, -4000}));
+    EXPECT_EQ(n.path[1], (TracePoint{0, 2}));
+    EXPECT_EQ(n.path[255], (TracePoint{255, 0}));
+}
+
+TEST(ChartSanitiser, UnreadMembersRideAlong) {
+    auto chart = ChartSanitiser::read(
+        chart_with_note(R"({"t": 1, "path": [1], "dir": -1, "tag": "x", "type": "tap"})"), "x.json");
+    ASSERT_TRUE(chart);
+    const ChartNote& n = chart->difficulty("EZ")->notes.front();
+    EXPECT_EQ(n.extra.get("path", {}), Variant(VariantArray{Variant(1)}));
+    EXPECT_EQ(n.extra.get("dir", {}), Variant(-1));
+    EXPECT_EQ(n.extra.get("tag", {}), Variant("x"));
+    EXPECT_FALSE(n.extra.has("type"));
+    EXPECT_FALSE(n.extra.has("t"));
+}
+
+TEST(ChartSanitiser, NotesSortByTimeThenLaneWithinTolerance) {
+    auto chart = ChartSanitiser::read(R"({"difficulties": {"EZ": {"notes": [
+        {"t": 2, "lane": 0.8}, {"t": 1000.005, "lane": 0.4}, {"t": 1000, "lane": -0.4},
+        {"t": 2.000001, "lane": -0.8}, {"t": 0.5}, {"t": 1000.2, "lane": -0.8}]}}})",
+                                      "x.json");
+    ASSERT_TRUE(chart);
+    const auto& notes = chart->difficulty("EZ")->notes;
+    ASSERT_EQ(notes.size(), 6u);
+    EXPECT_EQ(notes[0].t, 0.5);
+    EXPECT_EQ(notes[1].lane, -0.8);  // 2.000001 equals 2 within the tolerance, lower lane first
+    EXPECT_EQ(notes[2].lane, 0.8);
+    EXPECT_EQ(notes[3].lane, -0.4);  // 1000 and 1000.005 are equal (relative tolerance 0.01)
+    EXPECT_EQ(notes[4].lane, 0.4);
+    EXPECT_EQ(notes[5].t, 1000.2);
+}
+
+struct EventCase {
+    const char* event;
+    bool kept = true;
+    LineEvent expect{};
+};
+
+const EventCase EVENT_CASES[] = {
+    {.event = R"({"t": 1})", .expect = {.t = 1}},
+    {.event = R"({})", .kept = false},
+    {.event = R"({"t": -1})", .kept = false},
+    {.event = R"({"t": "1"})", .kept = false},
+    {.event = R"(3)", .kept = false},
+    {.event = R"({"t": 5000})", .expect = {.t = 5000}},
+    {.event = R"({"t": 1, "x": 700, "y": -300, "rot": 31, "curve": -241, "split": 2.9, "dur": 9, "line": 3})",
+     .expect = {.t = 1, .x = 600, .y = -260, .rot = 30, .curve = -240, .split = 2, .dur = 8, .line = 2}},
+    {.event = R"({"t": 1, "x": "a", "y": [], "rot": {}, "curve": true, "split": -1, "dur": -1, "line": -5})",
+     .expect = {.t = 1, .x = 0, .y = 0, .rot = 0, .curve = 0, .split = 0, .dur = 0, .line = -1}},
+    {.event = R"({"t": 1, "x": -12.5, "split": 1, "line": 0})",
+     .expect = {.t = 1, .x = -12.5, .split = 1, .line = 0}},
+};
+
+TEST(ChartSanitiser, LineEventRules) {
+    for (const EventCase& c : EVENT_CASES) {
+        SCOPED_TRACE(c.event);
+        auto v = parse_json(c.event);
+        ASSERT_TRUE(v);
+        auto e = ChartSanitiser::sanitise_event(*v);
+        ASSERT_EQ(e.has_value(), c.kept);
+        if (e) {
+            EXPECT_EQ(*e, c.expect);
+        }
+    }
+}
+
+TEST(ChartSanitiser, EventsSortAndWarnOnlyWhenAListEndsEmpty) {
+    struct Case {
+        const char* events;
+        size_t count;
+        bool warns;
+    };
+    const Case cases[] = {
+        {R"("events": [{"t": 3}, {"t": 1, "x": 5}, {"t": 2}, 7])", 3, false},
+        {"", 0, true},  // absent
+        {R"("events": [])", 0, true},
+        {R"("events": [{"x": 1}])", 0, true},
+        {R"("events": {"t": 1})", 0, false},  // not a list: silently none
+        {R"("events": "x")", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        LogCapture log;
+        std::string diff = std::string(R"({"notes": [{"t": 1}])") + (*c.events ? ", " : "") + c.events + "}";
+        auto chart = ChartSanitiser::read(R"({"difficulties": {"HD": )" + diff + "}}", "c.json");
+        ASSERT_TRUE(chart);
+        const auto& ev = chart->difficulty("HD")->events;
+        ASSERT_EQ(ev.size(), c.count);
+        for (size_t i = 1; i < ev.size(); ++i) EXPECT_LE(ev[i - 1].t, ev[i].t);
+        EXPECT_EQ(log.contains("谱面 c.json / HD 无有效线事件，将使用静态判定线"), c.warns);
+        EXPECT_FALSE(log.contains("清理了"));  // dropped events are not counted
+    }
+}
+
+struct DifficultyCase {
+    const char* difficulties;
+    std::vector<std::string> keys;
+    int cleaned;  // the counted warning's number, 0 for none
+    const char* message = nullptr;
+};
+
+TEST(ChartSanitiser, DifficultyRules) {
+    const DifficultyCase cases[] = {
+        {R"({"EZ": {"notes": [{"t": 1}]}, "HD": 5})", {"EZ"}, 1},
+        {R"({"EZ": {"notes": [{"t": 1}]}, "HD": {"notes": {"t": 1}}})",
+         {"EZ"},
+         0,
+         "谱面 p / HD 的 notes 不是数组，已跳过"},
+        {R"({"EZ": {"notes": [{"t": 1}]}, "HD": {}})", {"EZ"}, 0, "谱面 p / HD 没有有效音符，已跳过"},
+        {R"({"EZ": {"notes": [{"t": 1}]}, "HD": {"notes": [{"t": -1}, 4]}})",
+         {"EZ"},
+         2,
+         "谱面 p / HD 没有有效音符，已跳过"},
+        {R"({"X1": {"notes": [{"t": 1}]}, "EZ": {"notes": [{"t": 1}]}})", {"X1", "EZ"}, 0},
+        {R"({"HD": 1, "EZ": []})", {}, 2, "谱面没有有效难度：p"},
+    };
+    for (const DifficultyCase& c : cases) {
+        SCOPED_TRACE(c.difficulties);
+        LogCapture log;
+        auto chart = ChartSanitiser::read(std::string(R"({"difficulties": )") + c.difficulties + "}", "p");
+        std::vector<std::string> keys;
+        if (chart)
+            for (const auto& d : chart->difficulties) keys.push_back(d.first);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(chart.has_value(), !c.keys.empty());
+        if (c.cleaned > 0) {
+            EXPECT_TRUE(log.contains("谱面 p 清理了 " + std::to_string(c.cleaned) + " 个无效音符或难度"));
+        } else {
+            EXPECT_FALSE(log.contains("清理了"));
+        }
+        if (c.message) {
+            EXPECT_TRUE(log.contains(c.message));
+        }
+    }
+}
+
+TEST(ChartSanitiser, DifficultyLevelLinesAndName) {
+    struct Case {
+        const char* members;
+        double level;
+        int lines;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", 1.0, 1, nullptr},
+        {R"("level": 0.5, "lines": 0)", 1.0, 1, nullptr},
+        {R"("level": 14.5, "lines": 3.7, "name": "Hard!")", 14.5, 3, "Hard!"},
+        {R"("level": "9", "lines": -2, "name": 7)", 1.0, 1, "7"},
+        {R"("lines": 2.2)", 1.0, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        std::string diff =
+            std::string(R"({"notes": [{"t": 1}])") + (*c.members ? ", " : "") + c.members + "}";
+        auto chart = ChartSanitiser::read(R"({"difficulties": {"EZ": )" + diff + "}}", "p");
+        ASSERT_TRUE(chart);
+        const DifficultyChart& d = *chart->difficulty("EZ");
+        EXPECT_DOUBLE_EQ(d.level, c.level);
+        EXPECT_EQ(d.lines, c.lines);
+        EXPECT_EQ(d.name.has_value(), c.name != nullptr);
+        if (c.name) {
+            EXPECT_EQ(*d.name, c.name);
+        }
+    }
+}
+
+TEST(ChartSanitiser, TopLevelRules) {
+    struct Case {
+        const char* members;
+        double bpm, duration, preview;
+    };
+    const Case cases[] = {
+        {"", 150, 5, 0.3},
+        {R"("bpm": 10, "duration": 9999, "preview": 1)", 30, 1800, 0.9},
+        {R"("bpm": 401, "duration": 3, "preview": -1)", 400, 5, 0},
+        {R"("bpm": "120", "duration": null, "preview": [0.5])", 150, 5, 0.3},
+        {R"("bpm": 128.5, "duration": 91.6, "preview": 0.45)", 128.5, 91.6, 0.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        auto chart = ChartSanitiser::read(std::string(R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}})") +
+                                              (*c.members ? ", " : "") + c.members + "}",
+                                          "p");
+        ASSERT_TRUE(chart);
+        EXPECT_DOUBLE_EQ(chart->bpm, c.bpm);
+        EXPECT_DOUBLE_EQ(chart->duration, c.duration);
+        EXPECT_DOUBLE_EQ(chart->preview, c.preview);
+    }
+}
+
+TEST(ChartSanitiser, PresenceKeepsIdentityMembersWhateverTheirType) {
+    auto chart = ChartSanitiser::read(R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}},
+        "id": 42, "accent": "#123456", "sector": 7.9, "sector_name": true, "title": "T", "chapter": "A // B",
+        "lore": {"k": 1}})",
+                                      "p");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->id, "42");
+    EXPECT_EQ(chart->accent, "#123456");
+    EXPECT_EQ(chart->sector, 7);
+    EXPECT_EQ(chart->sector_name, "true");
+    EXPECT_EQ(chart->title, "T");
+    EXPECT_EQ(chart->chapter, "A // B");
+    EXPECT_FALSE(chart->subtitle.has_value());
+    EXPECT_TRUE(chart->extra.has("lore"));
+
+    auto bare = ChartSanitiser::read(R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}}})", "p");
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->id || bare->accent || bare->sector || bare->sector_name || bare->audio);
+}
+
+TEST(ChartSanitiser, AudioMustStayInsideTheResources) {
+    struct Case {
+        const char* audio;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"assets/audio/riverline.ogg", true}, {"/etc/passwd", false},
+        {"../../secret.ogg", false},          {"assets/../../x.ogg", false},
+        {"res://assets/a.ogg", false},        {"C:\\music\\a.ogg", false},
+        {"\\\\host\\share.ogg", false},       {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audio);
+        LogCapture log;
+        Variant root = *parse_json(R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}}})");
+        root.dict_mut().set("audio", c.audio);
+        auto chart = ChartSanitiser::sanitise(root, "p");
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->audio.has_value(), c.kept);
+        EXPECT_EQ(log.contains("audio"), !c.kept);
+    }
+}
+
+TEST(ChartSanitiser, BrokenFilesGiveNothingWithAnError) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{not json", "谱面 JSON 无效：p"},
+        {"[1, 2]", "谱面 JSON 无效：p"},
+        {R"({"title": "x"})", "谱面缺少有效 difficulties：p"},
+        {R"({"difficulties": [1]})", "谱面缺少有效 difficulties：p"},
+        {R"({"difficulties": {}})", "谱面没有有效难度：p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        EXPECT_FALSE(ChartSanitiser::read(c.text, "p"));
+        EXPECT_TRUE(log.contains(c.error));
+        EXPECT_GE(log.errors(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,238 @@
+#include "game/services/local_store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/log.h"
+#include "platform/io/config_file.h"
+#include "platform/io/encrypted_file.h"
+#include "platform/io/file_access.h"
+#include "platform/scene/scene_tree.h"
+#include "support/memory_file_system.h"
+#include "support/variant_printer.h"
+
+namespace qv {
+namespace {
+
+const std::string STORE = "/user/config.cfg";
+const std::string BAK = STORE + ".bak";
+const std::string PASS = "test-passphrase-for-the-store";
+
+class LocalStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fs.install_as_current(); }
+
+    LocalStore::Options options() const { return {STORE, PASS, KdfCost::minimum()}; }
+
+    // A store living in a scene tree, as in the game.
+    LocalStore& start() {
+        if (!tree) tree = std::make_unique<SceneTree>();
+        store = tree->add_service_of(std::make_unique<LocalStore>(options()));
+        tree->step(0.0);
+        return *store;
+    }
+    void restart() {
+        tree.reset();  // the service leaves: its exit write
+        store = nullptr;
+    }
+    std::string sealed(const std::string& text, const std::string& pass = PASS) const {
+        return *EncryptedFile::seal(text, pass, KdfCost::minimum());
+    }
+    [[nodiscard]] std::optional<ConfigFile> open(const std::string& path) const {
+        auto content = fs.content(path);
+        if (!content) return std::nullopt;
+        auto r = EncryptedFile::open(*content, PASS, KdfCost::minimum());
+        if (!r) return std::nullopt;
+        ConfigFile c;
+        if (!c.parse(r.text)) return std::nullopt;
+        return c;
+    }
+    test::MemoryFileSystem fs;
+    std::unique_ptr<SceneTree> tree;
+    LocalStore* store = nullptr;
+};
+
+TEST_F(LocalStoreTest, ValuesSurviveARestartWithTheirTypes) {
+    LocalStore& s = start();
+    EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant());
+    EXPECT_EQ(s.get_value("legal", "privacy_consented", "no"), Variant("no"));
+    s.set_value("legal", "privacy_consented", "yes");
+    s.set_value("guardian", "age_state", "minor");
+    s.set_value("guide", "key_table_seen", true);
+    restart();
+    EXPECT_FALSE(EncryptedFile::open(*fs.content(STORE), "another passphrase", KdfCost::minimum()).ok());
+    LocalStore& again = start();
+    EXPECT_EQ(again.get_value("legal", "privacy_consented"), Variant("yes"));
+    EXPECT_EQ(again.get_value("guardian", "age_state"), Variant("minor"));
+    EXPECT_EQ(again.get_value("guide", "key_table_seen"), Variant(true));
+    EXPECT_FALSE(fs.content(STORE)->find("privacy_consented") != std::string::npos);  // sealed on disk
+}
+
+TEST_F(LocalStoreTest, ChangesWithinAQuarterSecondWriteOnce) {
+    LocalStore& s = start();
+    s.set_value("legal", "privacy_consented", "yes");
+    s.set_value("legal", "privacy_consented", "yes");
+    s.set_value("guardian", "age_state", "adult");
+    s.set_value("guardian", "age_state", "");
+    EXPECT_TRUE(s.flush_queued());
+    tree->step(0.2);
+    EXPECT_FALSE(fs.has(STORE));
+    const int before = fs.steps();
+    tree->step(0.1);
+    EXPECT_FALSE(s.dirty());
+    const int one_write = fs.steps() - before;
+    EXPECT_GT(one_write, 0);
+    auto c = open(STORE);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->get_value("guardian", "age_state"), Variant(""));
+    // Storing the same value again writes nothing.
+    s.set_value("legal", "privacy_consented", "yes");
+    EXPECT_FALSE(s.flush_queued());
+    tree->step(1.0);
+    EXPECT_EQ(fs.steps() - before, one_write);
+    // A value of another type is a change.
+    s.set_value("guide", "key_table_seen", true);
+    s.set_value("guide", "key_table_seen", "true");
+    tree->step(0.3);
+    EXPECT_EQ(open(STORE)->get_value("guide", "key_table_seen"), Variant("true"));
+}
+
+TEST_F(LocalStoreTest, EraseSection) {
+    LocalStore& s = start();
+    s.erase_section("guardian");  // missing: nothing
+    EXPECT_FALSE(s.dirty());
+    s.set_value("guardian", "age_state", "child");
+    tree->step(0.3);
+    s.erase_section("guardian");
+    EXPECT_TRUE(s.dirty());
+    tree->step(0.3);
+    EXPECT_FALSE(open(STORE)->has_section("guardian"));
+}
+
+TEST_F(LocalStoreTest, UntrustedFilesAreNotRead) {
+    ConfigFile good;
+    good.set_value("legal", "privacy_consented", "yes");
+    const std::string file = sealed(good.encode_to_text());
+    std::string flipped = file;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x01);
+    const std::string cases[] = {
+        flipped,                                     // tampered
+        file.substr(0, file.size() - 5),             // truncated
+        file.substr(0, 10),                          // cut inside the header
+        sealed(good.encode_to_text(), "other-key"),  // keyed with another passphrase
+        sealed(""),                                  // opens but holds nothing
+    };
+    for (const std::string& bad : cases) {
+        SCOPED_TRACE(bad.size());
+        fs.put(STORE, bad);
+        LogCapture log;
+        LocalStore& s = start();
+        EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant());
+        EXPECT_TRUE(log.contains("config.cfg 无法读取，已按空配置重建"));
+        restart();
+    }
+}
+
+TEST_F(LocalStoreTest, SealedGarbageCountsAsDamaged) {
+    fs.put(STORE, sealed("\x01\x02 not a configuration \xff"));
+    LogCapture log;
+    LocalStore& s = start();
+    EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant());
+    EXPECT_TRUE(log.contains("/user/config.cfg 内容损坏，已按空配置处理"));
+}
+
+TEST_F(LocalStoreTest, DamagedStoreFallsBackToTheBackupWhichStaysGood) {
+    ConfigFile good;
+    good.set_value("legal", "privacy_consented", "yes");
+    const std::string good_file = sealed(good.encode_to_text());
+    fs.put(STORE, "damaged bytes");
+    fs.put(BAK, good_file);
+    LogCapture log;
+    LocalStore& s = start();
+    EXPECT_TRUE(log.contains("config.cfg 主档不可用，已回退到 .bak"));
+    EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant("yes"));
+    s.set_value("guardian", "age_state", "adult");
+    tree->step(0.3);
+    auto main = open(STORE);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->get_value("legal", "privacy_consented"), Variant("yes"));
+    EXPECT_EQ(main->get_value("guardian", "age_state"), Variant("adult"));
+    EXPECT_EQ(fs.content(BAK), good_file);  // the damaged file never became the backup
+    // From now on the main file is good and rotates as usual.
+    s.set_value("guardian", "age_state", "minor");
+    tree->step(0.3);
+    EXPECT_EQ(open(BAK)->get_value("guardian", "age_state"), Variant("adult"));
+}
+
+TEST_F(LocalStoreTest, MissingStoreReadsALoneBackup) {
+    ConfigFile good;
+    good.set_value("guardian", "age_state", "adult");
+    fs.put(BAK, sealed(good.encode_to_text()));
+    LogCapture log;
+    LocalStore& s = start();
+    EXPECT_TRUE(log.contains("config.cfg 主档不可用，已回退到 .bak"));
+    EXPECT_EQ(s.get_value("guardian", "age_state"), Variant("adult"));
+}
+
+TEST_F(LocalStoreTest, FirstLaunchIsQuietAndEmpty) {
+    LogCapture log;
+    LocalStore& s = start();
+    EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant());
+    EXPECT_EQ(log.warnings(), 0);
+    restart();
+    EXPECT_FALSE(fs.has(STORE));  // nothing to write
+}
+
+TEST_F(LocalStoreTest, PlainStoreFromAnOlderVersionIsMigrated) {
+    const std::string plain = "[legal]\nprivacy_consented = \"yes\"\n[guide]\nkey_table_seen = true\n";
+    fs.put(STORE, plain);
+    LocalStore& s = start();
+    EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant("yes"));
+    EXPECT_EQ(s.get_value("guide", "key_table_seen"), Variant(true));
+    EXPECT_FALSE(s.dirty());  // written back during the load
+    EXPECT_TRUE(EncryptedFile::looks_sealed(*fs.content(STORE)));
+    EXPECT_EQ(fs.content(BAK), plain);  // until the next write
+    s.set_value("guardian", "age_state", "adult");
+    tree->step(0.3);
+    EXPECT_TRUE(EncryptedFile::looks_sealed(*fs.content(BAK)));
+}
+
+TEST_F(LocalStoreTest, FailedFlushesRetryUntilThreeRetriesAreUsed) {
+    LocalStore& s = start();
+    fs.die_at_step(fs.steps() + 1);  // every write fails
+    LogCapture log;
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        s.set_value("round", "n", round);
+        tree->step(0.26);  // the deferred flush fails
+        const int errors = log.errors();
+        tree->step(1.01);  // its single retry, while retries remain
+        EXPECT_EQ(log.errors() - errors, round <= 3 ? 1 : 0);
+        EXPECT_EQ(s.flush_retries(), std::min(round, 3));
+        EXPECT_TRUE(s.dirty());
+    }
+    EXPECT_TRUE(log.contains("config.cfg 写入失败："));
+    fs.die_at_step(0);
+    s.set_value("round", "n", 5);
+    tree->step(0.26);
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(s.flush_retries(), 0);  // a successful write restores all three
+    EXPECT_EQ(open(STORE)->get_value("round", "n"), Variant(5));
+}
+
+TEST_F(LocalStoreTest, ExitWritesWhatIsPending) {
+    LocalStore& s = start();
+    s.set_value("legal", "privacy_consented", "yes");
+    restart();  // before the quarter second is up
+    EXPECT_EQ(open(STORE)->get_value("legal", "privacy_consented"), Variant("yes"));
+}
+
+TEST(LocalStorePassphrase, HasTheBuildsForm) {
+    const std::string p = LocalStore::build_passphrase();
+    ASSERT_EQ(p.size(), 24u + 2u + 5u);
+    for (char c : p.substr(26)) EXPECT_TRUE(c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+}  // namespace qv
