@@ -1,13 +1,19 @@
 #pragma once
 // Base of every engine object that others may refer to weakly (nodes, tweens, timers).
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace qv {
 
 class Object {
   public:
-    Object() : _life(std::make_shared<Life>()) {}
-    virtual ~Object() { _life->alive = false; }
+    Object() : _life(std::make_shared<Life>()) { live_counter().fetch_add(1, std::memory_order_relaxed); }
+    virtual ~Object() {
+        _life->alive = false;
+        live_counter().fetch_sub(1, std::memory_order_relaxed);
+    }
+    [[nodiscard]] static int64_t live_count() { return live_counter().load(std::memory_order_relaxed); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -17,6 +23,10 @@ class Object {
     [[nodiscard]] std::weak_ptr<Life> life_token() const { return _life; }
 
   private:
+    static std::atomic<int64_t>& live_counter() {
+        static std::atomic<int64_t> count{0};
+        return count;
+    }
     std::shared_ptr<Life> _life;
 };
 

@@ -1,0 +1,90 @@
+#include "platform/render/canvas_item.h"
+
+#include <algorithm>
+
+#include "platform/render/canvas_layer.h"
+
+namespace qv {
+
+namespace {
+Transform2D& screen_xf() {
+    static Transform2D t;
+    return t;
+}
+}  // namespace
+
+CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+CanvasItem::~CanvasItem() = default;
+
+void CanvasItem::set_screen_transform(const Transform2D& t) {
+    screen_xf() = t;
+}
+const Transform2D& CanvasItem::screen_transform() {
+    return screen_xf();
+}
+
+void CanvasItem::set_visible(bool visible) {
+    if (_visible == visible) return;
+    _visible = visible;
+}
+
+bool CanvasItem::is_visible_in_tree() const {
+    for (const Node* n = this; n; n = n->parent()) {
+        if (const auto* ci = dynamic_cast<const CanvasItem*>(n)) {
+            if (!ci->_visible) return false;
+        } else if (const auto* layer = dynamic_cast<const CanvasLayer*>(n)) {
+            return layer->is_visible();
+        }
+    }
+    return true;
+}
+
+void CanvasItem::set_z_index(int z) {
+    _z_index = std::clamp(z, Z_MIN, Z_MAX);
+}
+
+CanvasItem* CanvasItem::parent_item() const {
+    Node* p = parent();
+    if (!p || p->is<CanvasLayer>()) return nullptr;
+    return dynamic_cast<CanvasItem*>(p);
+}
+
+CanvasLayer* CanvasItem::canvas_layer() const {
+    for (Node* n = parent(); n; n = n->parent())
+        if (auto* layer = dynamic_cast<CanvasLayer*>(n)) return layer;
+    return nullptr;
+}
+
+Transform2D CanvasItem::get_global_transform() const {
+    Transform2D t = get_transform();
+    for (const CanvasItem* p = parent_item(); p; p = p->parent_item()) t = p->get_transform() * t;
+    return t;
+}
+
+Transform2D CanvasItem::get_canvas_transform() const {
+    const CanvasLayer* layer = canvas_layer();
+    return layer ? screen_transform() * layer->transform() : screen_transform();
+}
+
+Transform2D CanvasItem::get_global_transform_with_canvas() const {
+    return get_canvas_transform() * get_global_transform();
+}
+
+TextureFilter CanvasItem::effective_texture_filter() const {
+    for (const CanvasItem* c = this; c; c = c->parent_item())
+        if (c->_filter != TextureFilter::Inherit) return c->_filter;
+    return TextureFilter::Linear;
+}
+
+const DrawList& CanvasItem::update_draw_list() {
+    if (_redraw) {
+        _redraw = false;
+        _list.clear();
+        _draw(_list);
+        draw.emit();
+        _list.draw_set_transform_matrix({});
+    }
+    return _list;
+}
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+#pragma once
+// CanvasItem: a node that draws. Visibility, tints, z order, a local transform (subclasses define it),
+// texture filter, clipping, a shader material and a blend mode. Drawing is retained: `_draw` records
+// into the item's DrawList only after queue_redraw() (and once when the item enters the tree).
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/core/color.h"
+#include "platform/core/rect2.h"
+#include "platform/core/transform2d.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/shader_material.h"
+#include "platform/scene/node.h"
+
+namespace qv {
+
+class CanvasLayer;
+
+enum class BlendMode : uint8_t { Mix, Add };
+enum class TextureFilter : uint8_t { Inherit, Nearest, Linear, LinearMipmap };
+
+class CanvasItem : public Node {
+  public:
+    static constexpr int Z_MIN = -4096;
+    static constexpr int Z_MAX = 4096;
+
+    explicit CanvasItem(std::string name = {});
+    ~CanvasItem() override;
+    [[nodiscard]] const char* class_name() const override { return "CanvasItem"; }
+
+    // Visibility
+    void set_visible(bool visible);
+    [[nodiscard]] bool is_visible() const { return _visible; }
+    [[nodiscard]] bool is_visible_in_tree() const;  // this and every canvas ancestor up to the layer
+    void show() { set_visible(true); }
+    void hide() { set_visible(false); }
+
+    // Tints: modulate multiplies this item and its children; self_modulate only this item's drawing.
+    void set_modulate(Color c) { _modulate = c; }
+    [[nodiscard]] Color modulate() const { return _modulate; }
+    void set_self_modulate(Color c) { _self_modulate = c; }
+    [[nodiscard]] Color self_modulate() const { return _self_modulate; }
+
+    // Order: z index adds to the parent's when relative; behind-parent draws before the parent.
+    void set_z_index(int z);
+    [[nodiscard]] int z_index() const { return _z_index; }
+    void set_z_as_relative(bool on) { _z_relative = on; }
+    [[nodiscard]] bool is_z_relative() const { return _z_relative; }
+    void set_show_behind_parent(bool on) { _behind_parent = on; }
+    [[nodiscard]] bool is_show_behind_parent() const { return _behind_parent; }
+
+    // Transforms
+    [[nodiscard]] virtual Transform2D get_transform() const { return {}; }  // relative to the parent item
+    [[nodiscard]] Transform2D get_global_transform() const;  // up to the canvas layer (layer space)
+    [[nodiscard]] Transform2D get_canvas_transform() const;  // layer space -> window pixels
+    [[nodiscard]] Transform2D get_global_transform_with_canvas() const;  // local -> window pixels
+    [[nodiscard]] Vec2 to_global(Vec2 local) const { return get_global_transform().xform(local); }
+    [[nodiscard]] Vec2 to_local(Vec2 global) const { return get_global_transform().xform_inv(global); }
+    // The window's design-space-to-pixels transform (content scaling), shared by every layer.
+    static void set_screen_transform(const Transform2D& t);
+    [[nodiscard]] static const Transform2D& screen_transform();
+    [[nodiscard]] CanvasItem* parent_item() const;    // nearest CanvasItem parent below the layer
+    [[nodiscard]] CanvasLayer* canvas_layer() const;  // nearest enclosing layer (null = the base canvas)
+
+    // Texture filter (Inherit takes the parent's; the base is Linear)
+    void set_texture_filter(TextureFilter f) { _filter = f; }
+    [[nodiscard]] TextureFilter texture_filter() const { return _filter; }
+    [[nodiscard]] TextureFilter effective_texture_filter() const;
+
+    // Clip this item and its descendants to a rectangle in local space (none = no clip).
+    void set_clip_rect(std::optional<Rect2> rect) { _clip = rect; }
+    [[nodiscard]] const std::optional<Rect2>& clip_rect() const { return _clip; }
+
+    // Material and blending (the material is shared if the same instance is set on several items)
+    void set_material(std::shared_ptr<ShaderMaterial> m) { _material = std::move(m); }
+    [[nodiscard]] const std::shared_ptr<ShaderMaterial>& material() const { return _material; }
+    void set_blend_mode(BlendMode mode) { _blend = mode; }
+    [[nodiscard]] BlendMode blend_mode() const { return _blend; }
+
+    // Retained drawing
+    void queue_redraw() { _redraw = true; }
+    [[nodiscard]] bool is_redraw_queued() const { return _redraw; }
+    Signal<> draw;  // emitted while recording, after _draw; receivers may add to draw_list()
+    // Records again if a redraw is queued; returns the item's drawing. Called by the renderer.
+    const DrawList& update_draw_list();
+    [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
+
+  protected:
+    virtual void _draw(DrawList& list) {}
+    void _enter_tree() override { _redraw = true; }
+
+  private:
+    DrawList _list;
+    std::shared_ptr<ShaderMaterial> _material;
+    std::optional<Rect2> _clip;
+    Color _modulate;
+    Color _self_modulate;
+    int _z_index = 0;
+    bool _z_relative = true;
+    bool _behind_parent = false;
+    bool _visible = true;
+    bool _redraw = true;
+    BlendMode _blend = BlendMode::Mix;
+    TextureFilter _filter = TextureFilter::Inherit;
+};
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#pragma once
+// CanvasRenderer: walks the tree, collects visible canvas items in layer, tree and z order, records
+// the ones with a queued redraw, transforms their draw lists into one vertex buffer and merges
+// consecutive runs with the same texture, material, blend, filter and clip into batches.
+// Buffers are kept between frames, so a steady scene allocates nothing.
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/render_backend.h"
+#include "platform/scene/node.h"
+
+namespace qv {
+
+class CanvasLayer;
+
+struct RenderStats {
+    int draw_calls = 0;
+    int items = 0;    // items drawn
+    int redraws = 0;  // items that recorded their drawing this frame
+    int vertices = 0;
+    int indices = 0;
+};
+
+class CanvasRenderer {
+  public:
+    // Builds the frame for `root` at the given pixel size (does not draw).
+    void build(Node* root, int width, int height);
+    // build() then backend.render().
+    void render(Node* root, int width, int height, RenderBackend& backend);
+
+    void set_clear_color(Color c) { _clear = c; }
+    void set_time(double seconds) { _time = seconds; }
+    [[nodiscard]] const RenderStats& stats() const { return _stats; }
+    [[nodiscard]] FrameData frame() const;
+    [[nodiscard]] std::span<const RenderBatch> batches() const { return _batches; }
+    [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
+
+  private:
+    struct Entry {
+        CanvasItem* item;
+        Transform2D xform;  // local -> window pixels
+        Color modulate;     // inherited modulate * self_modulate
+        std::optional<ClipRect> clip;
+        TextureFilter filter;
+        int z;
+        uint32_t order;
+    };
+    struct LayerEntry {
+        int layer;
+        uint32_t order;
+        CanvasLayer* node;  // null = base canvas
+        Transform2D base;   // layer space -> window pixels
+        std::vector<Entry> items;
+    };
+    void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
+                          const std::optional<ClipRect>& clip, TextureFilter filter, int z, bool behind);
+    void collect_node(Node* node, size_t layer, Transform2D xf, Color modulate,
+                      const std::optional<ClipRect>& clip, TextureFilter filter, int z);
+    void collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
+                      const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
+    size_t add_layer(int layer, CanvasLayer* node, const Transform2D& base);
+    void emit(const Entry& e);
+
+    std::vector<LayerEntry> _layers;
+    size_t _layer_count = 0;
+    std::vector<size_t> _layer_order;
+    std::vector<Vertex> _vertices;
+    std::vector<uint32_t> _indices;
+    std::vector<RenderBatch> _batches;
+    RenderStats _stats;
+    Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
+    double _time = 0.0;
+    int _width = 0, _height = 0;
+    uint32_t _order = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,269 @@
+#include "platform/render/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qv {
+
+namespace {
+constexpr float MITER_LIMIT = 4.0f;
+Vec2 perp(Vec2 d) {
+    return {-d.y, d.x};
+}
+
+bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    const float d1 = (p - a).cross(b - a), d2 = (p - b).cross(c - b), d3 = (p - c).cross(a - c);
+    const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+    return !(neg && pos);
+}
+}  // namespace
+
+void DrawList::clear() {
+    _xf = {};
+    _vertices.clear();
+    _indices.clear();
+    _commands.clear();
+}
+
+void DrawList::draw_set_transform(Vec2 position, float rotation, Vec2 scale) {
+    _xf = Transform2D::make(position, rotation, scale);
+}
+
+uint32_t DrawList::begin(const std::shared_ptr<Texture>& texture, size_t vertex_count) {
+    if (_commands.empty() || _commands.back().texture != texture) {
+        _commands.push_back({texture, static_cast<uint32_t>(_indices.size()), 0});
+    }
+    _vertices.reserve(_vertices.size() + vertex_count);
+    return static_cast<uint32_t>(_vertices.size());
+}
+
+void DrawList::push_vertex(Vec2 p, Vec2 uv, Color c) {
+    _vertices.push_back({_xf.xform(p), uv, c});
+}
+
+void DrawList::push_tri(uint32_t a, uint32_t b, uint32_t c) {
+    _indices.push_back(a);
+    _indices.push_back(b);
+    _indices.push_back(c);
+    _commands.back().index_count += 3;
+}
+
+void DrawList::stroke(std::span<const Vec2> pts, std::span<const Color> colors, Color color, float width,
+                      bool closed, bool aa) {
+    const size_t n = pts.size();
+    if (n < 2) return;
+    const float hw = (width <= 0.0f ? 1.0f : width) * 0.5f;
+    const int per = aa ? 4 : 2;
+    const size_t count = closed ? n + 1 : n;
+    const uint32_t base = begin(nullptr, count * per);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = k % n;
+        const Vec2 p = pts[i];
+        const bool has_prev = closed || i > 0, has_next = closed || i + 1 < n;
+        const Vec2 prev = pts[(i + n - 1) % n], next = pts[(i + 1) % n];
+        Vec2 d0 = has_prev ? (p - prev).normalized() : (next - p).normalized();
+        Vec2 d1 = has_next ? (next - p).normalized() : d0;
+        if (d0 == Vec2{}) d0 = d1;
+        if (d1 == Vec2{}) d1 = d0;
+        const Vec2 n0 = perp(d0);
+        Vec2 m = (n0 + perp(d1)).normalized();
+        if (m == Vec2{}) m = n0;
+        const float dot = std::max(m.dot(n0), 1.0f / MITER_LIMIT);
+        const Vec2 off = m * (hw / dot);
+        Color c = i < colors.size() ? colors[i] : color;
+        if (aa) {
+            const Vec2 fringe = m * ((hw + 1.0f) / dot);
+            const Color clear = c.with_alpha(0.0f);
+            push_vertex(p + fringe, {}, clear);
+            push_vertex(p + off, {}, c);
+            push_vertex(p - off, {}, c);
+            push_vertex(p - fringe, {}, clear);
+        } else {
+            push_vertex(p + off, {}, c);
+            push_vertex(p - off, {}, c);
+        }
+    }
+    for (size_t k = 0; k + 1 < count; ++k) {
+        const uint32_t a = base + static_cast<uint32_t>(k * per), b = a + per;
+        for (int s = 0; s < per - 1; ++s) {
+            push_tri(a + s, a + s + 1, b + s + 1);
+            push_tri(a + s, b + s + 1, b + s);
+        }
+    }
+}
+
+void DrawList::draw_line(Vec2 from, Vec2 to, Color color, float width, bool antialiased) {
+    const Vec2 pts[2] = {from, to};
+    stroke(pts, {}, color, width, false, antialiased);
+}
+
+void DrawList::draw_dashed_line(Vec2 from, Vec2 to, Color color, float width, float dash, bool aligned) {
+    const float len = from.distance_to(to);
+    if (len <= 0.0f || dash <= 0.0f) return;
+    const Vec2 dir = (to - from) / len;
+    const int steps = static_cast<int>(len / (dash * 2.0f));
+    // Aligned: the pattern is centred so both ends look alike.
+    const float start = aligned ? std::fmod(len, dash * 2.0f) * 0.5f : 0.0f;
+    for (int i = 0; i <= steps; ++i) {
+        const float a = start + i * dash * 2.0f;
+        if (a >= len) break;
+        const float b = std::min(a + dash, len);
+        draw_line(from + dir * a, from + dir * b, color, width, false);
+    }
+}
+
+void DrawList::draw_polyline(std::span<const Vec2> points, Color color, float width, bool antialiased) {
+    const bool closed = points.size() > 2 && points.front() == points.back();
+    stroke(closed ? points.first(points.size() - 1) : points, {}, color, width, closed, antialiased);
+}
+
+void DrawList::draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width,
+                                    bool antialiased) {
+    stroke(points, colors, colors.empty() ? Color{} : colors.back(), width, false, antialiased);
+}
+
+void DrawList::draw_multiline(std::span<const Vec2> points, Color color, float width) {
+    for (size_t i = 0; i + 1 < points.size(); i += 2) draw_line(points[i], points[i + 1], color, width);
+}
+
+void DrawList::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count,
+                        Color color, float width, bool antialiased) {
+    if (point_count < 2 || radius <= 0.0f) return;
+    const float span = end_angle - start_angle;
+    const bool full = std::fabs(span) >= 2.0f * std::numbers::pi_v<float> - 1e-4f;
+    _scratch.clear();
+    // A full circle is a closed ring: the last point would repeat the first.
+    const int unique = full ? point_count - 1 : point_count;
+    const float stepa = span / static_cast<float>(point_count - 1);
+    for (int i = 0; i < std::max(unique, 2); ++i)
+        _scratch.push_back(center + Vec2::from_angle(start_angle + stepa * i) * radius);
+    stroke(_scratch, {}, color, width, full && unique > 2, antialiased);
+}
+
+void DrawList::draw_circle(Vec2 center, float radius, Color color) {
+    if (radius <= 0.0f) return;
+    const int segs = std::clamp(static_cast<int>(radius * 0.75f) + 12, 12, 96);
+    const uint32_t base = begin(nullptr, segs + 1);
+    push_vertex(center, {}, color);
+    for (int i = 0; i < segs; ++i)
+        push_vertex(center + Vec2::from_angle(2.0f * std::numbers::pi_v<float> * i / segs) * radius, {},
+                    color);
+    for (int i = 0; i < segs; ++i) push_tri(base, base + 1 + i, base + 1 + (i + 1) % segs);
+}
+
+void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Color> colors, Color color,
+                                  std::span<const Vec2> uvs, const std::shared_ptr<Texture>& texture) {
+    const size_t n = pts.size();
+    if (n < 3) return;
+    const uint32_t base = begin(texture, n);
+    for (size_t i = 0; i < n; ++i)
+        push_vertex(pts[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+    // Ear clipping: handles the concave shapes (stars) as well as convex ones.
+    float area = 0.0f;
+    for (size_t i = 0; i < n; ++i) area += pts[i].cross(pts[(i + 1) % n]);
+    std::vector<uint32_t> idx(n);
+    for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(area >= 0 ? i : n - 1 - i);
+    size_t guard = 0;
+    while (idx.size() > 3 && guard++ < n * n) {
+        bool clipped = false;
+        for (size_t i = 0; i < idx.size(); ++i) {
+            const uint32_t ia = idx[(i + idx.size() - 1) % idx.size()], ib = idx[i],
+                           ic = idx[(i + 1) % idx.size()];
+            const Vec2 a = pts[ia], b = pts[ib], c = pts[ic];
+            if ((b - a).cross(c - b) <= 0.0f) continue;  // reflex corner
+            bool inside = false;
+            for (uint32_t j : idx)
+                if (j != ia && j != ib && j != ic && point_in_triangle(pts[j], a, b, c)) {
+                    inside = true;
+                    break;
+                }
+            if (inside) continue;
+            push_tri(base + ia, base + ib, base + ic);
+            idx.erase(idx.begin() + static_cast<long>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break;  // degenerate input: fan the rest
+    }
+    for (size_t i = 1; i + 1 < idx.size(); ++i) push_tri(base + idx[0], base + idx[i], base + idx[i + 1]);
+}
+
+void DrawList::draw_colored_polygon(std::span<const Vec2> points, Color color, std::span<const Vec2> uvs,
+                                    std::shared_ptr<Texture> texture) {
+    fill_convex_or_not(points, {}, color, uvs, texture);
+}
+
+void DrawList::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors) {
+    fill_convex_or_not(points, colors, colors.empty() ? Color{} : colors.back(), {}, nullptr);
+}
+
+void DrawList::draw_rect(const Rect2& rect, Color color, bool filled, float width) {
+    const Vec2 p = rect.position, e = rect.end();
+    if (filled) {
+        // UVs span the rect, so a material can shade across it.
+        const Vec2 q[4] = {p, {e.x, p.y}, e, {p.x, e.y}};
+        const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        draw_textured_quad(nullptr, q, uv, color);
+        return;
+    }
+    // Outline inside-out around the edge, like a hairline frame at the rectangle's border.
+    const Vec2 q[4] = {p, {e.x, p.y}, e, {p.x, e.y}};
+    stroke(q, {}, color, width, true, false);
+}
+
+void DrawList::draw_texture(const std::shared_ptr<Texture>& texture, Vec2 position, Color modulate) {
+    if (!texture) return;
+    draw_texture_rect(texture, {position, texture->size()}, false, modulate);
+}
+
+void DrawList::draw_texture_rect(const std::shared_ptr<Texture>& texture, const Rect2& rect, bool tile,
+                                 Color modulate, bool transpose) {
+    if (!texture || texture->width() <= 0) return;
+    const Vec2 ts = texture->size();
+    if (!tile) {
+        draw_texture_rect_region(texture, rect, {{0, 0}, ts}, modulate, transpose);
+        return;
+    }
+    // Tiling as whole and cut quads keeps UVs in 0..1, so clamped sampling never smears an edge.
+    for (float y = 0; y < rect.size.y; y += ts.y)
+        for (float x = 0; x < rect.size.x; x += ts.x) {
+            const Vec2 part{std::min(ts.x, rect.size.x - x), std::min(ts.y, rect.size.y - y)};
+            draw_texture_rect_region(texture, {rect.position + Vec2{x, y}, part}, {{0, 0}, part}, modulate,
+                                     transpose);
+        }
+}
+
+void DrawList::draw_texture_rect_region(const std::shared_ptr<Texture>& texture, const Rect2& rect,
+                                        const Rect2& src, Color modulate, bool transpose) {
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+    const Vec2 ts = texture->size();
+    const Vec2 u0 = src.position / ts, u1 = src.end() / ts;
+    const Vec2 p = rect.position, e = rect.end();
+    const Vec2 q[4] = {p, {e.x, p.y}, e, {p.x, e.y}};
+    Vec2 uv[4] = {u0, {u1.x, u0.y}, u1, {u0.x, u1.y}};
+    if (transpose) std::swap(uv[1], uv[3]);
+    draw_textured_quad(texture, q, uv, modulate);
+}
+
+void DrawList::draw_textured_quad(const std::shared_ptr<Texture>& texture, const Vec2 (&points)[4],
+                                  const Vec2 (&uvs)[4], Color color) {
+    const uint32_t base = begin(texture, 4);
+    for (int i = 0; i < 4; ++i) push_vertex(points[i], uvs[i], color);
+    push_tri(base, base + 1, base + 2);
+    push_tri(base, base + 2, base + 3);
+}
+
+void DrawList::draw_triangles(const std::shared_ptr<Texture>& texture, std::span<const Vertex> vertices,
+                              std::span<const uint32_t> indices) {
+    const uint32_t base = begin(texture, vertices.size());
+    for (const Vertex& v : vertices) push_vertex(v.position, v.uv, v.color);
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
+            indices[i + 2] >= vertices.size())
+            continue;  // bad index: skip the triangle rather than read past the buffer
+        push_tri(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
+    }
+}
+
+}  // namespace qv

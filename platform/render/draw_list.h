@@ -1,0 +1,95 @@
+#pragma once
+// DrawList: the recorded drawing of one canvas item, in the item's local space. Every call becomes
+// triangles (position, UV, colour) grouped by texture; the renderer transforms and batches them.
+// Widths: a width <= 0 draws a one-pixel hairline. Antialiasing adds a one-pixel fading fringe.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/color.h"
+#include "platform/core/rect2.h"
+#include "platform/core/transform2d.h"
+#include "platform/core/vec2.h"
+#include "platform/render/texture.h"
+
+namespace qv {
+
+struct Vertex {
+    Vec2 position;
+    Vec2 uv;
+    Color color;
+};
+
+class DrawList {
+  public:
+    // A run of triangles sharing one texture (null = plain colour).
+    struct Command {
+        std::shared_ptr<Texture> texture;
+        uint32_t first_index = 0;
+        uint32_t index_count = 0;
+    };
+
+    void clear();
+    [[nodiscard]] bool is_empty() const { return _indices.empty(); }
+
+    // Transform applied to everything recorded after it (reset by clear()).
+    void draw_set_transform(Vec2 position, float rotation = 0.0f, Vec2 scale = {1.0f, 1.0f});
+    void draw_set_transform_matrix(const Transform2D& transform) { _xf = transform; }
+    [[nodiscard]] const Transform2D& current_transform() const { return _xf; }
+
+    // Lines and curves
+    void draw_line(Vec2 from, Vec2 to, Color color, float width = -1.0f, bool antialiased = false);
+    void draw_dashed_line(Vec2 from, Vec2 to, Color color, float width = -1.0f, float dash = 2.0f,
+                          bool aligned = true);
+    void draw_polyline(std::span<const Vec2> points, Color color, float width = -1.0f,
+                       bool antialiased = false);
+    void draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors,
+                              float width = -1.0f, bool antialiased = false);
+    void draw_multiline(std::span<const Vec2> points, Color color, float width = -1.0f);  // pairs of points
+    // Arc from start to end angle (radians) with point_count points along it.
+    void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
+                  float width = -1.0f, bool antialiased = false);
+
+    // Filled shapes
+    void draw_circle(Vec2 center, float radius, Color color);  // filled disc
+    void draw_colored_polygon(std::span<const Vec2> points, Color color, std::span<const Vec2> uvs = {},
+                              std::shared_ptr<Texture> texture = nullptr);
+    void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors);  // per-point colours
+    void draw_rect(const Rect2& rect, Color color, bool filled = true, float width = -1.0f);
+
+    // Textures (modulate tints the texture)
+    void draw_texture(const std::shared_ptr<Texture>& texture, Vec2 position, Color modulate = {});
+    void draw_texture_rect(const std::shared_ptr<Texture>& texture, const Rect2& rect, bool tile = false,
+                           Color modulate = {}, bool transpose = false);
+    void draw_texture_rect_region(const std::shared_ptr<Texture>& texture, const Rect2& rect,
+                                  const Rect2& src_rect, Color modulate = {}, bool transpose = false);
+
+    // Generic entries (glyphs from an atlas, meshes). UVs are normalised (0..1).
+    void draw_textured_quad(const std::shared_ptr<Texture>& texture, const Vec2 (&points)[4],
+                            const Vec2 (&uvs)[4], Color color);  // points in order TL, TR, BR, BL
+    void draw_triangles(const std::shared_ptr<Texture>& texture, std::span<const Vertex> vertices,
+                        std::span<const uint32_t> indices);  // indices into `vertices`
+
+    // Recorded data (local space, after draw_set_transform)
+    [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
+    [[nodiscard]] std::span<const uint32_t> indices() const { return _indices; }
+    [[nodiscard]] std::span<const Command> commands() const { return _commands; }
+
+  private:
+    uint32_t begin(const std::shared_ptr<Texture>& texture, size_t vertex_count);
+    void push_vertex(Vec2 p, Vec2 uv, Color c);
+    void push_tri(uint32_t a, uint32_t b, uint32_t c);
+    void stroke(std::span<const Vec2> points, std::span<const Color> colors, Color color, float width,
+                bool closed, bool antialiased);
+    void fill_convex_or_not(std::span<const Vec2> points, std::span<const Color> colors, Color color,
+                            std::span<const Vec2> uvs, const std::shared_ptr<Texture>& texture);
+
+    Transform2D _xf;
+    std::vector<Vertex> _vertices;
+    std::vector<uint32_t> _indices;
+    std::vector<Command> _commands;
+    std::vector<Vec2> _scratch;
+};
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+// Node2D: a canvas item placed by position, rotation and scale (in that order: scale, rotate, move).
+#include "platform/render/canvas_item.h"
+
+namespace qv {
+
+class Node2D : public CanvasItem {
+  public:
+    explicit Node2D(std::string name = {}) : CanvasItem(std::move(name)) {}
+    [[nodiscard]] const char* class_name() const override { return "Node2D"; }
+
+    void set_position(Vec2 p) { _position = p; }
+    [[nodiscard]] Vec2 position() const { return _position; }
+    void set_rotation(float radians) { _rotation = radians; }
+    [[nodiscard]] float rotation() const { return _rotation; }
+    void set_rotation_degrees(float degrees);
+    [[nodiscard]] float rotation_degrees() const;
+    void set_scale(Vec2 s) { _scale = s; }
+    [[nodiscard]] Vec2 scale() const { return _scale; }
+    void translate(Vec2 offset) { _position += offset; }
+    void rotate(float radians) { _rotation += radians; }
+
+    void set_global_position(Vec2 p);  // in the canvas layer's space
+    [[nodiscard]] Vec2 global_position() const { return get_global_transform().origin; }
+    void set_transform(const Transform2D& t);  // decomposed into position, rotation, scale
+
+    [[nodiscard]] Transform2D get_transform() const override {
+        return Transform2D::make(_position, _rotation, _scale);
+    }
+
+  private:
+    Vec2 _position;
+    float _rotation = 0.0f;
+    Vec2 _scale{1.0f, 1.0f};
+};
+
+}  // namespace qv

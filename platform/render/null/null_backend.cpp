@@ -1,0 +1,12 @@
+#include "platform/render/null/null_backend.h"
+
+namespace qv {
+
+void NullBackend::render(const FrameData& frame) {
+    _vertices.assign(frame.vertices.begin(), frame.vertices.end());
+    _indices.assign(frame.indices.begin(), frame.indices.end());
+    _batches.assign(frame.batches.begin(), frame.batches.end());
+    ++_frames;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// RenderBackend: what draws a frame. The canvas renderer hands it one vertex buffer (window pixels),
+// one index buffer and the batches; the backend turns each batch into one draw call.
+// gl/GlBackend draws with OpenGL 3.3; null/NullBackend records frames for tests and headless runs.
+#include <cstdint>
+#include <span>
+
+#include "platform/core/color.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/image.h"
+#include "platform/render/render_batch.h"
+
+namespace qv {
+
+struct FrameData {
+    int width = 0;  // target size in pixels
+    int height = 0;
+    Color clear_color{0.0f, 0.0f, 0.0f, 1.0f};
+    double time = 0.0;  // seconds, for shaders' u_time
+    std::span<const Vertex> vertices;
+    std::span<const uint32_t> indices;
+    std::span<const RenderBatch> batches;
+};
+
+class RenderBackend {
+  public:
+    virtual ~RenderBackend() = default;
+    [[nodiscard]] virtual const char* name() const = 0;
+    virtual void render(const FrameData& frame) = 0;  // draws one frame into the backend's target
+    [[nodiscard]] virtual Image capture() = 0;        // the last frame as RGBA8 (empty when unsupported)
+    [[nodiscard]] virtual int last_draw_calls() const = 0;
+};
+
+}  // namespace qv

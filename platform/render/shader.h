@@ -1,0 +1,40 @@
+#pragma once
+// Shader: a GLSL fragment program for canvas items. The file holds a function
+//     vec4 shade(vec4 color)   // color = texture sample * vertex colour; returns the final colour
+// and any `uniform` it needs. The prelude provides: v_uv (texture UV; 0..1 across a filled rect),
+// v_position (window pixels), u_texture, u_time, u_screen_pixel_size, screen_uv(), and, when the code
+// uses them, u_screen (the frame drawn so far) and u_screen_blur (a blurred copy) for glass effects.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class Shader {
+  public:
+    Shader(std::string name, std::string code);
+
+    [[nodiscard]] static std::shared_ptr<Shader> from_code(std::string name, std::string code);
+    [[nodiscard]] static std::shared_ptr<Shader> load_file(
+        const std::string& path);  // null + warning on failure
+    // By resource name ("shaders/vignette.gdshader"), through the loader set below (files by default).
+    [[nodiscard]] static std::shared_ptr<Shader> load(std::string_view resource_name);
+    using SourceLoader = std::function<std::optional<std::string>(std::string_view resource_name)>;
+    static void set_source_loader(SourceLoader loader);  // the resource layer plugs in here
+
+    [[nodiscard]] const std::string& name() const { return _name; }
+    [[nodiscard]] const std::string& code() const { return _code; }
+    [[nodiscard]] bool reads_screen() const { return _reads_screen; }  // uses u_screen or u_screen_blur
+    [[nodiscard]] uint64_t id() const { return _id; }
+
+  private:
+    std::string _name;
+    std::string _code;
+    bool _reads_screen = false;
+    uint64_t _id = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+#pragma once
+// Texture: an image the renderer can draw. Keeps its pixels on the CPU; backends upload lazily
+// (whole texture or the changed rectangle) when it is next drawn. Shared by std::shared_ptr.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/rect2.h"
+#include "platform/core/vec2.h"
+#include "platform/render/image.h"
+
+namespace qv {
+
+class Texture {
+  public:
+    explicit Texture(Image image, bool mipmaps = false);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Creation
+    [[nodiscard]] static std::shared_ptr<Texture> create_from_image(const Image& image, bool mipmaps = false);
+    [[nodiscard]] static std::shared_ptr<Texture> create(int width, int height,
+                                                         ImageFormat format = ImageFormat::Rgba8);
+    [[nodiscard]] static std::shared_ptr<Texture> load_png(const std::string& path, bool mipmaps = false);
+
+    // Queries
+    [[nodiscard]] int width() const { return _image.width(); }
+    [[nodiscard]] int height() const { return _image.height(); }
+    [[nodiscard]] Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
+    [[nodiscard]] ImageFormat format() const { return _image.format(); }
+    [[nodiscard]] const Image& image() const { return _image; }
+    [[nodiscard]] bool has_mipmaps() const { return _mipmaps; }
+    [[nodiscard]] uint64_t id() const { return _id; }  // unique per texture, never reused
+
+    // Changes
+    void update(const Image& image);  // replaces the pixels (size and format may change)
+    // Replaces a sub-rectangle with pixels in the texture's format; stride 0 = tightly packed rows.
+    void update_region(int x, int y, int w, int h, std::span<const uint8_t> pixels, int stride_bytes = 0);
+    void set_mipmaps(bool on);
+
+    // Backend bookkeeping
+    struct Dirty {
+        bool full = true;                    // re-create the whole texture
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // else this rectangle (x1/y1 exclusive); empty = clean
+        [[nodiscard]] bool any() const { return full || (x1 > x0 && y1 > y0); }
+    };
+    [[nodiscard]] const Dirty& dirty() const { return _dirty; }
+    void clear_dirty() const { _dirty = Dirty{false, 0, 0, 0, 0}; }
+    // The handle is valid only for the backend instance (GL context) that made it.
+    [[nodiscard]] uint32_t backend_handle(uint32_t backend_id) const {
+        return _owner == backend_id ? _handle : 0;
+    }
+    void set_backend_handle(uint32_t backend_id, uint32_t handle) const {
+        _owner = backend_id, _handle = handle;
+    }
+
+    // Handles of freed textures, for their backend to release on its thread at the next frame.
+    struct Released {
+        uint32_t backend_id;
+        uint32_t handle;
+    };
+    [[nodiscard]] static std::vector<Released> take_released_handles(uint32_t backend_id);
+
+  private:
+    Image _image;
+    bool _mipmaps = false;
+    uint64_t _id = 0;
+    mutable uint32_t _handle = 0;
+    mutable uint32_t _owner = 0;  // backend state, changed while drawing a const texture
+    mutable Dirty _dirty;
+};
+
+}  // namespace qv

@@ -1,0 +1,124 @@
+// Content scaling (headless) and the window's display services on the offscreen driver.
+#include <gtest/gtest.h>
+
+#include "platform/core/object.h"
+#include "platform/os/performance_monitor.h"
+#include "platform/os/window.h"
+#include "platform/render/canvas_item.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/scene/scene_tree.h"
+
+namespace qv {
+namespace {
+
+TEST(ContentScale, MapsTheDesignSpaceOntoTheWindow) {
+    struct Case {
+        const char* what;
+        Vec2 design;
+        ContentAspect aspect;
+        Vec2 window;
+        float scale;
+        Vec2 origin;   // where design (0,0) lands, in pixels
+        Vec2 visible;  // the window's extent in design units
+    };
+    const Case cases[] = {
+        {"same aspect", {1920, 1080}, ContentAspect::Keep, {1280, 720}, 2.0f / 3, {0, 0}, {1920, 1080}},
+        {"keep, wider window: bars left and right",
+         {1280, 720},
+         ContentAspect::Keep,
+         {1600, 720},
+         1,
+         {160, 0},
+         {1280, 720}},
+        {"keep, taller window: bars top and bottom",
+         {1280, 720},
+         ContentAspect::Keep,
+         {1280, 1000},
+         1,
+         {0, 140},
+         {1280, 720}},
+        {"expand, wider window shows more width",
+         {1280, 720},
+         ContentAspect::Expand,
+         {1600, 720},
+         1,
+         {0, 0},
+         {1600, 720}},
+        {"expand, portrait phone",
+         {1280, 720},
+         ContentAspect::Expand,
+         {720, 1600},
+         720.0f / 1280,
+         {0, 0},
+         {1280, 1600 * 1280.0f / 720}},
+        {"ignore", {1280, 720}, ContentAspect::Ignore, {800, 600}, 1, {0, 0}, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        ContentScale cs(c.design, c.aspect);
+        EXPECT_NEAR(cs.scale(c.window), c.scale, 1e-5) << c.what;
+        const Vec2 o = cs.transform(c.window).xform({0, 0});
+        EXPECT_NEAR(o.x, c.origin.x, 1e-3) << c.what;
+        EXPECT_NEAR(o.y, c.origin.y, 1e-3) << c.what;
+        EXPECT_NEAR(cs.visible_size(c.window).x, c.visible.x, 0.5) << c.what;
+        EXPECT_NEAR(cs.visible_size(c.window).y, c.visible.y, 0.5) << c.what;
+    }
+    // Degenerate sizes never divide by zero.
+    EXPECT_EQ(ContentScale({0, 0}, ContentAspect::Keep).scale({100, 100}), 1.0f);
+    EXPECT_EQ(ContentScale({1280, 720}, ContentAspect::Keep).scale({0, 0}), 1.0f);
+}
+
+TEST(PerformanceMonitor, CountsFramesPerSecondAndLiveObjects) {
+    PerformanceMonitor m;
+    for (int i = 0; i <= 30; ++i) m.frame(10.0 + i / 30.0, 1500.0, 7);
+    EXPECT_NEAR(m.fps(), 30.0, 1.1);
+    EXPECT_EQ(m.process_ms(), 1.5);
+    EXPECT_EQ(m.draw_calls(), 7);
+    const int64_t before = m.object_count();
+    {
+        Node a, b;
+        EXPECT_EQ(m.object_count(), before + 2);
+    }
+    EXPECT_EQ(m.object_count(), before);
+}
+
+TEST(Window, OffscreenWindowOffersTheDisplayServices) {
+    WindowSettings ws;
+    ws.width = 640;
+    ws.height = 360;
+    ws.visible = false;
+    auto w = Window::create(ws);
+    if (!w) GTEST_SKIP() << "no video driver";
+    EXPECT_EQ(w->size(), (Vec2{640, 360}));
+    EXPECT_GE(w->refresh_rate(), 30);
+    w->set_vsync(false);
+    EXPECT_FALSE(w->is_vsync());
+    w->set_vsync(true);
+    EXPECT_TRUE(w->is_vsync());
+    w->set_title("Quorvale test");
+    w->set_cursor_shape(CursorShape::PointingHand);
+    EXPECT_EQ(w->cursor_shape(), CursorShape::PointingHand);
+    w->set_position({-(640 + 80), -80});  // parked off screen, as the game does before showing
+    w->set_size({1280, 720});
+    EXPECT_EQ(w->size(), (Vec2{1280, 720}));
+    w->set_content_scale({1920, 1080}, ContentAspect::Keep);
+    EXPECT_NEAR(w->canvas_scale(), 2.0f / 3, 1e-4);
+    EXPECT_NEAR(w->visible_size().x, 1920, 0.5);
+    EXPECT_NEAR(w->safe_area().size.x, 1920, 0.5);
+    EXPECT_NEAR(CanvasItem::screen_transform().x.x, 2.0f / 3, 1e-4);  // the renderer draws in design units
+
+    // The frame cap reaches the tree; a polled frame with no events pushes nothing.
+    SceneTree tree;
+    CanvasRenderer renderer;
+    NullBackend backend;
+    w->set_max_fps(144);
+    w->attach(tree, renderer, backend);
+    EXPECT_EQ(tree.max_fps(), 144);
+    tree.step(1.0 / 60);
+    EXPECT_EQ(backend.frames(), 1);
+    EXPECT_FALSE(w->close_requested());
+    CanvasItem::set_screen_transform({});
+}
+
+}  // namespace
+}  // namespace qv

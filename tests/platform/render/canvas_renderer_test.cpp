@@ -1,0 +1,234 @@
+// The canvas renderer on the null backend: order, transforms, tints, clipping and batching.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numbers>
+
+#include "platform/render/canvas_layer.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/node2d.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/render/sprite2d.h"
+#include "platform/scene/scene_tree.h"
+
+namespace qv {
+namespace {
+
+// Draws one rect whose red channel identifies it; counts how often it records.
+class Box : public Node2D {
+  public:
+    Box(float id, Rect2 rect = {0, 0, 10, 10}) : Node2D("Box"), _id(id), _rect(rect) {}
+    int records = 0;
+    std::shared_ptr<Texture> texture;
+
+  protected:
+    void _draw(DrawList& list) override {
+        ++records;
+        if (texture)
+            list.draw_texture_rect(texture, _rect, false, {_id, 1, 1});
+        else
+            list.draw_rect(_rect, {_id, 1, 1});
+    }
+
+  private:
+    float _id;
+    Rect2 _rect;
+};
+
+class CanvasRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override { CanvasItem::set_screen_transform({}); }
+    void render() { renderer.render(root(), 640, 360, backend); }
+    Node* root() { return tree.root(); }
+    // The ids (red channel) of the drawn rects in draw order (each rect is 4 vertices).
+    std::vector<float> order() const {
+        std::vector<float> ids;
+        const auto& v = backend.vertices();
+        for (size_t i = 0; i + 3 < v.size(); i += 4) ids.push_back(v[i].color.r);
+        return ids;
+    }
+    SceneTree tree;
+    CanvasRenderer renderer;
+    NullBackend backend;
+};
+
+TEST_F(CanvasRendererTest, TreeOrderZIndexAndBehindParent) {
+    auto* a = root()->make_child<Box>(0.1f);
+    auto* b = root()->make_child<Box>(0.2f);
+    b->make_child<Box>(0.3f);
+    auto* behind = b->make_child<Box>(0.4f);
+    behind->set_show_behind_parent(true);
+    render();
+    EXPECT_EQ(order(), (std::vector<float>{0.1f, 0.4f, 0.2f, 0.3f}));
+
+    // z is relative to the parent: a child at -1 under a parent at +2 still sits above z 0 and 1.
+    a->set_z_index(1);
+    b->set_z_index(2);
+    auto* c = root()->make_child<Box>(0.5f);
+    auto* low = c->make_child<Box>(0.6f);
+    low->set_z_index(-1);
+    render();
+    EXPECT_EQ(order(), (std::vector<float>{0.6f, 0.5f, 0.1f, 0.4f, 0.2f, 0.3f}));
+
+    low->set_z_as_relative(false);
+    low->set_z_index(5);
+    render();
+    EXPECT_EQ(order().back(), 0.6f);
+}
+
+TEST_F(CanvasRendererTest, LayersDrawInLayerOrderNotTreeOrder) {
+    auto* top = root()->make_child<CanvasLayer>("Top", 10);
+    top->make_child<Box>(0.1f);
+    auto* under = root()->make_child<CanvasLayer>("Under", -5);
+    under->make_child<Box>(0.2f);
+    root()->make_child<Box>(0.3f);  // base canvas, layer 0
+    auto* z = top->make_child<Box>(0.4f);
+    z->set_z_index(-100);  // z never crosses layers
+    render();
+    EXPECT_EQ(order(), (std::vector<float>{0.2f, 0.3f, 0.4f, 0.1f}));
+    top->hide();
+    render();
+    EXPECT_EQ(order(), (std::vector<float>{0.2f, 0.3f}));
+}
+
+TEST_F(CanvasRendererTest, TransformsComposeThroughParents) {
+    auto* parent = root()->make_child<Node2D>("P");
+    parent->set_position({100, 50});
+    parent->set_rotation(std::numbers::pi_v<float> / 2);  // x axis now points down
+    parent->set_scale({2, 2});
+    auto* child = parent->make_child<Box>(0.5f, Rect2{0, 0, 10, 10});
+    child->set_position({5, 0});
+    render();
+    ASSERT_EQ(backend.vertices().size(), 4u);
+    // Local (0,0) -> (5,0) in the parent -> scaled (10,0) -> rotated (0,10) -> moved (100,60).
+    EXPECT_NEAR(backend.vertices()[0].position.x, 100.0f, 1e-3);
+    EXPECT_NEAR(backend.vertices()[0].position.y, 60.0f, 1e-3);
+    // Local (10,0) lands 20 px further down.
+    EXPECT_NEAR(backend.vertices()[1].position.x, 100.0f, 1e-3);
+    EXPECT_NEAR(backend.vertices()[1].position.y, 80.0f, 1e-3);
+
+    const Vec2 g = child->to_global({3, 4});
+    const Vec2 back = child->to_local(g);
+    EXPECT_NEAR(back.x, 3.0f, 1e-4);
+    EXPECT_NEAR(back.y, 4.0f, 1e-4);
+    child->set_global_position({0, 0});
+    EXPECT_NEAR(child->global_position().x, 0.0f, 1e-4);
+    EXPECT_NEAR(child->global_position().y, 0.0f, 1e-4);
+
+    // The content scale and a layer offset come on top of the item transforms.
+    CanvasItem::set_screen_transform({{0.5f, 0}, {0, 0.5f}, {0, 0}});
+    auto* layer = root()->make_child<CanvasLayer>("L", 1);
+    layer->set_offset({40, 0});
+    auto* in_layer = layer->make_child<Box>(0.7f);
+    in_layer->set_position({10, 10});
+    EXPECT_EQ(in_layer->get_global_transform_with_canvas().xform({0, 0}), (Vec2{25, 5}));
+    render();
+    EXPECT_EQ(backend.vertices()[4].position, (Vec2{25, 5}));
+}
+
+TEST_F(CanvasRendererTest, VisibilityAndTints) {
+    auto* parent = root()->make_child<Box>(1.0f);
+    parent->set_modulate({1, 0.5f, 1, 1});
+    parent->set_self_modulate({1, 1, 1, 0.5f});  // only the parent's own rect
+    auto* child = parent->make_child<Box>(1.0f);
+    render();
+    ASSERT_EQ(backend.vertices().size(), 8u);
+    EXPECT_EQ(backend.vertices()[0].color, (Color{1, 0.5f, 1, 0.5f}));
+    EXPECT_EQ(backend.vertices()[4].color, (Color{1, 0.5f, 1, 1}));
+    child->hide();
+    EXPECT_FALSE(child->is_visible_in_tree());
+    render();
+    EXPECT_EQ(backend.vertices().size(), 4u);
+    child->show();
+    parent->hide();
+    EXPECT_FALSE(child->is_visible_in_tree());
+    render();
+    EXPECT_TRUE(backend.vertices().empty());
+}
+
+TEST_F(CanvasRendererTest, ClipsIntersectAndEmptyClipsDropItems) {
+    auto* outer = root()->make_child<Box>(0.1f);
+    outer->set_position({100, 100});
+    outer->set_clip_rect(Rect2{0, 0, 50, 40});
+    auto* inner = outer->make_child<Box>(0.2f);
+    inner->set_position({30, 0});
+    inner->set_clip_rect(Rect2{0, 10, 50, 50});
+    auto* free_item = root()->make_child<Box>(0.3f);
+    render();
+    ASSERT_EQ(backend.batches().size(), 3u);
+    ASSERT_TRUE(backend.batches()[0].clip.has_value());
+    EXPECT_EQ(*backend.batches()[0].clip, (ClipRect{100, 100, 50, 40}));
+    EXPECT_EQ(*backend.batches()[1].clip, (ClipRect{130, 110, 20, 30}));  // the intersection
+    EXPECT_FALSE(backend.batches()[2].clip.has_value());
+
+    inner->set_position({80, 0});  // its clip no longer meets the parent's
+    render();
+    EXPECT_EQ(order(), (std::vector<float>{0.1f, 0.3f}));
+    (void)free_item;
+}
+
+TEST_F(CanvasRendererTest, BatchesByTextureMaterialAndBlend) {
+    auto tex_a = Texture::create(4, 4), tex_b = Texture::create(4, 4);
+    for (int i = 0; i < 100; ++i) {
+        auto* s = root()->make_child<Sprite2D>("S");
+        s->set_texture(tex_a);
+        s->set_position({static_cast<float>(i), 0});
+    }
+    render();
+    EXPECT_EQ(backend.last_draw_calls(), 1);
+    EXPECT_EQ(renderer.stats().items, 100);
+
+    // Alternating textures cannot merge.
+    for (int i = 0; i < 100; i += 2) root()->child(i)->as<Sprite2D>()->set_texture(tex_b);
+    render();
+    EXPECT_EQ(backend.last_draw_calls(), 100);
+
+    // Sorting by z groups them again: every tex_b sprite above every tex_a sprite.
+    for (int i = 0; i < 100; i += 2) root()->child(i)->as<Sprite2D>()->set_z_index(1);
+    render();
+    EXPECT_EQ(backend.last_draw_calls(), 2);
+
+    // A material or a blend mode starts a new batch; plain-colour items merge whatever the filter.
+    root()->child(1)->as<CanvasItem>()->set_blend_mode(BlendMode::Add);
+    auto mat = std::make_shared<ShaderMaterial>(Shader::from_code("t", "vec4 shade(vec4 c) { return c; }"));
+    root()->child(3)->as<CanvasItem>()->set_material(mat);
+    render();
+    EXPECT_EQ(backend.last_draw_calls(), 4);  // z 0: add | material | the other a's; z 1: the b's
+    auto* p1 = root()->make_child<Box>(0.1f);
+    auto* p2 = root()->make_child<Box>(0.2f);
+    p1->set_z_index(2);
+    p2->set_z_index(2);
+    p2->set_texture_filter(TextureFilter::Nearest);
+    render();
+    EXPECT_EQ(backend.last_draw_calls(), 5);  // both plain boxes in one batch
+}
+
+TEST_F(CanvasRendererTest, DrawingIsRetainedUntilRedrawQueued) {
+    auto* box = root()->make_child<Box>(0.5f);
+    render();
+    render();
+    render();
+    EXPECT_EQ(box->records, 1);
+    EXPECT_EQ(renderer.stats().redraws, 0);
+    box->queue_redraw();
+    render();
+    EXPECT_EQ(box->records, 2);
+    EXPECT_EQ(renderer.stats().redraws, 1);
+    // Moving an item needs no redraw: the recorded list is transformed at render time.
+    box->set_position({10, 0});
+    render();
+    EXPECT_EQ(box->records, 2);
+    EXPECT_EQ(backend.vertices()[0].position.x, 10.0f);
+}
+
+TEST_F(CanvasRendererTest, SteadySceneReusesItsBuffers) {
+    auto tex = Texture::create(4, 4);
+    for (int i = 0; i < 50; ++i) root()->make_child<Sprite2D>("S")->set_texture(tex);
+    render();
+    const Vertex* first = renderer.vertices().data();
+    render();
+    EXPECT_EQ(renderer.vertices().data(), first);
+}
+
+}  // namespace
+}  // namespace qv

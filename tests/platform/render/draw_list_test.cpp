@@ -1,0 +1,151 @@
+// DrawList geometry: what each call records, in local space.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/render/draw_list.h"
+
+namespace qv {
+namespace {
+
+// Total area covered by the recorded triangles (signed areas summed as absolute values).
+float covered_area(const DrawList& l) {
+    float area = 0;
+    auto v = l.vertices();
+    auto idx = l.indices();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const Vec2 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
+        area += std::fabs((b - a).cross(c - a)) * 0.5f;
+    }
+    return area;
+}
+
+TEST(DrawList, FilledShapesCoverTheirArea) {
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&)> draw;
+        float area;
+        float tol;
+    };
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i)
+        star.push_back(Vec2::from_angle(i * std::numbers::pi_v<float> / 5) * (i % 2 ? 1.0f : 2.0f));
+    // A ten-point star of radii 2 and 1 is ten triangles (centre, outer, inner) of area 0.5*2*1*sin(36°).
+    const float star_area = 10 * 0.5f * 2 * 1 * std::sin(std::numbers::pi_v<float> / 5);
+    std::vector<Vec2> star_cw(star.rbegin(), star.rend());
+    const Case cases[] = {
+        {"rect",
+         [](DrawList& l) {
+             l.draw_rect({1, 2, 10, 5}, {});
+         },
+         50, 1e-3f},
+        {"disc",
+         [](DrawList& l) {
+             l.draw_circle({0, 0}, 10, {});
+         },
+         std::numbers::pi_v<float> * 100, 8.0f},
+        {"concave star", [&](DrawList& l) { l.draw_colored_polygon(star, {}); }, star_area, 1e-3f},
+        {"star wound the other way", [&](DrawList& l) { l.draw_colored_polygon(star_cw, {}); }, star_area,
+         1e-3f},
+        {"line of width 4",
+         [](DrawList& l) {
+             l.draw_line({0, 0}, {10, 0}, {}, 4.0f);
+         },
+         40, 1e-3f},
+        {"hairline",
+         [](DrawList& l) {
+             l.draw_line({0, 0}, {10, 0}, {});
+         },
+         10, 1e-3f},
+        {"rect outline of width 2",
+         [](DrawList& l) {
+             l.draw_rect({0, 0, 10, 10}, {}, false, 2.0f);
+         },
+         80, 1e-2f},
+    };
+    for (const Case& c : cases) {
+        DrawList l;
+        c.draw(l);
+        EXPECT_NEAR(covered_area(l), c.area, c.tol) << c.what;
+    }
+}
+
+TEST(DrawList, AntialiasingAddsAFadingFringe) {
+    DrawList plain, smooth;
+    const Vec2 pts[3] = {{0, 0}, {10, 0}, {10, 10}};
+    plain.draw_polyline(pts, {1, 1, 1}, 2.0f, false);
+    smooth.draw_polyline(pts, {1, 1, 1}, 2.0f, true);
+    EXPECT_EQ(plain.vertices().size(), 6u);
+    EXPECT_EQ(smooth.vertices().size(), 12u);
+    int clear = 0;
+    for (const Vertex& v : smooth.vertices()) clear += v.color.a == 0.0f;
+    EXPECT_EQ(clear, 6);
+}
+
+TEST(DrawList, FullArcIsAClosedRing) {
+    DrawList l;
+    l.draw_arc({0, 0}, 10, 0, 2 * std::numbers::pi_v<float>, 33, {}, 2.0f);
+    // 32 distinct points, closed: 33 vertex pairs with the first repeated, 32 quads.
+    EXPECT_EQ(l.indices().size(), 32u * 6);
+    for (const Vertex& v : l.vertices()) EXPECT_NEAR(v.position.length(), 10.0f, 1.01f);
+    DrawList partial;
+    partial.draw_arc({0, 0}, 10, 0, 0.9f, 42, {}, 1.0f);
+    EXPECT_EQ(partial.indices().size(), 41u * 6);  // open: 41 segments
+}
+
+TEST(DrawList, TransformAndRegionsShapeTexturedQuads) {
+    auto tex = Texture::create(200, 100);
+    DrawList l;
+    l.draw_set_transform({100, 0}, std::numbers::pi_v<float> / 2);
+    l.draw_texture_rect_region(tex, {0, 0, 10, 20}, {50, 25, 100, 50});
+    ASSERT_EQ(l.vertices().size(), 4u);
+    EXPECT_NEAR(l.vertices()[1].position.x, 100.0f, 1e-4);  // local (10,0) turned onto +y
+    EXPECT_NEAR(l.vertices()[1].position.y, 10.0f, 1e-4);
+    EXPECT_EQ(l.vertices()[0].uv, (Vec2{0.25f, 0.25f}));
+    EXPECT_EQ(l.vertices()[2].uv, (Vec2{0.75f, 0.75f}));
+    ASSERT_EQ(l.commands().size(), 1u);
+    EXPECT_EQ(l.commands()[0].texture, tex);
+}
+
+TEST(DrawList, TilingRepeatsWholeAndCutTiles) {
+    auto tex = Texture::create(10, 10);
+    DrawList l;
+    l.draw_texture_rect(tex, {0, 0, 25, 10}, true);
+    ASSERT_EQ(l.vertices().size(), 12u);  // 10 + 10 + 5 wide
+    EXPECT_EQ(l.vertices()[8].position, (Vec2{20, 0}));
+    EXPECT_EQ(l.vertices()[10].uv, (Vec2{0.5f, 1.0f}));  // the cut tile shows half the texture
+}
+
+TEST(DrawList, RunsSplitOnlyWhenTheTextureChanges) {
+    auto a = Texture::create(8, 8), b = Texture::create(8, 8);
+    DrawList l;
+    l.draw_texture(a, {0, 0});
+    l.draw_texture(a, {8, 0});
+    l.draw_texture(b, {16, 0});
+    l.draw_rect({0, 0, 1, 1}, {});
+    l.draw_circle({0, 0}, 3, {});
+    EXPECT_EQ(l.commands().size(), 3u);
+    l.clear();
+    EXPECT_TRUE(l.is_empty());
+    EXPECT_TRUE(l.commands().empty());
+}
+
+TEST(DrawList, BadInputRecordsNothingAndNeverReadsPastBuffers) {
+    DrawList l;
+    const Vec2 one[1] = {{0, 0}};
+    l.draw_polyline(one, {});
+    l.draw_colored_polygon(std::span<const Vec2>(one, 1), {});
+    l.draw_arc({0, 0}, 5, 0, 1, 1, {});
+    l.draw_circle({0, 0}, -1, {});
+    l.draw_texture(nullptr, {0, 0});
+    l.draw_texture_rect(Texture::create(0, 0), {0, 0, 4, 4});
+    EXPECT_EQ(l.indices().size(), 0u);
+    const Vertex v[3] = {};
+    const uint32_t idx[6] = {0, 1, 2, 0, 1, 9};  // the second triangle points outside
+    l.draw_triangles(nullptr, v, idx);
+    EXPECT_EQ(l.indices().size(), 3u);
+}
+
+}  // namespace
+}  // namespace qv

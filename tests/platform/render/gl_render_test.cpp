@@ -1,0 +1,108 @@
+// The GL backend through an offscreen window: the demo scene's picture is checked by pixel probes,
+// and glyph-atlas style sub-rectangle updates reach the GPU.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/log.h"
+#include "platform/os/window.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/scene/scene_tree.h"
+#include "tools/render_demo/demo_scene.h"
+
+namespace qv {
+namespace {
+
+class GlRenderTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        WindowSettings ws;
+        ws.width = demo::WIDTH;
+        ws.height = demo::HEIGHT;
+        ws.visible = false;
+        window = Window::create(ws).release();
+        if (window) backend = new GlBackend();
+    }
+    static void TearDownTestSuite() {
+        delete backend;
+        delete window;
+        backend = nullptr;
+        window = nullptr;
+    }
+    void SetUp() override {
+        if (!window || !backend || !backend->is_valid()) GTEST_SKIP() << "no GL 3.3 context";
+        window->set_content_scale({demo::WIDTH, demo::HEIGHT}, ContentAspect::Keep);
+    }
+    static bool near(Color a, Color b, float tol = 0.1f) {
+        return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+    }
+    static inline Window* window = nullptr;
+    static inline GlBackend* backend = nullptr;
+};
+
+TEST_F(GlRenderTest, DemoScenePassesItsProbes) {
+    SceneTree tree;
+    CanvasRenderer renderer;
+    window->attach(tree, renderer, *backend);
+    demo::DemoScene::build(*tree.root(), QV_SOURCE_DIR "/tools/render_demo/shaders");
+    for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+    Image shot = backend->capture();
+    ASSERT_EQ(shot.width(), demo::WIDTH);
+    ASSERT_EQ(shot.height(), demo::HEIGHT);
+    // Kept for a human look: the probes check the facts, the picture shows what went wrong.
+    EXPECT_TRUE(shot.save_png(::testing::TempDir() + "render_demo_test.png"));
+    for (const demo::Probe& p : demo::DemoScene::probes()) {
+        const Color c = shot.get_pixel(p.x, p.y);
+        EXPECT_TRUE(near(c, p.expected))
+            << p.what << " at " << p.x << "," << p.y << ": " << c.r << " " << c.g << " " << c.b;
+    }
+    // The frosted pane shows a soft edge: neither the white bar nor the background at its border.
+    const float edge = shot.get_pixel(335, 620).r;
+    EXPECT_GT(edge, 0.25f);
+    EXPECT_LT(edge, 0.85f);
+    EXPECT_EQ(backend->last_draw_calls(), renderer.stats().draw_calls);
+    tree.set_hooks({});
+}
+
+TEST_F(GlRenderTest, SubRectangleUpdatesReachTheTexture) {
+    auto atlas = Texture::create(64, 64, ImageFormat::L8);  // white where the level is high
+    SceneTree tree;
+    CanvasRenderer renderer;
+    struct Quad : Node2D {
+        std::shared_ptr<Texture> tex;
+        void _draw(DrawList& l) override {
+            l.draw_rect({0, 0, 128, 128}, {0, 0, 0});
+            l.draw_texture_rect(tex, {0, 0, 128, 128}, false, {1, 0, 0});
+        }
+    };
+    auto* q = tree.root()->make_child<Quad>();
+    q->tex = atlas;
+    renderer.render(tree.root(), 128, 128, *backend);
+    EXPECT_TRUE(near(backend->capture().get_pixel(100, 100), {0, 0, 0}));
+    std::vector<uint8_t> glyph(16 * 16, 255);
+    atlas->update_region(48, 48, 16, 16, glyph);
+    renderer.render(tree.root(), 128, 128, *backend);
+    Image img = backend->capture();
+    EXPECT_TRUE(near(img.get_pixel(112, 112), {1, 0, 0}));  // the updated corner, tinted red
+    EXPECT_TRUE(near(img.get_pixel(20, 20), {0, 0, 0}));
+}
+
+TEST_F(GlRenderTest, BrokenShaderFallsBackAndWarns) {
+    SceneTree tree;
+    CanvasRenderer renderer;
+    struct Box : Node2D {
+        void _draw(DrawList& l) override { l.draw_rect({0, 0, 32, 32}, {0, 0, 1}); }
+    };
+    auto* b = tree.root()->make_child<Box>();
+    b->set_material(
+        std::make_shared<ShaderMaterial>(Shader::from_code("broken", "vec4 shade(vec4 c) { oops }")));
+    LogCapture log;
+    renderer.render(tree.root(), 64, 64, *backend);
+    EXPECT_TRUE(log.contains("broken"));
+    EXPECT_TRUE(near(backend->capture().get_pixel(10, 10), {0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace qv
