@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/format.h"
+#include "platform/core/log.h"
 #include "platform/io/file_access.h"
 #include "support/scratch_dir.h"
 
@@ -93,9 +96,12 @@ TEST_F(BootGuardTest, TailTakesAtLeastOneLine) {
 
 TEST_F(BootGuardTest, UnwritableFileIsSkippedSilently) {
     BootGuard::set_file_path((dir / "missing_folder" / "boot.log").string());
+    LogCapture log;
     BootGuard::begin();
     BootGuard::mark("still counted");
     EXPECT_EQ(BootGuard::lines().size(), 2u);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing_folder"));
 }
 
 }  // namespace
