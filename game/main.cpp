@@ -1,11 +1,8 @@
 // The executable: builds the platform, registers the global services and runs the tree.
 #include <cstring>
 
-#include "game/audio_director.h"
-#include "game/game_data.h"
-#include "game/services/haptics.h"
-#include "game/services/local_store.h"
-#include "game/services/tutorial_service.h"
+#include "game/app_services.h"
+#include "game/locale.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_loader.h"
 #include "platform/core/log.h"
@@ -26,12 +23,8 @@ int main(int argc, char** argv) {
     tree.set_physics_ticks_per_second(120);
     // Ended voices and freed streams are handed back on the main thread once per frame.
     tree.process_frame.connect([&audio] { audio.poll(); });
-    // Global services start before the main scene, GameData first.
-    tree.add_service_of(std::make_unique<qv::GameData>(qv::GameDataOptions::from_process(argc, argv)));
-    tree.add_service_of(std::make_unique<qv::AudioDirector>());
-    tree.add_service_of(std::make_unique<qv::Haptics>());
-    tree.add_service_of(std::make_unique<qv::LocalStore>());
-    tree.add_service_of(std::make_unique<qv::TutorialService>());
+    auto services = qv::AppServices::install(tree);
+    services.locale->follow_system_locale();
     tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
     tree.reload_main_scene();
     qv::log_info("Quorvale");

@@ -1,26 +1,16 @@
 #include "game/data/game_data_options.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
-
-#include "platform/core/format.h"
+#include "platform/os/os.h"
 
 namespace qv {
 
-GameDataOptions GameDataOptions::from_process(int argc, char** argv) {
+GameDataOptions GameDataOptions::from_process() {
     GameDataOptions o;
-    o.env = [](std::string_view name) {
-        const char* v = std::getenv(std::string(name).c_str());
-        return std::string(v ? v : "");
-    };
-    for (int i = 1; i < argc; ++i) o.user_args.emplace_back(argv[i]);
-    o.today = [] {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return format_text("%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    };
+    o.env = [](std::string_view name) { return OS::get_environment(name); };
+    o.user_args = OS::get_cmdline_user_args();
+    o.os_is_handheld = OS::has_feature("android") || OS::has_feature("ios") ||
+                       OS::has_feature("web_android") || OS::has_feature("web_ios");
+    o.today = [] { return OS::local_date_text(); };
     return o;
 }
 

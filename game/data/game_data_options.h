@@ -25,7 +25,7 @@ struct GameDataOptions {
     std::function<std::optional<std::string>(const SongChart&, std::string_view member)> song_text;
     std::function<std::optional<Color>(std::string_view theme_color)> theme_color;
 
-    [[nodiscard]] static GameDataOptions from_process(int argc = 0, char** argv = nullptr);
+    [[nodiscard]] static GameDataOptions from_process();  // through the OS services
 };
 
 }  // namespace qv

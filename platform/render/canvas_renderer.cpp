@@ -5,6 +5,7 @@
 
 #include "platform/render/canvas_item.h"
 #include "platform/render/canvas_layer.h"
+#include "platform/scene/scene_tree.h"
 
 namespace qv {
 
@@ -150,6 +151,15 @@ FrameData CanvasRenderer::frame() const {
     f.indices = _indices;
     f.batches = _batches;
     return f;
+}
+
+void CanvasRenderer::attach(SceneTree& tree, RenderBackend& backend, int width, int height) {
+    auto hooks = tree.hooks();
+    hooks.draw = [this, &backend, width, height](SceneTree& t) {
+        set_time(t.time());
+        render(t.root(), width, height, backend);
+    };
+    tree.set_hooks(std::move(hooks));
 }
 
 void CanvasRenderer::render(Node* root, int width, int height, RenderBackend& backend) {

@@ -12,6 +12,7 @@
 namespace qv {
 
 class CanvasLayer;
+class SceneTree;
 
 struct RenderStats {
     int draw_calls = 0;
@@ -27,6 +28,9 @@ class CanvasRenderer {
     void build(Node* root, int width, int height);
     // build() then backend.render().
     void render(Node* root, int width, int height, RenderBackend& backend);
+
+    // Headless runs: the tree's draw hook renders into `backend` at a fixed size (no window).
+    void attach(SceneTree& tree, RenderBackend& backend, int width, int height);
 
     void set_clear_color(Color c) { _clear = c; }
     void set_time(double seconds) { _time = seconds; }

@@ -78,11 +78,12 @@ class DemoScene {
         noise.set_fractal_octaves(2);
         noise.set_fractal_gain(0.45f);
         auto noise_tex = Texture::create_from_image(noise.make_image(64, 64, true, 0.15f), true);
-        base->make_child<DrawNode>("Textures", [grad, noise_tex](DrawList& l) {
+        auto* textured = base->make_child<DrawNode>("Textures", [grad, noise_tex](DrawList& l) {
             l.draw_texture_rect(grad, {700, 240, 256, 40});
             l.draw_set_transform({1100, 100}, 0.3f);
             l.draw_texture_rect_region(noise_tex, {-50, -50, 100, 100}, {0, 0, 64, 64});
         });
+        textured->set_texture_filter(TextureFilter::LinearMipmap);
 
         // Sprites: a rotated orange square and a tinted one.
         Image sq(32, 32);
