@@ -171,6 +171,12 @@ class DemoScene {
             l.draw_circle({1100, 560}, 20, {1, 0.5f, 0});
         });
         centre->set_blend_mode(BlendMode::Add);
+        // Two additive discs: where they overlap their light adds up.
+        auto* glow = layer->make_child<DrawNode>("Glow", [](DrawList& l) {
+            l.draw_circle({1180, 670}, 24, {0.4f, 0, 0});
+            l.draw_circle({1210, 670}, 24, {0.4f, 0, 0});
+        });
+        glow->set_blend_mode(BlendMode::Add);
     }
 
     static std::vector<Probe> probes() {
@@ -198,7 +204,9 @@ class DemoScene {
             {845, 430, {0, 0, 0}, "shader left edge"},
             {90, 620, {0, 0, 0}, "glass inverts white"},
             {190, 620, {1 - BACKGROUND.r, 1 - BACKGROUND.g, 1 - BACKGROUND.b}, "glass inverts background"},
-            {1100, 560, {1, 0.5f, 0}, "additive centre"},
+            {1100, 560, {1, 0.5f + BACKGROUND.g, BACKGROUND.b}, "additive centre over the background"},
+            {1165, 670, {0.4f + BACKGROUND.r, BACKGROUND.g, BACKGROUND.b}, "one additive disc"},
+            {1195, 670, {0.8f + BACKGROUND.r, BACKGROUND.g, BACKGROUND.b}, "two additive discs"},
         };
     }
 };

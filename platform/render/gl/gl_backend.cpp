@@ -355,6 +355,7 @@ void GlBackend::render(const FrameData& frame) {
         if (p->reads_screen) {
             copy_screen(frame);
             glBindVertexArray(_vao);
+            glEnable(GL_BLEND);  // the copy ran without blending
             current = nullptr;
         }
         if (p != current) {
