@@ -599,6 +599,27 @@ TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     EXPECT_EQ(srv().active_voice_count(), 0);
 }
 
+TEST_F(AudioDirectorTest, AFailedLoadLeavesTheWaitingPreviewSilent) {
+    put_songs();
+    put("assets/audio/d.wav", std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
+    start();
+    settle();
+    audio->start_menu_music();
+    AudioStreamPlayer* before = audio->preview_player(audio->active_preview());
+    LogCapture quiet;  // the loader reports the broken file once
+    data->select_song(3);
+    settle();
+    EXPECT_FALSE(audio->is_song_pending(SONGS[3].audio)) << "forgotten";
+    EXPECT_FALSE(audio->is_song_cached(SONGS[3].audio));
+    EXPECT_EQ(audio->waiting_for(), SONGS[3].audio) << "still waiting until the selection changes";
+    EXPECT_EQ(audio->preview_player(audio->active_preview()), before) << "no new preview starts";
+    EXPECT_FALSE(audio->song_stream(SONGS[3].audio)) << "the direct load fails too";
+    data->select_song(4);
+    settle();
+    EXPECT_EQ(audio->waiting_for(), "");
+    EXPECT_NE(audio->preview_player(audio->active_preview()), before) << "the next song crossfades in";
+}
+
 // ---- song cache ----
 
 TEST_F(AudioDirectorTest, CacheEvictsTheOldestButNeverTheCurrentSong) {
