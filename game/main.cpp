@@ -3,8 +3,12 @@
 
 #include "game/app_services.h"
 #include "game/locale.h"
+#include "platform/audio/audio_server.h"
+#include "platform/audio/audio_stream_loader.h"
 #include "platform/core/log.h"
+#include "platform/io/resource_loader.h"
 #include "platform/os/os.h"
+#include "platform/render/texture_loader.h"
 #include "platform/scene/scene_tree.h"
 
 int main(int argc, char** argv) {
@@ -12,8 +16,13 @@ int main(int argc, char** argv) {
     bool headless = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    qv::AudioStreamLoader::install(qv::ResourceLoader::shared());
+    qv::TextureLoader::install(qv::ResourceLoader::shared());
+    qv::AudioServer audio(qv::AudioServer::Options{.open_device = !headless});
     qv::SceneTree tree;
     tree.set_physics_ticks_per_second(120);
+    // Ended voices and freed streams are handed back on the main thread once per frame.
+    tree.process_frame.connect([&audio] { audio.poll(); });
     auto services = qv::AppServices::install(tree);
     services.locale->follow_system_locale();
     tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });

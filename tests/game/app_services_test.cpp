@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/audio_director.h"
 #include "game/game_data.h"
 #include "game/locale.h"
+#include "game/services/haptics.h"
+#include "game/services/local_store.h"
+#include "game/services/tutorial_service.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
@@ -46,6 +50,20 @@ TEST_F(AppServicesTest, TheChosenLanguageTravelsThroughTheSaveFile) {
     EXPECT_EQ(s.locale->code(), "en");
     s.locale->follow_system_locale();  // chosen: the system language no longer applies
     EXPECT_EQ(s.locale->code(), "en");
+}
+
+TEST_F(AppServicesTest, ServicesStartInTheirFixedOrder) {
+    SceneTree tree;
+    auto s = AppServices::install(tree, options());
+    ASSERT_EQ(AudioDirector::get(), s.audio_director);
+    ASSERT_EQ(Haptics::get(), s.haptics);
+    ASSERT_EQ(TutorialService::get(), s.tutorial_service);
+    const std::vector<Node*> order = {s.game_data, s.locale,      s.audio_director,
+                                      s.haptics,   s.local_store, s.tutorial_service};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->index_in_parent(), order[i]->index_in_parent()) << order[i]->name();
+    tree.step(0.0);
+    EXPECT_TRUE(s.tutorial_service->prompt_pending()) << "an empty save: the onboarding prompt is due";
 }
 
 }  // namespace
