@@ -8,6 +8,9 @@
 #include "platform/core/log.h"
 #include "platform/io/resource_loader.h"
 #include "platform/os/os.h"
+#include "platform/os/window.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/gl/gl_backend.h"
 #include "platform/render/texture_loader.h"
 #include "platform/scene/scene_tree.h"
 
@@ -27,11 +30,27 @@ int main(int argc, char** argv) {
     services.locale->follow_system_locale();
     tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
     tree.reload_main_scene();
-    qv::log_info("Quorvale");
     if (headless) {
         for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
         return 0;
     }
-    for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
-    return 0;
+    qv::WindowSettings ws;
+    ws.title = "Quorvale";
+    auto window = qv::Window::create(ws);
+    if (!window) {
+        qv::log_error("Quorvale: 无法创建窗口");
+        return 1;
+    }
+    window->set_content_scale({1920, 1080}, qv::ContentAspect::Expand);
+    qv::GlBackend backend;
+    if (!backend.is_valid()) {
+        qv::log_error("Quorvale: 无法初始化 OpenGL 3.3");
+        return 1;
+    }
+    qv::CanvasRenderer renderer;
+    window->attach(tree, renderer, backend);
+    tree.process_frame.connect([&] {
+        if (window->close_requested()) tree.quit();
+    });
+    return tree.run();
 }

@@ -9,8 +9,13 @@
 #include "game/services/local_store.h"
 #include "game/services/tutorial_service.h"
 #include "platform/core/log.h"
+#include "platform/io/resources.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
+#include "support/scratch_dir.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace qv {
 namespace {
@@ -64,6 +69,31 @@ TEST_F(AppServicesTest, ServicesStartInTheirFixedOrder) {
         EXPECT_LT(order[i - 1]->index_in_parent(), order[i]->index_in_parent()) << order[i]->name();
     tree.step(0.0);
     EXPECT_TRUE(s.tutorial_service->prompt_pending()) << "an empty save: the onboarding prompt is due";
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(GameDataResources, TheGameReadsChartsFromThePackagedResourceRoot) {
+    test::ScratchDir res("res");
+    std::filesystem::create_directories(res / "assets/chart");
+    std::ofstream(res / "assets/chart/quorvale_drift.json")
+        << R"({"title": "Drift", "difficulties": {"EZ": {"notes": [{"t": 1}]}}})";
+    Resources::set_root(res.path().string());
+    test::MemoryFileSystem user_files;  // the save goes to a fake folder; resources stay on disk
+    user_files.install_as_current();
+    LogCapture quiet;
+    GameDataOptions o;  // no resource root given: the game's own root is used
+    o.save_path = "/user/quorvale.cfg";
+    o.env = [](std::string_view) { return std::string(); };
+    GameData data(o);
+    data.start();
+    Resources::set_root("");
+    ASSERT_EQ(data.song_count(), 1);
+    EXPECT_EQ(data.song_title(), "Drift");
 }
 
 }  // namespace
