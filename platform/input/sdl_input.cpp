@@ -198,9 +198,13 @@ int SdlInput::translate(const SDL_Event& ev, InputEvent (&out)[MAX_EVENTS_PER_SD
             if (ev.type == SDL_FINGERMOTION) {
                 e.kind = InputKind::ScreenDrag;
                 e.relative = _to_design.basis_xform({ev.tfinger.dx * _win_w, ev.tfinger.dy * _win_h});
+                const int64_t dt = e.time_usec - _last_move_usec[index];
+                if (dt > 0 && dt < 250000) e.velocity = e.relative * (1e6f / static_cast<float>(dt));
+                _last_move_usec[index] = e.time_usec;
             } else {
                 e.kind = InputKind::ScreenTouch;
                 e.pressed = down;
+                _last_move_usec[index] = e.time_usec;
                 if (!down) _used[index] = false;
             }
             out[0] = e;

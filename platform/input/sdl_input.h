@@ -31,6 +31,7 @@ class SdlInput {
     int touch_index(int64_t finger, bool create);
     int64_t _fingers[MAX_TOUCHES] = {};
     bool _used[MAX_TOUCHES] = {};
+    int64_t _last_move_usec[MAX_TOUCHES] = {};  // for drag velocity
     Transform2D _to_design;
     Vec2 _last_mouse;
     uint32_t _mask = 0;

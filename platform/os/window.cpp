@@ -58,13 +58,11 @@ Window::~Window() {
 }
 
 void Window::set_vsync(bool on) {
-    // Adaptive vsync first when asked for; some drivers (offscreen) refuse both, which is fine.
-    if (on)
-        _vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0 || true;
-    else {
-        SDL_GL_SetSwapInterval(0);
-        _vsync = false;
-    }
+    // Adaptive vsync first, then plain; some drivers (offscreen) refuse both. The setting is kept
+    // either way, as the game reports what it asked for.
+    if (on && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!on) SDL_GL_SetSwapInterval(0);
+    _vsync = on;
 }
 
 void Window::set_max_fps(int fps) {

@@ -5,6 +5,7 @@
 
 #include "platform/render/canvas_item.h"
 #include "platform/render/canvas_layer.h"
+#include "platform/scene/scene_tree.h"
 
 namespace qv {
 
@@ -33,7 +34,7 @@ size_t CanvasRenderer::add_layer(int layer, CanvasLayer* node, const Transform2D
     return _layer_count++;
 }
 
-void CanvasRenderer::collect_node(Node* node, size_t layer, const Transform2D& xf, Color modulate,
+void CanvasRenderer::collect_node(Node* node, size_t layer, Transform2D xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
     if (auto* cl = dynamic_cast<CanvasLayer*>(node)) {
         if (!cl->is_visible()) return;
@@ -43,13 +44,14 @@ void CanvasRenderer::collect_node(Node* node, size_t layer, const Transform2D& x
     } else if (auto* item = dynamic_cast<CanvasItem*>(node)) {
         collect_item(item, layer, xf, modulate, clip, filter, z);
     } else {
-        // A plain node breaks the item chain: its items are placed in the layer's space.
-        const LayerEntry& l = _layers[layer];
-        collect_children(node, layer, l.base, {}, std::nullopt, TextureFilter::Linear, 0, false);
+        // A plain node breaks the item chain: its items are placed in the layer's space. (By value:
+        // a layer met below may grow _layers.)
+        const Transform2D base = _layers[layer].base;
+        collect_children(node, layer, base, {}, std::nullopt, TextureFilter::Linear, 0, false);
     }
 }
 
-void CanvasRenderer::collect_children(Node* node, size_t layer, const Transform2D& xf, Color modulate,
+void CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                                       const std::optional<ClipRect>& clip, TextureFilter filter, int z,
                                       bool behind) {
     for (const auto& child : node->children()) {
@@ -61,9 +63,8 @@ void CanvasRenderer::collect_children(Node* node, size_t layer, const Transform2
     }
 }
 
-void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, const Transform2D& parent_xf,
-                                  Color modulate, const std::optional<ClipRect>& clip, TextureFilter filter,
-                                  int parent_z) {
+void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
+                                  const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
     if (!item->is_visible() || item->is_queued_for_deletion()) return;
     const Transform2D xf = parent_xf * item->get_transform();
     const Color mod = modulate * item->modulate();
@@ -122,7 +123,8 @@ void CanvasRenderer::build(Node* root, int width, int height) {
     _order = 0;
     if (root) {
         const size_t base = add_layer(0, nullptr, CanvasItem::screen_transform());
-        collect_children(root, base, _layers[base].base, {}, std::nullopt, TextureFilter::Linear, 0, false);
+        const Transform2D xf = _layers[base].base;
+        collect_children(root, base, xf, {}, std::nullopt, TextureFilter::Linear, 0, false);
     }
     _layer_order.clear();
     for (size_t i = 0; i < _layer_count; ++i) _layer_order.push_back(i);
@@ -149,6 +151,15 @@ FrameData CanvasRenderer::frame() const {
     f.indices = _indices;
     f.batches = _batches;
     return f;
+}
+
+void CanvasRenderer::attach(SceneTree& tree, RenderBackend& backend, int width, int height) {
+    auto hooks = tree.hooks();
+    hooks.draw = [this, &backend, width, height](SceneTree& t) {
+        set_time(t.time());
+        render(t.root(), width, height, backend);
+    };
+    tree.set_hooks(std::move(hooks));
 }
 
 void CanvasRenderer::render(Node* root, int width, int height, RenderBackend& backend) {

@@ -12,6 +12,7 @@
 namespace qv {
 
 class CanvasLayer;
+class SceneTree;
 
 struct RenderStats {
     int draw_calls = 0;
@@ -27,6 +28,9 @@ class CanvasRenderer {
     void build(Node* root, int width, int height);
     // build() then backend.render().
     void render(Node* root, int width, int height, RenderBackend& backend);
+
+    // Headless runs: the tree's draw hook renders into `backend` at a fixed size (no window).
+    void attach(SceneTree& tree, RenderBackend& backend, int width, int height);
 
     void set_clear_color(Color c) { _clear = c; }
     void set_time(double seconds) { _time = seconds; }
@@ -52,11 +56,11 @@ class CanvasRenderer {
         Transform2D base;   // layer space -> window pixels
         std::vector<Entry> items;
     };
-    void collect_children(Node* node, size_t layer, const Transform2D& xf, Color modulate,
+    void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                           const std::optional<ClipRect>& clip, TextureFilter filter, int z, bool behind);
-    void collect_node(Node* node, size_t layer, const Transform2D& xf, Color modulate,
+    void collect_node(Node* node, size_t layer, Transform2D xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int z);
-    void collect_item(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
+    void collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     size_t add_layer(int layer, CanvasLayer* node, const Transform2D& base);
     void emit(const Entry& e);

@@ -162,7 +162,8 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
     // Ear clipping: handles the concave shapes (stars) as well as convex ones.
     float area = 0.0f;
     for (size_t i = 0; i < n; ++i) area += pts[i].cross(pts[(i + 1) % n]);
-    std::vector<uint32_t> idx(n);
+    std::vector<uint32_t>& idx = _ear_scratch;  // reused: polygons re-recorded every frame allocate nothing
+    idx.resize(n);
     for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(area >= 0 ? i : n - 1 - i);
     size_t guard = 0;
     while (idx.size() > 3 && guard++ < n * n) {

@@ -90,6 +90,7 @@ class DrawList {
     std::vector<uint32_t> _indices;
     std::vector<Command> _commands;
     std::vector<Vec2> _scratch;
+    std::vector<uint32_t> _ear_scratch;
 };
 
 }  // namespace qv

@@ -13,7 +13,7 @@
 namespace qv {
 
 namespace {
-constexpr int MAX_SIDE = 16384;
+constexpr int MAX_SIDE = 8192;  // 256 MB of RGBA at most: bad sizes are refused, not allocated
 
 uint8_t to_byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);

@@ -4,6 +4,7 @@
 // gl/GlBackend draws with OpenGL 3.3; null/NullBackend records frames for tests and headless runs.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/core/color.h"
 #include "platform/render/draw_list.h"
@@ -29,6 +30,11 @@ class RenderBackend {
     virtual void render(const FrameData& frame) = 0;  // draws one frame into the backend's target
     [[nodiscard]] virtual Image capture() = 0;        // the last frame as RGBA8 (empty when unsupported)
     [[nodiscard]] virtual int last_draw_calls() const = 0;
+    // The last frame to a PNG file (screenshots, the autoshot run); false when there is no picture.
+    bool save_screenshot(const std::string& path) {
+        const Image img = capture();
+        return !img.is_empty() && img.save_png(path);
+    }
 };
 
 }  // namespace qv

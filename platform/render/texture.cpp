@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ namespace qv {
 
 namespace {
 std::atomic<uint64_t> g_next_id{1};
-std::vector<uint32_t>& released() {
-    static std::vector<uint32_t> list;
+// Textures may die on a loader thread; the list is shared with the render thread.
+std::mutex g_released_mutex;
+std::vector<Texture::Released>& released() {
+    static std::vector<Texture::Released> list;
     return list;
 }
 }  // namespace
@@ -23,7 +26,9 @@ Texture::Texture(Image image, bool mipmaps) : _image(std::move(image)), _mipmaps
 }
 
 Texture::~Texture() {
-    if (_handle != 0) released().push_back(_handle);
+    if (_handle == 0) return;
+    std::lock_guard lock(g_released_mutex);
+    released().push_back({_owner, _handle});
 }
 
 std::shared_ptr<Texture> Texture::create_from_image(const Image& image, bool mipmaps) {
@@ -84,11 +89,15 @@ void Texture::set_mipmaps(bool on) {
     _dirty.full = true;
 }
 
-std::span<const uint32_t> Texture::released_handles() {
-    return released();
-}
-void Texture::clear_released_handles() {
-    released().clear();
+std::vector<Texture::Released> Texture::take_released_handles(uint32_t backend_id) {
+    std::vector<Released> mine;
+    std::lock_guard lock(g_released_mutex);
+    std::erase_if(released(), [&](const Released& r) {
+        if (r.backend_id != backend_id) return false;
+        mine.push_back(r);
+        return true;
+    });
+    return mine;
 }
 
 }  // namespace qv

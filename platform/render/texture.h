@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/core/rect2.h"
 #include "platform/core/vec2.h"
+#include "platform/io/resource.h"
 #include "platform/render/image.h"
 
 namespace qv {
 
-class Texture {
+class Texture : public Resource {  // the resource loader hands textures out
   public:
     explicit Texture(Image image, bool mipmaps = false);
     ~Texture();
@@ -47,18 +49,27 @@ class Texture {
     };
     [[nodiscard]] const Dirty& dirty() const { return _dirty; }
     void clear_dirty() const { _dirty = Dirty{false, 0, 0, 0, 0}; }
-    [[nodiscard]] uint32_t backend_handle() const { return _handle; }
-    void set_backend_handle(uint32_t handle) const { _handle = handle; }
+    // The handle is valid only for the backend instance (GL context) that made it.
+    [[nodiscard]] uint32_t backend_handle(uint32_t backend_id) const {
+        return _owner == backend_id ? _handle : 0;
+    }
+    void set_backend_handle(uint32_t backend_id, uint32_t handle) const {
+        _owner = backend_id, _handle = handle;
+    }
 
-    // Handles of freed textures, for the backend to release on its thread at the next frame.
-    [[nodiscard]] static std::span<const uint32_t> released_handles();
-    static void clear_released_handles();
+    // Handles of freed textures, for their backend to release on its thread at the next frame.
+    struct Released {
+        uint32_t backend_id;
+        uint32_t handle;
+    };
+    [[nodiscard]] static std::vector<Released> take_released_handles(uint32_t backend_id);
 
   private:
     Image _image;
     bool _mipmaps = false;
     uint64_t _id = 0;
-    mutable uint32_t _handle = 0;  // backend state, changed while drawing a const texture
+    mutable uint32_t _handle = 0;
+    mutable uint32_t _owner = 0;  // backend state, changed while drawing a const texture
     mutable Dirty _dirty;
 };
 

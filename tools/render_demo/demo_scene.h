@@ -78,11 +78,12 @@ class DemoScene {
         noise.set_fractal_octaves(2);
         noise.set_fractal_gain(0.45f);
         auto noise_tex = Texture::create_from_image(noise.make_image(64, 64, true, 0.15f), true);
-        base->make_child<DrawNode>("Textures", [grad, noise_tex](DrawList& l) {
+        auto* textured = base->make_child<DrawNode>("Textures", [grad, noise_tex](DrawList& l) {
             l.draw_texture_rect(grad, {700, 240, 256, 40});
             l.draw_set_transform({1100, 100}, 0.3f);
             l.draw_texture_rect_region(noise_tex, {-50, -50, 100, 100}, {0, 0, 64, 64});
         });
+        textured->set_texture_filter(TextureFilter::LinearMipmap);
 
         // Sprites: a rotated orange square and a tinted one.
         Image sq(32, 32);
@@ -170,6 +171,12 @@ class DemoScene {
             l.draw_circle({1100, 560}, 20, {1, 0.5f, 0});
         });
         centre->set_blend_mode(BlendMode::Add);
+        // Two additive discs: where they overlap their light adds up.
+        auto* glow = layer->make_child<DrawNode>("Glow", [](DrawList& l) {
+            l.draw_circle({1180, 670}, 24, {0.4f, 0, 0});
+            l.draw_circle({1210, 670}, 24, {0.4f, 0, 0});
+        });
+        glow->set_blend_mode(BlendMode::Add);
     }
 
     static std::vector<Probe> probes() {
@@ -197,7 +204,9 @@ class DemoScene {
             {845, 430, {0, 0, 0}, "shader left edge"},
             {90, 620, {0, 0, 0}, "glass inverts white"},
             {190, 620, {1 - BACKGROUND.r, 1 - BACKGROUND.g, 1 - BACKGROUND.b}, "glass inverts background"},
-            {1100, 560, {1, 0.5f, 0}, "additive centre"},
+            {1100, 560, {1, 0.5f + BACKGROUND.g, BACKGROUND.b}, "additive centre over the background"},
+            {1165, 670, {0.4f + BACKGROUND.r, BACKGROUND.g, BACKGROUND.b}, "one additive disc"},
+            {1195, 670, {0.8f + BACKGROUND.r, BACKGROUND.g, BACKGROUND.b}, "two additive discs"},
         };
     }
 };

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
-    Image img = backend.capture();
-    img.save_png(shot);
+    if (!backend.save_screenshot(shot)) return 1;
+    Image img = Image::load_png(shot);
     int failed = 0;
     for (const demo::Probe& p : demo::DemoScene::probes()) {
         const Color c = img.get_pixel(p.x, p.y);

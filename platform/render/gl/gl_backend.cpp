@@ -138,6 +138,8 @@ struct GlBackend::Program {
 };
 
 GlBackend::GlBackend() {
+    static uint32_t next_id = 1;
+    _backend_id = next_id++;
     if (epoxy_gl_version() < 33) {
         log_error("需要 OpenGL 3.3");
         return;
@@ -214,19 +216,18 @@ void GlBackend::upload(const Texture& t) {
     const bool l8 = img.format() == ImageFormat::L8;
     const GLenum fmt = l8 ? GL_RED : GL_RGBA;
     const GLint internal = l8 ? GL_R8 : GL_RGBA8;
-    GLuint handle = t.backend_handle();
+    GLuint handle = t.backend_handle(_backend_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (handle == 0 || t.dirty().full) {
         if (handle == 0) {
             glGenTextures(1, &handle);
-            t.set_backend_handle(handle);
+            t.set_backend_handle(_backend_id, handle);
         }
         glBindTexture(GL_TEXTURE_2D, handle);
-        if (l8) {
-            // Single-channel textures (glyph atlases) read as white with the level as alpha.
-            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-        }
+        // Single-channel textures (glyph atlases) read as white with the level as alpha.
+        const GLint l8_swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        const GLint rgba_swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, l8 ? l8_swizzle : rgba_swizzle);
         glTexImage2D(GL_TEXTURE_2D, 0, internal, img.width(), img.height(), 0, fmt, GL_UNSIGNED_BYTE,
                      img.data().data());
         const int levels = t.has_mipmaps() ? img.mipmap_count() : 0;
@@ -255,8 +256,8 @@ void GlBackend::bind_texture(const Texture* t, TextureFilter filter) {
         glBindSampler(0, _samplers[1]);
         return;
     }
-    if (t->backend_handle() == 0 || t->dirty().any()) upload(*t);
-    glBindTexture(GL_TEXTURE_2D, t->backend_handle());
+    if (t->backend_handle(_backend_id) == 0 || t->dirty().any()) upload(*t);
+    glBindTexture(GL_TEXTURE_2D, t->backend_handle(_backend_id));
     int s = 1;
     if (filter == TextureFilter::Nearest)
         s = 0;
@@ -320,8 +321,8 @@ void GlBackend::copy_screen(const FrameData& frame) {
 void GlBackend::render(const FrameData& frame) {
     _draw_calls = 0;
     if (!_valid || frame.width <= 0 || frame.height <= 0) return;
-    for (uint32_t h : Texture::released_handles()) glDeleteTextures(1, &h);
-    Texture::clear_released_handles();
+    for (const Texture::Released& r : Texture::take_released_handles(_backend_id))
+        glDeleteTextures(1, &r.handle);
 
     ensure_target(_scene, frame.width, frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
@@ -354,6 +355,7 @@ void GlBackend::render(const FrameData& frame) {
         if (p->reads_screen) {
             copy_screen(frame);
             glBindVertexArray(_vao);
+            glEnable(GL_BLEND);  // the copy ran without blending
             current = nullptr;
         }
         if (p != current) {
@@ -389,8 +391,8 @@ void GlBackend::render(const FrameData& frame) {
                     glUniform4f(loc, c->r, c->g, c->b, c->a);
                 else if (const auto* tex = std::get_if<std::shared_ptr<Texture>>(&value); tex && *tex) {
                     glActiveTexture(GL_TEXTURE0 + unit);
-                    if ((*tex)->backend_handle() == 0 || (*tex)->dirty().any()) upload(**tex);
-                    glBindTexture(GL_TEXTURE_2D, (*tex)->backend_handle());
+                    if ((*tex)->backend_handle(_backend_id) == 0 || (*tex)->dirty().any()) upload(**tex);
+                    glBindTexture(GL_TEXTURE_2D, (*tex)->backend_handle(_backend_id));
                     glBindSampler(unit, _samplers[1]);
                     glUniform1i(loc, unit++);
                 }

@@ -45,6 +45,7 @@ class GlBackend : public RenderBackend {
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap
     size_t _vbo_capacity = 0, _ebo_capacity = 0;
     int _draw_calls = 0;
+    uint32_t _backend_id = 0;  // tells this context's texture handles from another's
     bool _valid = false;
     bool _present = true;
 };

@@ -1,7 +1,12 @@
 // Content scaling (headless) and the window's display services on the offscreen driver.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/object.h"
+#include "platform/input/input.h"
+#include "platform/input/key.h"
 #include "platform/os/performance_monitor.h"
 #include "platform/os/window.h"
 #include "platform/render/canvas_item.h"
@@ -117,6 +122,66 @@ TEST(Window, OffscreenWindowOffersTheDisplayServices) {
     tree.step(1.0 / 60);
     EXPECT_EQ(backend.frames(), 1);
     EXPECT_FALSE(w->close_requested());
+    CanvasItem::set_screen_transform({});
+}
+
+// Records notifications and input reaching the tree from the window's event pump.
+class Recorder : public Node {
+  public:
+    std::vector<int> notes;
+    std::vector<InputEvent> events;
+
+  protected:
+    void _notification(int what) override { notes.push_back(what); }
+    void _input(InputEvent& e) override { events.push_back(e); }
+};
+
+TEST(Window, EventPumpFeedsInputAndNotifications) {
+    WindowSettings ws;
+    ws.width = 640;
+    ws.height = 360;
+    ws.visible = false;
+    auto w = Window::create(ws);
+    if (!w) GTEST_SKIP() << "no video driver";
+    w->set_content_scale({1280, 720}, ContentAspect::Keep);  // pointer positions come back doubled
+    SceneTree tree;
+    w->poll_events(tree);  // drain what the window system sent on creation (X11 sends focus and size)
+    auto* rec = tree.root()->make_child<Recorder>();
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.keysym.scancode = SDL_SCANCODE_E;
+    e.key.keysym.sym = SDLK_e;
+    SDL_PushEvent(&e);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.timestamp = SDL_GetTicks();
+    f.tfinger.fingerId = 42;
+    f.tfinger.x = 0.25f;
+    f.tfinger.y = 0.5f;
+    SDL_PushEvent(&f);
+    w->poll_events(tree);
+    tree.step(1.0 / 60);
+    ASSERT_EQ(rec->events.size(), 2u);
+    EXPECT_EQ(rec->events[0].physical_keycode, Key::E);
+    EXPECT_TRUE(Input::get().is_physical_key_pressed(Key::E));
+    EXPECT_EQ(rec->events[1].kind, InputKind::ScreenTouch);
+    EXPECT_NEAR(rec->events[1].position.x, 320, 0.5);
+    EXPECT_NEAR(rec->events[1].position.y, 360, 0.5);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    w->poll_events(tree);
+    EXPECT_EQ(rec->notes,
+              (std::vector<int>{NOTIFICATION_APPLICATION_FOCUS_OUT, NOTIFICATION_WM_CLOSE_REQUEST}));
+    EXPECT_FALSE(Input::get().is_physical_key_pressed(Key::E));  // nothing stays held after focus loss
+    EXPECT_TRUE(w->close_requested());
     CanvasItem::set_screen_transform({});
 }
 

@@ -221,6 +221,16 @@ TEST_F(CanvasRendererTest, DrawingIsRetainedUntilRedrawQueued) {
     EXPECT_EQ(backend.vertices()[0].position.x, 10.0f);
 }
 
+TEST_F(CanvasRendererTest, HeadlessAttachDrawsEveryFrame) {
+    root()->make_child<Box>(0.5f);
+    renderer.attach(tree, backend, 320, 180);
+    tree.step(1.0 / 60);
+    tree.step(1.0 / 60);
+    EXPECT_EQ(backend.frames(), 2);
+    EXPECT_EQ(backend.vertices().size(), 4u);
+    EXPECT_FALSE(backend.save_screenshot(::testing::TempDir() + "null.png"));  // no picture without a GPU
+}
+
 TEST_F(CanvasRendererTest, SteadySceneReusesItsBuffers) {
     auto tex = Texture::create(4, 4);
     for (int i = 0; i < 50; ++i) root()->make_child<Sprite2D>("S")->set_texture(tex);
