@@ -1,5 +1,6 @@
 #include "platform/ui/text_draw.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/text/glyph_atlas.h"
@@ -9,8 +10,9 @@ namespace qv {
 namespace {
 
 std::vector<std::shared_ptr<Texture>>& page_textures() {
-    // Touch the textures' own statics first, so they are destroyed after these pages at exit.
-    (void)Texture::released_handles();
+    // Touch the textures' release list first (asking for a backend that never exists), so it is
+    // destroyed after these pages at exit.
+    (void)Texture::take_released_handles(UINT32_MAX);
     static std::vector<std::shared_ptr<Texture>> pages;
     return pages;
 }
