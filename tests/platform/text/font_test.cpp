@@ -83,6 +83,20 @@ TEST(Font, FallbackChainOrderAndMissingGlyphs) {
     cjk->set_fallbacks({});  // fallbacks are owned: a loop would keep both fonts alive
 }
 
+// The game's arrangement: a packaged display font first, the system family list behind it.
+TEST(Font, PackagedFontsFallBackToTheSystemChain) {
+    for (const char* file : {"Rajdhani-Regular.ttf", "Audiowide-Regular.ttf", "Exo2.ttf",
+                             "ChakraPetch-Regular.ttf", "Michroma-Regular.ttf"}) {
+        auto f = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + file);
+        ASSERT_TRUE(f) << file;
+        f->add_fallback(ui_font());
+        ShapedText out;
+        shape_text(*f, "Score 节奏 ★ ภาษา Việt", 22.0f, out);
+        EXPECT_EQ(out.missing, 0) << file;
+        EXPECT_EQ(out.glyphs.front().face, f->primary_face()) << file << ": Latin from the packaged font";
+    }
+}
+
 TEST(Font, SystemFallbackCoversWhatTheChainLacks) {
     auto latin = FontFile::load(LATIN_TTF);
     ASSERT_TRUE(latin);
