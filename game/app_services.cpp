@@ -8,6 +8,9 @@
 #include "game/services/tutorial_service.h"
 #include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rich_text_label.h"
 
 namespace qv {
 
@@ -40,6 +43,19 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
     locale_settings.is_touch_mode = [] { return GameData::get() && GameData::get()->is_touch_mode(); };
     locale_settings.system_locale = [] { return OS::get_locale(); };
     s.locale = tree.add_service_of(std::make_unique<Locale>(std::move(locale_settings)));
+    // Bound labels and buttons re-translate through their own text setters.
+    s.locale->set_text_setter([](Node& node, std::string_view text) {
+        if (auto* label = node.as<Label>()) {
+            label->set_text(text);
+        } else if (auto* button = node.as<Button>()) {
+            button->set_text(text);
+        } else if (auto* rich = node.as<RichTextLabel>()) {
+            rich->set_text(text);
+        } else {
+            return false;
+        }
+        return true;
+    });
 
     s.audio_director = tree.add_service_of(std::make_unique<AudioDirector>());
     s.haptics = tree.add_service_of(std::make_unique<Haptics>());

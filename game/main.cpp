@@ -13,6 +13,7 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/texture_loader.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/ui/gui.h"
 
 int main(int argc, char** argv) {
     qv::OS::set_cmdline(argc, argv);
@@ -49,6 +50,11 @@ int main(int argc, char** argv) {
     }
     qv::CanvasRenderer renderer;
     window->attach(tree, renderer, backend);
+    qv::Gui* gui =
+        qv::Gui::install(tree);  // after the window: the control pass sits between its input passes
+    gui->set_viewport_size(window->visible_size());
+    window->size_changed.connect([&] { gui->set_viewport_size(window->visible_size()); });
+    gui->cursor_shape_changed.connect([&](qv::CursorShape c) { window->set_cursor_shape(c); });
     tree.process_frame.connect([&] {
         if (window->close_requested()) tree.quit();
     });

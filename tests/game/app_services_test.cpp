@@ -11,6 +11,8 @@
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
 #include "support/memory_file_system.h"
 #include "support/scratch_dir.h"
 
@@ -69,6 +71,23 @@ TEST_F(AppServicesTest, ServicesStartInTheirFixedOrder) {
         EXPECT_LT(order[i - 1]->index_in_parent(), order[i]->index_in_parent()) << order[i]->name();
     tree.step(0.0);
     EXPECT_TRUE(s.tutorial_service->prompt_pending()) << "an empty save: the onboarding prompt is due";
+}
+
+TEST_F(AppServicesTest, BoundLabelsAndButtonsRetranslateOnALanguageSwitch) {
+    SceneTree tree;
+    auto s = AppServices::install(tree, options());
+    s.locale->set_language("zh");
+    Node* screen = tree.root()->make_child<Node>("Screen");
+    auto* label = s.locale->bind_label(screen->make_child<Label>(), "menu.start");
+    auto* button = s.locale->bind_button(screen->make_child<Button>(), "menu.start");
+    const std::string zh = label->text();
+    EXPECT_FALSE(zh.empty());
+    EXPECT_EQ(button->text(), zh);
+    s.locale->set_language("en");
+    s.locale->retranslate_tree(screen);
+    EXPECT_EQ(label->text(), s.locale->t("menu.start"));
+    EXPECT_NE(label->text(), zh);
+    EXPECT_EQ(button->text(), label->text());
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// Every text of every table draws with the shipped interface fonts and the system fallback chain,
+// without a single missing-glyph box.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/text/guardian_strings.h"
+#include "game/text/locale_packs.h"
+#include "game/text/text_tables.h"
+#include "platform/text/font_file.h"
+#include "platform/text/system_font.h"
+#include "platform/text/text_shaper.h"
+
+namespace qv {
+namespace {
+
+struct NamedTable {
+    std::string name;
+    const TextTable* table;
+};
+
+std::vector<NamedTable> all_tables() {
+    std::vector<NamedTable> out = {
+        {"zh", &dict_zh()},
+        {"en", &dict_en()},
+        {"ja", &dict_ja()},
+        {"ko", &dict_ko()},
+        {"es", &dict_es()},
+        {"fr", &dict_fr()},
+        {"de", &dict_de()},
+        {"ru", &dict_ru()},
+        {"mixed", &dict_mixed()},
+        {"id", &LocalePacks::dict_id()},
+        {"th", &LocalePacks::dict_th()},
+        {"vi", &LocalePacks::dict_vi()},
+        {"subtitle_en", &dict_subtitle_en()},
+        {"tagline_en", &dict_tagline_en()},
+    };
+    for (const auto* layered : {&dict_extra(), &dict_setup(), &GuardianStrings::dict()})
+        for (const auto& [lang, table] : *layered) out.push_back({"layer/" + std::string(lang), &table});
+    return out;
+}
+
+// The system families the interface falls back to, in the game's order.
+std::shared_ptr<Font> with_system_fallback(std::shared_ptr<Font> primary) {
+    static auto system = std::make_shared<SystemFont>(std::vector<std::string>{
+        "Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", "PingFang SC",
+        "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo", "Noto Sans CJK JP", "Hiragino Sans",
+        "Malgun Gothic", "Apple SD Gothic Neo", "Noto Sans CJK KR", "Arial Unicode MS"});
+    primary->add_fallback(system);
+    return primary;
+}
+
+class GlyphCoverage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GlyphCoverage, EveryTextOfEveryTableHasAllItsGlyphs) {
+    auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + GetParam());
+    ASSERT_NE(file, nullptr) << GetParam();
+    auto font = with_system_fallback(file);
+    ShapedText out;
+    int texts = 0;
+    for (const auto& [name, table] : all_tables()) {
+        for (const auto& [key, text] : *table) {
+            shape_text(*font, text, 24.0f, out);
+            ++texts;
+            EXPECT_EQ(out.missing, 0) << name << " " << key << ": " << text;
+        }
+    }
+    EXPECT_GT(texts, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterfaceFonts, GlyphCoverage,
+                         ::testing::Values("Rajdhani-Regular.ttf", "ChakraPetch-Regular.ttf", "Exo2.ttf"));
+
+}  // namespace
+}  // namespace qv
