@@ -1,8 +1,11 @@
 #include "game/app_services.h"
 
+#include "game/audio_director.h"
 #include "game/game_data.h"
 #include "game/locale.h"
+#include "game/services/haptics.h"
 #include "game/services/local_store.h"
+#include "game/services/tutorial_service.h"
 #include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
 
@@ -38,7 +41,11 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
     locale_settings.system_locale = [] { return OS::get_locale(); };
     s.locale = tree.add_service_of(std::make_unique<Locale>(std::move(locale_settings)));
 
+    s.audio_director = tree.add_service_of(std::make_unique<AudioDirector>());
+    s.haptics = tree.add_service_of(std::make_unique<Haptics>());
     s.local_store = tree.add_service_of(std::make_unique<LocalStore>());
+    // Last: its decision reads the save that GameData loaded, by a deferred call.
+    s.tutorial_service = tree.add_service_of(std::make_unique<TutorialService>());
     return s;
 }
 

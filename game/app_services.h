@@ -6,16 +6,22 @@
 namespace qv {
 
 class SceneTree;
+class AudioDirector;
 class GameData;
+class Haptics;
 class Locale;
 class LocalStore;
+class TutorialService;
 
 class AppServices {
   public:
     struct Started {
         GameData* game_data = nullptr;
         Locale* locale = nullptr;
+        AudioDirector* audio_director = nullptr;
+        Haptics* haptics = nullptr;
         LocalStore* local_store = nullptr;
+        TutorialService* tutorial_service = nullptr;
     };
     // GameData first; the others read what it loaded.
     static Started install(SceneTree& tree, GameDataOptions options = GameDataOptions::from_process());

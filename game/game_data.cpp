@@ -90,9 +90,9 @@ void GameData::start() {
 // ---- catalogue -------------------------------------------------------------------------------------
 
 std::optional<std::string> GameData::read_resource(std::string_view path) const {
-    std::string full =
-        _options.resource_root.empty() ? std::string(path) : _options.resource_root + "/" + std::string(path);
-    return FileAccess::read_text(full);
+    // Tests point the root at a fake file system; the game reads the packaged resources.
+    if (_options.resource_root.empty()) return Resources::read_text(path);
+    return FileAccess::read_text(_options.resource_root + "/" + std::string(path));
 }
 
 void GameData::load_catalogue() {

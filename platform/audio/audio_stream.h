@@ -4,6 +4,8 @@
 // allocate or decode.
 #include <memory>
 
+#include "platform/io/resource.h"
+
 namespace qv {
 
 class AudioStreamPlayback {
@@ -21,7 +23,7 @@ class AudioStreamPlayback {
     [[nodiscard]] virtual bool needs_decoder() const { return false; }
 };
 
-class AudioStream {
+class AudioStream : public Resource {  // the resource loader hands streams out
   public:
     virtual ~AudioStream() = default;
     [[nodiscard]] virtual double get_length() const = 0;  // seconds; 0 when unknown or empty

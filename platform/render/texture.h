@@ -8,11 +8,12 @@
 
 #include "platform/core/rect2.h"
 #include "platform/core/vec2.h"
+#include "platform/io/resource.h"
 #include "platform/render/image.h"
 
 namespace qv {
 
-class Texture {
+class Texture : public Resource {  // the resource loader hands textures out
   public:
     explicit Texture(Image image, bool mipmaps = false);
     ~Texture();

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "game/audio_director.h"
 #include "game/game_data.h"
 #include "game/locale.h"
+#include "game/services/haptics.h"
+#include "game/services/local_store.h"
+#include "game/services/tutorial_service.h"
 #include "platform/core/log.h"
+#include "platform/io/resources.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
+#include "support/scratch_dir.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace qv {
 namespace {
@@ -46,6 +55,45 @@ TEST_F(AppServicesTest, TheChosenLanguageTravelsThroughTheSaveFile) {
     EXPECT_EQ(s.locale->code(), "en");
     s.locale->follow_system_locale();  // chosen: the system language no longer applies
     EXPECT_EQ(s.locale->code(), "en");
+}
+
+TEST_F(AppServicesTest, ServicesStartInTheirFixedOrder) {
+    SceneTree tree;
+    auto s = AppServices::install(tree, options());
+    ASSERT_EQ(AudioDirector::get(), s.audio_director);
+    ASSERT_EQ(Haptics::get(), s.haptics);
+    ASSERT_EQ(TutorialService::get(), s.tutorial_service);
+    const std::vector<Node*> order = {s.game_data, s.locale,      s.audio_director,
+                                      s.haptics,   s.local_store, s.tutorial_service};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->index_in_parent(), order[i]->index_in_parent()) << order[i]->name();
+    tree.step(0.0);
+    EXPECT_TRUE(s.tutorial_service->prompt_pending()) << "an empty save: the onboarding prompt is due";
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(GameDataResources, TheGameReadsChartsFromThePackagedResourceRoot) {
+    test::ScratchDir res("res");
+    std::filesystem::create_directories(res / "assets/chart");
+    std::ofstream(res / "assets/chart/quorvale_drift.json")
+        << R"({"title": "Drift", "difficulties": {"EZ": {"notes": [{"t": 1}]}}})";
+    Resources::set_root(res.path().string());
+    test::MemoryFileSystem user_files;  // the save goes to a fake folder; resources stay on disk
+    user_files.install_as_current();
+    LogCapture quiet;
+    GameDataOptions o;  // no resource root given: the game's own root is used
+    o.save_path = "/user/quorvale.cfg";
+    o.env = [](std::string_view) { return std::string(); };
+    GameData data(o);
+    data.start();
+    Resources::set_root("");
+    ASSERT_EQ(data.song_count(), 1);
+    EXPECT_EQ(data.song_title(), "Drift");
 }
 
 }  // namespace

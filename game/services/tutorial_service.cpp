@@ -1,0 +1,83 @@
+#include "game/services/tutorial_service.h"
+
+#include "game/game_data.h"
+
+namespace qv {
+namespace {
+
+TutorialService* g_instance = nullptr;
+
+bool flag(const char* key) {
+    const GameData* data = GameData::get();
+    return data && data->setting_bool(key);
+}
+
+}  // namespace
+
+TutorialService::TutorialService() : Node("TutorialService") {
+    g_instance = this;
+}
+
+TutorialService::~TutorialService() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+TutorialService* TutorialService::get() {
+    return g_instance;
+}
+
+void TutorialService::_ready() {
+    // Deferred so that the whole tree, the menu included, is set up before a prompt can be due.
+    call_deferred([this] { evaluate(); });
+}
+
+void TutorialService::evaluate() {
+    if (!is_inside_tree() || _prompted) return;
+    if (flag("tutorial_seen")) return;
+    if (flag("onboard_asked")) {
+        _prompted = true;  // answered in an earlier run without finishing: not asked again
+        return;
+    }
+    const GameData* data = GameData::get();
+    if (data && data->cleared_song_count() > 0) {
+        complete();
+        return;
+    }
+    _prompted = true;
+    _pending = true;
+    prompt_required.emit();
+    state_changed.emit();
+}
+
+bool TutorialService::consume_prompt() {
+    const bool was = _pending;
+    _pending = false;
+    return was;
+}
+
+void TutorialService::mark_prompt_answered() {
+    _prompted = true;
+    _pending = false;
+    set_flag_once("onboard_asked");
+    state_changed.emit();
+}
+
+void TutorialService::complete() {
+    _prompted = true;
+    _pending = false;
+    set_flag_once("tutorial_seen");
+    state_changed.emit();
+}
+
+void TutorialService::skip_as_returning() {
+    mark_prompt_answered();
+    complete();
+}
+
+void TutorialService::set_flag_once(const char* key) {
+    // Writing only a change keeps an unchanged flag from scheduling a save.
+    GameData* data = GameData::get();
+    if (data && !data->setting_bool(key)) data->set_setting(key, true);
+}
+
+}  // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+// TexStream: textures from the packaged resources, loaded on the platform's background loader and
+// kept for the whole run (never evicted, never reloaded). The main scene collects finished loads
+// every frame within a small time budget. Process-wide: the cache survives a reload of the main scene.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/core/variant.h"
+#include "platform/render/texture.h"
+
+namespace qv {
+
+class ResourceLoader;
+
+class TexStream {
+  public:
+    static constexpr double DEFAULT_BUDGET_MS = 0.8;
+
+    static void request(std::string_view path);
+    static void request_all(std::span<const std::string> paths);
+    static void request_all(const VariantArray& paths);  // each element taken as text
+    // The texture, or null: not requested, still loading, missing or failed.
+    [[nodiscard]] static std::shared_ptr<Texture> get_tex(std::string_view path);
+    [[nodiscard]] static bool has(std::string_view path);  // a texture (not a failure) is cached
+    [[nodiscard]] static int pending_count();
+    // Collects finished loads until the budget is spent; returns how many it collected.
+    static int poll(double budget_ms = DEFAULT_BUDGET_MS);
+
+    // Failures are reported, not retried: the paths cached as missing or failed so far.
+    [[nodiscard]] static int failed_count();
+
+    // Tests: another loader (null: the shared one), a fake microsecond clock, and a fresh cache.
+    static void set_loader(ResourceLoader* loader);
+    static void set_clock(std::function<int64_t()> usec_now);
+    static void reset();
+};
+
+}  // namespace qv

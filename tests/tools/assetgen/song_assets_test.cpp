@@ -1,0 +1,338 @@
+// Checks the generated songs, charts and melody curves in the build's resource folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/data/chart_sanitiser.h"
+#include "game/data/melody_curve.h"
+#include "platform/core/log.h"
+#include "platform/io/json.h"
+#include "tools/assetgen/chart_builder.h"
+#include "tools/assetgen/ogg_vorbis.h"
+#include "tools/assetgen/song_assets.h"
+#include "tools/assetgen/song_style.h"
+
+namespace qv::assetgen {
+namespace {
+
+const std::string RES = QV_TEST_RESOURCE_DIR;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A member by reference (VariantDict::get copies, which would leave references into a temporary).
+const Variant& at(const VariantDict& d, std::string_view key) {
+    static const Variant NIL;
+    const Variant* v = d.find(key);
+    return v ? *v : NIL;
+}
+
+bool resources_built() {
+    return std::filesystem::exists(RES + "/assets/chart/quorvale_drift.json");
+}
+
+Variant load_json(const std::string& path) {
+    std::string error;
+    auto v = parse_json(read_file(path), &error);
+    EXPECT_TRUE(v.has_value()) << path << ": " << error;
+    return v.value_or(Variant());
+}
+
+// Spectral-flux onset detector: log-magnitude spectra of 512-sample Hann frames every 128 samples,
+// the positive spectral change summed over bins, then peaks above a moving median.
+class OnsetDetector {
+  public:
+    static constexpr int WINDOW = 512;
+    static constexpr int HOP = 128;
+
+    std::vector<double> detect(const std::vector<float>& mono, int rate) const {
+        const size_t frames = mono.size() > WINDOW ? (mono.size() - WINDOW) / HOP : 0;
+        std::vector<double> flux(frames, 0.0);
+        std::vector<double> prev(WINDOW / 2, 0.0), mag(WINDOW / 2);
+        std::vector<std::complex<double>> buf(WINDOW);
+        std::vector<double> hann(WINDOW);
+        for (int i = 0; i < WINDOW; ++i) hann[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / WINDOW);
+        for (size_t f = 0; f < frames; ++f) {
+            for (int i = 0; i < WINDOW; ++i) buf[i] = mono[f * HOP + i] * hann[i];
+            fft(buf);
+            double sum = 0.0;
+            for (int k = 1; k < WINDOW / 2; ++k) {
+                mag[k] = std::log1p(100.0 * std::abs(buf[k]));
+                sum += std::max(0.0, mag[k] - prev[k]);
+            }
+            flux[f] = sum;
+            std::swap(prev, mag);
+        }
+        std::vector<double> onsets;
+        const int med_half = 24;  // about 70 ms either side
+        std::vector<double> win;
+        for (size_t f = 1; f + 1 < frames; ++f) {
+            if (flux[f] < flux[f - 1] || flux[f] < flux[f + 1]) continue;
+            bool top = true;
+            for (int d = -3; d <= 3 && top; ++d) {
+                long g = static_cast<long>(f) + d;
+                if (d != 0 && g >= 0 && g < static_cast<long>(frames) && flux[g] > flux[f]) top = false;
+            }
+            if (!top) continue;
+            win.clear();
+            for (long g = static_cast<long>(f) - med_half; g <= static_cast<long>(f) + med_half; ++g)
+                if (g >= 0 && g < static_cast<long>(frames)) win.push_back(flux[g]);
+            std::nth_element(win.begin(), win.begin() + win.size() / 2, win.end());
+            const double median = win[win.size() / 2];
+            if (flux[f] > median * 1.25 + 2.0) onsets.push_back((f * HOP + WINDOW / 2.0) / rate);
+        }
+        return onsets;
+    }
+
+  private:
+    static void fft(std::vector<std::complex<double>>& a) {
+        const size_t n = a.size();
+        for (size_t i = 1, j = 0; i < n; ++i) {
+            size_t bit = n >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(a[i], a[j]);
+        }
+        for (size_t len = 2; len <= n; len <<= 1) {
+            const std::complex<double> wl = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+            for (size_t i = 0; i < n; i += len) {
+                std::complex<double> w(1.0);
+                for (size_t k = 0; k < len / 2; ++k) {
+                    const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                    a[i + k] = u + v;
+                    a[i + k + len / 2] = u - v;
+                    w *= wl;
+                }
+            }
+        }
+    }
+};
+
+TEST(OnsetDetectorTest, FindsClicksWithinAFewMilliseconds) {
+    const int rate = 44100;
+    std::vector<float> signal(rate * 3, 0.0f);
+    const double times[] = {0.5, 0.9, 1.234, 2.0, 2.1};
+    for (double t : times) {
+        size_t at = static_cast<size_t>(t * rate);
+        for (size_t i = 0; i < 4000; ++i) {
+            const double x = static_cast<double>(i);
+            signal[at + i] += static_cast<float>(0.5 * std::exp(-x / 300.0) * std::sin(x * 0.2));
+        }
+    }
+    const std::vector<double> found = OnsetDetector().detect(signal, rate);
+    ASSERT_EQ(found.size(), std::size(times));
+    for (size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], times[i], 0.005);
+}
+
+class SongFilesTest : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        if (!resources_built()) GTEST_SKIP() << "resources not generated (QV_ASSETS off)";
+        style = &song_styles()[GetParam()];
+        chart = load_json(RES + "/assets/chart/" + style->id + ".json");
+        melody = load_json(RES + "/assets/chart/_melody/" + style->id + ".json");
+    }
+    const SongStyle* style = nullptr;
+    Variant chart, melody;
+};
+
+TEST_P(SongFilesTest, ChartHasTheMetadataAndSaneNotes) {
+    const VariantDict& c = chart.dict();
+    for (const char* key : {"id", "title", "subtitle", "tagline", "artist", "chapter", "sector",
+                            "sector_name", "accent", "bpm", "duration", "preview", "audio", "difficulties"})
+        EXPECT_TRUE(c.has(key)) << style->id << " lacks " << key;
+    EXPECT_EQ(c.get("id", {}).as_string(), style->id);
+    EXPECT_EQ(c.get("title", {}).as_string(), style->title);
+    EXPECT_NE(c.get("chapter", {}).as_string().find(" // "), std::string::npos);
+    EXPECT_EQ(c.get("audio", {}).as_string(), std::string("assets/audio/") + style->id + ".ogg");
+    const double duration = c.get("duration", {}).as_real();
+    EXPECT_GE(duration, 90.0);
+    EXPECT_LE(duration, 150.0);
+    const VariantDict& diffs = at(c, "difficulties").dict();
+    ASSERT_EQ(diffs.keys(), (std::vector<std::string>{"EZ", "HD", "IN"}));
+    const std::set<std::string> types = {"tap", "drag", "flick", "hold", "pulse", "trace"};
+    size_t prev_count = 0;
+    double prev_level = 0.0;
+    for (const std::string& key : diffs.keys()) {
+        const VariantDict& d = diffs.find(key)->dict();
+        const VariantArray& notes = at(d, "notes").array();
+        EXPECT_GT(notes.size(), prev_count)
+            << style->id << " " << key << ": density must rise with difficulty";
+        EXPECT_GT(d.get("level", {}).as_real(), prev_level);
+        prev_count = notes.size();
+        prev_level = d.get("level", {}).as_real();
+        const int64_t lines = d.get("lines", {}).as_int();
+        EXPECT_TRUE(lines >= 1 && lines <= 3);
+        double last_t = -1.0;
+        for (const Variant& nv : notes) {
+            const VariantDict& n = nv.dict();
+            const std::string type = n.get("type", {}).as_string();
+            const double t = n.get("t", {}).as_real(-1.0);
+            ASSERT_TRUE(types.count(type)) << type;
+            EXPECT_GE(t, last_t) << style->id << " " << key << ": notes out of order";
+            EXPECT_GE(t, 0.0);
+            last_t = t;
+            const double lane = n.get("lane", {}).as_real(9.0);
+            EXPECT_TRUE(lane >= -0.8001 && lane <= 0.8001);
+            double end = t;
+            if (type == "hold" || type == "trace") {
+                const double dur = n.get("dur", {}).as_real();
+                EXPECT_GT(dur, 0.001);
+                EXPECT_LE(dur, 60.0);
+                end += dur;
+            }
+            if (type == "trace") {
+                const VariantArray& path = at(n, "path").array();
+                EXPECT_GE(path.size(), 2u);
+                for (const Variant& p : path) EXPECT_GE(p.array().size(), 2u);
+            }
+            if (type == "pulse") {
+                const int64_t dir = n.get("dir", {}).as_int();
+                EXPECT_TRUE(dir == 1 || dir == -1);
+            }
+            EXPECT_LE(end + 2.0, duration) << style->id << ": the audio must outlast the last note by 2 s";
+        }
+        const VariantArray& events = at(d, "events").array();
+        EXPECT_GE(events.size(), 4u);
+        bool splits = false;
+        for (const Variant& e : events) splits = splits || e.dict().get("split", {}).as_int() > 0;
+        EXPECT_EQ(splits, lines > 1) << style->id << " " << key;
+    }
+}
+
+TEST_P(SongFilesTest, MelodyIsVoicedWideAndAgreesWithTheChartLanes) {
+    EXPECT_DOUBLE_EQ(melody.dict().get("step", {}).as_real(), MELODY_STEP);
+    std::vector<int> samples;
+    for (const Variant& v : at(melody.dict(), "midi").array())
+        samples.push_back(static_cast<int>(v.as_int()));
+    std::vector<int> voiced;
+    for (int s : samples)
+        if (s > 0) voiced.push_back(s);
+    ASSERT_GE(voiced.size(), 8u);
+    EXPECT_GE(
+        *std::max_element(voiced.begin(), voiced.end()) - *std::min_element(voiced.begin(), voiced.end()),
+        12);
+    EXPECT_LT(voiced.size(), samples.size()) << "rests are unvoiced";
+    const VariantDict& diffs = at(chart.dict(), "difficulties").dict();
+    for (const std::string& key : diffs.keys()) {
+        for (const Variant& nv : at(diffs.find(key)->dict(), "notes").array()) {
+            const double t = nv.dict().get("t", {}).as_real();
+            const double ml = melody_lane(samples, t);
+            if (std::isnan(ml)) continue;
+            const double snapped = ChartSanitiser::snap_lane(ml);
+            EXPECT_NEAR(nv.dict().get("lane", {}).as_real(), snapped, 1e-6)
+                << style->id << " " << key << " t=" << t;
+        }
+    }
+}
+
+TEST_P(SongFilesTest, NotesSitOnOnsetsOfTheRenderedAudio) {
+    const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + style->id + ".ogg");
+    ASSERT_EQ(audio.rate, 44100);
+    ASSERT_EQ(audio.channels, 2);
+    EXPECT_LT(audio.peak, 1.0f) << "clipping";
+    double energy = 0.0;
+    for (float v : audio.mono) energy += static_cast<double>(v) * v;
+    const double rms_db = 10.0 * std::log10(energy / std::max<size_t>(audio.mono.size(), 1) + 1e-12);
+    EXPECT_GT(rms_db, -21.0) << style->id << ": too quiet";
+    EXPECT_LT(rms_db, -11.0) << style->id << ": too loud";
+    const double seconds = static_cast<double>(audio.mono.size()) / audio.rate;
+    EXPECT_NEAR(seconds, chart.dict().get("duration", {}).as_real(), 0.05);
+    const std::vector<double> onsets = OnsetDetector().detect(audio.mono, audio.rate);
+    size_t total = 0, matched = 0;
+    std::string misses;
+    const VariantDict& diffs = at(chart.dict(), "difficulties").dict();
+    for (const std::string& key : diffs.keys()) {
+        for (const Variant& nv : at(diffs.find(key)->dict(), "notes").array()) {
+            const double t = nv.dict().get("t", {}).as_real();
+            auto it = std::lower_bound(onsets.begin(), onsets.end(), t - 0.010);
+            ++total;
+            if (it != onsets.end() && *it <= t + 0.010) {
+                ++matched;
+            } else if (misses.size() < 400) {
+                misses += key + "@" + std::to_string(t) + " ";
+            }
+        }
+    }
+    const double ratio = static_cast<double>(matched) / std::max<size_t>(total, 1);
+    EXPECT_GE(ratio, 0.95) << style->id << ": " << matched << " of " << total
+                           << " notes on a detected onset (" << onsets.size() << " onsets); missed "
+                           << misses;
+}
+
+TEST_P(SongFilesTest, TheGameReadsTheChartAndMelodyWithNothingDropped) {
+    const std::string path = RES + "/assets/chart/" + style->id + ".json";
+    LogCapture log;
+    const std::optional<SongChart> song = ChartSanitiser::read(read_file(path), path);
+    ASSERT_TRUE(song.has_value());
+    EXPECT_EQ(log.warnings() + log.errors(), 0) << (log.entries().empty() ? "" : log.entries()[0].message);
+    const VariantDict& diffs = at(chart.dict(), "difficulties").dict();
+    ASSERT_EQ(song->difficulties.size(), diffs.size());
+    for (const auto& [key, diff] : song->difficulties) {
+        ASSERT_TRUE(diffs.has(key));
+        EXPECT_EQ(diff.notes.size(), at(diffs.find(key)->dict(), "notes").array().size())
+            << style->id << " " << key;
+        EXPECT_EQ(diff.events.size(), at(diffs.find(key)->dict(), "events").array().size())
+            << style->id << " " << key;
+    }
+    const std::string mpath = RES + "/assets/chart/_melody/" + style->id + ".json";
+    const MelodyCurve curve = MelodyCurve::from_json(read_file(mpath), mpath);
+    ASSERT_FALSE(curve.empty());
+    EXPECT_GE(curve.hi() - curve.lo(), 3.0) << "the curve must be wide enough to give lanes";
+    // The lanes the chart wrote are the lanes the game takes from the curve.
+    for (const auto& [key, diff] : song->difficulties)
+        for (const ChartNote& n : diff.notes) {
+            const double lane = curve.lane_at(n.t);
+            if (std::isnan(lane)) continue;
+            EXPECT_NEAR(ChartSanitiser::snap_lane(lane), n.lane, 1e-6) << key << " t=" << n.t;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSongs, SongFilesTest, ::testing::Range(0, 25),
+                         [](const auto& info) { return std::string(song_styles()[info.param].id); });
+
+TEST(SongCatalogueTest, NoteTypesAppearFromTheirTierAndDensityRisesWithTier) {
+    if (!resources_built()) GTEST_SKIP() << "resources not generated";
+    std::set<std::string> seen;
+    std::map<int, double> in_density;
+    std::map<int, int> songs_in_tier;
+    for (int i = 0; i < 25; ++i) {
+        const SongStyle& s = song_styles()[i];
+        const Variant chart = load_json(RES + "/assets/chart/" + s.id + ".json");
+        const VariantDict& diffs = at(chart.dict(), "difficulties").dict();
+        for (const std::string& key : diffs.keys())
+            for (const Variant& n : at(diffs.find(key)->dict(), "notes").array())
+                seen.insert(n.dict().get("type", {}).as_string());
+        ++songs_in_tier[song_tier(i)];
+        in_density[song_tier(i)] +=
+            at(diffs.find("IN")->dict(), "notes").array().size() / chart.dict().get("duration", {}).as_real();
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"tap", "drag", "flick", "hold", "pulse", "trace"}));
+    for (int tier = 1; tier < 4; ++tier)
+        EXPECT_GT(in_density[tier] / songs_in_tier[tier], in_density[tier - 1] / songs_in_tier[tier - 1])
+            << tier;
+}
+
+TEST(SongDeterminismTest, RegeneratingASongGivesTheSameBytesAsTheBuild) {
+    if (!resources_built()) GTEST_SKIP() << "resources not generated";
+    const SongAssets a = make_song_assets(0);
+    EXPECT_EQ(std::string(a.ogg.begin(), a.ogg.end()), read_file(RES + "/assets/audio/quorvale_drift.ogg"));
+    EXPECT_EQ(a.chart_json, read_file(RES + "/assets/chart/quorvale_drift.json"));
+    EXPECT_EQ(a.melody_json, read_file(RES + "/assets/chart/_melody/quorvale_drift.json"));
+}
+
+}  // namespace
+}  // namespace qv::assetgen

@@ -1,0 +1,74 @@
+#include "tools/assetgen/onset_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "tools/assetgen/dsp.h"
+
+namespace qv::assetgen {
+namespace {
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> wl = std::polar(1.0, -TAU / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1.0);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<double> detect_onsets(const std::vector<float>& mono, int rate) {
+    constexpr int WINDOW = 512, HOP = 64;
+    const size_t frames = mono.size() > WINDOW ? (mono.size() - WINDOW) / HOP : 0;
+    std::vector<double> flux(frames, 0.0), prev(WINDOW / 2, 0.0), mag(WINDOW / 2, 0.0), hann(WINDOW);
+    std::vector<std::complex<double>> buf(WINDOW);
+    for (int i = 0; i < WINDOW; ++i) hann[i] = 0.5 - 0.5 * std::cos(TAU * i / WINDOW);
+    for (size_t f = 0; f < frames; ++f) {
+        for (int i = 0; i < WINDOW; ++i) buf[i] = mono[f * HOP + i] * hann[i];
+        fft(buf);
+        double sum = 0.0;
+        for (int k = 1; k < WINDOW / 2; ++k) {
+            mag[k] = std::log1p(100.0 * std::abs(buf[k]));
+            sum += std::max(0.0, mag[k] - prev[k]);
+        }
+        flux[f] = sum;
+        std::swap(prev, mag);
+    }
+    // A stricter threshold than a casual listener's: what passes here stands out clearly.
+    std::vector<double> onsets, win;
+    const long half = 48;
+    for (size_t f = 1; f + 1 < frames; ++f) {
+        bool top = true;
+        for (long d = -6; d <= 6 && top; ++d) {
+            long g = static_cast<long>(f) + d;
+            if (d != 0 && g >= 0 && g < static_cast<long>(frames) &&
+                (flux[g] > flux[f] || (d < 0 && flux[g] == flux[f])))
+                top = false;
+        }
+        if (!top) continue;
+        win.clear();
+        for (long g = static_cast<long>(f) - half; g <= static_cast<long>(f) + half; ++g)
+            if (g >= 0 && g < static_cast<long>(frames)) win.push_back(flux[g]);
+        std::nth_element(win.begin(), win.begin() + win.size() / 2, win.end());
+        if (flux[f] > win[win.size() / 2] * 1.5 + 4.0) onsets.push_back((f * HOP + WINDOW / 2.0) / rate);
+    }
+    return onsets;
+}
+
+}  // namespace qv::assetgen

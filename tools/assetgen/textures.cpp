@@ -1,0 +1,581 @@
+#include "tools/assetgen/textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/core/rng.h"
+#include "tools/assetgen/image.h"
+
+namespace qv::assetgen {
+namespace {
+
+constexpr float PI_F = 3.14159265f;
+const Rgba WHITE{1, 1, 1, 1};
+
+using Sdf = std::function<float(float, float)>;
+
+Sdf unite(Sdf a, Sdf b) {
+    return [a, b](float x, float y) { return std::min(a(x, y), b(x, y)); };
+}
+Sdf cut(Sdf a, Sdf b) {
+    return [a, b](float x, float y) { return std::max(a(x, y), -b(x, y)); };
+}
+
+// Icons are drawn on a 128 px canvas, white on transparent (the game tints them).
+Sdf icon_shape(const std::string& name) {
+    using namespace sd;
+    const float c = 64.0f;
+    if (name == "gears" || name == "clockwork") {
+        Sdf gear = [=](float x, float y) {
+            const float a = std::atan2(y - c, x - c);
+            const float teeth = std::cos(a * 8.0f) > 0.2f ? 8.0f : 0.0f;
+            return std::hypot(x - c, y - c) - (40.0f + teeth);
+        };
+        Sdf body =
+            cut(gear, [=](float x, float y) { return circle(x, y, c, c, name == "gears" ? 14.0f : 30.0f); });
+        if (name == "gears") return body;
+        Sdf hands = unite([=](float x, float y) { return segment(x, y, c, c, c, c - 22, 4); },
+                          [=](float x, float y) { return segment(x, y, c, c, c + 16, c + 8, 4); });
+        return unite(body, hands);
+    }
+    if (name == "metronome") {
+        Sdf body = [=](float x, float y) {
+            const float w = 14.0f + (y - 18.0f) * 0.32f;
+            const float dx = std::fabs(x - c) - w, dy = std::max(18.0f - y, y - 112.0f);
+            const float outer = std::max(dx, dy);
+            return std::fabs(outer) - 4.0f;
+        };
+        Sdf arm = [=](float x, float y) { return segment(x, y, c, 96, c + 26, 30, 4); };
+        Sdf weight = [=](float x, float y) { return box(x, y, c + 17, 52, 8, 6, 2); };
+        return unite(unite(body, arm), weight);
+    }
+    if (name == "stopwatch") {
+        Sdf face = [=](float x, float y) { return ring(x, y, c, 72, 40, 5); };
+        Sdf crown = [=](float x, float y) { return box(x, y, c, 22, 10, 6, 2); };
+        Sdf hand = [=](float x, float y) { return segment(x, y, c, 72, c + 16, 52, 4); };
+        return unite(unite(face, crown), hand);
+    }
+    if (name == "falling-star") {
+        Sdf s = [=](float x, float y) { return star(x, y, 84, 42, 26, 11, 5, 0.2f); };
+        for (int k = 0; k < 3; ++k) {
+            const float o = (k - 1) * 12.0f;
+            Sdf trail = [=](float x, float y) {
+                return segment(x, y, 66 + o, 62 + o, 22 + o, 106 + o, 3.0f + (k == 1));
+            };
+            s = unite(s, trail);
+        }
+        return s;
+    }
+    if (name == "ufo") {
+        Sdf saucer = [=](float x, float y) { return ellipse(x, y, c, 74, 52, 16); };
+        Sdf dome = cut([=](float x, float y) { return circle(x, y, c, 66, 24); },
+                       [=](float, float y) { return 66.0f - y; });
+        Sdf lights = [=](float x, float y) {
+            return std::min(
+                {circle(x, y, c - 28, 76, 5), circle(x, y, c, 80, 5), circle(x, y, c + 28, 76, 5)});
+        };
+        return cut(unite(saucer, dome), lights);
+    }
+    if (name == "speaker") {
+        Sdf box_part = [=](float x, float y) { return box(x, y, 30, c, 12, 16, 3); };
+        Sdf cone = [=](float x, float y) {
+            const float t = std::clamp((x - 38.0f) / 30.0f, 0.0f, 1.0f);
+            const float hh = 16.0f + 22.0f * t;
+            return std::max(std::max(38.0f - x, x - 68.0f), std::fabs(y - c) - hh);
+        };
+        Sdf waves = unite([=](float x, float y) { return arc(x, y, 66, c, 24, 4, -0.8f, 0.8f); },
+                          [=](float x, float y) { return arc(x, y, 66, c, 42, 4, -0.8f, 0.8f); });
+        return unite(unite(box_part, cone), waves);
+    }
+    if (name == "boombox") {
+        Sdf body = cut(
+            [=](float x, float y) { return box(x, y, c, 74, 56, 34, 8); },
+            [=](float x, float y) { return std::min(circle(x, y, 36, 78, 16), circle(x, y, 92, 78, 16)); });
+        Sdf cones = [=](float x, float y) {
+            return std::min(circle(x, y, 36, 78, 7), circle(x, y, 92, 78, 7));
+        };
+        Sdf handle = [=](float x, float y) { return arc(x, y, c, 44, 30, 4, PI_F, 2 * PI_F); };
+        return unite(unite(body, cones), handle);
+    }
+    if (name == "death-star") {
+        Sdf ball = cut([=](float x, float y) { return circle(x, y, c, c, 46); },
+                       [=](float x, float y) { return circle(x, y, 46, 46, 13); });
+        Sdf dish = [=](float x, float y) { return circle(x, y, 46, 46, 5); };
+        Sdf equator = [=](float x, float y) {
+            return std::max(std::fabs(y - 70.0f) - 2.5f, circle(x, y, c, c, 47));
+        };
+        return cut(unite(ball, dish), equator);
+    }
+    if (name == "ring") return [=](float x, float y) { return ring(x, y, c, c, 40, 9); };
+    if (name == "circle") return [=](float x, float y) { return circle(x, y, c, c, 44); };
+    if (name == "medal") {
+        Sdf disc = cut([=](float x, float y) { return circle(x, y, c, 82, 30); },
+                       [=](float x, float y) { return star(x, y, c, 82, 16, 7, 5, 0.0f); });
+        Sdf ribbon = unite([=](float x, float y) { return segment(x, y, 40, 12, 58, 54, 7); },
+                           [=](float x, float y) { return segment(x, y, 88, 12, 70, 54, 7); });
+        return unite(disc, ribbon);
+    }
+    if (name == "laurels") {
+        Sdf s = [](float, float) { return 1e9f; };
+        for (int side = -1; side <= 1; side += 2) {
+            s = unite(s, [=](float x, float y) {
+                return arc(x, y, c, 60, 42, 3, side < 0 ? 1.9f : -0.35f, side < 0 ? 3.5f : 1.25f);
+            });
+            for (int k = 0; k < 5; ++k) {
+                const float a = (side < 0 ? 1.95f : 1.2f) + (side < 0 ? 1 : -1) * k * 0.35f;
+                const float lx = c + 42 * std::cos(a), ly = 60 + 42 * std::sin(a);
+                const float ox = lx + side * 9.0f, oy = ly - 6.0f;
+                s = unite(s, [=](float x, float y) { return ellipse(x, y, ox, oy, 9, 5); });
+            }
+        }
+        return s;
+    }
+    if (name == "musical-notes") {
+        Sdf heads = [=](float x, float y) {
+            return std::min(ellipse(x, y, 38, 92, 14, 10), ellipse(x, y, 90, 82, 14, 10));
+        };
+        Sdf stems = [=](float x, float y) {
+            return std::min(segment(x, y, 50, 90, 50, 30, 4), segment(x, y, 102, 80, 102, 20, 4));
+        };
+        Sdf beam = [=](float x, float y) { return segment(x, y, 50, 30, 102, 20, 7); };
+        return unite(unite(heads, stems), beam);
+    }
+    if (name == "podium") {
+        return [=](float x, float y) {
+            return std::min(
+                {box(x, y, c, 78, 18, 34, 2), box(x, y, 26, 92, 18, 20, 2), box(x, y, 102, 98, 18, 14, 2)});
+        };
+    }
+    if (name == "headphones") {
+        Sdf band = [=](float x, float y) { return arc(x, y, c, 66, 40, 5, PI_F, 2 * PI_F); };
+        Sdf cups = [=](float x, float y) {
+            return std::min(box(x, y, 26, 84, 10, 20, 5), box(x, y, 102, 84, 10, 20, 5));
+        };
+        return unite(band, cups);
+    }
+    return [=](float x, float y) { return sd::circle(x, y, c, c, 40); };
+}
+
+Rgba line_colour(const std::string& name) {
+    if (name == "cyan") return {0.0f, 0.96f, 0.83f, 1};
+    if (name == "purple") return {0.55f, 0.5f, 1.0f, 1};
+    if (name == "magenta") return {1.0f, 0.24f, 0.6f, 1};
+    return {1, 1, 1, 1};
+}
+
+// A ring of flame tongues around a centre, drawn into one cell of a sheet; phase animates it.
+void flame_ring(Image& img, float cx, float cy, float r, float phase, float grow, Rgba tint, Rng& rng) {
+    const int tongues = 18;
+    for (int k = 0; k < tongues; ++k) {
+        const float a = k * 2 * PI_F / tongues + phase * 0.8f;
+        const float len =
+            r * (0.25f + 0.2f * std::sin(phase * 6.0f + k * 1.7f) + 0.1f * static_cast<float>(rng.randf())) *
+            grow;
+        const float x0 = cx + r * std::cos(a), y0 = cy + r * std::sin(a);
+        const float x1 = cx + (r + len) * std::cos(a), y1 = cy + (r + len) * std::sin(a);
+        const int bx0 = static_cast<int>(std::min(x0, x1) - 12),
+                  by0 = static_cast<int>(std::min(y0, y1) - 12);
+        const int bx1 = static_cast<int>(std::max(x0, x1) + 12),
+                  by1 = static_cast<int>(std::max(y0, y1) + 12);
+        Rgba c = tint;
+        c.a = 0.55f;
+        img.fill_sdf([=](float x, float y) { return sd::segment(x, y, x0, y0, x1, y1, r * 0.07f); }, c, bx0,
+                     by0, bx1, by1);
+    }
+    Rgba rc = tint;
+    rc.a = 0.9f;
+    const int b0x = static_cast<int>(cx - r - 4), b0y = static_cast<int>(cy - r - 4);
+    img.fill_sdf([=](float x, float y) { return sd::ring(x, y, cx, cy, r, r * 0.06f); }, rc, b0x, b0y,
+                 static_cast<int>(cx + r + 5), static_cast<int>(cy + r + 5));
+}
+
+}  // namespace
+
+bool write_icons(const std::string& out) {
+    const char* names[] = {"gears",   "metronome",     "stopwatch", "falling-star", "ufo",       "speaker",
+                           "boombox", "death-star",    "ring",      "circle",       "clockwork", "medal",
+                           "laurels", "musical-notes", "podium",    "headphones"};
+    bool ok = true;
+    for (const char* n : names) {
+        Image img(128, 128);
+        img.fill_sdf(icon_shape(n), WHITE);
+        ok = img.save(out + "/assets/sprites/icons/ostravine_" + n + ".png") && ok;
+        if (std::string(n) == "medal") ok = img.save(out + "/assets/sprites/icons/vennic_medal.png") && ok;
+    }
+    return ok;
+}
+
+bool write_judgment_textures(const std::string& out) {
+    bool ok = true;
+    for (const char* n : {"cyan", "white", "purple", "magenta"}) {
+        const Rgba col = line_colour(n);
+        Image line(1600, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 1600; ++x) {
+                const float dy = std::fabs(y + 0.5f - 24.0f);
+                const float ends = std::clamp(std::min(x + 0.5f, 1599.5f - x) / 160.0f, 0.0f, 1.0f);
+                const float core = std::clamp(2.5f - dy, 0.0f, 1.0f);
+                const float glow = std::exp(-dy * dy / 60.0f) * 0.55f;
+                const float a = std::clamp(core + glow, 0.0f, 1.0f) * ends;
+                Rgba c = col;
+                const float w = core;  // the core burns white
+                c.r = c.r + (1 - c.r) * w, c.g = c.g + (1 - c.g) * w, c.b = c.b + (1 - c.b) * w;
+                line.blend(x, y, c, a);
+            }
+        ok = line.save(out + "/assets/sprites/judgment/line_" + n + ".png") && ok;
+        Image halo(256, 256);
+        halo.glow(128, 128, 128, col, 2.2f);
+        halo.glow(128, 128, 40, {1, 1, 1, 0.6f}, 2.0f);
+        ok = halo.save(out + "/assets/sprites/judgment/halo_" + n + ".png") && ok;
+    }
+    return ok;
+}
+
+bool write_note_textures(const std::string& out) {
+    using namespace sd;
+    bool ok = true;
+    const std::string dir = out + "/assets/sprites/notes/";
+    {
+        Image img(128, 128);
+        img.glow(64, 64, 62, {1, 1, 1, 0.5f}, 1.5f);
+        img.fill_sdf([](float x, float y) { return circle(x, y, 64, 64, 40); }, WHITE);
+        ok = img.save(dir + "skelby_orb.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf([](float x, float y) { return ring(x, y, 64, 64, 44, 9); }, WHITE);
+        ok = img.save(dir + "skelby_ring.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf([](float x, float y) { return star(x, y, 64, 66, 56, 24, 5, 0.0f); }, WHITE);
+        ok = img.save(dir + "skelby_star.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf([](float x, float y) { return star(x, y, 64, 64, 60, 9, 4, 0.0f); }, WHITE);
+        img.glow(64, 64, 30, WHITE, 1.5f);
+        ok = img.save(dir + "skelby_spark.png") && ok;
+    }
+    {
+        // A teardrop flame pointing up, soft edged: the trace head.
+        Image img(128, 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const float u = (x + 0.5f - 64.0f) / 64.0f, v = (y + 0.5f) / 128.0f;
+                const float width = 0.75f * std::sqrt(std::max(0.0f, v)) * (1.0f - v * 0.55f);
+                const float d = std::fabs(u) / std::max(width, 1e-3f);
+                if (d >= 1.0f) continue;
+                const float a = std::pow(1.0f - d, 1.3f) * std::clamp((1.0f - v) * 4.0f, 0.0f, 1.0f) *
+                                std::clamp(v * 3.0f, 0.0f, 1.0f);
+                img.blend(x, y, {1.0f, 0.95f - 0.3f * v, 0.8f - 0.5f * v, 1.0f}, a);
+            }
+        ok = img.save(dir + "trace_flame.png") && ok;
+    }
+    {
+        // The teleport sigil lives in the top-left 128 px cell; the other cells hold its turned phases.
+        Image img(256, 256);
+        for (int cell = 0; cell < 4; ++cell) {
+            const float ox = (cell % 2) * 128.0f, oy = (cell / 2) * 128.0f, rot = cell * 0.2f;
+            const int x0 = static_cast<int>(ox), y0 = static_cast<int>(oy);
+            img.fill_sdf([=](float x, float y) { return ring(x, y, ox + 64, oy + 64, 56, 2.5f); }, WHITE, x0,
+                         y0, x0 + 128, y0 + 128);
+            img.fill_sdf([=](float x, float y) { return ring(x, y, ox + 64, oy + 64, 44, 1.5f); }, WHITE, x0,
+                         y0, x0 + 128, y0 + 128);
+            img.fill_sdf(
+                [=](float x, float y) {
+                    return std::fabs(star(x, y, ox + 64, oy + 64, 42, 18, 6, rot)) - 1.5f;
+                },
+                WHITE, x0, y0, x0 + 128, y0 + 128);
+            for (int k = 0; k < 12; ++k) {
+                const float a = rot + k * PI_F / 6.0f;
+                const float px = ox + 64 + 50 * std::cos(a), py = oy + 64 + 50 * std::sin(a);
+                img.fill_sdf([=](float x, float y) { return circle(x, y, px, py, 2.5f); }, WHITE, x0, y0,
+                             x0 + 128, y0 + 128);
+            }
+        }
+        ok = img.save(dir + "nocra_teleport_circle.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        for (int cell = 0; cell < 4; ++cell) {
+            const float ox = (cell % 2) * 64.0f + 32, oy = (cell / 2) * 64.0f + 32;
+            const int x0 = (cell % 2) * 64, y0 = (cell / 2) * 64;
+            img.glow(ox, oy, 30, {1.0f, 0.85f, 0.6f, 0.9f}, 1.6f, x0, y0, x0 + 64, y0 + 64);
+            img.fill_sdf([=](float x, float y) { return ring(x, y, ox, oy, 20 + cell, 2.0f); },
+                         {1, 1, 1, 0.8f}, x0, y0, x0 + 64, y0 + 64);
+        }
+        ok = img.save(dir + "nocra_inferno_aura.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        img.glow(64, 64, 62, WHITE, 1.2f);
+        for (int k = 0; k < 6; ++k) {
+            const float a = k * PI_F / 3.0f;
+            img.fill_sdf(
+                [=](float x, float y) {
+                    return segment(x, y, 64, 64, 64 + 58 * std::cos(a), 64 + 58 * std::sin(a), 2);
+                },
+                {1, 1, 1, 0.8f});
+        }
+        ok = img.save(dir + "hit_magic.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf([](float x, float y) { return star(x, y, 64, 64, 58, 20, 5, 0.0f); }, WHITE);
+        ok = img.save(dir + "hit_star.png") && ok;
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf([](float x, float y) { return ring(x, y, 64, 64, 50, 6); }, WHITE);
+        img.glow(64, 64, 60, {1, 1, 1, 0.35f}, 2.0f);
+        ok = img.save(dir + "hit_circle.png") && ok;
+    }
+    return ok;
+}
+
+bool write_fire_sheets(const std::string& out) {
+    bool ok = true;
+    const std::string dir = out + "/assets/sprites/notes/";
+    {
+        Image img(1600, 1600);  // 8 x 8 cells of 200 px: a ring of fire flaring then fading
+        Rng rng(4242);
+        for (int cell = 0; cell < 64; ++cell) {
+            const float cx = (cell % 8) * 200.0f + 100, cy = (cell / 8) * 200.0f + 100;
+            const float life = cell / 63.0f;
+            const float grow = std::sin(life * PI_F);
+            Rgba tint{1.0f, 0.9f - 0.4f * life, 0.7f - 0.5f * life, 1.0f};
+            flame_ring(img, cx, cy, 40.0f + 35.0f * life, life * 6.0f, 0.4f + grow, tint, rng);
+            const int x0 = (cell % 8) * 200, y0 = (cell / 8) * 200;
+            img.glow(cx, cy, 90, {1.0f, 0.8f, 0.5f, 0.35f * grow}, 2.0f, x0, y0, x0 + 200, y0 + 200);
+        }
+        ok = img.save(dir + "nocra_fire_circles.png") && ok;
+    }
+    {
+        Image img(480, 672);  // 5 columns x 7 rows of 96 px, yellow circle flames
+        Rng rng(777);
+        for (int cell = 0; cell < 35; ++cell) {
+            const float cx = (cell % 5) * 96.0f + 48, cy = (cell / 5) * 96.0f + 48;
+            const float life = cell / 34.0f;
+            flame_ring(img, cx, cy, 22.0f + 8.0f * life, life * 5.0f, 0.6f + std::sin(life * PI_F),
+                       {1.0f, 0.85f, 0.2f, 1.0f}, rng);
+        }
+        ok = img.save(dir + "nocra_circleflame_yellow.png") && ok;
+    }
+    return ok;
+}
+
+bool write_particles(const std::string& out) {
+    using namespace sd;
+    bool ok = true;
+    const std::string dir = out + "/assets/particles/";
+    auto save = [&](const Image& img, const std::string& name) { ok = img.save(dir + name) && ok; };
+    {
+        Image img(64, 64);
+        img.fill_sdf([](float x, float y) { return star(x, y, 32, 32, 30, 4, 4, 0.0f); }, WHITE);
+        img.glow(32, 32, 14, WHITE, 1.5f);
+        save(img, "hit_spark.png");
+    }
+    {
+        Image img(128, 128);
+        img.glow(64, 64, 64, WHITE, 3.0f);
+        img.fill_sdf(
+            [](float x, float y) { return std::max(std::fabs(y - 64) - 1.5f, std::fabs(x - 64) - 62); },
+            {1, 1, 1, 0.7f});
+        img.fill_sdf(
+            [](float x, float y) { return std::max(std::fabs(x - 64) - 1.5f, std::fabs(y - 64) - 62); },
+            {1, 1, 1, 0.7f});
+        save(img, "hit_flare.png");
+    }
+    {
+        Image img(64, 64);
+        img.fill_sdf([](float x, float y) { return star(x, y, 32, 33, 30, 12, 5, 0.0f); }, WHITE);
+        save(img, "hit_star.png");
+    }
+    {
+        Image img(128, 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const float d = std::hypot(x + 0.5f - 64, y + 0.5f - 64);
+                img.blend(x, y, WHITE, std::exp(-(d - 48) * (d - 48) / 50.0f));
+            }
+        save(img, "ring_soft.png");
+    }
+    {
+        Image img(128, 128);
+        img.glow(64, 64, 64, WHITE, 2.5f);
+        save(img, "light_soft.png");
+    }
+    const std::string hit = "drovan_hit/", base = "drovan_base/";
+    {
+        Image img(128, 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const float u = (x + 0.5f - 64) / 40.0f, v = (y + 0.5f) / 128.0f;
+                const float w = std::sin(v * PI_F) * (1.0f - 0.5f * v);
+                const float d = std::fabs(u) / std::max(w, 1e-3f);
+                if (d < 1.0f) img.blend(x, y, WHITE, (1.0f - d) * std::sin(v * PI_F));
+            }
+        save(img, hit + "flame_02.png");
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf(
+            [](float x, float y) {
+                return arc(x, y, 64, 110, 80, 3.0f * std::clamp(1.0f - std::fabs(x - 64) / 64, 0.1f, 1.0f),
+                           3.6f, 5.8f);
+            },
+            WHITE);
+        save(img, hit + "slash_02.png");
+    }
+    {
+        Image img(64, 64);
+        img.fill_sdf([](float x, float y) { return segment(x, y, 8, 32, 56, 32, 2.5f); }, WHITE);
+        img.glow(32, 32, 20, WHITE, 2.0f);
+        save(img, hit + "spark_02.png");
+    }
+    {
+        Image img(64, 64);
+        img.fill_sdf([](float x, float y) { return star(x, y, 32, 32, 30, 5, 6, 0.3f); }, WHITE);
+        save(img, hit + "spark_04.png");
+    }
+    for (int k : {3, 5}) {
+        Image img(128, 128);
+        for (int j = 0; j < 3; ++j)
+            img.fill_sdf(
+                [=](float x, float y) {
+                    return ring(x, y, 64, 64, 20.0f + 18.0f * j, 1.5f + (k == 5) * 1.0f);
+                },
+                {1, 1, 1, 0.9f - 0.2f * j});
+        img.fill_sdf(
+            [=](float x, float y) {
+                return std::fabs(star(x, y, 64, 64, 56, 22, k == 3 ? 6 : 8, 0.0f)) - 1.2f;
+            },
+            WHITE);
+        save(img, base + "magic_0" + std::to_string(k) + ".png");
+    }
+    {
+        Image img(128, 128);
+        img.fill_sdf([](float x, float y) { return star(x, y, 64, 64, 62, 10, 8, 0.0f); }, WHITE);
+        img.glow(64, 64, 30, WHITE, 1.2f);
+        save(img, base + "star_09.png");
+    }
+    const float ring_widths[] = {0, 30.0f, 0, 4.0f, 2.0f, 8.0f};
+    for (int k : {1, 3, 4, 5}) {
+        Image img(128, 128);
+        if (k == 1) {
+            img.fill_sdf([](float x, float y) { return circle(x, y, 64, 64, 56); }, WHITE);
+        } else {
+            const float w = ring_widths[k];
+            img.fill_sdf([=](float x, float y) { return ring(x, y, 64, 64, 58 - w, w); }, WHITE);
+        }
+        save(img, base + "circle_0" + std::to_string(k) + ".png");
+    }
+    {
+        Image img(128, 128);
+        img.glow(64, 64, 64, WHITE, 4.0f);
+        img.glow(64, 64, 16, WHITE, 1.0f);
+        save(img, base + "light_02.png");
+    }
+    return ok;
+}
+
+namespace {
+
+// Tileable gradient noise on a period-p lattice, summed in octaves.
+float lattice_grad(int ix, int iy, uint32_t seed, float dx, float dy) {
+    uint32_t h =
+        static_cast<uint32_t>(ix) * 374761393u + static_cast<uint32_t>(iy) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    const float a = (h & 0xffff) / 65536.0f * 2 * PI_F;
+    return std::cos(a) * dx + std::sin(a) * dy;
+}
+
+float periodic_noise(float x, float y, int period, uint32_t seed) {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto fade = [](float t) { return t * t * t * (t * (t * 6 - 15) + 10); };
+    auto g = [&](int i, int j) {
+        return lattice_grad(((x0 + i) % period + period) % period, ((y0 + j) % period + period) % period,
+                            seed, fx - i, fy - j);
+    };
+    const float u = fade(fx), v = fade(fy);
+    const float a = g(0, 0) + u * (g(1, 0) - g(0, 0));
+    const float b = g(0, 1) + u * (g(1, 1) - g(0, 1));
+    return a + v * (b - a);
+}
+
+Image noise_image(int size, uint32_t seed, float freq, int octaves, float gain) {
+    Image img(size, size);
+    const int period = std::max(1, static_cast<int>(std::lround(size * freq)));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float sum = 0.0f, amp = 1.0f, norm = 0.0f;
+            int p = period;
+            for (int o = 0; o < octaves; ++o) {
+                const float s = static_cast<float>(p) / size;
+                sum += amp * periodic_noise(x * s, y * s, p, seed + o);
+                norm += amp;
+                amp *= gain;
+                p *= 2;
+            }
+            const float v = std::clamp(0.5f + 0.75f * sum / norm, 0.0f, 1.0f);
+            img.at(x, y) = {v, v, v, 1.0f};
+        }
+    return img;
+}
+
+void glass_panel(Image& img, float radius) {
+    const float w = static_cast<float>(img.width()), h = static_cast<float>(img.height());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const float d = sd::box(x + 0.5f, y + 0.5f, w / 2, h / 2, w / 2 - 2, h / 2 - 2, radius);
+            if (d > 0.5f) continue;
+            const float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
+            const float rim = std::exp(-(d + 2.0f) * (d + 2.0f) / 6.0f);
+            const float sheen = 0.25f * (1.0f - (y + 0.5f) / h);
+            img.blend(x, y, WHITE, cov * std::clamp(0.35f + sheen + 0.65f * rim, 0.0f, 1.0f));
+        }
+}
+
+}  // namespace
+
+bool write_glass_and_noise(const std::string& out) {
+    bool ok = true;
+    struct Panel {
+        const char* name;
+        int w, h;
+        float r;
+    };
+    for (const Panel& p : {Panel{"panel_lg", 512, 384, 36}, Panel{"panel_md", 320, 224, 28},
+                           Panel{"panel_results", 640, 480, 40}, Panel{"combo_plate", 256, 128, 24}}) {
+        Image img(p.w, p.h);
+        glass_panel(img, p.r);
+        ok = img.save(out + "/assets/sprites/glass/" + p.name + ".png") && ok;
+    }
+    const char* names[] = {"nocra_noise_texture_noise512", "nocra_noise_texture_cover_111",
+                           "nocra_noise_texture_cover_52", "nocra_noise_texture_demo1_7",
+                           "nocra_noise_texture_demo_1_8"};
+    for (int i = 0; i < 5; ++i) {
+        const int size = i == 0 ? 512 : 256;
+        ok =
+            noise_image(size, 17u + i, 0.12f, 2, 0.45f).save(out + "/assets/textures/" + names[i] + ".png") &&
+            ok;
+    }
+    return ok;
+}
+
+bool write_studio_logo(const std::string& out) {
+    // The studio mark: a ring pierced by a rising line, a quarter moon of light above it.
+    Image img(512, 512);
+    img.glow(256, 256, 250, {0.0f, 0.96f, 0.83f, 0.35f}, 2.0f);
+    img.fill_sdf([](float x, float y) { return sd::ring(x, y, 256, 256, 150, 14); }, WHITE);
+    img.fill_sdf([](float x, float y) { return sd::segment(x, y, 300, 300, 400, 400, 14); }, WHITE);
+    img.fill_sdf([](float x, float y) { return sd::star(x, y, 256, 256, 70, 26, 4, 0.0f); },
+                 {0.0f, 0.96f, 0.83f, 1.0f});
+    img.fill_sdf([](float x, float y) { return sd::ring(x, y, 256, 256, 190, 3); }, {1, 1, 1, 0.6f});
+    return img.save(out + "/assets/icons/studio_logo.png");
+}
+
+}  // namespace qv::assetgen
