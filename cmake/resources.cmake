@@ -19,4 +19,4 @@ function(qv_copy_resource_folders)
   add_custom_target(qv_resources ALL DEPENDS ${outputs})
 endfunction()
 
-qv_copy_resource_folders(shaders)
+qv_copy_resource_folders(assets shaders themes)
