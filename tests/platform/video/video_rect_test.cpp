@@ -15,6 +15,7 @@
 #include "platform/scene/scene_tree.h"
 #include "platform/video/video_stream_player.h"
 #include "platform/video/video_stream_theora.h"
+#include "support/gl_test_context.h"
 #include "support/media_encode.h"
 
 namespace qv {
@@ -150,27 +151,18 @@ class VideoRectGlTest : public VideoRectTest {
   protected:
     static constexpr int W = 160;
     static constexpr int H = 100;
-    static void SetUpTestSuite() {
-        WindowSettings ws;
-        ws.width = W;
-        ws.height = H;
-        ws.visible = false;
-        window = Window::create(ws).release();
-        if (window) backend = new GlBackend();
-    }
-    static void TearDownTestSuite() {
-        delete backend;
-        delete window;
-        backend = nullptr;
-        window = nullptr;
-    }
+    static void SetUpTestSuite() { gl.open(W, H); }
+    static void TearDownTestSuite() { gl.close(); }
     void SetUp() override {
         VideoRectTest::SetUp();
-        if (!window || !backend || !backend->is_valid()) GTEST_SKIP() << "no GL 3.3 context";
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
+        window = gl.window();
+        backend = gl.backend();
         window->set_content_scale({W, H}, ContentAspect::Keep);
     }
-    static inline Window* window = nullptr;
-    static inline GlBackend* backend = nullptr;
+    static inline test::GlTestContext gl;
+    Window* window = nullptr;
+    GlBackend* backend = nullptr;
 };
 
 // Played in a tree at half a picture per display frame: every screenshot shows the current picture in
