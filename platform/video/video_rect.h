@@ -3,6 +3,7 @@
 // The three Y'CbCr planes go up into single-channel textures, made once per picture size and
 // refilled only when the player shows a new picture; the shader SHADER turns them into RGB.
 // Nothing is drawn before the first picture. The tint (modulate) multiplies the picture.
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,9 +31,11 @@ class VideoRect : public Node2D {
     [[nodiscard]] Vec2 size() const { return _size; }
 
     [[nodiscard]] int64_t upload_count() const { return _uploads; }  // pictures uploaded (3 planes each)
+    // 0 = Y', 1 = Cb, 2 = Cr; null before the first picture
     [[nodiscard]] const std::shared_ptr<Texture>& plane(int index) const {
+        assert(index >= 0 && index < 3 && "a picture has three planes");
         return _planes[index];
-    }  // 0 = Y', 1 = Cb, 2 = Cr; null before the first picture
+    }
 
   protected:
     void _draw(DrawList& list) override;
