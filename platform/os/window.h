@@ -11,6 +11,7 @@
 #include "platform/core/rect2.h"
 #include "platform/core/transform2d.h"
 #include "platform/input/sdl_input.h"
+#include "platform/os/cursor_shape.h"
 #include "platform/os/content_scale.h"
 #include "platform/os/performance_monitor.h"
 #include "platform/scene/signal.h"
@@ -22,8 +23,6 @@ namespace qv {
 class SceneTree;
 class CanvasRenderer;
 class RenderBackend;
-
-enum class CursorShape : uint8_t { Arrow, PointingHand, IBeam, Move, Busy, Count };
 
 struct WindowSettings {
     std::string title = "Quorvale";

@@ -26,6 +26,7 @@ const Transform2D& CanvasItem::screen_transform() {
 void CanvasItem::set_visible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
+    _visibility_changed();
 }
 
 bool CanvasItem::is_visible_in_tree() const {

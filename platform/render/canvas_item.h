@@ -88,6 +88,7 @@ class CanvasItem : public Node {
 
   protected:
     virtual void _draw(DrawList& list) {}
+    virtual void _visibility_changed() {}  // after set_visible changed the flag (layout reacts)
     void _enter_tree() override { _redraw = true; }
 
   private:

@@ -1,0 +1,41 @@
+#pragma once
+// Internals of FontFace shared by the text sources only (never included outside platform/text).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <string>
+
+#include "platform/text/font_face.h"
+
+namespace qv {
+
+#include <memory>
+
+// The FreeType library, shared by every face so that it outlives the last one (even at exit).
+struct FreeTypeLibrary {
+    FT_Library lib = nullptr;
+    FreeTypeLibrary();
+    ~FreeTypeLibrary();
+};
+[[nodiscard]] const std::shared_ptr<FreeTypeLibrary>& ft_library_ref();
+[[nodiscard]] FT_Library ft_library();
+
+struct FontFace::Impl {
+    std::shared_ptr<FreeTypeLibrary> library;
+    FT_Face face = nullptr;
+    std::string bytes;  // the file contents; FreeType and HarfBuzz read from here
+    hb_blob_t* blob = nullptr;
+    hb_face_t* hb_face = nullptr;
+    hb_font_t* hb_font = nullptr;  // scale = units per em: positions come back in font units
+    int upem = 1000;
+    std::string family;
+    long pixel_size_26_6 = -1;  // the size FreeType is currently set to
+    int strike_ppem = 0;        // bitmap-only faces: the pixel size of the chosen strike
+
+    // Sets FreeType to a pixel size; for bitmap faces picks the nearest strike and returns the scale
+    // from the strike to the asked size (1 for outline faces).
+    float set_pixel_size(float px);
+};
+
+}  // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+// Turning a laid-out paragraph into textured quads on glyph atlas pages (what a draw call needs).
+#include <vector>
+
+#include "platform/core/rect2.h"
+#include "platform/text/glyph_atlas.h"
+#include "platform/text/text_paragraph.h"
+
+namespace qv {
+
+struct GlyphQuad {
+    int page = 0;
+    Rect2 rect;    // on screen, in the caller's coordinates
+    Rect2 source;  // pixels in the atlas page
+    bool color = false;
+    uint16_t span = 0;  // the paragraph span of its glyph
+};
+
+// Appends the quads of every line; `origin` is the paragraph's top-left. `outline` > 0 gives the
+// stroked borders instead of the glyphs (draw them first, under the glyphs).
+void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas, std::vector<GlyphQuad>& out,
+                       float outline = 0.0f);
+
+}  // namespace qv

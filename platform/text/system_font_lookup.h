@@ -1,0 +1,38 @@
+#pragma once
+// fontconfig queries behind SystemFont and the system fallback; results are cached per process.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text/font_face.h"
+
+namespace qv {
+
+struct FontLocation {
+    std::string path;
+    int index = 0;
+};
+
+class SystemFontLookup {
+  public:
+    [[nodiscard]] static SystemFontLookup& get();
+
+    // The installed file of a family (exact family name, any case), nothing when it is not installed.
+    [[nodiscard]] std::optional<FontLocation> find_family(std::string_view family, int weight, bool italic);
+    // A face that has `cp`, chosen the way the system would for a sans-serif text; null when none.
+    [[nodiscard]] FontFace* face_for_char(char32_t cp);
+    // The system's default sans-serif face.
+    [[nodiscard]] FontFace* default_face();
+
+    SystemFontLookup(const SystemFontLookup&) = delete;
+    SystemFontLookup& operator=(const SystemFontLookup&) = delete;
+    ~SystemFontLookup();
+
+  private:
+    SystemFontLookup();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace qv

@@ -1,0 +1,21 @@
+#pragma once
+// Every child at its minimum size, centred (or at the top-left corner's centre point).
+#include "platform/ui/container.h"
+
+namespace qv {
+
+class CenterContainer : public Container {
+  public:
+    explicit CenterContainer(std::string name = {}) : Container(std::move(name)) {}
+    [[nodiscard]] const char* class_name() const override { return "CenterContainer"; }
+    void set_use_top_left(bool on);
+
+  protected:
+    Vec2 _get_minimum_size() const override;
+    void _sort_children() override;
+
+  private:
+    bool _top_left = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,399 @@
+#include "platform/ui/gui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/input/key.h"
+#include "platform/render/canvas_layer.h"
+#include "platform/scene/scene_tree.h"
+#include "platform/ui/container.h"
+
+namespace qv {
+namespace {
+
+std::vector<std::pair<const SceneTree*, Gui*>>& registry() {
+    static std::vector<std::pair<const SceneTree*, Gui*>> r;
+    return r;
+}
+
+bool focusable(const Control* c) {
+    return c && c->focus_mode() == FocusMode::All && c->is_inside_tree() && c->is_visible_in_tree() &&
+           !c->is_queued_for_deletion();
+}
+
+int depth_of(const Node* n) {
+    int d = 0;
+    for (; n; n = n->parent()) ++d;
+    return d;
+}
+
+}  // namespace
+
+Gui::Gui() : Node("Gui") {}
+
+Gui::~Gui() {
+    auto& r = registry();
+    std::erase_if(r, [this](const auto& e) { return e.second == this; });
+}
+
+Gui* Gui::install(SceneTree& tree) {
+    if (Gui* existing = of(&tree)) return existing;
+    auto* g = static_cast<Gui*>(tree.add_service(std::make_unique<Gui>()));
+    g->_installed_tree = &tree;
+    registry().emplace_back(&tree, g);
+    auto& hooks = tree.hooks();
+    auto previous_gui = hooks.gui_input;
+    WeakRef<Gui> weak(g);
+    hooks.gui_input = [weak, previous_gui](InputEvent& e) {
+        if (Gui* gui = weak.get(); gui && gui->input(e)) return true;
+        return previous_gui ? previous_gui(e) : false;
+    };
+    auto previous_draw = hooks.draw;
+    hooks.draw = [weak, previous_draw](SceneTree& t) {
+        if (Gui* gui = weak.get()) gui->update_layout();
+        if (previous_draw) previous_draw(t);
+    };
+    // Layout also settles at the start of each frame, so _process sees final rects.
+    tree.process_frame.connect(g, [weak] {
+        if (Gui* gui = weak.get()) gui->update_layout();
+    });
+    return g;
+}
+
+Gui* Gui::of(const SceneTree* tree) {
+    if (!tree) return nullptr;
+    for (const auto& [t, g] : registry()) {
+        if (t == tree) return g;
+    }
+    return nullptr;
+}
+
+void Gui::set_viewport_size(Vec2 size) {
+    if (size == _viewport) return;
+    _viewport = size;
+    if (!tree()) return;
+    // Root controls anchor to the viewport; their subtrees follow through resize.
+    tree()->root()->walk([](Node& n) {
+        auto* c = dynamic_cast<Control*>(&n);
+        if (c && !dynamic_cast<Control*>(n.parent())) c->refresh_layout();
+    });
+}
+
+void Gui::set_theme(std::shared_ptr<Theme> theme) {
+    _theme = std::move(theme);
+    Theme::bump_generation();
+}
+
+// --- Focus -----------------------------------------------------------------------------------------
+
+void Gui::set_focus(Control* control) {
+    Control* old = _focus.get();
+    if (old == control) return;
+    if (control && (control->focus_mode() == FocusMode::None || !control->is_inside_tree())) return;
+    _focus = WeakRef<Control>(control);
+    if (old) old->notify_focus(false);
+    if (control) control->notify_focus(true);
+}
+
+bool Gui::focus_next(bool backwards) {
+    std::vector<Control*> order;
+    if (!tree()) return false;
+    tree()->root()->walk([&](Node& n) {
+        auto* c = dynamic_cast<Control*>(&n);
+        if (focusable(c)) order.push_back(c);
+    });
+    if (order.empty()) return false;
+    auto it = std::find(order.begin(), order.end(), _focus.get());
+    size_t idx = 0;
+    if (it == order.end())
+        idx = backwards ? order.size() - 1 : 0;
+    else {
+        const size_t cur = static_cast<size_t>(it - order.begin());
+        idx = backwards ? (cur + order.size() - 1) % order.size() : (cur + 1) % order.size();
+    }
+    set_focus(order[idx]);
+    return true;
+}
+
+bool Gui::focus_neighbour(Vec2 dir) {
+    Control* from = _focus.get();
+    if (!from || !tree()) return false;
+    const Rect2 fr = from->get_global_transform_with_canvas().xform_rect({{}, from->size()});
+    const Vec2 fc = fr.center();
+    Control* best = nullptr;
+    float best_score = std::numeric_limits<float>::max();
+    tree()->root()->walk([&](Node& n) {
+        auto* c = dynamic_cast<Control*>(&n);
+        if (!focusable(c) || c == from) return;
+        const Rect2 r = c->get_global_transform_with_canvas().xform_rect({{}, c->size()});
+        const Vec2 d = r.center() - fc;
+        const float along = d.dot(dir);
+        if (along <= 0.5f) return;
+        const float across = std::fabs(d.cross(dir));
+        const float score = along + across * 2.0f;  // prefer what lies straight ahead
+        if (score < best_score) {
+            best_score = score;
+            best = c;
+        }
+    });
+    if (!best) return false;
+    set_focus(best);
+    return true;
+}
+
+// --- Pointer ---------------------------------------------------------------------------------------
+
+void Gui::collect_controls(Node* node, int layer, std::vector<std::pair<int, Control*>>& out) const {
+    for (const auto& ch : node->children()) {
+        Node* n = ch.get();
+        if (auto* l = dynamic_cast<CanvasLayer*>(n)) {
+            if (l->is_visible()) collect_controls(n, l->layer(), out);
+            continue;
+        }
+        if (auto* ci = dynamic_cast<CanvasItem*>(n); ci && !ci->is_visible()) continue;
+        if (auto* c = dynamic_cast<Control*>(n)) out.emplace_back(layer, c);
+        collect_controls(n, layer, out);
+    }
+}
+
+bool Gui::hit(const Control* c, Vec2 window_pos) const {
+    const Vec2 local = c->get_global_transform_with_canvas().affine_inverse().xform(window_pos);
+    if (!c->has_point(local)) return false;
+    // Clipping ancestors hide what lies outside them.
+    for (const Node* n = c->parent(); n; n = n->parent()) {
+        const auto* p = dynamic_cast<const Control*>(n);
+        if (!p) break;
+        if (p->is_clipping_contents()) {
+            const Vec2 pl = p->get_global_transform_with_canvas().affine_inverse().xform(window_pos);
+            if (!Rect2({}, p->size()).has_point(pl)) return false;
+        }
+    }
+    return true;
+}
+
+Control* Gui::control_at(Vec2 window_pos) const {
+    if (!tree()) return nullptr;
+    _scratch.clear();
+    collect_controls(tree()->root(), 0, _scratch);
+    // Drawn last = on top: higher layers first, then later in tree order (z index ignored).
+    std::stable_sort(_scratch.begin(), _scratch.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = _scratch.size(); i-- > 0;) {
+        Control* c = _scratch[i].second;
+        if (c->mouse_filter() == MouseFilter::Ignore) continue;
+        if (hit(c, window_pos)) return c;
+    }
+    return nullptr;
+}
+
+void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
+    // The wheel climbs past stopping controls until one uses it (a scroll container behind buttons).
+    const bool wheel = event.kind == InputKind::MouseButton &&
+                       (event.button == MouseButton::WheelUp || event.button == MouseButton::WheelDown);
+    for (Control* c = target; c;) {
+        WeakRef<Control> alive(c);
+        if (c->mouse_filter() != MouseFilter::Ignore) {
+            InputEvent local = event;
+            const Transform2D inv = c->get_global_transform_with_canvas().affine_inverse();
+            local.position = inv.xform(event.position);
+            local.relative = inv.basis_xform(event.relative);
+            _accepted = false;
+            c->dispatch_gui_input(local);
+            if (_accepted) {
+                handled = true;
+                return;
+            }
+            if (!alive.valid()) return;
+            if (c->mouse_filter() == MouseFilter::Stop) {
+                handled = true;
+                if (!wheel) return;
+            }
+        }
+        c = dynamic_cast<Control*>(c->parent());
+    }
+}
+
+void Gui::update_hover(Control* top) {
+    std::vector<Control*> now;
+    // The hovered control and the ancestors the event would reach through "pass".
+    for (Control* c = top; c; c = dynamic_cast<Control*>(c->parent())) {
+        if (c->mouse_filter() == MouseFilter::Ignore) continue;
+        now.push_back(c);
+        if (c->mouse_filter() == MouseFilter::Stop) break;
+    }
+    std::vector<WeakRef<Control>> old = std::move(_hovered);
+    _hovered.clear();
+    for (auto& w : old) {
+        Control* c = w.get();
+        if (c && std::find(now.begin(), now.end(), c) == now.end()) c->notify_mouse_exited();
+    }
+    for (Control* c : now) {
+        bool was = false;
+        for (auto& w : old) was = was || w.get() == c;
+        _hovered.emplace_back(c);
+        if (!was) c->notify_mouse_entered();
+    }
+    _hover_top = WeakRef<Control>(top);
+    const Control* cur = _hover_top.get();
+    const CursorShape before = _cursor;
+    _cursor = cur ? cur->get_cursor_shape(
+                        cur->get_global_transform_with_canvas().affine_inverse().xform(_mouse_pos))
+                  : CursorShape::Arrow;
+    if (_cursor != before) cursor_shape_changed.emit(_cursor);
+}
+
+std::string Gui::tooltip_text() const {
+    for (Control* c = _hover_top.get(); c; c = dynamic_cast<Control*>(c->parent())) {
+        std::string t =
+            c->get_tooltip(c->get_global_transform_with_canvas().affine_inverse().xform(_mouse_pos));
+        if (!t.empty()) return t;
+        if (c->mouse_filter() == MouseFilter::Stop) break;
+    }
+    return {};
+}
+
+bool Gui::input(InputEvent& event) {
+    update_layout();
+    InputEvent e = event;
+    // Touch arrives as the left button, so a finger and a mouse drive controls the same way.
+    if (e.kind == InputKind::ScreenTouch) {
+        e.kind = InputKind::MouseButton;
+        e.button = MouseButton::Left;
+        e.button_mask = e.pressed ? 1u : 0u;
+    } else if (e.kind == InputKind::ScreenDrag) {
+        e.kind = InputKind::MouseMotion;
+        e.button_mask = 1u;
+    }
+    bool handled = false;
+    switch (e.kind) {
+        case InputKind::MouseButton: {
+            _mouse_pos = e.position;
+            const bool wheel = e.button == MouseButton::WheelUp || e.button == MouseButton::WheelDown;
+            Control* target = nullptr;
+            if (!wheel && !e.pressed && _mouse_capture.valid()) {
+                target = _mouse_capture.get();
+            } else {
+                target = control_at(e.position);
+            }
+            if (!wheel) {
+                const uint32_t bit = 1u << (static_cast<int>(e.button) - 1);
+                if (e.pressed) {
+                    if (_buttons_down == 0) _mouse_capture = WeakRef<Control>(target);
+                    _buttons_down |= bit;
+                    if (target && target->focus_mode() != FocusMode::None) set_focus(target);
+                } else {
+                    _buttons_down &= ~bit;
+                }
+            }
+            if (target) deliver_pointer(target, e, handled);
+            if (!wheel && !e.pressed && _buttons_down == 0) {
+                _mouse_capture.reset();
+                update_hover(control_at(e.position));
+            }
+            break;
+        }
+        case InputKind::MouseMotion: {
+            _mouse_pos = e.position;
+            Control* over = control_at(e.position);
+            if (_mouse_capture.valid()) {
+                deliver_pointer(_mouse_capture.get(), e, handled);
+            } else {
+                update_hover(over);
+                if (over) deliver_pointer(over, e, handled);
+            }
+            break;
+        }
+        case InputKind::Key: {
+            Control* f = _focus.get();
+            if (!f || !f->is_visible_in_tree()) break;
+            // Keys go to the focused control, then up its parents until one accepts.
+            for (Control* c = f; c && !handled; c = dynamic_cast<Control*>(c->parent())) {
+                WeakRef<Control> alive(c);
+                _accepted = false;
+                c->dispatch_gui_input(e);
+                handled = _accepted;
+                if (!alive.valid()) break;
+            }
+            if (handled || !e.pressed) break;
+            if (e.keycode == Key::TAB) {
+                handled = focus_next(e.shift);
+            } else if (_arrow_nav) {
+                if (e.keycode == Key::UP)
+                    handled = focus_neighbour({0, -1});
+                else if (e.keycode == Key::DOWN)
+                    handled = focus_neighbour({0, 1});
+                else if (e.keycode == Key::LEFT)
+                    handled = focus_neighbour({-1, 0});
+                else if (e.keycode == Key::RIGHT)
+                    handled = focus_neighbour({1, 0});
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    _accepted = false;
+    return handled;
+}
+
+void Gui::control_exiting(Control* control) {
+    if (_focus.get() == control || (control && control->is_ancestor_of(_focus.get()))) {
+        Control* f = _focus.get();
+        _focus.reset();
+        if (f) f->notify_focus(false);
+    }
+    for (auto& w : _hovered) {
+        Control* c = w.get();
+        if (c && (c == control || control->is_ancestor_of(c))) {
+            w.reset();
+            c->notify_mouse_exited();
+        }
+    }
+    if (_hover_top.get() == control || (control && control->is_ancestor_of(_hover_top.get())))
+        _hover_top.reset();
+    if (_mouse_capture.get() == control || (control && control->is_ancestor_of(_mouse_capture.get()))) {
+        _mouse_capture.reset();
+    }
+}
+
+// --- Layout ----------------------------------------------------------------------------------------
+
+void Gui::queue_sort(Container* container) {
+    _sort_queue.emplace_back(container);
+}
+
+void Gui::update_layout() {
+    if (_theme_generation != Theme::generation()) {
+        _theme_generation = Theme::generation();
+        // Some theme changed in place: every control redraws and re-measures once.
+        if (tree()) {
+            tree()->root()->walk([](Node& n) {
+                if (auto* c = dynamic_cast<Control*>(&n)) {
+                    c->_min_dirty = true;
+                    c->_theme_changed_hook();
+                    c->queue_redraw();
+                }
+            });
+            tree()->root()->walk([](Node& n) {
+                if (auto* c = dynamic_cast<Container*>(&n)) c->queue_sort();
+            });
+        }
+        _theme_generation = Theme::generation();
+    }
+    static thread_local std::vector<std::pair<int, Container*>> batch;
+    for (int round = 0; round < 16 && !_sort_queue.empty(); ++round) {
+        batch.clear();
+        for (auto& w : _sort_queue) {
+            if (Container* c = w.get(); c && c->is_sort_queued()) batch.emplace_back(depth_of(c), c);
+        }
+        _sort_queue.clear();
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [d, c] : batch) {
+            if (c->is_sort_queued()) c->sort_now();
+        }
+    }
+}
+
+}  // namespace qv

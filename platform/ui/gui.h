@@ -1,0 +1,86 @@
+#pragma once
+// Gui: the control layer of one scene tree. It takes the tree's GUI input pass (pointer events to
+// the topmost control under the pointer, honouring mouse filters; keys to the focused control;
+// focus navigation), tracks hover, focus and the cursor shape, and runs layout once per frame for
+// the containers that asked for it. Install it once the window has set its hooks.
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/scene/node.h"
+#include "platform/ui/control.h"
+
+namespace qv {
+
+class Container;
+
+class Gui : public Node {
+  public:
+    Gui();
+    ~Gui() override;
+    [[nodiscard]] const char* class_name() const override { return "Gui"; }
+
+    // Adds the Gui under the tree's top node and takes the GUI input hook and the layout step.
+    static Gui* install(SceneTree& tree);
+    [[nodiscard]] static Gui* of(const SceneTree* tree);  // null when none was installed
+
+    // The window area root controls anchor to, in layer units.
+    void set_viewport_size(Vec2 size);
+    [[nodiscard]] Vec2 viewport_size() const { return _viewport; }
+    [[nodiscard]] static Vec2 default_viewport_size() { return {1280.0f, 720.0f}; }
+
+    // The window root's theme, inherited by every control that has no nearer one.
+    void set_theme(std::shared_ptr<Theme> theme);
+    [[nodiscard]] const std::shared_ptr<Theme>& theme() const { return _theme; }
+
+    // Focus
+    [[nodiscard]] Control* focus_owner() const { return _focus.get(); }
+    void set_focus(Control* control);                        // null releases
+    void set_arrow_navigation(bool on) { _arrow_nav = on; }  // arrow keys move the focus
+    [[nodiscard]] bool arrow_navigation() const { return _arrow_nav; }
+    bool focus_next(bool backwards = false);  // Tab order (tree order)
+    bool focus_neighbour(Vec2 direction);     // the nearest focusable control that way
+
+    // Pointer
+    [[nodiscard]] Control* hovered() const { return _hover_top.get(); }
+    [[nodiscard]] Control* control_at(Vec2 window_pos) const;  // topmost that the filter lets be hit
+    [[nodiscard]] CursorShape cursor_shape() const { return _cursor; }
+    Signal<CursorShape> cursor_shape_changed;  // the window applies it
+    [[nodiscard]] Vec2 mouse_position() const { return _mouse_pos; }
+    [[nodiscard]] std::string tooltip_text() const;  // of the hovered control, where the pointer is
+
+    // The GUI pass for one event; true when a control handled it.
+    bool input(InputEvent& event);
+    void accept_event() { _accepted = true; }
+
+    // Layout
+    void queue_sort(Container* container);
+    void update_layout();  // runs the queued sorts (parents first) and theme refreshes
+
+    // Called by controls
+    void control_exiting(Control* control);
+
+  private:
+    void deliver_pointer(Control* target, InputEvent& event, bool& handled);
+    void update_hover(Control* top);
+    void collect_controls(Node* node, int layer, std::vector<std::pair<int, Control*>>& out) const;
+    [[nodiscard]] bool hit(const Control* c, Vec2 window_pos) const;
+
+    Vec2 _viewport = default_viewport_size();
+    std::shared_ptr<Theme> _theme;
+    WeakRef<Control> _focus;
+    WeakRef<Control> _mouse_capture;  // gets motion and the release after a press
+    uint32_t _buttons_down = 0;
+    WeakRef<Control> _hover_top;
+    std::vector<WeakRef<Control>> _hovered;
+    CursorShape _cursor = CursorShape::Arrow;
+    Vec2 _mouse_pos{-1e9f, -1e9f};
+    bool _arrow_nav = true;
+    bool _accepted = false;
+    std::vector<WeakRef<Container>> _sort_queue;
+    uint64_t _theme_generation = 0;
+    SceneTree* _installed_tree = nullptr;
+    mutable std::vector<std::pair<int, Control*>> _scratch;
+};
+
+}  // namespace qv

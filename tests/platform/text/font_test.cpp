@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/text/text_shaper.h"
+#include "text_fixture.h"
+
+namespace qv {
+namespace {
+
+using namespace testing_fonts;
+
+TEST(FontFile, CollectionFaceIndexPicksTheFace) {
+    ASSERT_GT(FontFace::face_count(CJK_TTC), 2);
+    auto jp = FontFile::load(CJK_TTC, 0);
+    auto sc = FontFile::load(CJK_TTC, 2);
+    ASSERT_TRUE(jp && sc);
+    EXPECT_NE(jp->primary_face(), sc->primary_face());
+    EXPECT_EQ(sc->primary_face()->family_name(), "Noto Sans CJK SC");
+    EXPECT_EQ(FontFace::load(CJK_TTC, 2).get(), sc->primary_face()) << "a second load shares the face";
+}
+
+TEST(FontFile, UnreadableInputGivesNothingAndWarns) {
+    LogCapture log;
+    EXPECT_EQ(FontFile::load("/nonexistent/font.ttf"), nullptr);
+    EXPECT_EQ(FontFace::from_memory("not a font at all", 0), nullptr);
+    EXPECT_EQ(FontFace::from_memory("", 0), nullptr);
+    EXPECT_EQ(FontFile::load(CJK_TTC, 999), nullptr);
+    EXPECT_GE(log.warnings(), 4);
+}
+
+TEST(SystemFont, SkipsMissingFamiliesAndKeepsOrder) {
+    auto f = ui_font();
+    ASSERT_FALSE(f->found_names().empty());
+    EXPECT_EQ(f->found_names().front(), "Noto Sans CJK SC");
+    for (const auto& n : f->found_names()) EXPECT_NE(n, "Segoe UI") << "not installed here";
+    EXPECT_EQ(f->faces().size(), f->found_names().size());
+    EXPECT_EQ(f->primary_face()->family_name(), "Noto Sans CJK SC");
+}
+
+struct CoverageCase {
+    const char* what;
+    const char* text;
+};
+
+class Coverage : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(Coverage, EveryCharacterHasAGlyph) {
+    ShapedText out;
+    shape_text(*ui_font(), GetParam().text, 24.0f, out);
+    EXPECT_EQ(out.missing, 0) << GetParam().what;
+    EXPECT_GT(out.width, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Coverage,
+                         ::testing::Values(CoverageCase{"vi", "Tiếng Việt: Chọn ngôn ngữ, độ khó"},
+                                           CoverageCase{"ru", "Русский язык: Выбор сложности"},
+                                           CoverageCase{"th", "ภาษาไทย: เลือกความยาก น้ำ ที่"},
+                                           CoverageCase{"zh", "节奏游戏 你好，世界！"},
+                                           CoverageCase{"ja", "リズムゲーム「難易度」"},
+                                           CoverageCase{"ko", "리듬 게임 난이도 선택"},
+                                           CoverageCase{"symbols", "★ ☆ ◆ Λ · × ← → – — … ↑ ↓ ‹ › ° ≈ ⚠ ● ✓"},
+                                           CoverageCase{"emoji", "🔒 📄 📋"}));
+
+TEST(Font, FallbackChainOrderAndMissingGlyphs) {
+    auto latin = latin_only();
+    ASSERT_TRUE(latin);
+    ShapedText out;
+    shape_text(*latin, "abc 节奏", 20.0f, out);
+    EXPECT_EQ(out.missing, 2) << "no fallback: the two Han characters are boxes (glyph 0)";
+
+    auto cjk = FontFile::load(CJK_TTC, 2);
+    latin->add_fallback(cjk);
+    EXPECT_EQ(latin->face_for_char('a'), latin->primary_face());
+    EXPECT_EQ(latin->face_for_char(U'节'), cjk->primary_face());
+    shape_text(*latin, "abc 节奏", 20.0f, out);
+    EXPECT_EQ(out.missing, 0) << "the fallback font has them";
+    EXPECT_EQ(out.glyphs.front().face, latin->primary_face());
+    EXPECT_EQ(out.glyphs.back().face, cjk->primary_face());
+
+    latin->add_fallback(latin);  // a self-loop is refused
+    cjk->add_fallback(latin);    // a longer loop ends at the depth limit
+    EXPECT_EQ(latin->face_for_char(U'\U0001F512'), nullptr) << "no system fallback asked";
+    cjk->set_fallbacks({});  // fallbacks are owned: a loop would keep both fonts alive
+}
+
+// The game's arrangement: a packaged display font first, the system family list behind it.
+TEST(Font, PackagedFontsFallBackToTheSystemChain) {
+    for (const char* file : {"Rajdhani-Regular.ttf", "Audiowide-Regular.ttf", "Exo2.ttf",
+                             "ChakraPetch-Regular.ttf", "Michroma-Regular.ttf"}) {
+        auto f = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + file);
+        ASSERT_TRUE(f) << file;
+        f->add_fallback(ui_font());
+        ShapedText out;
+        shape_text(*f, "Score 节奏 ★ ภาษา Việt", 22.0f, out);
+        EXPECT_EQ(out.missing, 0) << file;
+        EXPECT_EQ(out.glyphs.front().face, f->primary_face()) << file << ": Latin from the packaged font";
+    }
+}
+
+TEST(Font, SystemFallbackCoversWhatTheChainLacks) {
+    auto latin = FontFile::load(LATIN_TTF);
+    ASSERT_TRUE(latin);
+    FontFace* thai = latin->face_for_char(U'ภ');
+    ASSERT_NE(thai, nullptr);
+    EXPECT_NE(thai, latin->primary_face());
+    FontFace* emoji = latin->face_for_char(U'\U0001F512');
+    ASSERT_NE(emoji, nullptr);
+    EXPECT_TRUE(emoji->is_color()) << "emoji presentation prefers the colour face";
+}
+
+TEST(Font, MeasurementScalesWithSizeAndRepeats) {
+    auto f = FontFile::load(LATIN_TTF);
+    const Vec2 one = f->get_string_size("H", 20.0f);
+    const Vec2 four = f->get_string_size("HHHH", 20.0f);
+    const Vec2 big = f->get_string_size("HHHH", 40.0f);
+    EXPECT_NEAR(four.x, one.x * 4.0f, 0.01f);
+    EXPECT_NEAR(big.x, four.x * 2.0f, 0.05f);
+    EXPECT_NEAR(four.y, f->height(20.0f), 0.01f);
+    EXPECT_NEAR(f->get_string_size("a\nb\nc", 20.0f).y, f->height(20.0f) * 3.0f, 0.01f);
+    EXPECT_EQ(f->get_string_size("", 20.0f).x, 0.0f);
+}
+
+TEST(Shaping, BadUtf8IsReplacedNotFatal) {
+    ShapedText out;
+    shape_text(*ui_font(), std::string_view("\xff\xfe a\xc3", 6), 16.0f, out);
+    EXPECT_FALSE(out.glyphs.empty());
+    size_t pos = 0;
+    EXPECT_EQ(decode_utf8("\xe2\x82", pos), U'\uFFFD');
+    EXPECT_EQ(pos, 1u);
+}
+
+TEST(Shaping, SpacesAfterAnEmojiLeaveTheColourFace) {
+    ShapedText out;
+    shape_text(*ui_font(), "🔒 a", 20.0f, out);
+    ASSERT_EQ(out.glyphs.size(), 3u);
+    EXPECT_TRUE(out.glyphs[0].face->is_color());
+    EXPECT_FALSE(out.glyphs[1].face->is_color()) << "the colour face's space is an em wide";
+    EXPECT_LT(out.glyphs[1].advance, 10.0f);
+}
+
+TEST(Shaping, ThaiMarksStayInTheirCluster) {
+    ShapedText out;
+    shape_text(*ui_font(), "น้ำ", 24.0f, out);
+    EXPECT_EQ(out.missing, 0);
+    ASSERT_FALSE(out.glyphs.empty());
+    for (const auto& g : out.glyphs) EXPECT_EQ(g.face, out.glyphs.front().face) << "marks never split off";
+}
+
+}  // namespace
+}  // namespace qv

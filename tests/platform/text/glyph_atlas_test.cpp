@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "platform/text/glyph_atlas.h"
+#include "platform/text/glyph_quad.h"
+#include "text_fixture.h"
+
+namespace qv {
+namespace {
+
+using namespace testing_fonts;
+
+int ink(const GlyphAtlas& atlas, const GlyphSlot& s) {
+    const AtlasPage& p = atlas.pages()[s.page];
+    int n = 0;
+    for (int y = 0; y < static_cast<int>(s.source.size.y); ++y)
+        for (int x = 0; x < static_cast<int>(s.source.size.x); ++x)
+            n += p.rgba[((static_cast<int>(s.source.position.y) + y) * p.width +
+                         static_cast<int>(s.source.position.x) + x) *
+                            4 +
+                        3] > 0;
+    return n;
+}
+
+TEST(GlyphAtlas, RastersCachesOutlinesAndBins) {
+    GlyphAtlas atlas(256);
+    auto font = FontFile::load(LATIN_TTF);
+    FontFace& face = *font->primary_face();
+    const uint32_t a = face.glyph_index('A');
+    FontSettings s;
+    const GlyphSlot plain = atlas.glyph(face, a, 24.0f, s);
+    ASSERT_GE(plain.page, 0);
+    EXPECT_GT(ink(atlas, plain), 20);
+    EXPECT_LT(plain.offset.y, 0.0f) << "above the baseline";
+    const size_t count = atlas.glyph_count();
+    atlas.glyph(face, a, 24.0f, s);
+    EXPECT_EQ(atlas.glyph_count(), count) << "cached";
+
+    const GlyphSlot outline = atlas.glyph(face, a, 24.0f, s, 0.0f, 2.0f);
+    EXPECT_NEAR(outline.size.x, plain.size.x + 4.0f, 1.5f);
+    EXPECT_NEAR(outline.size.y, plain.size.y + 4.0f, 1.5f);
+
+    const GlyphSlot half = atlas.glyph(face, a, 24.0f, s, 0.5f);
+    EXPECT_NE(half.source, plain.source) << "a half-pixel bin has its own image";
+    EXPECT_EQ(GlyphAtlas::snap_fraction(0.3f, SubpixelPositioning::OneHalf), 0.5f);
+    EXPECT_EQ(GlyphAtlas::snap_fraction(0.2f, SubpixelPositioning::OneHalf), 0.0f);
+    EXPECT_EQ(GlyphAtlas::snap_fraction(0.3f, SubpixelPositioning::OneQuarter), 0.25f);
+    EXPECT_EQ(GlyphAtlas::snap_fraction(0.7f, SubpixelPositioning::Disabled), 0.0f);
+
+    FontSettings over = s;
+    over.oversampling = 2.0f;
+    const GlyphSlot big = atlas.glyph(face, a, 24.0f, over);
+    EXPECT_NEAR(big.source.size.x, plain.source.size.x * 2.0f, 3.0f) << "rastered twice as large";
+    EXPECT_NEAR(big.size.x, plain.size.x, 1.5f) << "drawn at the same size";
+
+    EXPECT_EQ(atlas.glyph(face, face.glyph_index(' '), 24.0f, s).page, -1) << "a space draws nothing";
+    for (int i = 0; i < 400; ++i) atlas.glyph(face, a, 10.0f + i, s);  // overflows into new pages
+    EXPECT_GT(atlas.pages().size(), 1u);
+}
+
+TEST(GlyphAtlas, DifferentRequestsNeverShareAnImage) {
+    GlyphAtlas atlas(512);
+    auto font = ui_font();
+    FontFace* cjk = font->primary_face();
+    FontFace* thai = font->face_for_char(U'ก');
+    ASSERT_TRUE(cjk && thai && cjk != thai);
+    std::set<std::tuple<int, float, float>> seen;
+    int drawn = 0;
+    for (FontFace* face : {cjk, thai}) {
+        for (uint32_t g = 1; g < 120; ++g) {
+            for (float size : {13.0f, 18.0f, 24.0f}) {
+                const GlyphSlot& s = atlas.glyph(*face, g, size, font->settings());
+                if (s.page < 0) continue;
+                ++drawn;
+                EXPECT_TRUE(seen.insert({s.page, s.source.position.x, s.source.position.y}).second)
+                    << "glyph " << g << " at " << size << " got another request's image";
+            }
+        }
+    }
+    EXPECT_GT(drawn, 500);
+}
+
+TEST(GlyphAtlas, EmojiKeepItsColoursAtTheAskedSize) {
+    GlyphAtlas atlas;
+    auto font = ui_font();
+    FontFace* face = font->face_for_char(U'\U0001F512');
+    ASSERT_TRUE(face && face->is_color());
+    const GlyphSlot slot = atlas.glyph(*face, face->glyph_index(U'\U0001F512'), 24.0f, font->settings());
+    ASSERT_GE(slot.page, 0);
+    EXPECT_TRUE(slot.color);
+    EXPECT_NEAR(slot.size.y, 24.0f, 6.0f) << "the large strike is scaled down";
+}
+
+TEST(GlyphQuads, OneQuadPerInkedGlyphAlongTheLine) {
+    GlyphAtlas atlas;
+    auto font = ui_font();
+    TextParagraph p;
+    p.set_font(font.get());
+    p.set_font_size(20.0f);
+    p.set_text("Aa 节★");
+    std::vector<GlyphQuad> quads;
+    build_glyph_quads(p, {10.0f, 5.0f}, atlas, quads);
+    ASSERT_EQ(quads.size(), 4u);
+    for (size_t i = 1; i < quads.size(); ++i)
+        EXPECT_GT(quads[i].rect.position.x, quads[i - 1].rect.position.x);
+    for (const auto& q : quads) {
+        EXPECT_GE(q.rect.position.y, 5.0f - 1.0f);
+        EXPECT_LE(q.rect.end().y, 5.0f + p.size().y + 1.0f);
+    }
+}
+
+}  // namespace
+}  // namespace qv

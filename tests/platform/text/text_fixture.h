@@ -1,0 +1,28 @@
+#pragma once
+// Fonts shared by the text tests: the game's kind of system font chain and single files.
+#include <memory>
+#include <string>
+
+#include "platform/text/font_file.h"
+#include "platform/text/system_font.h"
+
+namespace qv::testing_fonts {
+
+inline const char* const LATIN_TTF = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+inline const char* const CJK_TTC = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+inline std::shared_ptr<SystemFont> ui_font() {
+    static auto f = std::make_shared<SystemFont>(std::vector<std::string>{
+        "Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", "PingFang SC",
+        "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo", "Noto Sans CJK JP", "Hiragino Sans",
+        "Malgun Gothic", "Apple SD Gothic Neo", "Noto Sans CJK KR", "Arial Unicode MS"});
+    return f;
+}
+
+inline std::shared_ptr<FontFile> latin_only() {
+    auto f = FontFile::load(LATIN_TTF);
+    if (f) f->set_system_fallback(false);
+    return f;
+}
+
+}  // namespace qv::testing_fonts

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/render/canvas_layer.h"
+#include "platform/ui/box_container.h"
+#include "platform/ui/button.h"
+#include "platform/ui/color_rect.h"
+#include "platform/ui/h_slider.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/scroll_container.h"
+#include "ui_fixture.h"
+
+namespace qv {
+namespace {
+
+// A control that logs what reaches it.
+struct Probe : Control {
+    explicit Probe(std::string n, std::string* log, bool accepts = false)
+        : Control(std::move(n)), _log(log), _accepts(accepts) {}
+    void _gui_input(const InputEvent& e) override {
+        if (e.kind != InputKind::MouseButton || !e.pressed) return;
+        *_log += name() + ";";
+        if (_accepts) accept_event();
+    }
+    std::string* _log;
+    bool _accepts;
+};
+
+struct FilterCase {
+    const char* what;
+    MouseFilter child, parent;
+    bool child_accepts;
+    const char* expected_log;
+    bool handled;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class MouseFilters : public UiTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(MouseFilters, EventsStopPassOrSkip) {
+    const auto& c = GetParam();
+    std::string log;
+    auto* parent = add<Probe>("parent", &log);
+    parent->set_rect({0, 0, 200, 200});
+    parent->set_mouse_filter(c.parent);
+    auto* child = parent->make_child<Probe>("child", &log, c.child_accepts);
+    child->set_rect({50, 50, 50, 50});
+    child->set_mouse_filter(c.child);
+    const bool handled = click({60, 60}, true);
+    EXPECT_EQ(log, c.expected_log) << c.what;
+    EXPECT_EQ(handled, c.handled) << c.what;
+    click({60, 60}, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MouseFilters,
+    ::testing::Values(
+        FilterCase{"stop child swallows", MouseFilter::Stop, MouseFilter::Stop, false, "child;", true},
+        FilterCase{"pass child hands on", MouseFilter::Pass, MouseFilter::Stop, false, "child;parent;", true},
+        FilterCase{"pass child that accepts", MouseFilter::Pass, MouseFilter::Stop, true, "child;", true},
+        FilterCase{"ignored child is not hit", MouseFilter::Ignore, MouseFilter::Stop, false, "parent;",
+                   true},
+        FilterCase{"pass all the way lets it through", MouseFilter::Pass, MouseFilter::Pass, false,
+                   "child;parent;", false},
+        FilterCase{"both ignored", MouseFilter::Ignore, MouseFilter::Ignore, false, "", false}));
+
+TEST_F(UiTest, TopmostWinsAndLayersStackAbove) {
+    auto* below = add<Button>("below");
+    below->set_rect({0, 0, 100, 100});
+    auto* dimmer = add<ColorRect>(Color(0, 0, 0, 0.5f));
+    dimmer->set_rect({0, 0, 800, 600});
+    int presses = 0;
+    below->pressed.connect([&] { ++presses; });
+    EXPECT_TRUE(tap({10, 10}));
+    EXPECT_EQ(presses, 0) << "the dimmer stops the pointer";
+    dimmer->set_mouse_filter(MouseFilter::Ignore);  // toggled at run time, like the fade
+    tap({10, 10});
+    EXPECT_EQ(presses, 1);
+
+    auto* layer = add<CanvasLayer>("overlay", 10);
+    auto* top = layer->make_child<Panel>();
+    top->set_rect({0, 0, 50, 50});
+    tap({10, 10});
+    EXPECT_EQ(presses, 1) << "a higher canvas layer is on top, even earlier in the tree";
+    EXPECT_EQ(gui->control_at({10, 10}), top);
+    top->hide();
+    EXPECT_EQ(gui->control_at({10, 10}), below) << "hidden controls take no input";
+}
+
+TEST_F(UiTest, ScaleAndPivotApplyToHitTesting) {
+    auto* c = add<Panel>();
+    c->set_rect({100, 100, 100, 100});
+    c->set_scale({0.5f, 0.5f});
+    EXPECT_EQ(gui->control_at({140, 140}), c);
+    EXPECT_EQ(gui->control_at({180, 180}), nullptr) << "scaled from the top-left";
+    c->set_pivot_offset({50, 50});
+    EXPECT_EQ(gui->control_at({130, 130}), c);
+    EXPECT_EQ(gui->control_at({120, 120}), nullptr) << "scaled about its centre now";
+    EXPECT_EQ(gui->control_at({170, 170}), c);
+    EXPECT_NEAR(c->get_global_rect().size.x, 50.0f, 0.01f);
+
+    auto* clip = add<Control>();
+    clip->set_rect({400, 400, 50, 50});
+    clip->set_clip_contents(true);
+    clip->set_mouse_filter(MouseFilter::Ignore);
+    auto* inside = clip->make_child<Panel>();
+    inside->set_rect({0, 0, 200, 200});
+    EXPECT_EQ(gui->control_at({420, 420}), inside);
+    EXPECT_EQ(gui->control_at({500, 500}), nullptr) << "clipped away";
+}
+
+TEST_F(UiTest, HoverSignalsFollowThePassChain) {
+    auto* card = add<Control>();
+    card->set_rect({0, 0, 300, 100});
+    card->set_mouse_filter(MouseFilter::Pass);
+    auto* icon = card->make_child<ColorRect>();
+    icon->set_rect({10, 10, 20, 20});
+    icon->set_mouse_filter(MouseFilter::Ignore);
+    auto* btn = card->make_child<Button>("go");
+    btn->set_rect({200, 10, 80, 80});
+    std::string log;
+    card->mouse_entered.connect([&] { log += "card+;"; });
+    card->mouse_exited.connect([&] { log += "card-;"; });
+    btn->mouse_entered.connect([&] { log += "btn+;"; });
+    btn->mouse_exited.connect([&] { log += "btn-;"; });
+    move({15, 15});
+    EXPECT_EQ(log, "card+;") << "an ignored icon does not take the hover";
+    move({210, 20});
+    EXPECT_EQ(log, "card+;card-;btn+;") << "a stopping button hides the card behind it";
+    btn->set_default_cursor_shape(CursorShape::PointingHand);
+    move({211, 20});
+    EXPECT_EQ(gui->cursor_shape(), CursorShape::PointingHand);
+    move({500, 500});
+    EXPECT_EQ(log, "card+;card-;btn+;btn-;");
+    EXPECT_EQ(gui->cursor_shape(), CursorShape::Arrow);
+
+    move({210, 20});
+    log.clear();
+    btn->queue_free();
+    tree.step(0.0);
+    EXPECT_EQ(log, "btn-;") << "a freed hovered control says goodbye";
+}
+
+TEST_F(UiTest, ButtonSignalsStatesAndKeyboard) {
+    auto* b = add<Button>("Start");
+    b->set_rect({0, 0, 100, 40});
+    std::string log;
+    b->button_down.connect([&] { log += "down;"; });
+    b->button_up.connect([&] { log += "up;"; });
+    b->pressed.connect([&] { log += "pressed;"; });
+    b->toggled.connect([&](bool on) { log += on ? "on;" : "off;"; });
+
+    move({10, 10});
+    EXPECT_EQ(b->current_style_name(), "hover");
+    click({10, 10}, true);
+    EXPECT_EQ(b->current_style_name(), "pressed");
+    click({10, 10}, false);
+    EXPECT_EQ(log, "down;pressed;up;");
+    EXPECT_TRUE(b->has_focus()) << "a click takes the focus (focus mode all)";
+
+    log.clear();
+    click({10, 10}, true);
+    move({300, 300}, 1);
+    click({300, 300}, false);
+    EXPECT_EQ(log, "down;up;") << "released outside: no press";
+
+    log.clear();
+    EXPECT_TRUE(key(Key::ENTER));
+    EXPECT_TRUE(key(Key::ENTER, false));
+    key(Key::SPACE);
+    key(Key::SPACE, false);
+    key(Key::KP_ENTER);
+    key(Key::KP_ENTER, false);
+    EXPECT_EQ(log, "down;pressed;up;down;pressed;up;down;pressed;up;");
+
+    log.clear();
+    b->set_toggle_mode(true);
+    tap({10, 10});
+    tap({10, 10});
+    EXPECT_EQ(log, "down;on;pressed;up;down;off;pressed;up;");
+    b->set_pressed(true);
+    EXPECT_TRUE(b->is_pressed());
+    EXPECT_EQ(b->current_style_name(), "pressed");
+
+    log.clear();
+    b->set_disabled(true);
+    tap({10, 10});
+    key(Key::ENTER);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(b->current_style_name(), "disabled");
+}
+
+TEST_F(UiTest, FocusOwnershipAndNavigation) {
+    auto* col = add<VBoxContainer>();
+    auto* a = col->make_child<Button>("a");
+    auto* b = col->make_child<Button>("b");
+    auto* c = col->make_child<Button>("c");
+    auto* label_like = col->make_child<Control>();
+    col->set_rect({0, 0, 200, 300});
+    settle();
+    std::string log;
+    a->focus_exited.connect([&] { log += "a-;"; });
+    b->focus_entered.connect([&] { log += "b+;"; });
+
+    label_like->grab_focus();
+    EXPECT_EQ(gui->focus_owner(), nullptr) << "focus mode none never takes focus";
+    a->grab_focus();
+    b->grab_focus();
+    EXPECT_EQ(gui->focus_owner(), b);
+    EXPECT_FALSE(a->has_focus()) << "one owner at a time";
+    EXPECT_EQ(log, "a-;b+;") << "the old owner hears first";
+
+    EXPECT_TRUE(key(Key::DOWN));
+    EXPECT_EQ(gui->focus_owner(), c);
+    EXPECT_TRUE(key(Key::UP));
+    EXPECT_EQ(gui->focus_owner(), b);
+    EXPECT_TRUE(key(Key::TAB));
+    EXPECT_EQ(gui->focus_owner(), c);
+    EXPECT_TRUE(key(Key::TAB, true, true));
+    EXPECT_EQ(gui->focus_owner(), b);
+    key(Key::TAB);
+    key(Key::TAB);
+    EXPECT_EQ(gui->focus_owner(), a) << "Tab wraps around";
+
+    gui->set_arrow_navigation(false);
+    EXPECT_FALSE(key(Key::DOWN)) << "suppressed arrows go on to unhandled input";
+    EXPECT_EQ(gui->focus_owner(), a);
+
+    a->hide();
+    EXPECT_EQ(gui->focus_owner(), nullptr) << "hiding drops the focus";
+    b->grab_focus();
+    b->queue_free();
+    tree.step(0.0);
+    EXPECT_EQ(gui->focus_owner(), nullptr) << "freeing drops the focus";
+}
+
+TEST_F(UiTest, SliderSnapsDragsAndSignals) {
+    auto* s = add<HSlider>();
+    s->set_min(-150);
+    s->set_max(150);
+    s->set_step(5);
+    s->set_rect({0, 0, 316, 26});
+    std::vector<double> values;
+    s->value_changed.connect([&](double v) { values.push_back(v); });
+    bool ended_changed = false;
+    int ended = 0;
+    s->drag_ended.connect([&](bool changed) {
+        ++ended;
+        ended_changed = changed;
+    });
+    s->set_value(12.4);
+    EXPECT_EQ(s->value(), 10.0) << "snapped to the step";
+    s->set_value(999);
+    EXPECT_EQ(s->value(), 150.0);
+    s->set_value_no_signal(0);
+    EXPECT_EQ(values, (std::vector<double>{10.0, 150.0}));
+
+    click({8, 13}, true);  // the grabber's centre at the left end (16 px grabber)
+    EXPECT_EQ(s->value(), -150.0);
+    move({158, 13}, 1);
+    EXPECT_EQ(s->value(), 0.0);
+    click({158, 13}, false);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(ended_changed);
+
+    s->grab_focus();
+    key(Key::RIGHT);
+    EXPECT_EQ(s->value(), 5.0);
+    wheel({100, 10}, false);
+    EXPECT_EQ(s->value(), 0.0);
+
+    auto* r = add<HSlider>();
+    r->set_min(0.5);
+    r->set_max(2.0);
+    r->set_step(0.05);
+    r->set_value(1.234);
+    EXPECT_NEAR(r->value(), 1.25, 1e-9);
+}
+
+TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
+    auto* sc = add<ScrollContainer>();
+    sc->set_rect({0, 0, 200, 100});
+    sc->set_horizontal_scroll_mode(ScrollMode::Disabled);
+    auto* list = sc->make_child<VBoxContainer>();
+    for (int i = 0; i < 10; ++i) {
+        auto* row = list->make_child<Control>();
+        row->set_custom_minimum_size({50, 40});
+        row->set_mouse_filter(i == 0 ? MouseFilter::Stop : MouseFilter::Pass);  // drags pass through rows
+    }
+    list->add_theme_constant_override("separation", 0);
+    settle();
+    EXPECT_TRUE(sc->v_scroll_bar()->is_visible());
+    EXPECT_FALSE(sc->h_scroll_bar()->is_visible());
+    EXPECT_EQ(sc->content(), list);
+    EXPECT_EQ(sc->child(-1), sc->v_scroll_bar()) << "bars stay above the content";
+    EXPECT_EQ(list->size().x, 200.0f - sc->v_scroll_bar()->size().x) << "fills the width beside the bar";
+
+    EXPECT_TRUE(wheel({50, 20}, false)) << "over a stopping row the wheel still scrolls";
+    EXPECT_GT(sc->scroll_vertical(), 0);
+    EXPECT_EQ(list->position().y, -static_cast<float>(sc->scroll_vertical()));
+    sc->set_scroll_vertical(100000);
+    EXPECT_EQ(sc->scroll_vertical(), 400 - 100) << "clamped to content minus view";
+
+    sc->set_scroll_vertical(0);
+    sc->set_deadzone(5);
+    click({50, 60}, true);
+    move({50, 57}, 1, {0, -3});
+    EXPECT_EQ(sc->scroll_vertical(), 0) << "inside the dead zone";
+    move({50, 50}, 1, {0, -7});
+    move({50, 30}, 1, {0, -20});
+    EXPECT_EQ(sc->scroll_vertical(), 20);
+    click({50, 30}, false);
+}
+
+}  // namespace
+}  // namespace qv
