@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/io/resources.h"
 
 namespace qv {
 
@@ -50,7 +51,7 @@ std::shared_ptr<Shader> Shader::load_file(const std::string& path) {
 
 std::shared_ptr<Shader> Shader::load(std::string_view resource_name) {
     std::optional<std::string> code =
-        loader() ? loader()(resource_name) : read_file(std::string(resource_name));
+        loader() ? loader()(resource_name) : Resources::read_text(resource_name);
     if (!code) {
         log_warning("无法加载着色器: " + std::string(resource_name));
         return nullptr;

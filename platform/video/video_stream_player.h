@@ -2,9 +2,8 @@
 // VideoStreamPlayer: plays a Theora clip on the frame clock (delta x speed_scale), its Vorbis track
 // through an audio player at the same speed (pitch follows, as a tape would). No looping.
 //
-// Render hook: after each frame's advance, when frame_serial() changed, upload get_frame()'s three
-// planes (R8 textures of width/height and chroma_width/chroma_height) and draw them through the
-// Y'CbCr -> RGB shader; VideoFrame::to_rgba() is the reference for that shader.
+// Showing it: a VideoRect uploads get_frame()'s three planes whenever frame_serial() changes and
+// draws them through the Y'CbCr -> RGB shader; VideoFrame::to_rgba() is the reference for that shader.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -110,7 +111,12 @@ std::vector<uint8_t> make_wav(int format_tag, int channels, int rate, int bits,
     return out;
 }
 
-std::vector<uint8_t> encode_theora(int width, int height, int fps, int frames, int audio_rate) {
+namespace {
+// Fills frame f's planes (padded frame size fw x fh; chroma fw/2 x fh/2, rows tightly packed).
+using PlaneFill = std::function<void(int f, int fw, int fh, uint8_t* y, uint8_t* cb, uint8_t* cr)>;
+
+std::vector<uint8_t> encode_theora_with(int width, int height, int fps, int frames, int audio_rate,
+                                        const PlaneFill& fill) {
     std::vector<uint8_t> out;
     th_info ti;
     th_info_init(&ti);
@@ -157,15 +163,13 @@ std::vector<uint8_t> encode_theora(int width, int height, int fps, int frames, i
     if (audio) audio->flush_headers(out);
 
     const int fw = (width + 15) & ~15, fh = (height + 15) & ~15;
-    std::vector<uint8_t> y(static_cast<size_t>(fw) * fh), cb(static_cast<size_t>(fw / 2) * (fh / 2), 90),
-        cr(static_cast<size_t>(fw / 2) * (fh / 2), 200);
+    std::vector<uint8_t> y(static_cast<size_t>(fw) * fh), cb(static_cast<size_t>(fw / 2) * (fh / 2)),
+        cr(static_cast<size_t>(fw / 2) * (fh / 2));
     std::vector<float> pcm;
     const int audio_per_frame = audio_rate > 0 ? audio_rate / fps : 0;
     long audio_done = 0;
     for (int f = 0; f < frames; ++f) {
-        for (int r = 0; r < fh; ++r)
-            for (int c = 0; c < fw; ++c)
-                y[static_cast<size_t>(r) * fw + c] = static_cast<uint8_t>(16 + ((c + f) * 4) % 220);
+        fill(f, fw, fh, y.data(), cb.data(), cr.data());
         th_ycbcr_buffer buf;
         buf[0] = {fw, fh, fw, y.data()};
         buf[1] = {fw / 2, fh / 2, fw / 2, cb.data()};
@@ -193,6 +197,31 @@ std::vector<uint8_t> encode_theora(int width, int height, int fps, int frames, i
     th_comment_clear(&tc);
     th_encode_free(enc);
     return out;
+}
+}  // namespace
+
+std::vector<uint8_t> encode_theora(int width, int height, int fps, int frames, int audio_rate) {
+    return encode_theora_with(width, height, fps, frames, audio_rate,
+                              [](int f, int fw, int fh, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+                                  for (int r = 0; r < fh; ++r)
+                                      for (int c = 0; c < fw; ++c)
+                                          y[static_cast<size_t>(r) * fw + c] =
+                                              static_cast<uint8_t>(16 + ((c + f) * 4) % 220);
+                                  const size_t chroma = static_cast<size_t>(fw / 2) * (fh / 2);
+                                  std::memset(cb, 90, chroma);
+                                  std::memset(cr, 200, chroma);
+                              });
+}
+
+std::vector<uint8_t> encode_theora_solid(int width, int height, int fps, const std::vector<YCbCr>& colours) {
+    return encode_theora_with(width, height, fps, static_cast<int>(colours.size()), 0,
+                              [&colours](int f, int fw, int fh, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+                                  const YCbCr c = colours[static_cast<size_t>(f)];
+                                  const size_t chroma = static_cast<size_t>(fw / 2) * (fh / 2);
+                                  std::memset(y, c.y, static_cast<size_t>(fw) * fh);
+                                  std::memset(cb, c.cb, chroma);
+                                  std::memset(cr, c.cr, chroma);
+                              });
 }
 
 }  // namespace qv::test

@@ -16,5 +16,11 @@ namespace qv::test {
 // With audio_rate > 0 the clip carries a stereo Vorbis sine of that rate.
 [[nodiscard]] std::vector<uint8_t> encode_theora(int width, int height, int fps, int frames,
                                                  int audio_rate = 0);
+// One frame per colour, each a single Y'CbCr value over the whole picture (no audio).
+struct YCbCr {
+    uint8_t y, cb, cr;
+};
+[[nodiscard]] std::vector<uint8_t> encode_theora_solid(int width, int height, int fps,
+                                                       const std::vector<YCbCr>& colours);
 
 }  // namespace qv::test

@@ -10,6 +10,7 @@
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/scene/scene_tree.h"
+#include "support/gl_test_context.h"
 #include "tools/render_demo/demo_scene.h"
 
 namespace qv {
@@ -17,29 +18,20 @@ namespace {
 
 class GlRenderTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        WindowSettings ws;
-        ws.width = demo::WIDTH;
-        ws.height = demo::HEIGHT;
-        ws.visible = false;
-        window = Window::create(ws).release();
-        if (window) backend = new GlBackend();
-    }
-    static void TearDownTestSuite() {
-        delete backend;
-        delete window;
-        backend = nullptr;
-        window = nullptr;
-    }
+    static void SetUpTestSuite() { gl.open(demo::WIDTH, demo::HEIGHT); }
+    static void TearDownTestSuite() { gl.close(); }
     void SetUp() override {
-        if (!window || !backend || !backend->is_valid()) GTEST_SKIP() << "no GL 3.3 context";
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
+        window = gl.window();
+        backend = gl.backend();
         window->set_content_scale({demo::WIDTH, demo::HEIGHT}, ContentAspect::Keep);
     }
     static bool near(Color a, Color b, float tol = 0.1f) {
         return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
     }
-    static inline Window* window = nullptr;
-    static inline GlBackend* backend = nullptr;
+    static inline test::GlTestContext gl;
+    Window* window = nullptr;
+    GlBackend* backend = nullptr;
 };
 
 TEST_F(GlRenderTest, DemoScenePassesItsProbes) {
