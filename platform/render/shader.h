@@ -20,7 +20,7 @@ class Shader {
     [[nodiscard]] static std::shared_ptr<Shader> from_code(std::string name, std::string code);
     [[nodiscard]] static std::shared_ptr<Shader> load_file(
         const std::string& path);  // null + warning on failure
-    // By resource name ("shaders/vignette.gdshader"): the packaged resources, or the loader set below.
+    // By resource name ("shaders/vignette.glsl"): the packaged resources, or the loader set below.
     [[nodiscard]] static std::shared_ptr<Shader> load(std::string_view resource_name);
     using SourceLoader = std::function<std::optional<std::string>(std::string_view resource_name)>;
     static void set_source_loader(SourceLoader loader);  // the resource layer plugs in here

@@ -19,7 +19,7 @@ class VideoStreamPlayer;
 
 class VideoRect : public Node2D {
   public:
-    static constexpr const char* SHADER = "shaders/video_yuv.gdshader";
+    static constexpr const char* SHADER = "shaders/video_yuv.glsl";
 
     explicit VideoRect(std::string name = {});
     ~VideoRect() override;

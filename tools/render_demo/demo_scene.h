@@ -125,7 +125,7 @@ class DemoScene {
         auto* tinted = base->make_child<DrawNode>("Shaded", [](DrawList& l) {
             l.draw_rect({840, 380, 200, 100}, {1, 1, 1});
         });
-        auto mat = std::make_shared<ShaderMaterial>(Shader::load_file(shader_dir + "/uv_tint.gdshader"));
+        auto mat = std::make_shared<ShaderMaterial>(Shader::load_file(shader_dir + "/uv_tint.glsl"));
         mat->set_shader_parameter("tint", Color{0, 1, 0});
         mat->set_shader_parameter("strength", 1.0f);
         tinted->set_material(mat);
@@ -135,7 +135,7 @@ class DemoScene {
             l.draw_rect({40, 560, 100, 120}, {1, 1, 1});
             l.draw_rect({340, 560, 60, 120}, {1, 1, 1});
         });
-        auto glass_shader = Shader::load_file(shader_dir + "/glass.gdshader");
+        auto glass_shader = Shader::load_file(shader_dir + "/glass.glsl");
         auto* glass = base->make_child<DrawNode>("Glass", [](DrawList& l) {
             l.draw_rect({40, 560, 200, 120}, {1, 1, 1});
         });

@@ -20,22 +20,22 @@ TEST(Shader, ScreenReadingIsDetectedFromTheCode) {
 }
 
 TEST(Shader, LoadsByPathOrThroughTheResourceSeam) {
-    const std::string path = ::testing::TempDir() + "tint.gdshader";
+    const std::string path = ::testing::TempDir() + "tint.glsl";
     std::ofstream(path) << "vec4 shade(vec4 c) { return c; }";
     auto s = Shader::load_file(path);
     ASSERT_TRUE(s);
     EXPECT_NE(s->code().find("shade"), std::string::npos);
     LogCapture log;
-    EXPECT_FALSE(Shader::load_file("/nonexistent.gdshader"));
+    EXPECT_FALSE(Shader::load_file("/nonexistent.glsl"));
     EXPECT_EQ(log.warnings(), 1);
     Shader::set_source_loader([](std::string_view name) -> std::optional<std::string> {
-        if (name == "shaders/vignette.gdshader") return "vec4 shade(vec4 c) { return c * 0.5; }";
+        if (name == "shaders/vignette.glsl") return "vec4 shade(vec4 c) { return c * 0.5; }";
         return std::nullopt;
     });
-    auto v = Shader::load("shaders/vignette.gdshader");
+    auto v = Shader::load("shaders/vignette.glsl");
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->name(), "shaders/vignette.gdshader");
-    EXPECT_FALSE(Shader::load("shaders/missing.gdshader"));
+    EXPECT_EQ(v->name(), "shaders/vignette.glsl");
+    EXPECT_FALSE(Shader::load("shaders/missing.glsl"));
     Shader::set_source_loader(nullptr);
 }
 
