@@ -14,7 +14,7 @@
 
 namespace qv {
 
-AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions options) {
+AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions options, PlatformApplier applier) {
     Started s;
     // GameData's texts come from the text service, which starts after it: look it up when asked.
     options.translate = [](std::string_view key) {
@@ -28,7 +28,7 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
         if (member == "tagline") return l->song_tagline(*chart.id, chart.tagline.value_or(""));
         return std::nullopt;
     };
-    s.game_data = tree.add_service_of(std::make_unique<GameData>(std::move(options)));
+    s.game_data = tree.add_service_of(std::make_unique<GameData>(std::move(options), std::move(applier)));
 
     LocaleSettings locale_settings;
     locale_settings.language = [] {

@@ -2,6 +2,7 @@
 // Builds the global services in their fixed start order and links them to each other, so main() and
 // the tests start the same set the same way.
 #include "game/data/game_data_options.h"
+#include "game/data/platform_applier.h"
 
 namespace qv {
 
@@ -24,7 +25,8 @@ class AppServices {
         TutorialService* tutorial_service = nullptr;
     };
     // GameData first; the others read what it loaded.
-    static Started install(SceneTree& tree, GameDataOptions options = GameDataOptions::from_process());
+    static Started install(SceneTree& tree, GameDataOptions options = GameDataOptions::from_process(),
+                           PlatformApplier applier = {});
 };
 
 }  // namespace qv
