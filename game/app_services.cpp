@@ -23,9 +23,9 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
     };
     options.song_text = [](const SongChart& chart, std::string_view member) -> std::optional<std::string> {
         const Locale* l = Locale::get();
-        if (!l || !chart.id) return std::nullopt;
-        if (member == "subtitle") return l->song_subtitle(*chart.id, chart.subtitle.value_or(""));
-        if (member == "tagline") return l->song_tagline(*chart.id, chart.tagline.value_or(""));
+        if (!l) return std::nullopt;
+        if (member == "subtitle") return l->song_subtitle(chart);
+        if (member == "tagline") return l->song_tagline(chart);
         return std::nullopt;
     };
     s.game_data = tree.add_service_of(std::make_unique<GameData>(std::move(options), std::move(applier)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/data/song_chart.h"
 #include "game/text/guardian_strings.h"
 #include "game/text/locale_packs.h"
 #include "game/text/text_tables.h"
@@ -200,6 +201,14 @@ std::string Locale::song_tagline(std::string_view song_id, std::string_view char
         if (auto* s = find(dict_tagline_en(), song_id)) return std::string(*s);
     }
     return std::string(chart_tagline);
+}
+
+std::string Locale::song_subtitle(const SongChart& meta) const {
+    return song_subtitle(meta.id.value_or(""), meta.subtitle.value_or(""));
+}
+
+std::string Locale::song_tagline(const SongChart& meta) const {
+    return song_tagline(meta.id.value_or(""), meta.tagline.value_or(""));
 }
 
 bool Locale::_set_text(Node& node, std::string_view text) const {

@@ -16,6 +16,8 @@
 
 namespace qv {
 
+struct SongChart;
+
 struct LanguageEntry {
     std::string_view code;    // language code, the value of the "language" setting
     std::string_view native;  // the language's own name, shown on every language picker
@@ -78,6 +80,9 @@ class Locale : public Node {
     // Song texts: the chart's own field in Chinese content, else the English text kept for the id.
     [[nodiscard]] std::string song_subtitle(std::string_view song_id, std::string_view chart_subtitle) const;
     [[nodiscard]] std::string song_tagline(std::string_view song_id, std::string_view chart_tagline) const;
+    // The same for a whole chart, as the song rail passes them: a missing field reads as empty.
+    [[nodiscard]] std::string song_subtitle(const SongChart& meta) const;
+    [[nodiscard]] std::string song_tagline(const SongChart& meta) const;
 
     // Binding: marks the node with "loc_key"/"loc_args" and sets its text when it has one.
     Node* bind_label(Node* label, std::string_view key, VariantArray args = {}) const;

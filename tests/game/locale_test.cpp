@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/data/song_chart.h"
 #include "game/text/text_target.h"
 #include "platform/scene/scene_tree.h"
 
@@ -197,6 +198,38 @@ TEST_F(LocaleTest, NamesOfGradesSettingsLanguagesAndSongs) {
         EXPECT_TRUE(locale->is_chinese_content());
         EXPECT_EQ(locale->song_subtitle("quorvale_zenith", "极冠"), "极冠");
         EXPECT_EQ(locale->song_tagline("quorvale_zenith", ""), "");
+    }
+}
+
+// The song rail hands whole charts over; fields a chart file left out read as empty.
+TEST_F(LocaleTest, SongTextsOfAWholeChart) {
+    SongChart zenith;
+    zenith.id = "quorvale_zenith";
+    zenith.subtitle = "极冠";
+    SongChart bare;  // no id, no subtitle, no tagline
+    SongChart own;
+    own.id = "fan_made";
+    own.subtitle = "自制";
+    own.tagline = "自己的话";
+    struct Case {
+        const char* code;
+        const SongChart* chart;
+        const char* subtitle;
+        const char* tagline;
+    } cases[] = {
+        {"en", &zenith, "Quorvale Zenith", "At the polar crown, every sector resonates as one."},
+        {"fr", &zenith, "Quorvale Zenith", "At the polar crown, every sector resonates as one."},
+        {"zh", &zenith, "极冠", ""},
+        {"mixed", &zenith, "极冠", ""},
+        {"en", &bare, "", ""},
+        {"zh", &bare, "", ""},
+        {"de", &own, "自制", "自己的话"},
+    };
+    auto locale = make();
+    for (const Case& c : cases) {
+        locale->set_language(c.code, false);
+        EXPECT_EQ(locale->song_subtitle(*c.chart), c.subtitle) << c.code << " " << c.chart->id.value_or("-");
+        EXPECT_EQ(locale->song_tagline(*c.chart), c.tagline) << c.code << " " << c.chart->id.value_or("-");
     }
 }
 
