@@ -380,6 +380,8 @@ void AudioDirector::kill_fade() {
 
 void AudioDirector::play_preview(bool animated) {
     const std::string path = current_audio();
+    // A wait belongs to the selection that set it: a late load for an earlier song restarts nothing.
+    _waiting.clear();
     if (path.empty()) return;
     if (!is_song_cached(path)) {
         prefetch_song(path);

@@ -599,6 +599,27 @@ TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     EXPECT_EQ(srv().active_voice_count(), 0);
 }
 
+TEST_F(AudioDirectorTest, ALoadForAnEarlierSelectionLeavesTheCurrentPreviewAlone) {
+    put_songs();
+    start();
+    settle();
+    (void)audio->song_stream(SONGS[1].audio);
+    audio->start_menu_music();
+    data->select_song(3);  // not cached: waits for its load
+    data->select_song(1);  // cached: crossfades in at once, before the load arrives
+    EXPECT_EQ(audio->waiting_for(), "") << "the new selection ends the old wait";
+    const int playing = audio->active_preview();
+    AudioStreamPlayer* p = audio->preview_player(playing);
+    frames(0.6);
+    ASSERT_FLOAT_EQ(p->get_volume_db(), -15.0f);
+    settle();  // song 3 arrives
+    EXPECT_TRUE(audio->is_song_cached(SONGS[3].audio));
+    EXPECT_EQ(audio->active_preview(), playing) << "no second crossfade into the same song";
+    EXPECT_TRUE(p->is_playing());
+    EXPECT_FLOAT_EQ(p->get_volume_db(), -15.0f);
+    EXPECT_FALSE(audio->preview_player(1 - playing)->is_playing());
+}
+
 TEST_F(AudioDirectorTest, AFailedLoadLeavesTheWaitingPreviewSilent) {
     put_songs();
     put("assets/audio/d.wav", std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
