@@ -428,9 +428,11 @@ void AudioDirector::stop_menu_music(double fade) {
     kill_fade();
     AudioStreamPlayer* active = _active >= 0 ? _preview[static_cast<size_t>(_active)] : nullptr;
     if (active && active->is_playing()) {
+        // A fade that never ends would leave the preview sounding under the play.
+        const double time = std::isfinite(fade) ? std::max(fade, 0.0) : 0.0;
         Tween* t = create_tween();
         t->tween_method<float>([active](float db) { active->set_volume_db(db); }, active->get_volume_db(),
-                               PREVIEW_SILENT_DB, std::max(fade, 0.0));
+                               PREVIEW_SILENT_DB, time);
         t->tween_callback([active] { active->stop(); });
         _fade = t;
     }

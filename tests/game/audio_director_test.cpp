@@ -575,6 +575,21 @@ TEST_F(AudioDirectorTest, CrossfadeLevelsOverTime) {
     EXPECT_FALSE(audio->menu_music_wanted());
 }
 
+TEST_F(AudioDirectorTest, ABadFadeTimeStillStopsThePreview) {
+    put_songs();
+    start();
+    settle();
+    for (double fade : {std::nan(""), HUGE_VAL, -1.0}) {
+        SCOPED_TRACE(fade);
+        audio->start_menu_music();
+        AudioStreamPlayer* p = audio->preview_player(audio->active_preview());
+        ASSERT_TRUE(p->is_playing());
+        audio->stop_menu_music(fade);
+        frames(0.1);
+        EXPECT_FALSE(p->is_playing());
+    }
+}
+
 TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     put_songs();
     start();
