@@ -173,9 +173,13 @@ double AudioDirector::song_pitch(int bpm) {
 double AudioDirector::chord_pitch(int bpm, double lane, double t) {
     const double base = song_pitch(bpm);
     if (bpm <= 1) return base;
-    const auto bar = static_cast<int64_t>(std::floor(t / (4.0 * 60.0 / bpm)));
-    const int64_t cycle = static_cast<int64_t>(CHORD_CYCLE.size());
-    const int root = CHORD_CYCLE[static_cast<size_t>(((bar % cycle) + cycle) % cycle)];
+    // Floor modulo on the real bar number: no integer cast, so any time, however far out, is defined.
+    const double bar = std::floor(t / (4.0 * 60.0 / bpm));
+    const auto cycle = static_cast<double>(CHORD_CYCLE.size());
+    const double in_cycle = bar - cycle * std::floor(bar / cycle);
+    const int root =
+        CHORD_CYCLE[std::isfinite(in_cycle) ? static_cast<size_t>(std::clamp(in_cycle, 0.0, cycle - 1.0))
+                                            : 0];
     const int k = GameData::lane_key_index(std::clamp(lane, -0.8, 0.8));
     const int degree = PENTATONIC[static_cast<size_t>(k % 5)];
     const int octave = k >= 7 ? 12 : 0;

@@ -367,6 +367,21 @@ TEST_F(AudioDirectorTest, SongPitchFollowsTheTempo) {
     EXPECT_DOUBLE_EQ(AudioDirector::chord_pitch(1, 0.8, 9.0), 1.0) << "no chord without a tempo";
 }
 
+TEST_F(AudioDirectorTest, ChordPitchIsDefinedForAnyTime) {
+    // Column 0 at 150 bpm (1.6 s bars): -5 semitones over the bar's root.
+    const auto at_root = [](int root) { return 1.08 * std::pow(2.0, (root - 5) / 12.0); };
+    struct Case {
+        double t;
+        int root;
+    } cases[] = {
+        {5.0, 3},    {-1.0, 3},    {-4.0, 5},  // bar 3, bar -1, bar -3
+        {1.6e19, 0}, {-1.6e19, 0},             // bars past any 64-bit count
+        {1e300, 0},  {-1e300, 0},  {HUGE_VAL, 0}, {-HUGE_VAL, 0}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(AudioDirector::chord_pitch(150, -0.8, c.t), at_root(c.root), 1e-12) << c.t;
+}
+
 TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     put_all_sounds();
     start();
