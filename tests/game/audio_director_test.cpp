@@ -443,6 +443,9 @@ TEST_F(AudioDirectorTest, AClickWithin40msOfTheLastIsDropped) {
         audio->ui_player()->stop();
         audio->play_ui();
         EXPECT_EQ(audio->ui_player()->is_playing(), s.plays);
+        if (!s.plays) continue;
+        EXPECT_GE(audio->ui_player()->get_pitch_scale(), 0.96f) << "a click varies its pitch a little";
+        EXPECT_LT(audio->ui_player()->get_pitch_scale(), 1.04f);
     }
 }
 
