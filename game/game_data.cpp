@@ -627,13 +627,15 @@ VariantDict GameData::achievement_progress() const {
 // ---- melody ----------------------------------------------------------------------------------------
 
 const MelodyCurve& GameData::melody_curve(std::string_view id) {
-    const std::string key = id.empty() ? song_id() : std::string(id);
+    // Called for every hit sound: a cached curve is found without building a string.
+    const auto& meta_id = song_meta().id;
+    const std::string_view key = !id.empty() ? id : meta_id ? std::string_view(*meta_id) : "quorvale_drift";
     auto it = _melody.find(key);
     if (it != _melody.end()) return it->second;
-    const std::string path = std::string(MELODY_DIR) + key + ".json";
+    const std::string path = std::string(MELODY_DIR) + std::string(key) + ".json";
     MelodyCurve curve;
     if (std::optional<std::string> text = read_resource(path)) curve = MelodyCurve::from_json(*text, path);
-    return _melody.emplace(key, std::move(curve)).first->second;
+    return _melody.emplace(std::string(key), std::move(curve)).first->second;
 }
 
 double GameData::melody_lane_at(double t, std::string_view id) {

@@ -210,7 +210,11 @@ class GameData : public Node {
     bool _save_pending = false;
     int _save_retries = 0;
 
-    std::unordered_map<std::string, MelodyCurve> _melody;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, MelodyCurve, TextHash, std::equal_to<>> _melody;
 };
 
 }  // namespace qv
