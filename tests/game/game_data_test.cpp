@@ -154,12 +154,16 @@ TEST_F(GameDataTest, DifficultyAccessors) {
         chart_json(
             "",
             R"("X9": {"level": 7, "name": "extra", "notes": [{"t": 1}]}, "IN": {"level": 12.5, "notes": [{"t": 1}]},
-                                "EZ": {"level": 5.9, "notes": [{"t": 1}, {"t": 2}]}, "AT": {"level": 15, "notes": [{"t": 1}]})"));
+                                "EZ": {"level": 5.9, "notes": [{"t": 1}, {"t": 2}]}, "AT": {"level": 15, "notes": [{"t": 1}]},
+                                "fr": {"name": "Épreuve", "notes": [{"t": 1}]}, "ru": {"name": "лёд", "notes": [{"t": 1}]},
+                                "ex": {"notes": [{"t": 1}]})"));
     GameData& d = make();
-    EXPECT_EQ(d.difficulty_keys(), (std::vector<std::string>{"EZ", "IN", "X9", "AT"}));
-    EXPECT_EQ(d.difficulty_name("EZ"), "EASY");
-    EXPECT_EQ(d.difficulty_name("X9"), "EXTRA");
-    EXPECT_EQ(d.difficulty_name("AT"), "AT");
+    EXPECT_EQ(d.difficulty_keys(), (std::vector<std::string>{"EZ", "IN", "X9", "AT", "fr", "ru", "ex"}));
+    const std::pair<const char*, const char*> names[] = {
+        {"EZ", "EASY"},    {"HD", "HARD"}, {"X9", "EXTRA"}, {"AT", "AT"},
+        {"fr", "ÉPREUVE"}, {"ru", "ЛЁД"},  {"ex", "EX"},    {"zz", "ZZ"},  // absent: the key itself
+    };
+    for (const auto& [key, name] : names) EXPECT_EQ(d.difficulty_name(key), name) << key;
     EXPECT_EQ(d.difficulty_stars("EZ"), 1);
     EXPECT_EQ(d.difficulty_stars("IN"), 4);
     EXPECT_EQ(d.difficulty_stars("AT"), 5);
