@@ -423,9 +423,11 @@ double GameData::lane_pos_for_key(int index) {
 }
 
 double GameData::assist_delta() const {
+    // Compared without conversion: only the words themselves pass.
     const Variant v = setting("assist");
-    if (v == Variant("宽松")) return 0.02;
-    if (v == Variant("严格")) return -0.015;
+    if (v.type() != Variant::Type::String) return 0.0;
+    for (const AssistWindow& w : ASSIST_WINDOWS)
+        if (v.as_string() == w.word) return w.delta;
     return 0.0;
 }
 

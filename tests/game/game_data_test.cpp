@@ -321,10 +321,13 @@ TEST_F(GameDataTest, FeelQualityAndAccent) {
     put_chart("jazz_take_two", chart_json("\"accent\": \"not a colour\""));
     GameData& d = make();
     EXPECT_EQ(d.assist_delta(), 0.0);
-    d.set_setting("assist", "宽松");
-    EXPECT_EQ(d.assist_delta(), 0.02);
-    d.set_setting("assist", "fun");
-    EXPECT_EQ(d.assist_delta(), 0.0);
+    const std::pair<Variant, double> assists[] = {
+        {"宽松", 0.02}, {"严格", -0.015}, {"标准", 0.0}, {"fun", 0.0}, {5, 0.0}, {true, 0.0},
+    };
+    for (const auto& [word, delta] : assists) {
+        d.set_setting("assist", word);
+        EXPECT_EQ(d.assist_delta(), delta) << word.to_display();
+    }
     d.set_setting("offset_ms", -25);
     EXPECT_DOUBLE_EQ(d.timing_offset(), -0.025);
     d.set_setting("note_speed", 5.0);
