@@ -416,6 +416,26 @@ TEST_F(GameDataTest, WindowFitting) {
     }
 }
 
+TEST_F(GameDataTest, MobileLayoutSwitchChangesNothingOnAHandheld) {
+    env["QV_FAKE_HANDHELD"] = "1";
+    env["QV_SIM_SIZE"] = "1280x720";
+    WindowSize window{800, 600};
+    std::string title = "Quorvale";
+    PlatformApplier a;
+    a.window_size = [&] { return window; };
+    a.set_window_size = [&](WindowSize s) { window = s; };
+    a.screen_size = [] { return WindowSize{640, 480}; };
+    a.window_title = [&] { return title; };
+    a.set_window_title = [&](std::string_view t) { title = std::string(t); };
+    auto o = options();
+    o.user_args = {"--mobile-layout"};
+    GameData d(o, std::move(a));
+    d.start();
+    EXPECT_TRUE(d.is_touch_mode());             // as a handheld, not as a simulation
+    EXPECT_EQ(window, (WindowSize{800, 600}));  // neither simulated nor shrunk
+    EXPECT_EQ(title, "Quorvale");
+}
+
 // ---- records and the save file ----
 
 TEST_F(GameDataTest, OnlyBetterScoresReplaceARecord) {
