@@ -217,6 +217,21 @@ TEST_F(GameDataTest, SelectionWrapsWritesSettingsDirectlyAndSignals) {
     EXPECT_EQ(d.selected_difficulty(), "HD");
 }
 
+TEST_F(GameDataTest, SelectingWithoutSaveStillSignalsButRequestsNoSave) {
+    put_chart("quorvale_drift", chart_json());
+    put_chart("jazz_take_two", chart_json());
+    put_chart("dark_winds", chart_json());
+    GameData& d = make(true);
+    std::vector<int> changes;
+    d.song_changed.connect([&](int i) { changes.push_back(i); });
+    d.select_song(1, false);
+    EXPECT_FALSE(d.save_pending());
+    EXPECT_EQ(d.settings().get("song_id", {}), Variant("jazz_take_two"));  // the record changes all the same
+    d.select_song(2);
+    EXPECT_TRUE(d.save_pending());
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
+}
+
 TEST_F(GameDataTest, StartPickFollowsSettingsAndEnvironment) {
     put_chart("quorvale_drift", chart_json());
     put_chart("riverline", chart_json("", R"("HD": {"notes": [{"t": 1}]}, "X": {"notes": [{"t": 1}]})"));
