@@ -377,6 +377,10 @@ TEST(GameDataLanes, LaneKeysAndPositions) {
     EXPECT_EQ(GameData::lane_key_index(0.1), 5);
     EXPECT_EQ(GameData::lane_key_index(0.0), 4);
     EXPECT_EQ(GameData::lane_key_index(0.8), 8);
+    // Halfway between two columns takes the higher one.
+    const std::pair<double, int> halves[] = {{-0.7, 1}, {-0.5, 2}, {-0.3, 3}, {-0.1, 4},
+                                             {0.3, 6},  {0.5, 7},  {0.7, 8},  {0.9, 8}};
+    for (const auto& [lane, column] : halves) EXPECT_EQ(GameData::lane_key_index(lane), column) << lane;
     EXPECT_EQ(GameData::lane_key_label(-0.8), "A");
     EXPECT_EQ(GameData::lane_key_label(0.8), "L");
     EXPECT_EQ(GameData::lane_pos_for_key(12), 0.8);
