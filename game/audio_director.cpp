@@ -173,9 +173,13 @@ double AudioDirector::song_pitch(int bpm) {
 double AudioDirector::chord_pitch(int bpm, double lane, double t) {
     const double base = song_pitch(bpm);
     if (bpm <= 1) return base;
-    const auto bar = static_cast<int64_t>(std::floor(t / (4.0 * 60.0 / bpm)));
-    const int64_t cycle = static_cast<int64_t>(CHORD_CYCLE.size());
-    const int root = CHORD_CYCLE[static_cast<size_t>(((bar % cycle) + cycle) % cycle)];
+    // Floor modulo on the real bar number: no integer cast, so any time, however far out, is defined.
+    const double bar = std::floor(t / (4.0 * 60.0 / bpm));
+    const auto cycle = static_cast<double>(CHORD_CYCLE.size());
+    const double in_cycle = bar - cycle * std::floor(bar / cycle);
+    const int root =
+        CHORD_CYCLE[std::isfinite(in_cycle) ? static_cast<size_t>(std::clamp(in_cycle, 0.0, cycle - 1.0))
+                                            : 0];
     const int k = GameData::lane_key_index(std::clamp(lane, -0.8, 0.8));
     const int degree = PENTATONIC[static_cast<size_t>(k % 5)];
     const int octave = k >= 7 ? 12 : 0;
@@ -380,6 +384,8 @@ void AudioDirector::kill_fade() {
 
 void AudioDirector::play_preview(bool animated) {
     const std::string path = current_audio();
+    // A wait belongs to the selection that set it: a late load for an earlier song restarts nothing.
+    _waiting.clear();
     if (path.empty()) return;
     if (!is_song_cached(path)) {
         prefetch_song(path);
@@ -426,9 +432,11 @@ void AudioDirector::stop_menu_music(double fade) {
     kill_fade();
     AudioStreamPlayer* active = _active >= 0 ? _preview[static_cast<size_t>(_active)] : nullptr;
     if (active && active->is_playing()) {
+        // A fade that never ends would leave the preview sounding under the play.
+        const double time = std::isfinite(fade) ? std::max(fade, 0.0) : 0.0;
         Tween* t = create_tween();
         t->tween_method<float>([active](float db) { active->set_volume_db(db); }, active->get_volume_db(),
-                               PREVIEW_SILENT_DB, std::max(fade, 0.0));
+                               PREVIEW_SILENT_DB, time);
         t->tween_callback([active] { active->stop(); });
         _fade = t;
     }

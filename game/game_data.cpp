@@ -14,6 +14,7 @@
 #include "platform/io/resources.h"
 #include "platform/io/user_data.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/text/text_case.h"
 
 namespace qv {
 
@@ -37,12 +38,6 @@ std::string chapter_head(const std::optional<std::string>& chapter) {
     if (!chapter) return {};
     const size_t cut = chapter->find(" // ");
     return cut == std::string::npos ? *chapter : chapter->substr(0, cut);
-}
-
-std::string ascii_upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 }  // namespace
@@ -266,11 +261,12 @@ double GameData::difficulty_level(std::string_view key) const {
 
 std::string GameData::difficulty_name(std::string_view key) const {
     const DifficultyChart* d = chart().difficulty(key);
-    if (d && d->name) return ascii_upper(*d->name);
+    // Names may be in any script ("Épreuve", "Лёд"): a full case mapping, not just ASCII.
+    if (d && d->name) return to_upper_text(*d->name);
     if (key == "EZ") return "EASY";
     if (key == "HD") return "HARD";
     if (key == "IN") return "INSANE";
-    return ascii_upper(std::string(key));
+    return to_upper_text(key);
 }
 
 int GameData::difficulty_stars(std::string_view key) const {
@@ -427,9 +423,11 @@ double GameData::lane_pos_for_key(int index) {
 }
 
 double GameData::assist_delta() const {
+    // Compared without conversion: only the words themselves pass.
     const Variant v = setting("assist");
-    if (v == Variant("宽松")) return 0.02;
-    if (v == Variant("严格")) return -0.015;
+    if (v.type() != Variant::Type::String) return 0.0;
+    for (const AssistWindow& w : ASSIST_WINDOWS)
+        if (v.as_string() == w.word) return w.delta;
     return 0.0;
 }
 
@@ -627,13 +625,15 @@ VariantDict GameData::achievement_progress() const {
 // ---- melody ----------------------------------------------------------------------------------------
 
 const MelodyCurve& GameData::melody_curve(std::string_view id) {
-    const std::string key = id.empty() ? song_id() : std::string(id);
+    // Called for every hit sound: a cached curve is found without building a string.
+    const auto& meta_id = song_meta().id;
+    const std::string_view key = !id.empty() ? id : meta_id ? std::string_view(*meta_id) : "quorvale_drift";
     auto it = _melody.find(key);
     if (it != _melody.end()) return it->second;
-    const std::string path = std::string(MELODY_DIR) + key + ".json";
+    const std::string path = std::string(MELODY_DIR) + std::string(key) + ".json";
     MelodyCurve curve;
     if (std::optional<std::string> text = read_resource(path)) curve = MelodyCurve::from_json(*text, path);
-    return _melody.emplace(key, std::move(curve)).first->second;
+    return _melody.emplace(std::string(key), std::move(curve)).first->second;
 }
 
 double GameData::melody_lane_at(double t, std::string_view id) {

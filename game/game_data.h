@@ -48,6 +48,13 @@ class GameData : public Node {
     static constexpr WindowSize MOBILE_BASE = {1280, 720};
     static constexpr std::array<std::string_view, 9> LANE_KEYS = {"A", "S", "D", "F", "G",
                                                                   "H", "J", "K", "L"};
+    // Seconds added to every judgment window, by the "assist" word.
+    struct AssistWindow {
+        std::string_view word;
+        double delta;
+    };
+    static constexpr std::array<AssistWindow, 3> ASSIST_WINDOWS = {
+        {{"宽松", 0.02}, {"标准", 0.0}, {"严格", -0.015}}};
     // Letter keys carry their upper-case ASCII code as key code.
     static constexpr std::array<int, 9> LANE_KEYCODES = {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L'};
     static constexpr double SAVE_DELAY = 0.35;
@@ -210,7 +217,11 @@ class GameData : public Node {
     bool _save_pending = false;
     int _save_retries = 0;
 
-    std::unordered_map<std::string, MelodyCurve> _melody;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, MelodyCurve, TextHash, std::equal_to<>> _melody;
 };
 
 }  // namespace qv

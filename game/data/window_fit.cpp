@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -49,12 +50,22 @@ WindowSize WindowFit::simulated_size(std::string_view text) {
 std::optional<WindowSize> WindowFit::fitted(WindowSize window, WindowSize screen) {
     if (window.width <= 0 || window.height <= 0 || screen.width <= 0 || screen.height <= 0)
         return std::nullopt;
-    const double max_w = std::max(320, screen.width - 16);
-    const double max_h = std::max(240, screen.height - 48);
-    if (window.width <= max_w && window.height <= max_h) return std::nullopt;
-    const double k = std::min(max_w / window.width, max_h / window.height);
-    return WindowSize{std::max(320, whole_pixels(window.width * k)),
-                      std::max(240, whole_pixels(window.height * k))};
+    const int64_t max_w = std::max(320, screen.width - 16);
+    const int64_t max_h = std::max(240, screen.height - 48);
+    const int64_t w = window.width, h = window.height;
+    if (w <= max_w && h <= max_h) return std::nullopt;
+    // k = min(max_w / w, max_h / h) in whole numbers: with a real k, w * k can land just below max_w and
+    // truncate a pixel short (2400 x 1080 on a 1280 x 720 screen would give 1263 wide, not 1264).
+    int64_t fit_w = 0, fit_h = 0;
+    if (max_w * h <= max_h * w) {
+        fit_w = max_w;
+        fit_h = h * max_w / w;
+    } else {
+        fit_h = max_h;
+        fit_w = w * max_h / h;
+    }
+    return WindowSize{static_cast<int>(std::max<int64_t>(320, fit_w)),
+                      static_cast<int>(std::max<int64_t>(240, fit_h))};
 }
 
 }  // namespace qv

@@ -367,6 +367,21 @@ TEST_F(AudioDirectorTest, SongPitchFollowsTheTempo) {
     EXPECT_DOUBLE_EQ(AudioDirector::chord_pitch(1, 0.8, 9.0), 1.0) << "no chord without a tempo";
 }
 
+TEST_F(AudioDirectorTest, ChordPitchIsDefinedForAnyTime) {
+    // Column 0 at 150 bpm (1.6 s bars): -5 semitones over the bar's root.
+    const auto at_root = [](int root) { return 1.08 * std::pow(2.0, (root - 5) / 12.0); };
+    struct Case {
+        double t;
+        int root;
+    } cases[] = {
+        {5.0, 3},    {-1.0, 3},    {-4.0, 5},  // bar 3, bar -1, bar -3
+        {1.6e19, 0}, {-1.6e19, 0},             // bars past any 64-bit count
+        {1e300, 0},  {-1e300, 0},  {HUGE_VAL, 0}, {-HUGE_VAL, 0}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(AudioDirector::chord_pitch(150, -0.8, c.t), at_root(c.root), 1e-12) << c.t;
+}
+
 TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     put_all_sounds();
     start();
@@ -428,6 +443,9 @@ TEST_F(AudioDirectorTest, AClickWithin40msOfTheLastIsDropped) {
         audio->ui_player()->stop();
         audio->play_ui();
         EXPECT_EQ(audio->ui_player()->is_playing(), s.plays);
+        if (!s.plays) continue;
+        EXPECT_GE(audio->ui_player()->get_pitch_scale(), 0.96f) << "a click varies its pitch a little";
+        EXPECT_LT(audio->ui_player()->get_pitch_scale(), 1.04f);
     }
 }
 
@@ -575,6 +593,21 @@ TEST_F(AudioDirectorTest, CrossfadeLevelsOverTime) {
     EXPECT_FALSE(audio->menu_music_wanted());
 }
 
+TEST_F(AudioDirectorTest, ABadFadeTimeStillStopsThePreview) {
+    put_songs();
+    start();
+    settle();
+    for (double fade : {std::nan(""), HUGE_VAL, -1.0}) {
+        SCOPED_TRACE(fade);
+        audio->start_menu_music();
+        AudioStreamPlayer* p = audio->preview_player(audio->active_preview());
+        ASSERT_TRUE(p->is_playing());
+        audio->stop_menu_music(fade);
+        frames(0.1);
+        EXPECT_FALSE(p->is_playing());
+    }
+}
+
 TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     put_songs();
     start();
@@ -597,6 +630,27 @@ TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     settle();
     frames(0.1);
     EXPECT_EQ(srv().active_voice_count(), 0);
+}
+
+TEST_F(AudioDirectorTest, ALoadForAnEarlierSelectionLeavesTheCurrentPreviewAlone) {
+    put_songs();
+    start();
+    settle();
+    (void)audio->song_stream(SONGS[1].audio);
+    audio->start_menu_music();
+    data->select_song(3);  // not cached: waits for its load
+    data->select_song(1);  // cached: crossfades in at once, before the load arrives
+    EXPECT_EQ(audio->waiting_for(), "") << "the new selection ends the old wait";
+    const int playing = audio->active_preview();
+    AudioStreamPlayer* p = audio->preview_player(playing);
+    frames(0.6);
+    ASSERT_FLOAT_EQ(p->get_volume_db(), -15.0f);
+    settle();  // song 3 arrives
+    EXPECT_TRUE(audio->is_song_cached(SONGS[3].audio));
+    EXPECT_EQ(audio->active_preview(), playing) << "no second crossfade into the same song";
+    EXPECT_TRUE(p->is_playing());
+    EXPECT_FLOAT_EQ(p->get_volume_db(), -15.0f);
+    EXPECT_FALSE(audio->preview_player(1 - playing)->is_playing());
 }
 
 TEST_F(AudioDirectorTest, AFailedLoadLeavesTheWaitingPreviewSilent) {

@@ -154,12 +154,16 @@ TEST_F(GameDataTest, DifficultyAccessors) {
         chart_json(
             "",
             R"("X9": {"level": 7, "name": "extra", "notes": [{"t": 1}]}, "IN": {"level": 12.5, "notes": [{"t": 1}]},
-                                "EZ": {"level": 5.9, "notes": [{"t": 1}, {"t": 2}]}, "AT": {"level": 15, "notes": [{"t": 1}]})"));
+                                "EZ": {"level": 5.9, "notes": [{"t": 1}, {"t": 2}]}, "AT": {"level": 15, "notes": [{"t": 1}]},
+                                "fr": {"name": "Épreuve", "notes": [{"t": 1}]}, "ru": {"name": "лёд", "notes": [{"t": 1}]},
+                                "ex": {"notes": [{"t": 1}]})"));
     GameData& d = make();
-    EXPECT_EQ(d.difficulty_keys(), (std::vector<std::string>{"EZ", "IN", "X9", "AT"}));
-    EXPECT_EQ(d.difficulty_name("EZ"), "EASY");
-    EXPECT_EQ(d.difficulty_name("X9"), "EXTRA");
-    EXPECT_EQ(d.difficulty_name("AT"), "AT");
+    EXPECT_EQ(d.difficulty_keys(), (std::vector<std::string>{"EZ", "IN", "X9", "AT", "fr", "ru", "ex"}));
+    const std::pair<const char*, const char*> names[] = {
+        {"EZ", "EASY"},    {"HD", "HARD"}, {"X9", "EXTRA"}, {"AT", "AT"},
+        {"fr", "ÉPREUVE"}, {"ru", "ЛЁД"},  {"ex", "EX"},    {"zz", "ZZ"},  // absent: the key itself
+    };
+    for (const auto& [key, name] : names) EXPECT_EQ(d.difficulty_name(key), name) << key;
     EXPECT_EQ(d.difficulty_stars("EZ"), 1);
     EXPECT_EQ(d.difficulty_stars("IN"), 4);
     EXPECT_EQ(d.difficulty_stars("AT"), 5);
@@ -211,6 +215,21 @@ TEST_F(GameDataTest, SelectionWrapsWritesSettingsDirectlyAndSignals) {
     EXPECT_EQ(settings_signals, 0);
     d.select_difficulty("EZ");  // absent here: nothing
     EXPECT_EQ(d.selected_difficulty(), "HD");
+}
+
+TEST_F(GameDataTest, SelectingWithoutSaveStillSignalsButRequestsNoSave) {
+    put_chart("quorvale_drift", chart_json());
+    put_chart("jazz_take_two", chart_json());
+    put_chart("dark_winds", chart_json());
+    GameData& d = make(true);
+    std::vector<int> changes;
+    d.song_changed.connect([&](int i) { changes.push_back(i); });
+    d.select_song(1, false);
+    EXPECT_FALSE(d.save_pending());
+    EXPECT_EQ(d.settings().get("song_id", {}), Variant("jazz_take_two"));  // the record changes all the same
+    d.select_song(2);
+    EXPECT_TRUE(d.save_pending());
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
 }
 
 TEST_F(GameDataTest, StartPickFollowsSettingsAndEnvironment) {
@@ -317,10 +336,13 @@ TEST_F(GameDataTest, FeelQualityAndAccent) {
     put_chart("jazz_take_two", chart_json("\"accent\": \"not a colour\""));
     GameData& d = make();
     EXPECT_EQ(d.assist_delta(), 0.0);
-    d.set_setting("assist", "宽松");
-    EXPECT_EQ(d.assist_delta(), 0.02);
-    d.set_setting("assist", "fun");
-    EXPECT_EQ(d.assist_delta(), 0.0);
+    const std::pair<Variant, double> assists[] = {
+        {"宽松", 0.02}, {"严格", -0.015}, {"标准", 0.0}, {"fun", 0.0}, {5, 0.0}, {true, 0.0},
+    };
+    for (const auto& [word, delta] : assists) {
+        d.set_setting("assist", word);
+        EXPECT_EQ(d.assist_delta(), delta) << word.to_display();
+    }
     d.set_setting("offset_ms", -25);
     EXPECT_DOUBLE_EQ(d.timing_offset(), -0.025);
     d.set_setting("note_speed", 5.0);
@@ -355,6 +377,10 @@ TEST(GameDataLanes, LaneKeysAndPositions) {
     EXPECT_EQ(GameData::lane_key_index(0.1), 5);
     EXPECT_EQ(GameData::lane_key_index(0.0), 4);
     EXPECT_EQ(GameData::lane_key_index(0.8), 8);
+    // Halfway between two columns takes the higher one.
+    const std::pair<double, int> halves[] = {{-0.7, 1}, {-0.5, 2}, {-0.3, 3}, {-0.1, 4},
+                                             {0.3, 6},  {0.5, 7},  {0.7, 8},  {0.9, 8}};
+    for (const auto& [lane, column] : halves) EXPECT_EQ(GameData::lane_key_index(lane), column) << lane;
     EXPECT_EQ(GameData::lane_key_label(-0.8), "A");
     EXPECT_EQ(GameData::lane_key_label(0.8), "L");
     EXPECT_EQ(GameData::lane_pos_for_key(12), 0.8);
@@ -407,6 +433,26 @@ TEST_F(GameDataTest, WindowFitting) {
             EXPECT_TRUE(log.contains("[GameData] 截图窗口已移出可见桌面 pos=(-2480, -80) size=(2400, 1080)"));
         }
     }
+}
+
+TEST_F(GameDataTest, MobileLayoutSwitchChangesNothingOnAHandheld) {
+    env["QV_FAKE_HANDHELD"] = "1";
+    env["QV_SIM_SIZE"] = "1280x720";
+    WindowSize window{800, 600};
+    std::string title = "Quorvale";
+    PlatformApplier a;
+    a.window_size = [&] { return window; };
+    a.set_window_size = [&](WindowSize s) { window = s; };
+    a.screen_size = [] { return WindowSize{640, 480}; };
+    a.window_title = [&] { return title; };
+    a.set_window_title = [&](std::string_view t) { title = std::string(t); };
+    auto o = options();
+    o.user_args = {"--mobile-layout"};
+    GameData d(o, std::move(a));
+    d.start();
+    EXPECT_TRUE(d.is_touch_mode());             // as a handheld, not as a simulation
+    EXPECT_EQ(window, (WindowSize{800, 600}));  // neither simulated nor shrunk
+    EXPECT_EQ(title, "Quorvale");
 }
 
 // ---- records and the save file ----

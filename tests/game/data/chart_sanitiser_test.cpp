@@ -112,7 +112,10 @@ TEST(ChartSanitiser, NoteRules) {
 
 TEST(ChartSanitiser, LanesAreExactFifths) {
     for (int k = -4; k <= 4; ++k) EXPECT_EQ(ChartSanitiser::snap_lane(k * 0.2 + 0.05), k / 5.0) << k;
-    EXPECT_EQ(ChartSanitiser::snap_lane(-0.3), -0.2);  // halfway goes up
+    // Every halfway point goes up, whatever its binary rounding (1.5 / 0.2 is 7.4999...).
+    const double halves[][2] = {{-0.7, -0.6}, {-0.5, -0.4}, {-0.3, -0.2}, {-0.1, 0.0},
+                                {0.1, 0.2},   {0.3, 0.4},   {0.5, 0.6},   {0.7, 0.8}};
+    for (const auto& [lane, expect] : halves) EXPECT_EQ(ChartSanitiser::snap_lane(lane), expect) << lane;
     EXPECT_EQ(ChartSanitiser::snap_lane(0.9), 0.8);
 }
 
