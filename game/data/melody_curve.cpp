@@ -21,6 +21,13 @@ int floor_mod(int64_t a, int m) {
     return static_cast<int>(((a % m) + m) % m);
 }
 
+// The pitch class of round(v), computed on the real number: a pitch beyond the integer range (a
+// damaged file) must not be cast to an integer.
+int pitch_class(double v) {
+    const double c = std::fmod(std::round(v), 12.0);
+    return static_cast<int>(c < 0.0 ? c + 12.0 : c);
+}
+
 MelodyCurve refuse(std::string_view path) {
     log_warning(format_text("旋律曲线 %s 无效，已忽略", path));
     return {};
@@ -63,7 +70,7 @@ MelodyCurve MelodyCurve::from_variant(const Variant& root, std::string_view path
     c._hi = voiced[std::min(n - 1, static_cast<size_t>(static_cast<double>(n) * 0.95))];
     c._mid = voiced[static_cast<size_t>(static_cast<double>(n) * 0.5)];
     std::array<int64_t, 12> counts{};
-    for (double v : voiced) ++counts[static_cast<size_t>(floor_mod(static_cast<int64_t>(std::round(v)), 12))];
+    for (double v : voiced) ++counts[static_cast<size_t>(pitch_class(v))];
     std::array<int, 12> classes{};
     for (int i = 0; i < 12; ++i) classes[static_cast<size_t>(i)] = i;
     std::stable_sort(classes.begin(), classes.end(), [&](int a, int b) {

@@ -630,6 +630,25 @@ TEST_F(GameDataTest, FailedDeferredSavesRetryThreeTimesThenGiveUp) {
     EXPECT_EQ(c.get_value("settings", "fps"), Variant(60));
 }
 
+TEST_F(GameDataTest, ARecordWhoseImmediateWriteFailsIsSavedByTheDeferredRetries) {
+    put_chart("quorvale_drift", chart_json());
+    GameData& d = make(true);
+    LogCapture log;
+    fs.die_at_step(fs.steps() + 1);
+    int progress = 0;
+    d.progress_changed.connect([&] { ++progress; });
+    EXPECT_TRUE(d.save_best("EZ", result(4321)));
+    EXPECT_EQ(progress, 1);
+    EXPECT_TRUE(d.save_pending());
+    tree->step(0.36);  // the first deferred attempt fails too
+    EXPECT_TRUE(d.save_pending());
+    fs.die_at_step(0);
+    tree->step(0.36);
+    EXPECT_FALSE(d.save_pending());
+    EXPECT_EQ(saved().get_value("best", "quorvale_drift|EZ").dict().get("score", {}), Variant(4321));
+    EXPECT_FALSE(log.contains("存档连续"));
+}
+
 TEST_F(GameDataTest, AchievementsCountPlaysAndUnlockOnce) {
     put_all_charts();
     GameData& d = make(true);

@@ -35,6 +35,15 @@ TEST(MelodyCurve, PercentilesAndScale) {
     EXPECT_EQ(c.scale(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
+TEST(MelodyCurve, PitchesBeyondTheIntegerRangeKeepTheirClass) {
+    // 1e300 is a whole number divisible by 12: class 0, never a cast that overflows.
+    MelodyCurve c =
+        MelodyCurve::from_json(melody("61, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300"), "m");
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.scale(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(c.lo(), 61);
+}
+
 TEST(MelodyCurve, RawPitchTakesTheNearestVoicedSampleWithin04s) {
     // step 0.05: samples 0..9 voiced, 10..19 silent, 20 voiced at 1.0 s.
     MelodyCurve c = MelodyCurve::from_json(
