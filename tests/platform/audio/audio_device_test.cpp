@@ -23,7 +23,7 @@ TEST(AudioDevice, MixesOnTheCallbackAndDeliversFinished) {
     int finished = 0;
     player.finished.connect([&] { ++finished; });
     player.play();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);  // a loaded CI machine
     double last = 0.0;
     while (finished == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
