@@ -322,23 +322,23 @@ void GameData::select_difficulty(std::string_view key) {
 
 Variant GameData::setting(std::string_view key) const {
     if (const Variant* v = _settings.find(key)) return *v;
-    const SettingSpec* spec = SettingsTable::find(key);
-    return spec ? spec->fallback : Variant();
+    const SettingDef* def = SettingsTable::find(key);
+    return def ? def->fallback : Variant();
 }
 
 bool GameData::setting_bool(std::string_view key) const {
-    const SettingSpec* spec = SettingsTable::find(key);
-    return to_truth(setting(key), spec ? spec->fallback.as_bool() : false);
+    const SettingDef* def = SettingsTable::find(key);
+    return to_truth(setting(key), def ? def->fallback.as_bool() : false);
 }
 
 int64_t GameData::setting_int(std::string_view key) const {
-    const SettingSpec* spec = SettingsTable::find(key);
-    return truncated_or(setting(key), spec ? spec->fallback.as_int() : 0);
+    const SettingDef* def = SettingsTable::find(key);
+    return truncated_or(setting(key), def ? def->fallback.as_int() : 0);
 }
 
 double GameData::setting_real(std::string_view key) const {
-    const SettingSpec* spec = SettingsTable::find(key);
-    return number_or(setting(key), spec ? spec->fallback.as_real() : 0.0);
+    const SettingDef* def = SettingsTable::find(key);
+    return number_or(setting(key), def ? def->fallback.as_real() : 0.0);
 }
 
 std::string GameData::setting_text(std::string_view key) const {
@@ -499,8 +499,8 @@ void GameData::load_save() {
     SaveContents contents;
     if (config) {
         contents = SaveFile::decode(*config);
-        for (const SettingSpec& spec : SettingsTable::specs())
-            if (const Variant* v = contents.settings.find(spec.key)) _settings.set(spec.key, *v);
+        for (const SettingDef& def : SettingsTable::defs())
+            if (const Variant* v = contents.settings.find(def.key)) _settings.set(def.key, *v);
         _best = contents.best;
         _achievements = contents.achievements;
         _play_count = contents.play_count;

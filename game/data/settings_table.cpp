@@ -8,15 +8,15 @@ namespace qv {
 
 namespace {
 
-using Rule = SettingSpec::Rule;
+using Rule = SettingDef::Rule;
 
-std::vector<SettingSpec> build_specs() {
+std::vector<SettingDef> build_defs() {
     auto words = [](std::initializer_list<const char*> list) {
         std::vector<Variant> out;
         for (const char* w : list) out.emplace_back(w);
         return out;
     };
-    std::vector<SettingSpec> s;
+    std::vector<SettingDef> s;
     s.push_back({"assist", "标准", Rule::ExactWord, 0, 0, words({"宽松", "标准", "严格"})});
     s.push_back({"gyro_sens", 10, Rule::IntChoice, 0, 0, {Variant(8), Variant(10), Variant(14)}});
     s.push_back({"offset_ms", 0, Rule::Integer, -150, 150, {}});
@@ -50,51 +50,51 @@ std::vector<SettingSpec> build_specs() {
     return s;
 }
 
-const std::vector<SettingSpec>& table() {
-    static const std::vector<SettingSpec> specs = build_specs();
-    return specs;
+const std::vector<SettingDef>& table() {
+    static const std::vector<SettingDef> defs = build_defs();
+    return defs;
 }
 
 }  // namespace
 
-std::span<const SettingSpec> SettingsTable::specs() {
+std::span<const SettingDef> SettingsTable::defs() {
     return table();
 }
 
-const SettingSpec* SettingsTable::find(std::string_view key) {
-    for (const SettingSpec& s : table())
+const SettingDef* SettingsTable::find(std::string_view key) {
+    for (const SettingDef& s : table())
         if (s.key == key) return &s;
     return nullptr;
 }
 
 VariantDict SettingsTable::defaults() {
     VariantDict d;
-    for (const SettingSpec& s : table()) d.set(s.key, s.fallback);
+    for (const SettingDef& s : table()) d.set(s.key, s.fallback);
     return d;
 }
 
-Variant SettingsTable::sanitise_value(const SettingSpec& spec, const Variant& value) {
+Variant SettingsTable::sanitise_value(const SettingDef& def, const Variant& value) {
     auto in_choices = [&](const Variant& v) {
-        return std::find(spec.choices.begin(), spec.choices.end(), v) != spec.choices.end();
+        return std::find(def.choices.begin(), def.choices.end(), v) != def.choices.end();
     };
-    switch (spec.rule) {
+    switch (def.rule) {
         case Rule::Real:
-            return clamped_number(value, spec.fallback.as_real(), spec.lo, spec.hi);
+            return clamped_number(value, def.fallback.as_real(), def.lo, def.hi);
         case Rule::Integer:
-            return clamped_truncated(value, spec.fallback.as_int(), static_cast<int64_t>(spec.lo),
-                                     static_cast<int64_t>(spec.hi));
+            return clamped_truncated(value, def.fallback.as_int(), static_cast<int64_t>(def.lo),
+                                     static_cast<int64_t>(def.hi));
         case Rule::IntChoice: {
-            const Variant v(truncated_or(value, spec.fallback.as_int()));
-            return in_choices(v) ? v : spec.fallback;
+            const Variant v(truncated_or(value, def.fallback.as_int()));
+            return in_choices(v) ? v : def.fallback;
         }
         case Rule::Truth:
-            return to_truth(value, spec.fallback.as_bool());
+            return to_truth(value, def.fallback.as_bool());
         case Rule::Word: {
             const Variant v(to_text(value));
-            return in_choices(v) ? v : spec.fallback;
+            return in_choices(v) ? v : def.fallback;
         }
         case Rule::ExactWord:
-            return in_choices(value) ? value : spec.fallback;
+            return in_choices(value) ? value : def.fallback;
         case Rule::AsRead:
             return value;
     }
@@ -107,7 +107,7 @@ void SettingsTable::sanitise(VariantDict& record, const VariantDict& file_keys, 
         if (!file_keys.has("glass")) record.set("glass", false);
         if (!file_keys.has("fx_level")) record.set("fx_level", "低");
     }
-    for (const SettingSpec& s : table()) {
+    for (const SettingDef& s : table()) {
         const Variant* v = record.find(s.key);
         record.set(s.key, v ? sanitise_value(s, *v) : s.fallback);
     }

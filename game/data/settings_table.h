@@ -9,7 +9,7 @@
 
 namespace qv {
 
-struct SettingSpec {
+struct SettingDef {
     enum class Rule {
         Real,       // number clamped to lo..hi
         Integer,    // number truncated, clamped to lo..hi
@@ -31,10 +31,10 @@ class SettingsTable {
   public:
     static constexpr int KEY_COUNT = 28;
 
-    [[nodiscard]] static std::span<const SettingSpec> specs();  // in record order
-    [[nodiscard]] static const SettingSpec* find(std::string_view key);
+    [[nodiscard]] static std::span<const SettingDef> defs();  // in record order
+    [[nodiscard]] static const SettingDef* find(std::string_view key);
     [[nodiscard]] static VariantDict defaults();  // a fresh record
-    [[nodiscard]] static Variant sanitise_value(const SettingSpec& spec, const Variant& value);
+    [[nodiscard]] static Variant sanitise_value(const SettingDef& def, const Variant& value);
     // The load-time pass over a record whose defaults the file's values have replaced. `file_keys` are
     // the keys the save file held (none without a file): a handheld's lighter defaults apply only to
     // keys the file left out.

@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-struct Spec {
+struct Placeholder {
     bool plus = false;
     bool zero = false;
     bool left = false;
@@ -19,27 +19,27 @@ struct Spec {
 };
 
 // Parses the placeholder that starts right after a '%'. Nothing when malformed.
-std::optional<Spec> parse_spec(std::string_view s) {
-    Spec spec;
+std::optional<Placeholder> parse_placeholder(std::string_view s) {
+    Placeholder ph;
     size_t i = 0;
     while (i < s.size() && (s[i] == '+' || s[i] == '0' || s[i] == '-')) {
-        if (s[i] == '+') spec.plus = true;
-        if (s[i] == '0') spec.zero = true;
-        if (s[i] == '-') spec.left = true;
+        if (s[i] == '+') ph.plus = true;
+        if (s[i] == '0') ph.zero = true;
+        if (s[i] == '-') ph.left = true;
         ++i;
     }
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        spec.width = spec.width * 10 + (s[i] - '0');
-        if (spec.width > 64) return std::nullopt;
+        ph.width = ph.width * 10 + (s[i] - '0');
+        if (ph.width > 64) return std::nullopt;
         ++i;
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        spec.precision = 0;
+        ph.precision = 0;
         bool digits = false;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            spec.precision = spec.precision * 10 + (s[i] - '0');
-            if (spec.precision > 17) return std::nullopt;
+            ph.precision = ph.precision * 10 + (s[i] - '0');
+            if (ph.precision > 17) return std::nullopt;
             digits = true;
             ++i;
         }
@@ -48,31 +48,31 @@ std::optional<Spec> parse_spec(std::string_view s) {
     if (i >= s.size()) return std::nullopt;
     const char c = s[i];
     if (c != 'd' && c != 'i' && c != 's' && c != 'f') return std::nullopt;
-    spec.conv = c == 'i' ? 'd' : c;
-    spec.length = i + 1;
-    return spec;
+    ph.conv = c == 'i' ? 'd' : c;
+    ph.length = i + 1;
+    return ph;
 }
 
-std::string pad(std::string body, const Spec& spec, bool numeric) {
-    const auto width = static_cast<size_t>(spec.width);
+std::string pad(std::string body, const Placeholder& ph, bool numeric) {
+    const auto width = static_cast<size_t>(ph.width);
     if (body.size() >= width) return body;
     const size_t fill = width - body.size();
-    if (spec.left) return body + std::string(fill, ' ');
-    if (spec.zero && numeric) {
+    if (ph.left) return body + std::string(fill, ' ');
+    if (ph.zero && numeric) {
         const size_t sign = (!body.empty() && (body[0] == '-' || body[0] == '+')) ? 1 : 0;
         return body.substr(0, sign) + std::string(fill, '0') + body.substr(sign);
     }
     return std::string(fill, ' ') + body;
 }
 
-std::optional<std::string> render(const Spec& spec, const Variant& arg) {
-    switch (spec.conv) {
+std::optional<std::string> render(const Placeholder& ph, const Variant& arg) {
+    switch (ph.conv) {
         case 'd': {
             if (!arg.is_number() && arg.type() != Variant::Type::Bool) return std::nullopt;
             const int64_t v = arg.type() == Variant::Type::Real ? arg.as_int(0) : arg.as_int();
             std::string body = std::to_string(v);
-            if (spec.plus && v >= 0) body = "+" + body;
-            return pad(std::move(body), spec, true);
+            if (ph.plus && v >= 0) body = "+" + body;
+            return pad(std::move(body), ph, true);
         }
         case 'f': {
             if (!arg.is_number()) return std::nullopt;
@@ -83,18 +83,18 @@ std::optional<std::string> render(const Spec& spec, const Variant& arg) {
                 body = std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
             } else {
                 auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
-                                         spec.precision < 0 ? 6 : spec.precision);
+                                         ph.precision < 0 ? 6 : ph.precision);
                 if (res.ec != std::errc()) return std::nullopt;
                 body.assign(buf, res.ptr);
             }
-            if (spec.plus && !(body[0] == '-')) body = "+" + body;
-            return pad(std::move(body), spec, std::isfinite(v));
+            if (ph.plus && !(body[0] == '-')) body = "+" + body;
+            return pad(std::move(body), ph, std::isfinite(v));
         }
         case 's': {
             std::string body = arg.type() == Variant::Type::String ? arg.as_string() : arg.to_display();
-            if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision))
-                body.resize(static_cast<size_t>(spec.precision));
-            return pad(std::move(body), spec, false);
+            if (ph.precision >= 0 && body.size() > static_cast<size_t>(ph.precision))
+                body.resize(static_cast<size_t>(ph.precision));
+            return pad(std::move(body), ph, false);
         }
     }
     return std::nullopt;
@@ -118,12 +118,12 @@ std::string format_text(std::string_view format, std::span<const Variant> args) 
             ++i;
             continue;
         }
-        const auto spec = parse_spec(format.substr(i + 1));
-        if (!spec || next >= args.size()) return std::string(format);
-        const auto piece = render(*spec, args[next++]);
+        const auto ph = parse_placeholder(format.substr(i + 1));
+        if (!ph || next >= args.size()) return std::string(format);
+        const auto piece = render(*ph, args[next++]);
         if (!piece) return std::string(format);
         out += *piece;
-        i += spec->length;
+        i += ph->length;
     }
     return out;
 }
@@ -137,13 +137,13 @@ std::string format_placeholders(std::string_view format, bool* ok) {
             ++i;
             continue;
         }
-        const auto spec = parse_spec(format.substr(i + 1));
-        if (!spec) {
+        const auto ph = parse_placeholder(format.substr(i + 1));
+        if (!ph) {
             if (ok) *ok = false;
             return {};
         }
-        out += spec->conv;
-        i += spec->length;
+        out += ph->conv;
+        i += ph->length;
     }
     return out;
 }
