@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/data/best_record.h"
 #include "game/data/chart_sanitiser.h"
-#include "game/game_data.h"
+#include "game/data/save_file.h"
+#include "game/services/game_data.h"
 #include "platform/core/log.h"
 #include "platform/core/rng.h"
+#include "platform/io/config_file.h"
 #include "platform/io/file_access.h"
 #include "platform/io/json.h"
 
@@ -80,30 +83,80 @@ const std::string& chart_root() {
     return root;
 }
 
-void BM_LoadAndSanitiseAllCharts(benchmark::State& state) {
-    const std::string& root = chart_root();
-    state.SetLabel(root == QV_TEST_RESOURCE_DIR ? "generated charts" : "synthetic charts");
+// Today's reader (a generic value tree, then the sanitiser over it) against the typed reader, side by
+// side on the same texts (file reading left out): argument 0 the tree, 1 the typed reader.
+std::vector<std::string> chart_texts() {
+    std::vector<std::string> texts;
+    for (std::string_view id : qv::GameData::SONG_ORDER)
+        if (auto t = qv::FileAccess::read_text(chart_root() + "/assets/chart/" + std::string(id) + ".json"))
+            texts.push_back(*t);
+    return texts;
+}
+
+void BM_ReadAndSanitiseAllCharts(benchmark::State& state) {
+    const std::vector<std::string> texts = chart_texts();
+    const bool typed = state.range(0) == 1;
+    state.SetLabel(std::string(typed ? "typed reader" : "value tree") + ", " +
+                   (chart_root() == QV_TEST_RESOURCE_DIR ? "generated charts" : "synthetic charts"));
     qv::LogCapture quiet;
     size_t notes = 0, bytes = 0;
     for (auto _ : state) {
         notes = bytes = 0;
-        for (std::string_view id : qv::GameData::SONG_ORDER) {
-            const std::string path = root + "/assets/chart/" + std::string(id) + ".json";
-            auto text = qv::FileAccess::read_text(path);
-            if (!text) continue;
-            bytes += text->size();
-            auto chart = qv::ChartSanitiser::read(*text, path);
+        for (const std::string& text : texts) {
+            bytes += text.size();
+            auto chart = typed ? qv::ChartSanitiser::read(text, "bench") : qv::ChartSanitiser::read_tree(text, "bench");
             if (chart)
                 for (const auto& d : chart->difficulties) notes += d.second.notes.size();
             benchmark::DoNotOptimize(chart);
         }
         quiet.clear();
     }
+    state.counters["charts"] = static_cast<double>(texts.size());
     state.counters["notes"] = static_cast<double>(notes);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_LoadAndSanitiseAllCharts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndSanitiseAllCharts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 1.7 MB chart whose top level holds one object of 100,000 keys (it once froze start-up for 43 s).
+void BM_HundredThousandKeyChart(benchmark::State& state) {
+    std::string text = R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}}, "meta": {)";
+    for (int i = 0; i < 100000; ++i) text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\": " + std::to_string(i);
+    text += "}}";
+    const bool typed = state.range(0) == 1;
+    state.SetLabel(typed ? "typed reader" : "value tree");
+    qv::LogCapture quiet;
+    for (auto _ : state) {
+        auto chart = typed ? qv::ChartSanitiser::read(text, "bench") : qv::ChartSanitiser::read_tree(text, "bench");
+        benchmark::DoNotOptimize(chart);
+        quiet.clear();
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_HundredThousandKeyChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A save file of 50,000 best records, parsed and decoded (it once took 10 s).
+void BM_FiftyThousandRecordSave(benchmark::State& state) {
+    qv::ConfigFile out;
+    for (int i = 0; i < 50000; ++i) {
+        qv::PlayResult r;
+        r.score = 1000 + i;
+        r.acc = 97.5;
+        r.rank = "S";
+        qv::BestRecord b;
+        static_cast<qv::PlayResult&>(b) = r;
+        b.date = "2026-12-31";
+        out.set_value("best", "song_" + std::to_string(i) + "|EZ", b.to_variant());
+    }
+    const std::string text = out.encode_to_text();
+    for (auto _ : state) {
+        qv::ConfigFile in;
+        benchmark::DoNotOptimize(in.parse(text));
+        benchmark::DoNotOptimize(qv::SaveFile::decode(in));
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_FiftyThousandRecordSave)->Unit(benchmark::kMillisecond);
 
 void BM_GameDataStart(benchmark::State& state) {
     const std::string& root = chart_root();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/locale.h"
+#include "game/services/locale.h"
 #include "game/text/text_target.h"
 
 namespace {

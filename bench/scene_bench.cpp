@@ -10,7 +10,7 @@ namespace {
 void BM_SignalEmit(benchmark::State& state) {
     qv::Signal<int> s;
     int sum = 0;
-    for (int i = 0; i < state.range(0); ++i) s.connect([&sum](int v) { sum += v; });
+    for (int i = 0; i < state.range(0); ++i) s.connect_unowned([&sum](int v) { sum += v; });
     for (auto _ : state) {
         s.emit(1);
         benchmark::DoNotOptimize(sum);

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/audio_director.h"
-#include "game/tex_stream.h"
+#include "game/services/audio_director.h"
+#include "game/services/tex_stream.h"
 #include "platform/audio/audio_server.h"
 #include "platform/io/file_access.h"
 #include "platform/io/resource_loader.h"
@@ -76,8 +76,8 @@ void BM_PlayHitAndMix(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         // About what a dense chart asks of one frame: two hits, then a device buffer.
-        audio->play_hit(i % 3, "tap", -0.8 + 0.2 * (i % 9), 0.37 * i);
-        audio->play_hit((i + 1) % 3, "drag", 0.2, 0.37 * i);
+        audio->play_hit(i % 3, qv::NoteKind::Tap, -0.8 + 0.2 * (i % 9), 0.37 * i);
+        audio->play_hit((i + 1) % 3, qv::NoteKind::Drag, 0.2, 0.37 * i);
         server.mix(out.data(), 256);
         server.poll();
         benchmark::DoNotOptimize(out.data());

@@ -58,12 +58,41 @@ void check_chart(const qv::SongChart& chart) {
     }
 }
 
+bool same_note(const qv::ChartNote& a, const qv::ChartNote& b) {
+    return a.kind == b.kind && a.t == b.t && a.lane == b.lane && a.line_y == b.line_y && a.line == b.line &&
+           a.dur == b.dur && a.path == b.path && a.dir == b.dir && a.extra == b.extra;
+}
+
+// The typed reader against the same rules over the generic value tree. The tree reader refuses a whole
+// file for a number beyond a double's range, so only a chart it accepts is compared.
+void check_same(const qv::SongChart& a, const qv::SongChart& b) {
+    check(a.bpm == b.bpm && a.duration == b.duration && a.preview == b.preview && a.id == b.id);
+    check(a.accent == b.accent && a.sector == b.sector && a.sector_name == b.sector_name);
+    check(a.title == b.title && a.audio == b.audio && a.extra == b.extra);
+    check(a.difficulties.size() == b.difficulties.size());
+    for (size_t i = 0; i < a.difficulties.size(); ++i) {
+        const qv::DifficultyChart& x = a.difficulties[i].second;
+        const qv::DifficultyChart& y = b.difficulties[i].second;
+        check(a.difficulties[i].first == b.difficulties[i].first && x.level == y.level);
+        check(x.lines == y.lines && x.name == y.name && x.events == y.events && x.extra == y.extra);
+        check(x.notes.size() == y.notes.size());
+        for (size_t k = 0; k < x.notes.size(); ++k) check(same_note(x.notes[k], y.notes[k]));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::LogCapture quiet;  // the sanitiser's warnings are expected here
-    const auto chart =
-        qv::ChartSanitiser::read(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto chart = qv::ChartSanitiser::read(text, "fuzz.json");
     if (chart) check_chart(*chart);
+    // The tree's parser also takes a NUL byte for the end of the text (and ignores what follows); the
+    // typed reader refuses such a file, as JSON has no NUL outside a string.
+    if (text.find('\0') != std::string_view::npos) return 0;
+    if (const auto tree = qv::ChartSanitiser::read_tree(text, "fuzz.json")) {
+        check(chart.has_value());
+        check_same(*chart, *tree);
+    }
     return 0;
 }

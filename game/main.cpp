@@ -1,102 +1,110 @@
-// The executable: builds the platform, registers the global services and runs the tree.
-#include <cstring>
+// The executable: opens the application shell, registers the global services and runs the tree.
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "game/app_services.h"
-#include "game/locale.h"
-#include "platform/audio/audio_server.h"
-#include "platform/audio/audio_stream_loader.h"
+#include "game/field/note_node.h"
+#include "game/screens/game_screen.h"
+#include "game/screens/main.h"
+#include "game/services/app_services.h"
+#include "game/services/command_line.h"
+#include "game/services/game_data.h"
+#include "game/services/locale.h"
+#include "game/services/startup_check.h"
+#include "game/services/window_applier.h"
+#include "game/ui_kit/ui_kit.h"
+#include "platform/app/app_shell.h"
 #include "platform/core/log.h"
-#include "platform/io/resource_loader.h"
+#include "platform/io/resources.h"
 #include "platform/os/os.h"
 #include "platform/os/window.h"
-#include "platform/render/canvas_renderer.h"
-#include "platform/render/gl/gl_backend.h"
-#include "platform/render/texture_loader.h"
-#include "platform/scene/scene_tree.h"
-#include "platform/ui/gui.h"
-
-namespace {
-
-// GameData applies the display settings through these.
-qv::PlatformApplier window_applier(qv::Window& window, std::string& title) {
-    auto to_size = [](qv::Vec2 v) { return qv::WindowSize{static_cast<int>(v.x), static_cast<int>(v.y)}; };
-    qv::PlatformApplier a;
-    a.set_vsync = [&window](bool on) { window.set_vsync(on); };
-    a.window_exists = [] { return true; };
-    a.set_content_base_size = [&window](qv::WindowSize s) {
-        window.set_content_scale({static_cast<float>(s.width), static_cast<float>(s.height)},
-                                 qv::ContentAspect::Expand);
-    };
-    a.window_size = [&window, to_size] { return to_size(window.size()); };
-    a.set_window_size = [&window](qv::WindowSize s) {
-        window.set_size({static_cast<float>(s.width), static_cast<float>(s.height)});
-    };
-    a.set_window_position = [&window](int x, int y) {
-        window.set_position({static_cast<float>(x), static_cast<float>(y)});
-    };
-    a.screen_size = [&window, to_size] { return to_size(window.screen_size()); };
-    a.window_title = [&title] { return title; };
-    a.set_window_title = [&window, &title](std::string_view t) {
-        title = std::string(t);
-        window.set_title(t);
-    };
-    return a;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qv::OS::set_cmdline(argc, argv);
-    bool headless = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0) headless = true;
-    qv::AudioStreamLoader::install(qv::ResourceLoader::shared());
-    qv::TextureLoader::install(qv::ResourceLoader::shared());
-    qv::AudioServer audio(qv::AudioServer::Options{.open_device = !headless});
-    qv::SceneTree tree;
-    tree.set_physics_ticks_per_second(120);
-    // Ended voices and freed streams are handed back on the main thread once per frame.
-    tree.process_frame.connect([&audio] { audio.poll(); });
+    const std::vector<std::string> args = qv::OS::get_cmdline_args();
+    const qv::CommandLine::Result command = qv::CommandLine::parse(args);
+    if (!command.run) {
+        std::fputs(command.message.c_str(), command.exit_code == 0 ? stdout : stderr);
+        return command.exit_code;
+    }
 
-    if (headless) {
-        auto services = qv::AppServices::install(tree);
-        services.locale->follow_system_locale();
-        tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
-        tree.reload_main_scene();
-        for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+    qv::AppShellOptions options;
+    options.headless = command.headless;
+    options.physics_ticks_per_second = 120;
+    auto app = qv::AppShell::create(options, args);
+    if (!app) return 1;
+
+    const std::string resource_root = qv::Resources::root();
+    if (std::string problem = qv::StartupCheck::resource_folder_problem(resource_root); !problem.empty()) {
+        qv::log_error(problem);
+        if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;
+        qv::StartupCheck::record_failure(std::move(problem));
+    }
+    if (qv::Window* window = app->window()) {
+        if (const std::string problem = qv::StartupCheck::display_problem(
+                window->video_driver(), qv::OS::get_environment("SDL_VIDEODRIVER"));
+            !problem.empty()) {
+            qv::log_error(problem);
+            return qv::StartupCheck::EXIT_NO_DISPLAY;
+        }
+    }
+
+    qv::SceneTree& tree = app->tree();
+    // GameData applies the display settings to the window; headless there is none.
+    qv::PlatformApplier applier =
+        app->window() ? qv::window_applier(*app->window(), options.title) : qv::PlatformApplier{};
+    auto services = qv::AppServices::install(tree, qv::GameDataOptions::from_process(), std::move(applier));
+    services.locale->follow_system_locale();
+    qv::UiKit::install(tree);  // after the text service: it reads the settings and builds the theme
+    qv::NoteNode::install_look_hook(*services.game_data);  // the note views follow note_style/note_shape
+    services.game_data->start();                           // loads the catalogue now if the tree has not yet
+    if (std::string problem =
+            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count());
+        !problem.empty()) {
+        qv::log_error(problem);
+        if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;
+        // The main scene's boot failure path reads this reason.
+        qv::StartupCheck::record_failure(std::move(problem));
+    }
+    qv::MainDisplay display;
+    if (qv::Window* w = app->window()) {
+        display.vsync = [w] { return w->is_vsync(); };
+        display.set_vsync = [w](bool on) { w->set_vsync(on); };
+        display.max_fps = [w] { return w->max_fps(); };
+        display.set_max_fps = [w](int fps) { w->set_max_fps(fps); };
+        display.refresh_rate = [w] { return static_cast<double>(w->refresh_rate()); };
+        display.set_always_on_top = [w](bool on) { w->set_always_on_top(on); };
+        display.set_fullscreen = [w](bool on) { w->set_fullscreen(on); };
+        display.window_size = [w] { return w->size(); };
+        display.window_position = [w] { return w->position(); };
+        display.safe_area = [w] {
+            // The window reports its usable rect in design units; the main scene works in screen units.
+            const qv::Vec2 view = w->visible_size();
+            const qv::Vec2 size = w->size();
+            const qv::Vec2 k = {view.x > 0 ? size.x / view.x : 1.0f, view.y > 0 ? size.y / view.y : 1.0f};
+            const qv::Rect2 r = w->safe_area();
+            return qv::Rect2{w->position() + qv::Vec2{r.position.x * k.x, r.position.y * k.y},
+                             qv::Vec2{r.size.x * k.x, r.size.y * k.y}};
+        };
+        display.visible_size = [w] { return w->visible_size(); };
+        qv::GameScreen::display_rects = [safe = display.safe_area, w] {
+            return qv::GameScreen::DisplayRects{{w->position(), w->size()}, safe()};
+        };
+        display.measured_fps = [w] { return w->performance().fps(); };
+        display.process_ms = [w] { return w->performance().process_ms(); };
+        display.draw_calls = [w] { return w->performance().draw_calls(); };
+        display.object_count = [w] { return static_cast<long long>(w->performance().object_count()); };
+    } else {
+        display.visible_size = [] { return qv::Vec2{1920, 1080}; };
+    }
+    tree.set_main_scene_factory(
+        [display] { return std::make_unique<qv::Main>(qv::MainOptions::from_process(display)); });
+    tree.reload_main_scene();
+    if (app->is_headless()) {
+        app->step_frames(3);
         return 0;
     }
-
-    qv::WindowSettings ws;
-    ws.title = "Quorvale";
-    auto window = qv::Window::create(ws);
-    if (!window) {
-        qv::log_error("Quorvale: 无法创建窗口");
-        return 1;
-    }
-    window->set_content_scale({1920, 1080}, qv::ContentAspect::Expand);
-    qv::GlBackend backend;
-    if (!backend.is_valid()) {
-        qv::log_error("Quorvale: 无法初始化 OpenGL 3.3");
-        return 1;
-    }
-    qv::CanvasRenderer renderer;
-    window->attach(tree, renderer, backend);
-    qv::Gui* gui =
-        qv::Gui::install(tree);  // after the window: the control pass sits between its input passes
-    gui->set_viewport_size(window->visible_size());
-    window->size_changed.connect([&] { gui->set_viewport_size(window->visible_size()); });
-    gui->cursor_shape_changed.connect([&](qv::CursorShape c) { window->set_cursor_shape(c); });
-    tree.process_frame.connect([&] {
-        if (window->close_requested()) tree.quit();
-    });
-
-    std::string title = ws.title;
-    auto services =
-        qv::AppServices::install(tree, qv::GameDataOptions::from_process(), window_applier(*window, title));
-    services.locale->follow_system_locale();
-    tree.set_main_scene_factory([] { return std::make_unique<qv::Node>("Main"); });
-    tree.reload_main_scene();
-    return tree.run();
+    return app->run();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/note_kind.h"
 #include "platform/core/variant.h"
 
 namespace qv {
@@ -15,7 +16,7 @@ struct TracePoint {
 };
 
 struct ChartNote {
-    std::string type = "tap";      // one of the note types
+    NoteKind kind = NoteKind::Tap;  // "type" of the file
     double t = 0.0;                // seconds, 0..1800
     double lane = 0.0;             // one of the nine lanes -0.8..0.8
     double line_y = 0.0;           // "lineY": design pixels off the judgment line, -180..180
@@ -25,9 +26,9 @@ struct ChartNote {
     int dir = 1;                   // pulse only: tilt side, -1 or 1
     VariantDict extra;             // members of the file the game does not read itself
 
-    [[nodiscard]] bool is_hold() const { return type == "hold"; }
-    [[nodiscard]] bool is_trace() const { return type == "trace"; }
-    [[nodiscard]] bool is_pulse() const { return type == "pulse"; }
+    [[nodiscard]] bool is_hold() const { return kind == NoteKind::Hold; }
+    [[nodiscard]] bool is_trace() const { return kind == NoteKind::Trace; }
+    [[nodiscard]] bool is_pulse() const { return kind == NoteKind::Pulse; }
 };
 
 }  // namespace qv

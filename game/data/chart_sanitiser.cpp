@@ -2,27 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
+#include "game/data/note_order.h"
 #include "game/data/value_rules.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/io/json.h"
+#include "platform/io/json_document.h"
 #include "platform/io/resources.h"
 
 namespace qv {
 
 namespace {
-
-bool is_note_type(std::string_view type) {
-    for (std::string_view t : ChartSanitiser::NOTE_TYPES)
-        if (t == type) return true;
-    return false;
-}
-
-// Two note times count as equal within this tolerance (relative above one second).
-double time_tolerance(double t) {
-    return t > 1.0 ? 0.00001 * t : 0.00001;
-}
 
 std::vector<LineEvent> sanitise_events(const Variant* events, std::string_view path, std::string_view key) {
     std::vector<LineEvent> out;
@@ -59,8 +51,11 @@ std::optional<ChartNote> ChartSanitiser::sanitise_note(const Variant& note) {
     if (note.type() != Variant::Type::Dict) return std::nullopt;
     const VariantDict& d = note.dict();
     ChartNote n;
-    if (const Variant* type = d.find("type")) n.type = to_text(*type);
-    if (!is_note_type(n.type)) return std::nullopt;
+    if (const Variant* type = d.find("type")) {
+        const std::optional<NoteKind> kind = note_kind_from_text(to_text(*type));
+        if (!kind) return std::nullopt;  // an unknown kind drops the note
+        n.kind = *kind;
+    }
     const Variant* t = d.find("t");
     if (!t || !is_number(*t)) return std::nullopt;
     n.t = t->as_real();
@@ -116,27 +111,325 @@ std::optional<LineEvent> ChartSanitiser::sanitise_event(const Variant& event) {
 }
 
 void ChartSanitiser::sort_notes(std::vector<ChartNote>& notes) {
-    // A comparator with a tolerance is not a strict weak order (a~b, b~c, a<c), which std::sort may not
-    // survive. So: an exact sort first, then runs of near-equal times (measured from the run's first
-    // note) are put in lane order.
-    auto exact = [](const ChartNote& a, const ChartNote& b) {
-        return a.t < b.t || (a.t == b.t && a.lane < b.lane);
-    };
-    std::stable_sort(notes.begin(), notes.end(), exact);
-    size_t start = 0;
-    while (start < notes.size()) {
-        size_t end = start + 1;
-        const double t0 = notes[start].t;
-        while (end < notes.size() && notes[end].t - t0 < time_tolerance(t0)) ++end;
-        if (end - start > 1)
-            std::stable_sort(notes.begin() + static_cast<std::ptrdiff_t>(start),
-                             notes.begin() + static_cast<std::ptrdiff_t>(end),
-                             [](const ChartNote& a, const ChartNote& b) { return a.lane < b.lane; });
-        start = end;
-    }
+    sort_notes_by_time_and_lane(notes);
 }
 
+namespace {
+
+using JNode = JsonDocument::Node;
+using JKind = JsonDocument::Kind;
+constexpr uint32_t ABSENT = UINT32_MAX;
+
+// The number rules of value_rules.h on the parsed nodes (the parser's reals are always finite; a number
+// too large for a double is OutOfRange and so no number).
+bool node_is_number(const JNode& n) {
+    return n.kind == JKind::Int || n.kind == JKind::Real;
+}
+double node_real(const JNode& n) {
+    return n.kind == JKind::Int ? static_cast<double>(n.i) : n.r;
+}
+
+class TypedReader {
+  public:
+    TypedReader(const JsonDocument& doc, std::string_view path) : _doc(doc), _path(path) {}
+
+    std::optional<SongChart> chart();
+
+  private:
+    const JsonDocument& _doc;
+    std::string_view _path;
+
+    [[nodiscard]] const JNode* node(uint32_t i) const { return i == ABSENT ? nullptr : &_doc.at(i); }
+    [[nodiscard]] double number_or(uint32_t i, double fallback) const {
+        const JNode* n = node(i);
+        return n && node_is_number(*n) ? node_real(*n) : fallback;
+    }
+    [[nodiscard]] double clamped(uint32_t i, double fallback, double lo, double hi) const {
+        return std::clamp(number_or(i, fallback), lo, hi);
+    }
+    [[nodiscard]] int64_t truncated_or(uint32_t i, int64_t fallback) const {
+        const JNode* n = node(i);
+        if (!n) return fallback;
+        if (n->kind == JKind::Int) return n->i;
+        if (n->kind != JKind::Real) return fallback;
+        const double r = std::trunc(n->r);  // beyond the integer range: saturate
+        if (r >= 9.2e18) return INT64_C(9200000000000000000);
+        if (r <= -9.2e18) return -INT64_C(9200000000000000000);
+        return static_cast<int64_t>(r);
+    }
+    [[nodiscard]] int64_t clamped_truncated(uint32_t i, int64_t fallback, int64_t lo, int64_t hi) const {
+        return std::clamp(truncated_or(i, fallback), lo, hi);
+    }
+    [[nodiscard]] std::string text_of(uint32_t i) const {
+        const JNode& n = _doc.at(i);
+        return n.kind == JKind::String ? std::string(n.text) : to_text(_doc.to_variant(i));
+    }
+
+    std::optional<ChartNote> note(uint32_t index) const;
+    std::optional<LineEvent> event(uint32_t index) const;
+    std::vector<LineEvent> events(uint32_t index, std::string_view key) const;
+    std::optional<DifficultyChart> difficulty(uint32_t index, std::string_view key, int& dropped) const;
+};
+
+std::optional<ChartNote> TypedReader::note(uint32_t index) const {
+    const JNode& obj = _doc.at(index);
+    if (obj.kind != JKind::Object) return std::nullopt;
+    // A member given twice: the later one counts.
+    uint32_t type = ABSENT, t = ABSENT, lane = ABSENT, line_y = ABSENT, line = ABSENT, dur = ABSENT,
+             path = ABSENT, dir = ABSENT;
+    bool others = false;
+    for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
+        const std::string_view k = _doc.at(c).key;
+        if (k == "t") t = c;
+        else if (k == "type") type = c;
+        else if (k == "lane") lane = c;
+        else if (k == "lineY") line_y = c;
+        else if (k == "line") line = c;
+        else if (k == "dur") dur = c;
+        else if (k == "path") path = c;
+        else if (k == "dir") dir = c;
+        else others = true;
+    }
+    ChartNote n;
+    if (type != ABSENT) {
+        const JNode& tn = _doc.at(type);
+        const std::optional<NoteKind> kind =
+            note_kind_from_text(tn.kind == JKind::String ? tn.text : std::string_view(text_of(type)));
+        if (!kind) return std::nullopt;  // an unknown kind drops the note
+        n.kind = *kind;
+    }
+    if (t == ABSENT || !node_is_number(_doc.at(t))) return std::nullopt;
+    n.t = node_real(_doc.at(t));
+    if (n.t < 0.0 || n.t > ChartSanitiser::MAX_CHART_SECONDS) return std::nullopt;
+    n.lane = ChartSanitiser::snap_lane(number_or(lane, 0.0));
+    n.line_y = clamped(line_y, 0.0, -180.0, 180.0);
+    n.line = static_cast<int>(clamped_truncated(line, -1, -1, 2));
+    if (n.is_hold() || n.is_trace()) {
+        if (dur == ABSENT || !node_is_number(_doc.at(dur))) return std::nullopt;
+        const double d = node_real(_doc.at(dur));
+        if (!(d > 0.001)) return std::nullopt;
+        n.dur = std::min(d, ChartSanitiser::MAX_NOTE_SECONDS);
+    }
+    if (n.is_trace()) {
+        if (path == ABSENT) return std::nullopt;
+        const JNode& list = _doc.at(path);
+        if (list.kind != JKind::Array || list.count < 2) return std::nullopt;
+        const size_t count = std::min<size_t>(list.count, ChartSanitiser::MAX_TRACE_POINTS);
+        n.path.reserve(count);
+        uint32_t p = _doc.first_child(path);
+        for (size_t i = 0; i < count; ++i, p = _doc.next(p)) {
+            const JNode& point = _doc.at(p);
+            if (point.kind != JKind::Array || point.count < 2) return std::nullopt;
+            const uint32_t x = _doc.first_child(p);
+            const uint32_t y = _doc.next(x);
+            const double m = ChartSanitiser::MAX_TRACE_COORD;
+            n.path.push_back({clamped(x, 0.0, -m, m), clamped(y, 0.0, -m, m)});
+        }
+    }
+    if (n.is_pulse()) n.dir = truncated_or(dir, 1) < 0 ? -1 : 1;
+    if (others || (path != ABSENT && !n.is_trace()) || (dir != ABSENT && !n.is_pulse())) {
+        for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
+            const std::string_view k = _doc.at(c).key;
+            if (k == "type" || k == "t" || k == "lane" || k == "lineY" || k == "line" || k == "dur") continue;
+            if (k == "path" && n.is_trace()) continue;
+            if (k == "dir" && n.is_pulse()) continue;
+            n.extra.set(k, _doc.to_variant(c));
+        }
+    }
+    return n;
+}
+
+std::optional<LineEvent> TypedReader::event(uint32_t index) const {
+    const JNode& obj = _doc.at(index);
+    if (obj.kind != JKind::Object) return std::nullopt;
+    uint32_t t = ABSENT, x = ABSENT, y = ABSENT, rot = ABSENT, curve = ABSENT, split = ABSENT, dur = ABSENT,
+             line = ABSENT;
+    for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
+        const std::string_view k = _doc.at(c).key;
+        if (k == "t") t = c;
+        else if (k == "x") x = c;
+        else if (k == "y") y = c;
+        else if (k == "rot") rot = c;
+        else if (k == "curve") curve = c;
+        else if (k == "split") split = c;
+        else if (k == "dur") dur = c;
+        else if (k == "line") line = c;
+    }
+    if (t == ABSENT || !node_is_number(_doc.at(t)) || node_real(_doc.at(t)) < 0.0) return std::nullopt;
+    LineEvent e;
+    e.t = node_real(_doc.at(t));
+    e.x = clamped(x, 0.0, -600.0, 600.0);
+    e.y = clamped(y, 0.0, -260.0, 260.0);
+    e.rot = clamped(rot, 0.0, -30.0, 30.0);
+    e.curve = clamped(curve, 0.0, -240.0, 240.0);
+    e.split = static_cast<int>(clamped_truncated(split, 0, 0, 2));
+    e.dur = clamped(dur, 0.0, 0.0, 8.0);
+    e.line = static_cast<int>(clamped_truncated(line, -1, -1, 2));
+    return e;
+}
+
+std::vector<LineEvent> TypedReader::events(uint32_t index, std::string_view key) const {
+    std::vector<LineEvent> out;
+    // Present but not a list: silently no motion (the warning below is for lists that end up empty).
+    if (index != ABSENT && _doc.at(index).kind != JKind::Array) return out;
+    if (index != ABSENT) {
+        out.reserve(_doc.at(index).count);
+        for (uint32_t c = _doc.first_child(index); c < _doc.at(index).end; c = _doc.next(c))
+            if (auto ev = event(c)) out.push_back(*ev);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LineEvent& a, const LineEvent& b) { return a.t < b.t; });
+    if (out.empty()) log_warning(format_text("谱面 %s / %s 无有效线事件，将使用静态判定线", _path, key));
+    return out;
+}
+
+std::optional<DifficultyChart> TypedReader::difficulty(uint32_t index, std::string_view key, int& dropped) const {
+    const JNode& obj = _doc.at(index);
+    if (obj.kind != JKind::Object) {
+        ++dropped;
+        return std::nullopt;
+    }
+    uint32_t notes = ABSENT, events_at = ABSENT, level = ABSENT, lines = ABSENT, name = ABSENT;
+    bool others = false;
+    for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
+        const std::string_view k = _doc.at(c).key;
+        if (k == "notes") notes = c;
+        else if (k == "events") events_at = c;
+        else if (k == "level") level = c;
+        else if (k == "lines") lines = c;
+        else if (k == "name") name = c;
+        else others = true;
+    }
+    if (notes != ABSENT && _doc.at(notes).kind != JKind::Array) {
+        log_warning(format_text("谱面 %s / %s 的 notes 不是数组，已跳过", _path, key));
+        return std::nullopt;
+    }
+    DifficultyChart diff;
+    if (notes != ABSENT) {
+        diff.notes.reserve(_doc.at(notes).count);
+        for (uint32_t c = _doc.first_child(notes); c < _doc.at(notes).end; c = _doc.next(c)) {
+            if (auto n = note(c))
+                diff.notes.push_back(std::move(*n));
+            else
+                ++dropped;
+        }
+    }
+    if (diff.notes.empty()) {
+        log_warning(format_text("谱面 %s / %s 没有有效音符，已跳过", _path, key));
+        return std::nullopt;
+    }
+    ChartSanitiser::sort_notes(diff.notes);
+    diff.events = events(events_at, key);
+    diff.level = std::max(number_or(level, 1.0), 1.0);
+    diff.lines = static_cast<int>(clamped_truncated(lines, 1, 1, 3));
+    if (name != ABSENT) diff.name = text_of(name);
+    if (others) {
+        for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
+            const std::string_view k = _doc.at(c).key;
+            if (k == "notes" || k == "events" || k == "level" || k == "lines" || k == "name") continue;
+            diff.extra.set(k, _doc.to_variant(c));
+        }
+    }
+    return diff;
+}
+
+std::optional<SongChart> TypedReader::chart() {
+    const uint32_t root = _doc.root_index();
+    const JNode& top = _doc.at(root);
+    if (top.kind != JKind::Object) {
+        log_error(format_text("谱面 JSON 无效：%s", _path));
+        return std::nullopt;
+    }
+    uint32_t diffs = ABSENT;
+    for (uint32_t c = _doc.first_child(root); c < top.end; c = _doc.next(c))
+        if (_doc.at(c).key == "difficulties") diffs = c;
+    if (diffs == ABSENT || _doc.at(diffs).kind != JKind::Object) {
+        log_error(format_text("谱面缺少有效 difficulties：%s", _path));
+        return std::nullopt;
+    }
+    // A key given twice: the later value counts, in the first one's place (the earlier is never read).
+    std::vector<std::pair<std::string_view, uint32_t>> order;
+    std::unordered_map<std::string_view, size_t> placed;
+    for (uint32_t c = _doc.first_child(diffs); c < _doc.at(diffs).end; c = _doc.next(c)) {
+        const std::string_view k = _doc.at(c).key;
+        if (auto [at, fresh] = placed.try_emplace(k, order.size()); !fresh)
+            order[at->second].second = c;
+        else
+            order.emplace_back(k, c);
+    }
+    SongChart chart;
+    int dropped = 0;
+    chart.difficulties.reserve(order.size());
+    for (const auto& [key, at] : order)
+        if (auto diff = difficulty(at, key, dropped)) chart.difficulties.emplace_back(std::string(key), std::move(*diff));
+    if (dropped > 0) log_warning(format_text("谱面 %s 清理了 %d 个无效音符或难度", _path, dropped));
+    if (chart.difficulties.empty()) {
+        log_error(format_text("谱面没有有效难度：%s", _path));
+        return std::nullopt;
+    }
+    // Known members by their last occurrence; everything else rides along.
+    enum Slot { Bpm, Duration, Preview, Id, Accent, Sector, SectorName, Title, Subtitle, Artist, Chapter,
+                Tagline, Audio, SLOTS };
+    static constexpr std::string_view NAMES[SLOTS] = {"bpm",   "duration", "preview",  "id",     "accent",
+                                                      "sector", "sector_name", "title", "subtitle", "artist",
+                                                      "chapter", "tagline", "audio"};
+    uint32_t slot[SLOTS];
+    std::fill(std::begin(slot), std::end(slot), ABSENT);
+    for (uint32_t c = _doc.first_child(root); c < top.end; c = _doc.next(c)) {
+        const std::string_view k = _doc.at(c).key;
+        if (k == "difficulties") continue;
+        bool known = false;
+        for (int s = 0; s < SLOTS && !known; ++s)
+            if (k == NAMES[s]) slot[s] = c, known = true;
+        if (!known) chart.extra.set(k, _doc.to_variant(c));
+    }
+    chart.bpm = clamped(slot[Bpm], 150.0, 30.0, 400.0);
+    chart.duration = clamped(slot[Duration], 1.0, 5.0, ChartSanitiser::MAX_CHART_SECONDS);
+    chart.preview = clamped(slot[Preview], 0.3, 0.0, 0.9);
+    auto text = [&](Slot s, std::optional<std::string>& out) {
+        if (slot[s] != ABSENT) out = text_of(slot[s]);
+    };
+    text(Id, chart.id);
+    text(Accent, chart.accent);
+    text(SectorName, chart.sector_name);
+    text(Title, chart.title);
+    text(Subtitle, chart.subtitle);
+    text(Artist, chart.artist);
+    text(Chapter, chart.chapter);
+    text(Tagline, chart.tagline);
+    if (slot[Sector] != ABSENT)
+        chart.sector = static_cast<int>(
+            std::clamp<int64_t>(to_integer(_doc.to_variant(slot[Sector]), 0), INT32_MIN, INT32_MAX));
+    if (slot[Audio] != ABSENT) {
+        std::string audio = text_of(slot[Audio]);
+        if (ChartSanitiser::is_resource_name(audio))
+            chart.audio = std::move(audio);
+        else
+            log_warning(format_text("谱面 %s 的 audio 不是资源内路径，已改用默认音频：%s", _path, audio));
+    }
+    return chart;
+}
+
+}  // namespace
+
 std::optional<SongChart> ChartSanitiser::read(std::string_view json_text, std::string_view path) {
+    if (json_text.size() > MAX_CHART_BYTES) {
+        log_warning(format_text("谱面 %s 过大（%d 字节，上限 %d），已跳过", path,
+                                static_cast<int64_t>(json_text.size()), static_cast<int64_t>(MAX_CHART_BYTES)));
+        return std::nullopt;
+    }
+    JsonDocument doc;
+    std::string error;
+    if (!doc.parse(json_text, &error)) {
+        log_error(format_text("谱面 JSON 无效：%s", path));
+        log_warning(format_text("谱面 %s：JSON %s", path, error));
+        return std::nullopt;
+    }
+    return TypedReader(doc, path).chart();
+}
+
+
+std::optional<SongChart> ChartSanitiser::read_tree(std::string_view json_text, std::string_view path) {
     std::optional<Variant> root = parse_json(json_text);
     if (!root || root->type() != Variant::Type::Dict) {
         log_error(format_text("谱面 JSON 无效：%s", path));
@@ -159,6 +452,7 @@ std::optional<SongChart> ChartSanitiser::sanitise(const Variant& root, std::stri
     SongChart chart;
     int dropped = 0;
     const VariantDict& dd = diffs->dict();
+    std::unordered_map<std::string_view, size_t> placed;  // key -> index in chart.difficulties
     for (size_t i = 0; i < dd.size(); ++i) {
         const std::string& key = dd.key_at(i);
         const Variant& value = dd.value_at(i);
@@ -197,10 +491,8 @@ std::optional<SongChart> ChartSanitiser::sanitise(const Variant& root, std::stri
             diff.extra.set(k, src.value_at(j));
         }
         // A key given twice in the file: the later value wins, in the first one's place.
-        auto same = std::find_if(chart.difficulties.begin(), chart.difficulties.end(),
-                                 [&](const SongChart::Difficulty& e) { return e.first == key; });
-        if (same != chart.difficulties.end())
-            same->second = std::move(diff);
+        if (auto [at, fresh] = placed.try_emplace(key, chart.difficulties.size()); !fresh)
+            chart.difficulties[at->second].second = std::move(diff);
         else
             chart.difficulties.emplace_back(key, std::move(diff));
     }

@@ -16,12 +16,17 @@ class ChartSanitiser {
     static constexpr double MAX_NOTE_SECONDS = 60.0;     // longest hold or trace
     static constexpr int MAX_TRACE_POINTS = 256;
     static constexpr double MAX_TRACE_COORD = 4000.0;
-    static constexpr std::string_view NOTE_TYPES[] = {"tap", "drag", "flick", "hold", "pulse", "trace"};
+    // A chart file above this size is refused unread: the largest packaged chart is a small fraction of
+    // it, and reading has to stay bounded whatever file is put in the folder.
+    static constexpr size_t MAX_CHART_BYTES = size_t{8} << 20;
 
-    // Parses and sanitises a chart text; nothing (with an error logged) when it holds no valid chart.
+    // Parses and sanitises a chart text straight into the typed records; nothing (with an error
+    // logged) when it holds no valid chart or is larger than MAX_CHART_BYTES.
     [[nodiscard]] static std::optional<SongChart> read(std::string_view json_text, std::string_view path);
-    // Sanitises an already parsed chart object.
+    // The same rules over a generic value tree: for charts built in memory, and as the reference the
+    // typed reader is checked against.
     [[nodiscard]] static std::optional<SongChart> sanitise(const Variant& root, std::string_view path);
+    [[nodiscard]] static std::optional<SongChart> read_tree(std::string_view json_text, std::string_view path);
 
     [[nodiscard]] static std::optional<ChartNote> sanitise_note(const Variant& note);
     [[nodiscard]] static std::optional<LineEvent> sanitise_event(const Variant& event);

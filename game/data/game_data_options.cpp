@@ -11,6 +11,7 @@ GameDataOptions GameDataOptions::from_process() {
     o.os_is_handheld = OS::has_feature("android") || OS::has_feature("ios") ||
                        OS::has_feature("web_android") || OS::has_feature("web_ios");
     o.today = [] { return OS::local_date_text(); };
+    o.write_on_worker = true;
     return o;
 }
 

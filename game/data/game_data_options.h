@@ -19,6 +19,7 @@ struct GameDataOptions {
     bool os_is_handheld = false;                       // Android or iOS, natively or as a web build
     std::string resource_root;                         // the packaged resources; empty: Resources::root()
     std::string save_path;                             // empty: "quorvale.cfg" in the user data folder
+    bool write_on_worker = false;                      // deferred saves write on a worker thread
     std::function<std::string()> today;                // the local date "YYYY-MM-DD"
     // Text lookup and theme colours belong to services that start after GameData.
     std::function<std::string(std::string_view key)> translate;

@@ -9,6 +9,7 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/io/json.h"
+#include "platform/io/json_document.h"
 
 namespace qv {
 
@@ -35,9 +36,31 @@ MelodyCurve refuse(std::string_view path) {
 }  // namespace
 
 MelodyCurve MelodyCurve::from_json(std::string_view text, std::string_view path) {
-    std::optional<Variant> root = parse_json(text);
-    if (!root) return refuse(path);
-    return from_variant(*root, path);
+    JsonDocument doc;
+    if (!doc.parse(text) || doc.root().kind != JsonDocument::Kind::Object) return refuse(path);
+    using Kind = JsonDocument::Kind;
+    auto is_num = [](const JsonDocument::Node& n) { return n.kind == Kind::Int || n.kind == Kind::Real; };
+    auto real = [](const JsonDocument::Node& n) { return n.kind == Kind::Int ? static_cast<double>(n.i) : n.r; };
+    // A member given twice: the later one counts.
+    uint32_t step_at = UINT32_MAX, midi_at = UINT32_MAX;
+    for (uint32_t c = doc.first_child(0); c < doc.root().end; c = doc.next(c)) {
+        if (doc.at(c).key == "step") step_at = c;
+        if (doc.at(c).key == "midi") midi_at = c;
+    }
+    double step = DEFAULT_STEP;
+    if (step_at != UINT32_MAX) {
+        const JsonDocument::Node& s = doc.at(step_at);
+        if (!is_num(s) || !(real(s) >= MIN_STEP)) return refuse(path);
+        step = real(s);
+    }
+    if (midi_at == UINT32_MAX || doc.at(midi_at).kind != Kind::Array) return refuse(path);
+    std::vector<double> samples;
+    samples.reserve(doc.at(midi_at).count);
+    for (uint32_t c = doc.first_child(midi_at); c < doc.at(midi_at).end; c = doc.next(c)) {
+        if (!is_num(doc.at(c))) return refuse(path);
+        samples.push_back(real(doc.at(c)));
+    }
+    return from_samples(step, std::move(samples));
 }
 
 MelodyCurve MelodyCurve::from_variant(const Variant& root, std::string_view path) {
@@ -57,6 +80,10 @@ MelodyCurve MelodyCurve::from_variant(const Variant& root, std::string_view path
         if (!is_number(v)) return refuse(path);
         samples.push_back(v.as_real());
     }
+    return from_samples(step, std::move(samples));
+}
+
+MelodyCurve MelodyCurve::from_samples(double step, std::vector<double> samples) {
     std::vector<double> voiced;
     for (double v : samples)
         if (v > 0.0) voiced.push_back(v);

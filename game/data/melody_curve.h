@@ -34,6 +34,8 @@ class MelodyCurve {
     [[nodiscard]] static double snap_to_scale(double raw, const std::vector<int>& scale);
 
   private:
+    [[nodiscard]] static MelodyCurve from_samples(double step, std::vector<double> samples);
+
     double _step = DEFAULT_STEP;
     std::vector<double> _midi;
     double _lo = 0.0;

@@ -3,52 +3,109 @@
 #include "game/data/value_rules.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
+#include "platform/io/checked_text.h"
 #include "platform/io/file_access.h"
 
 namespace qv {
 
 namespace {
 
-// A file counts as read only when every line of it was readable: a truncated or damaged file is
-// worse than its backup.
-std::optional<ConfigFile> read_clean(const std::string& path, bool* partial) {
-    if (!FileAccess::exists(path)) return std::nullopt;
-    ConfigFile config;
-    const ConfigFile::ParseResult r = config.load(path);
-    if (!r) return std::nullopt;
-    // We never write an empty save file, so one is the remains of a failed write.
-    if (r.skipped > 0 || config.empty()) {
-        if (partial) *partial = true;
-        return std::nullopt;
+struct FileState {
+    enum class Kind { Missing, Clean, Partial, Unreadable } kind = Kind::Missing;
+    ConfigFile config;  // Clean: the content; Partial: what could be read
+    std::string raw;    // the bytes as read (empty when they could not be read)
+};
+
+// A file counts as clean only when it passed its check (or predates it) and every line was readable:
+// a cut or damaged file is worse than its backup.
+FileState read_state(const std::string& path) {
+    FileState st;
+    if (!FileAccess::exists(path)) return st;
+    st.kind = FileState::Kind::Unreadable;
+    std::optional<std::string> text = FileAccess::read_text(path);
+    if (!text) return st;
+    st.raw = std::move(*text);
+    const CheckedText::Result checked = CheckedText::unwrap(st.raw);
+    if (checked.status == CheckedText::Status::Damaged) {
+        // What still parses is kept for the case where nothing better exists.
+        if (st.config.parse(st.raw) && !st.config.empty()) st.kind = FileState::Kind::Partial;
+        return st;
     }
-    return config;
+    const ConfigFile::ParseResult r = st.config.parse(checked.body);
+    if (!r) return st;
+    // We never write an empty save file, so one is the remains of a failed write.
+    st.kind = r.skipped > 0 || st.config.empty() ? FileState::Kind::Partial : FileState::Kind::Clean;
+    return st;
 }
 
 }  // namespace
 
-std::optional<ConfigFile> SaveFile::read() {
+std::string SaveFile::damaged_path(std::string_view date) const {
+    const std::string base = _path + ".damaged-" + std::string(date.empty() ? "undated" : date);
+    if (!FileAccess::exists(base)) return base;
+    for (int n = 2; n < 1000; ++n) {
+        const std::string next = base + "-" + std::to_string(n);
+        if (!FileAccess::exists(next)) return next;
+    }
+    return {};
+}
+
+bool SaveFile::keep_damaged(const std::string& raw, std::string_view date, std::string* kept) {
+    const std::string target = damaged_path(date);
+    if (target.empty()) return false;
+    // A copy while the bytes are at hand, so the main file stays in place until a good write; a move
+    // when they could not even be read.
+    const bool ok = raw.empty() ? FileAccess::rename(_path, target) : FileAccess::write(target, raw, true);
+    if (ok) *kept = target;
+    return ok;
+}
+
+std::optional<ConfigFile> SaveFile::read(std::string_view date) {
     _main_trusted = false;
-    bool main_partial = false;
-    if (auto main = read_clean(_path, &main_partial)) {
+    _write_blocked = false;
+    _last_written.clear();
+    FileState main = read_state(_path);
+    if (main.kind == FileState::Kind::Clean) {
         _main_trusted = true;
-        return main;
+        _last_written = std::move(main.raw);
+        return std::move(main.config);
     }
-    if (auto backup = read_clean(FileAccess::backup_path(_path), nullptr)) {
+    FileState backup = read_state(FileAccess::backup_path(_path));
+    if (backup.kind == FileState::Kind::Clean) {
         log_warning("主存档损坏，已回退到 .bak");
-        return backup;
+        return std::move(backup.config);
     }
-    if (main_partial) {
-        // No clean copy anywhere: what is left of the main file beats the defaults.
-        ConfigFile salvaged;
-        (void)salvaged.load(_path);
-        log_warning(format_text("存档 %s 部分损坏，已读取可用的部分", _path));
-        return salvaged;
+    if (main.kind == FileState::Kind::Missing) return std::nullopt;
+
+    // No good copy anywhere. The file we could not read is never overwritten: it is kept beside.
+    std::string kept;
+    if (!keep_damaged(main.raw, date, &kept)) {
+        _write_blocked = true;
+        log_error(format_text("存档 %s 无法读取，也无法另存，本次运行不写存档", _path));
+        return main.kind == FileState::Kind::Partial ? std::optional(std::move(main.config)) : std::nullopt;
     }
+    if (main.kind == FileState::Kind::Partial) {
+        log_warning(format_text("存档 %s 部分损坏，已读取可用的部分，原文件另存为 %s", _path, kept));
+        return std::move(main.config);
+    }
+    log_warning(format_text("存档 %s 无法读取，原文件另存为 %s，从默认设置开始", _path, kept));
     return std::nullopt;
 }
 
 bool SaveFile::write(const ConfigFile& config) {
-    const ReplaceResult r = FileAccess::replace(_path, config.encode_to_text(), _main_trusted);
+    drain();  // never two writers on one file: a write under way lands first
+    if (_write_blocked) {
+        log_error(format_text("存档 %s 无法另存，不覆盖写", _path));
+        return false;
+    }
+    std::string text = CheckedText::wrap(config.encode_to_text());
+    // Nothing changed since the file was read or last written: leave it, and its backup, alone.
+    if (_main_trusted && text == _last_written) return true;
+    const ReplaceResult r = FileAccess::replace(_path, text, _main_trusted);
+    return report(r, std::move(text));
+}
+
+bool SaveFile::report(const ReplaceResult& r, std::string text) {
     if (r.status == ReplaceResult::Status::WriteFailed) {
         log_error(format_text("存档写入临时文件失败：%s", r.error));
         return false;
@@ -59,7 +116,37 @@ bool SaveFile::write(const ConfigFile& config) {
         return false;
     }
     _main_trusted = true;
+    _last_written = std::move(text);
     return true;
+}
+
+void SaveFile::write_later(const ConfigFile& config, std::function<void(bool)> done) {
+    if (_write_blocked) {
+        log_error(format_text("存档 %s 无法另存，不覆盖写", _path));
+        if (done) done(false);
+        return;
+    }
+    std::string text = CheckedText::wrap(config.encode_to_text());
+    if (_main_trusted && text == _last_written) {
+        if (done) done(true);
+        return;
+    }
+    if (!_writer) _writer = std::make_unique<FileWriter>();
+    auto shared = std::make_shared<std::string>(std::move(text));
+    _writer->post(
+        _path, [shared](std::string*) -> std::optional<std::string> { return *shared; }, _main_trusted,
+        [this, shared, done = std::move(done)](const ReplaceResult& r) {
+            const bool ok = report(r, *shared);
+            if (done) done(ok);
+        });
+}
+
+int SaveFile::poll() {
+    return _writer ? _writer->poll() : 0;
+}
+
+void SaveFile::drain() {
+    if (_writer) _writer->drain();
 }
 
 SaveContents SaveFile::decode(const ConfigFile& config) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/game_data.h"
+#include "game/services/game_data.h"
 #include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
 

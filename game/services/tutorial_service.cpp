@@ -1,6 +1,6 @@
 #include "game/services/tutorial_service.h"
 
-#include "game/game_data.h"
+#include "game/services/game_data.h"
 
 namespace qv {
 namespace {

@@ -96,7 +96,7 @@ const TextTable& dict_en() {
         {"credits.subtitle", "Credits & asset attributions"},
         {"credits.title", "CREDITS"},
         {"credits.close", "Close"},
-        {"credits.footer", "Full sources, authors and licence texts of every track: THIRD_PARTY_LICENSES.md"},
+        {"credits.footer", "Every library, font and medium the game ships, with its licence text: THIRD_PARTY_LICENSES.md in the game's resources"},
         {"portrait.title", "Rotate to landscape"},
         {"portrait.desc", "Turn the device to landscape; the interface and judgment line adapt automatically."},
         {"settings.subtitle", "Every change applies instantly and saves automatically"},

@@ -96,7 +96,7 @@ const TextTable& dict_zh() {
         {"credits.subtitle", "制作名单 · 素材授权署名"},
         {"credits.title", "制作名单"},
         {"credits.close", "关闭"},
-        {"credits.footer", "完整的曲目来源、作者与授权文本见项目根目录下的 THIRD_PARTY_LICENSES.md"},
+        {"credits.footer", "游戏附带的全部程序库、字体与素材及其授权全文，见游戏资源目录中的 THIRD_PARTY_LICENSES.md"},
         {"portrait.title", "请横屏游玩"},
         {"portrait.desc", "旋转设备以进入横屏模式；界面与判定线会自动适配。"},
         {"settings.subtitle", "设定 · 每一项都即时生效并写入存档"},

@@ -246,6 +246,18 @@ void AudioServer::remove_bus_effect(int bus, int index) {
     retire(std::move(gone));  // the mixer may run it until it has read the new chain
 }
 
+bool AudioServer::remove_bus_effect(int bus, const AudioEffect* effect) {
+    if (!effect || bus < 0 || bus >= get_bus_count()) return false;
+    const auto& chain = _buses[bus].effects;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].get() == effect) {
+            remove_bus_effect(bus, static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 int AudioServer::get_bus_effect_count(int bus) const {
     return bus >= 0 && bus < get_bus_count() ? static_cast<int>(_buses[bus].effects.size()) : 0;
 }

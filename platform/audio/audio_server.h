@@ -72,6 +72,8 @@ class AudioServer {
     [[nodiscard]] bool is_bus_mute(int bus) const;
     void add_bus_effect(int bus, std::shared_ptr<AudioEffect> effect, int at = -1);
     void remove_bus_effect(int bus, int index);
+    // Removes the first slot of the bus that holds this very effect; false when none does.
+    bool remove_bus_effect(int bus, const AudioEffect* effect);
     [[nodiscard]] int get_bus_effect_count(int bus) const;
     [[nodiscard]] std::shared_ptr<AudioEffect> get_bus_effect(int bus, int index) const;
     [[nodiscard]] std::shared_ptr<AudioEffectInstance> get_bus_effect_instance(int bus, int index) const;

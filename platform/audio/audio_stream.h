@@ -21,6 +21,9 @@ class AudioStreamPlayback {
     // Decoder thread: decode ahead into the ring; returns true while there is work left.
     virtual bool decode_ahead() { return false; }
     [[nodiscard]] virtual bool needs_decoder() const { return false; }
+    // Main thread, only while no voice or decoder holds it: start the reading again at `from_seconds`
+    // without a new object. False when the kind of playback cannot (a fresh one is made instead).
+    virtual bool restart(double from_seconds) { return false; }
 };
 
 class AudioStream : public Resource {  // the resource loader hands streams out

@@ -18,6 +18,7 @@ int AudioStreamPlayer::bus_index(const AudioServer& server) const {
 
 void AudioStreamPlayer::set_stream(std::shared_ptr<AudioStream> stream) {
     stop();
+    _readings.clear();  // readings of the old stream (the server keeps what a voice still plays)
     _stream = std::move(stream);
 }
 
@@ -54,9 +55,18 @@ void AudioStreamPlayer::play(double from) {
     }
     _paused = false;
     for (VoiceId v : _voices) s->set_voice_paused(v, false);
-    const VoiceId id =
-        s->start_voice(_stream->instantiate_playback(from), bus_index(*s), _volume_db, _pitch, this);
+    const VoiceId id = s->start_voice(take_playback(from), bus_index(*s), _volume_db, _pitch, this);
     if (id) _voices.push_back(id);
+}
+
+std::shared_ptr<AudioStreamPlayback> AudioStreamPlayer::take_playback(double from) {
+    // Held only here: no voice slot, retired object or decoder pass refers to it any more, so the
+    // mixer is done with it and it may be rewound on this thread.
+    for (const auto& r : _readings)
+        if (r.use_count() == 1 && r->restart(from)) return r;
+    std::shared_ptr<AudioStreamPlayback> fresh = _stream->instantiate_playback(from);
+    if (fresh && _readings.size() < static_cast<size_t>(_polyphony) + 2) _readings.push_back(fresh);
+    return fresh;
 }
 
 void AudioStreamPlayer::stop() {

@@ -35,6 +35,7 @@ class AudioStreamPlayer : public Node, public AudioVoiceListener {
     [[nodiscard]] bool get_stream_paused() const { return _paused; }
     [[nodiscard]] bool is_playing() const { return !_voices.empty() && !_paused; }
     [[nodiscard]] double get_playback_position() const;  // of the newest voice, seconds
+    [[nodiscard]] size_t kept_playbacks() const { return _readings.size(); }
 
     Signal<> finished;
 
@@ -42,6 +43,9 @@ class AudioStreamPlayer : public Node, public AudioVoiceListener {
 
   private:
     [[nodiscard]] int bus_index(const AudioServer& server) const;
+    // A reading of the stream for a new voice: a kept one that no voice holds any more, restarted,
+    // else a fresh one (kept for later while there are fewer than polyphony + 2).
+    [[nodiscard]] std::shared_ptr<AudioStreamPlayback> take_playback(double from);
 
     std::shared_ptr<AudioStream> _stream;
     std::string _bus = "Master";
@@ -49,7 +53,8 @@ class AudioStreamPlayer : public Node, public AudioVoiceListener {
     float _pitch = 1.0f;
     int _polyphony = 1;
     bool _paused = false;
-    std::vector<VoiceId> _voices;  // oldest first
+    std::vector<VoiceId> _voices;                                 // oldest first
+    std::vector<std::shared_ptr<AudioStreamPlayback>> _readings;  // reused, so a play allocates nothing
 };
 
 }  // namespace qv

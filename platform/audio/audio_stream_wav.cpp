@@ -43,6 +43,13 @@ class WavPlayback : public AudioStreamPlayback {
         return std::max(0.0, p) / _rate;
     }
     [[nodiscard]] int source_rate() const override { return _rate; }
+    bool restart(double from) override {
+        const auto n = static_cast<int64_t>(_frames->size() / 2);
+        _pos = std::clamp<int64_t>(static_cast<int64_t>(std::max(0.0, from) * _rate + 0.5), 0, n);
+        _wrapped = false;
+        _done = false;
+        return true;
+    }
 
   private:
     std::shared_ptr<const std::vector<float>> _frames;

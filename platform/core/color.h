@@ -1,8 +1,10 @@
 #pragma once
 // RGBA colour with real components (0..1, may exceed 1 for over-bright tints).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -33,6 +35,31 @@ struct Color {
     [[nodiscard]] uint32_t to_rgba8() const {
         auto c = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         return (c(r) << 24) | (c(g) << 16) | (c(b) << 8) | c(a);
+    }
+
+    // Equal within a small tolerance that grows with the magnitude, so a colour that went through
+    // arithmetic (a lerp back to its end, a stored and re-read value) still compares equal.
+    [[nodiscard]] bool is_equal_approx(const Color& o) const {
+        auto near = [](float x, float y) {
+            const float tolerance = std::max(1e-5f, std::fabs(x) * 1e-5f);
+            return std::fabs(x - y) < tolerance;
+        };
+        return near(r, o.r) && near(g, o.g) && near(b, o.b) && near(a, o.a);
+    }
+    // Lower-case hex text without "#": "rrggbb", or "rrggbbaa" with the alpha. Channels are
+    // clamped to 0..1 and rounded to the nearest eight-bit step.
+    [[nodiscard]] std::string to_html(bool with_alpha = true) const {
+        static constexpr char digits[] = "0123456789abcdef";
+        const uint32_t v = to_rgba8();
+        std::string out;
+        const int channels = with_alpha ? 4 : 3;
+        out.reserve(static_cast<size_t>(channels) * 2);
+        for (int i = 0; i < channels; ++i) {
+            const uint32_t c = (v >> (24 - 8 * i)) & 0xffu;
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0xfu]);
+        }
+        return out;
     }
 
     // Eight-bit channel constructor: Color::rgb8(0x12, 0x34, 0x56).

@@ -9,16 +9,24 @@ bool VariantDict::has(std::string_view key) const {
     return find(key) != nullptr;
 }
 
-const Variant* VariantDict::find(std::string_view key) const {
+ptrdiff_t VariantDict::index_of(std::string_view key) const {
+    if (!_index.empty()) {
+        auto it = _index.find(key);
+        return it == _index.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    }
     for (size_t i = 0; i < _keys.size(); ++i)
-        if (_keys[i] == key) return &_values[i];
-    return nullptr;
+        if (_keys[i] == key) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+const Variant* VariantDict::find(std::string_view key) const {
+    const ptrdiff_t i = index_of(key);
+    return i < 0 ? nullptr : &_values[static_cast<size_t>(i)];
 }
 
 Variant* VariantDict::find(std::string_view key) {
-    for (size_t i = 0; i < _keys.size(); ++i)
-        if (_keys[i] == key) return &_values[i];
-    return nullptr;
+    const ptrdiff_t i = index_of(key);
+    return i < 0 ? nullptr : &_values[static_cast<size_t>(i)];
 }
 
 Variant VariantDict::get(std::string_view key, const Variant& fallback) const {
@@ -33,17 +41,26 @@ void VariantDict::set(std::string_view key, Variant value) {
     }
     _keys.emplace_back(key);
     _values.push_back(std::move(value));
+    if (!_index.empty()) {
+        _index.emplace(_keys.back(), _keys.size() - 1);
+    } else if (_keys.size() >= INDEX_FROM) {
+        _index.reserve(_keys.size() * 2);
+        for (size_t i = 0; i < _keys.size(); ++i) _index.emplace(_keys[i], i);
+    }
 }
 
 bool VariantDict::erase(std::string_view key) {
-    for (size_t i = 0; i < _keys.size(); ++i) {
-        if (_keys[i] == key) {
-            _keys.erase(_keys.begin() + static_cast<std::ptrdiff_t>(i));
-            _values.erase(_values.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
+    const ptrdiff_t i = index_of(key);
+    if (i < 0) return false;
+    if (!_index.empty()) {
+        // Before the key itself goes (the caller's view may point into it); later keys move down one.
+        _index.erase(_index.find(key));
+        for (auto& [k, at] : _index)
+            if (at > static_cast<size_t>(i)) --at;
     }
-    return false;
+    _keys.erase(_keys.begin() + i);
+    _values.erase(_values.begin() + i);
+    return true;
 }
 
 const Variant& VariantDict::value_at(size_t i) const {
@@ -53,6 +70,7 @@ const Variant& VariantDict::value_at(size_t i) const {
 void VariantDict::clear() {
     _keys.clear();
     _values.clear();
+    _index.clear();
 }
 
 bool VariantDict::operator==(const VariantDict& o) const {

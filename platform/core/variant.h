@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace qv {
 class Variant;
 using VariantArray = std::vector<Variant>;
 
-// String-keyed map that keeps insertion order.
+// String-keyed map that keeps insertion order. Small maps are searched in place; a large one (a file
+// can hold any number of keys) also keeps a hash index, so filling it stays linear.
 class VariantDict {
   public:
     [[nodiscard]] bool has(std::string_view key) const;
@@ -34,8 +36,16 @@ class VariantDict {
     bool operator==(const VariantDict& o) const;
 
   private:
+    static constexpr size_t INDEX_FROM = 16;  // below this many keys a scan is faster than hashing
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    [[nodiscard]] ptrdiff_t index_of(std::string_view key) const;
+
     std::vector<std::string> _keys;
     std::vector<Variant> _values;
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> _index;  // empty while small
 };
 
 class Variant {

@@ -109,9 +109,10 @@ int SdlInput::touch_index(int64_t finger, bool create) {
     return -1;
 }
 
-int SdlInput::translate(const SDL_Event& ev, InputEvent (&out)[MAX_EVENTS_PER_SDL_EVENT]) {
+int SdlInput::translate(const SDL_Event& ev, InputEvent (&out)[MAX_EVENTS_PER_SDL_EVENT], int64_t time_usec) {
     InputEvent e;
-    e.time_usec = event_time_usec(ev.common.timestamp, SDL_GetTicks(), ticks_usec());
+    e.time_usec =
+        time_usec >= 0 ? time_usec : event_time_usec(ev.common.timestamp, SDL_GetTicks(), ticks_usec());
     const SDL_Keymod mods = SDL_GetModState();
     e.shift = (mods & KMOD_SHIFT) != 0;
     e.ctrl = (mods & KMOD_CTRL) != 0;

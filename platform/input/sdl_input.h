@@ -15,8 +15,10 @@ class SdlInput {
     static constexpr int MAX_EVENTS_PER_SDL_EVENT = 2;  // a wheel step is a press and a release
     static constexpr int MAX_TOUCHES = 10;
 
-    // Writes 0..2 events; returns how many. Non-input events give 0.
-    int translate(const SDL_Event& event, InputEvent (&out)[MAX_EVENTS_PER_SDL_EVENT]);
+    // Writes 0..2 events; returns how many. Non-input events give 0. `time_usec` is the event's
+    // arrival on the ticks_usec() clock; negative takes SDL's own millisecond stamp.
+    int translate(const SDL_Event& event, InputEvent (&out)[MAX_EVENTS_PER_SDL_EVENT],
+                  int64_t time_usec = -1);
     // Window pixels -> design units (the inverse of the content scale), and the window's size.
     void set_pointer_transform(const Transform2D& window_to_design) { _to_design = window_to_design; }
     void set_window_size(int width, int height) { _win_w = width, _win_h = height; }

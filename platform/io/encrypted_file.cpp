@@ -19,6 +19,7 @@ constexpr size_t KEY_BYTES = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr size_t HEADER_BYTES = 16 + SALT_BYTES + NONCE_BYTES;
 constexpr size_t MAX_FILE_BYTES = size_t{64} << 20;  // our files are small; refuse a huge one early
 static_assert(SALT_BYTES == 16 && NONCE_BYTES == 24);
+static_assert(SealKey::SALT_BYTES == SALT_BYTES && SealKey::KEY_BYTES == KEY_BYTES);
 
 bool ready() {
     static const bool ok = sodium_init() >= 0;
@@ -150,6 +151,86 @@ ReplaceResult EncryptedFile::write(const std::string& path, std::string_view tex
         return r;
     }
     return FileAccess::replace(path, *sealed);
+}
+
+SealKey::~SealKey() {
+    sodium_memzero(key.data(), key.size());
+}
+
+std::optional<SealKey> EncryptedFile::derive_key(std::string_view passphrase, KdfCost cost) {
+    if (!ready()) return std::nullopt;
+    SealKey k;
+    k.cost = cost;
+    randombytes_buf(k.salt.data(), k.salt.size());
+    if (crypto_pwhash(k.key.data(), k.key.size(), passphrase.data(), passphrase.size(), k.salt.data(), cost.ops,
+                      static_cast<size_t>(cost.mem_kib) * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
+    return k;
+}
+
+std::optional<SealKey> EncryptedFile::derive_key_for(std::string_view sealed, std::string_view passphrase,
+                                                     KdfCost max_cost) {
+    if (!ready() || !looks_sealed(sealed) || sealed.size() < HEADER_BYTES + TAG_BYTES) return std::nullopt;
+    const auto* header = reinterpret_cast<const uint8_t*>(sealed.data());
+    if (header[4] != FORMAT_VERSION || header[5] != KDF_ARGON2ID) return std::nullopt;
+    SealKey k;
+    k.cost = {get_u32(header + 8), get_u32(header + 12)};
+    const KdfCost floor = KdfCost::minimum();
+    if (k.cost.ops < floor.ops || k.cost.mem_kib < floor.mem_kib || k.cost.ops > max_cost.ops ||
+        k.cost.mem_kib > max_cost.mem_kib)
+        return std::nullopt;
+    std::memcpy(k.salt.data(), header + 16, SALT_BYTES);
+    if (crypto_pwhash(k.key.data(), k.key.size(), passphrase.data(), passphrase.size(), k.salt.data(),
+                      k.cost.ops, static_cast<size_t>(k.cost.mem_kib) * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
+    return k;
+}
+
+std::string EncryptedFile::seal_with(std::string_view text, const SealKey& key) {
+    (void)ready();
+    std::string out(HEADER_BYTES + text.size() + TAG_BYTES, '\0');
+    auto* header = reinterpret_cast<uint8_t*>(out.data());
+    std::memcpy(header, MAGIC, sizeof MAGIC);
+    header[4] = FORMAT_VERSION;
+    header[5] = KDF_ARGON2ID;
+    put_u32(header + 8, key.cost.ops);
+    put_u32(header + 12, key.cost.mem_kib);
+    std::memcpy(header + 16, key.salt.data(), SALT_BYTES);
+    uint8_t* nonce = header + 16 + SALT_BYTES;
+    randombytes_buf(nonce, NONCE_BYTES);  // a fresh nonce every time: the key is reused
+    unsigned long long sealed_len = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(header + HEADER_BYTES, &sealed_len,
+                                               reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                               header, HEADER_BYTES, nullptr, nonce, key.key.data());
+    out.resize(HEADER_BYTES + static_cast<size_t>(sealed_len));
+    return out;
+}
+
+bool EncryptedFile::matches(std::string_view sealed, const SealKey& key) {
+    if (!looks_sealed(sealed) || sealed.size() < HEADER_BYTES + TAG_BYTES) return false;
+    const auto* header = reinterpret_cast<const uint8_t*>(sealed.data());
+    return header[4] == FORMAT_VERSION && header[5] == KDF_ARGON2ID && get_u32(header + 8) == key.cost.ops &&
+           get_u32(header + 12) == key.cost.mem_kib && std::memcmp(header + 16, key.salt.data(), SALT_BYTES) == 0;
+}
+
+EncryptedFile::ReadResult EncryptedFile::open_with(std::string_view sealed, const SealKey& key) {
+    if (!looks_sealed(sealed)) return fail(Status::NotEncrypted, "not an encrypted file");
+    if (!ready()) return fail(Status::CannotOpen, "cannot open: the cryptography library did not start");
+    if (sealed.size() > MAX_FILE_BYTES) return fail(Status::CannotOpen, "cannot open: the file is too large");
+    if (!matches(sealed, key)) return fail(Status::CannotOpen, "cannot open: sealed with another key");
+    const auto* header = reinterpret_cast<const uint8_t*>(sealed.data());
+    const size_t body = sealed.size() - HEADER_BYTES;
+    std::string text(body - TAG_BYTES, '\0');
+    unsigned long long text_len = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<uint8_t*>(text.data()), &text_len,
+                                                   nullptr, header + HEADER_BYTES, body, header, HEADER_BYTES,
+                                                   header + 16 + SALT_BYTES, key.key.data()) != 0)
+        return fail(Status::CannotOpen, "cannot open: wrong passphrase or damaged file");
+    text.resize(static_cast<size_t>(text_len));
+    ReadResult r;
+    r.status = Status::Ok;
+    r.text = std::move(text);
+    return r;
 }
 
 const char* EncryptedFile::status_text(Status status) {

@@ -4,17 +4,38 @@
 
 namespace qv {
 
+namespace {
+
+constexpr const char* NO_PATH = "no usable file path";
+
+// Refused before any system call: an empty name would otherwise turn into ".tmp" or ".bak" in the
+// working folder, and a name ending in a slash names a folder.
+bool refuse(const std::string& path, std::string* error) {
+    if (FileAccess::is_usable_path(path)) return false;
+    if (error) *error = NO_PATH;
+    return true;
+}
+
+}  // namespace
+
+bool FileAccess::is_usable_path(const std::string& path) {
+    return !path.empty() && path.back() != '/' && path.find('\0') == std::string::npos;
+}
+
 std::optional<std::string> FileAccess::read_text(const std::string& path, std::string* error) {
+    if (refuse(path, error)) return std::nullopt;
     return FileSystem::current().read(path, error);
 }
 
 std::optional<std::vector<uint8_t>> FileAccess::read_bytes(const std::string& path, std::string* error) {
+    if (refuse(path, error)) return std::nullopt;
     auto text = FileSystem::current().read(path, error);
     if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
 }
 
 bool FileAccess::write(const std::string& path, std::string_view data, bool sync, std::string* error) {
+    if (refuse(path, error)) return false;
     FileSystem& fs = FileSystem::current();
     const int handle = fs.open_write(path, error);
     if (handle < 0) return false;
@@ -30,18 +51,25 @@ bool FileAccess::write(const std::string& path, std::string_view data, bool sync
 }
 
 bool FileAccess::exists(const std::string& path) {
+    if (!is_usable_path(path)) return false;
     return FileSystem::current().exists(path);
 }
 
 bool FileAccess::rename(const std::string& from, const std::string& to, std::string* error) {
+    if (refuse(from, error) || refuse(to, error)) return false;
     return FileSystem::current().rename(from, to, error);
 }
 
 bool FileAccess::remove(const std::string& path, std::string* error) {
+    if (refuse(path, error)) return false;
     return FileSystem::current().remove(path, error);
 }
 
 bool FileAccess::make_dirs(const std::string& dir, std::string* error) {
+    if (dir.empty()) {
+        if (error) *error = NO_PATH;
+        return false;
+    }
     return FileSystem::current().make_dirs(dir, error);
 }
 
@@ -53,8 +81,12 @@ std::string FileAccess::parent_dir(const std::string& path) {
 }
 
 ReplaceResult FileAccess::replace(const std::string& path, std::string_view data, bool keep_backup) {
-    FileSystem& fs = FileSystem::current();
     ReplaceResult result;
+    if (refuse(path, &result.error)) {
+        result.status = ReplaceResult::Status::WriteFailed;
+        return result;
+    }
+    FileSystem& fs = FileSystem::current();
     const std::string tmp = temp_path(path);
     const std::string bak = backup_path(path);
 
@@ -65,16 +97,20 @@ ReplaceResult FileAccess::replace(const std::string& path, std::string_view data
     }
 
     if (keep_backup && fs.exists(path)) {
-        // A link, not a rename: the old file stays under its own name until the atomic rename below.
+        // The old file is linked under a side name and that name renamed over the backup: the backup
+        // is never missing, and the old file stays under its own name until the atomic rename below.
+        const std::string next_bak = backup_next_path(path);
         std::string error;
-        const bool cleared = !fs.exists(bak) || fs.remove(bak, &error);
-        bool kept = cleared && fs.link(path, bak, &error);
-        if (cleared && !kept) {
+        if (fs.exists(next_bak)) fs.remove(next_bak, nullptr);  // left by an earlier kill
+        bool staged = fs.link(path, next_bak, &error);
+        if (!staged) {
             // Some file systems have no hard links: a copy keeps the backup all the same.
             const auto old = fs.read(path, &error);
-            kept = old && write(bak, *old, true, &error);
+            staged = old && write(next_bak, *old, true, &error);
         }
+        const bool kept = staged && fs.rename(next_bak, bak, &error);
         if (!kept) {
+            if (fs.exists(next_bak)) fs.remove(next_bak, nullptr);
             result.backup_failed = true;
             result.error = error;
         }

@@ -4,7 +4,8 @@
 //
 // replace() is the one crash-safe way to rewrite a file; every writer of the user folder uses it:
 //   1. write name.tmp in full and push it to disk
-//   2. keep the old name as name.bak (a hard link, so name itself never disappears)
+//   2. keep the old name as name.bak: a hard link name.bak.new renamed over name.bak, so neither name
+//      nor the backup ever disappears
 //   3. rename name.tmp over name (atomic)
 //   4. push the folder to disk so the rename survives a power cut
 // A process that dies between any two steps leaves name holding either the old or the new content.
@@ -50,6 +51,10 @@ class FileAccess {
     static ReplaceResult replace(const std::string& path, std::string_view data, bool keep_backup = true);
     [[nodiscard]] static std::string temp_path(const std::string& path) { return path + ".tmp"; }
     [[nodiscard]] static std::string backup_path(const std::string& path) { return path + ".bak"; }
+    [[nodiscard]] static std::string backup_next_path(const std::string& path) { return path + ".bak.new"; }
+    // Non-empty and not a folder name. Every operation here refuses anything else before it touches
+    // the disk.
+    [[nodiscard]] static bool is_usable_path(const std::string& path);
 
     [[nodiscard]] static std::string parent_dir(const std::string& path);  // "" for a bare name
 };

@@ -10,7 +10,6 @@
 
 #include "platform/core/log.h"
 #include "platform/io/file_system.h"
-#include "platform/os/os.h"
 
 namespace qv {
 namespace {
@@ -57,7 +56,7 @@ void Resources::set_root(std::string root) {
 
 std::string Resources::root() {
     std::lock_guard lock(g_mutex);
-    if (g_root.empty()) g_root = find_root(OS::get_cmdline_args());
+    if (g_root.empty()) g_root = find_root({});
     return g_root;
 }
 

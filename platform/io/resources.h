@@ -18,8 +18,9 @@ namespace qv {
 class Resources {
   public:
     [[nodiscard]] static std::string find_root(std::span<const std::string> args);
-    static void set_root(std::string root);   // tests and tools; "" finds it again
-    [[nodiscard]] static std::string root();  // found on first use from OS::get_cmdline_args()
+    // The program sets the root at start-up from its own arguments: set_root(find_root(args)).
+    static void set_root(std::string root);   // "" finds it again
+    [[nodiscard]] static std::string root();  // unset: found on first use without arguments
 
     [[nodiscard]] static bool is_valid_name(std::string_view name);                  // silent check
     [[nodiscard]] static std::optional<std::string> path_of(std::string_view name);  // warns when refused

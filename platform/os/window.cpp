@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/core/ticks.h"
 #include "platform/input/input.h"
@@ -44,6 +46,7 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->_window, w->_context);
+    w->_stamper = std::make_unique<EventStamper>();
     w->set_vsync(s.vsync);
     w->apply_content_scale();
     return w;
@@ -52,6 +55,7 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
 Window::~Window() {
     for (void* c : _cursors)
         if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
+    _stamper.reset();  // before SDL's event subsystem goes
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
@@ -212,7 +216,8 @@ void Window::poll_events(SceneTree& tree) {
             }
             continue;
         }
-        const int n = _input.translate(ev, out);
+        const int64_t arrived = _stamper ? _stamper->stamp(ev) : -1;
+        const int n = _input.translate(ev, out, arrived);
         for (int i = 0; i < n; ++i) {
             Input::get().update(out[i]);
             if (out[i].kind == InputKind::Action && out[i].action == InputAction::Back)
@@ -234,7 +239,18 @@ void Window::poll_events(SceneTree& tree) {
 }
 
 void Window::swap() {
+    // The last swap blocked, so this one will too: spend that wait pumping events instead, and
+    // leave a margin so the swap still makes the next refresh.
+    constexpr int64_t blocked_threshold_usec = 2000, margin_usec = 2000;
+    if (_vsync && _last_swap_block_usec > blocked_threshold_usec && _last_swap_end_usec > 0) {
+        const int64_t period = 1000000 / std::max(1, refresh_rate());
+        const int64_t target = _last_swap_end_usec + period - margin_usec;
+        if (target > ticks_usec()) EventStamper::wait_pumping(target);
+    }
+    const int64_t start = ticks_usec();
     SDL_GL_SwapWindow(_window);
+    _last_swap_end_usec = ticks_usec();
+    _last_swap_block_usec = _last_swap_end_usec - start;
 }
 
 void Window::attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend) {
@@ -242,6 +258,7 @@ void Window::attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& ba
     tree.set_max_fps(_max_fps);
     auto hooks = tree.hooks();
     hooks.poll_input = [this](SceneTree& t) { poll_events(t); };
+    hooks.wait = [](int64_t until_usec) { EventStamper::wait_pumping(until_usec); };
     hooks.draw = [this, &renderer, &backend](SceneTree& t) {
         const Vec2 px = drawable_size();
         renderer.set_time(t.time());

@@ -10,9 +10,10 @@
 
 #include "platform/core/rect2.h"
 #include "platform/core/transform2d.h"
+#include "platform/input/event_stamper.h"
 #include "platform/input/sdl_input.h"
-#include "platform/os/cursor_shape.h"
 #include "platform/os/content_scale.h"
+#include "platform/os/cursor_shape.h"
 #include "platform/os/performance_monitor.h"
 #include "platform/scene/signal.h"
 
@@ -72,11 +73,14 @@ class Window {
 
     // Frames
     void poll_events(SceneTree& tree);  // input -> tree.push_input; window events -> notifications
+    // Presents the frame. With vsync, a frame that would wait for the display first waits here
+    // while pumping events, so input is stamped as it arrives rather than after the wait.
     void swap();
-    // Installs the tree's poll_input and draw hooks: input from this window, frames drawn by the
-    // renderer into the backend, then presented.
+    // Installs the tree's poll_input, draw and wait hooks: input from this window, frames drawn by
+    // the renderer into the backend, then presented; the frame cap's wait pumps events.
     void attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend);
     [[nodiscard]] bool close_requested() const { return _close_requested; }
+    [[nodiscard]] const EventStamper* event_stamper() const { return _stamper.get(); }
     [[nodiscard]] const PerformanceMonitor& performance() const {
         return _perf;
     }  // updated per attached frame
@@ -92,6 +96,9 @@ class Window {
     void* _cursors[static_cast<int>(CursorShape::Count)] = {};
     void* _context = nullptr;
     SdlInput _input;
+    std::unique_ptr<EventStamper> _stamper;
+    int64_t _last_swap_end_usec = 0;
+    int64_t _last_swap_block_usec = 0;
     ContentScale _content;
     PerformanceMonitor _perf;
     SceneTree* _tree = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/render/canvas_item.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/canvas_layer.h"
 
@@ -77,10 +78,17 @@ TextureFilter CanvasItem::effective_texture_filter() const {
     return TextureFilter::Linear;
 }
 
-const DrawList& CanvasItem::update_draw_list() {
-    if (_redraw) {
+const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned) {
+    if (!(raster_scale > 0.0f) || !std::isfinite(raster_scale)) raster_scale = 1.0f;
+    const bool rescaled =
+        (_list.uses_raster_scale() && std::fabs(raster_scale - _list_scale) > 0.01f * _list_scale) ||
+        (_list.uses_raster_alignment() && axis_aligned != _list_axis_aligned);
+    if (_redraw || rescaled) {
         _redraw = false;
+        _list_scale = raster_scale;
+        _list_axis_aligned = axis_aligned;
         _list.clear();
+        _list.set_raster(raster_scale, axis_aligned);
         _draw(_list);
         draw.emit();
         _list.draw_set_transform_matrix({});

@@ -83,8 +83,20 @@ class CanvasItem : public Node {
     [[nodiscard]] bool is_redraw_queued() const { return _redraw; }
     Signal<> draw;  // emitted while recording, after _draw; receivers may add to draw_list()
     // Records again if a redraw is queued; returns the item's drawing. Called by the renderer.
-    const DrawList& update_draw_list();
+    const DrawList& update_draw_list() { return update_draw_list(_list_scale, _list_axis_aligned); }
+    // The same, for drawing at `raster_scale` device pixels per local unit, with local axes on the
+    // window's axes or not: a list that depends on the scale (text, soft edges) is recorded again
+    // when it moved by more than a percent, one that depends on the alignment when that flips.
+    const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true);
     [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
+
+    // What the renderer knows of this item's drawing: a fingerprint of its content, redone only when
+    // it is recorded again, so runs of items drawing the same thing can be drawn as instances.
+    struct RenderCache {
+        uint64_t generation = 0;  // of the draw list the hash belongs to (0 = none yet)
+        uint64_t hash = 0;
+    };
+    [[nodiscard]] RenderCache& render_cache() { return _cache; }
 
   protected:
     virtual void _draw(DrawList& list) {}
@@ -93,6 +105,9 @@ class CanvasItem : public Node {
 
   private:
     DrawList _list;
+    RenderCache _cache;
+    float _list_scale = 1.0f;  // the raster the list was recorded at
+    bool _list_axis_aligned = true;
     std::shared_ptr<ShaderMaterial> _material;
     std::optional<Rect2> _clip;
     Color _modulate;

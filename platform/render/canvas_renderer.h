@@ -1,7 +1,11 @@
 #pragma once
 // CanvasRenderer: walks the tree, collects visible canvas items in layer, tree and z order, records
 // the ones with a queued redraw, transforms their draw lists into one vertex buffer and merges
-// consecutive runs with the same texture, material, blend, filter and clip into batches.
+// consecutive runs with the same texture, material, blend, filter and clip into batches. A run of
+// items whose drawings are identical (notes, sprites of one texture) goes out once, in local space,
+// with a transform per item: the GPU places the copies, so their vertices are not redone each frame.
+// Items with a shader material always go this way (one instance each), so their shaders can read
+// positions in the item's own space.
 // Buffers are kept between frames, so a steady scene allocates nothing.
 #include <cstdint>
 #include <vector>
@@ -16,6 +20,7 @@ class SceneTree;
 
 struct RenderStats {
     int draw_calls = 0;
+    int instanced = 0;  // items drawn as instances
     int items = 0;    // items drawn
     int redraws = 0;  // items that recorded their drawing this frame
     int vertices = 0;
@@ -42,6 +47,8 @@ class CanvasRenderer {
   private:
     struct Entry {
         CanvasItem* item;
+        const DrawList* list = nullptr;  // set when the frame is emitted
+        uint64_t hash = 0;               // of the list's content; 0 = not instanceable
         Transform2D xform;  // local -> window pixels
         Color modulate;     // inherited modulate * self_modulate
         std::optional<ClipRect> clip;
@@ -57,20 +64,32 @@ class CanvasRenderer {
         std::vector<Entry> items;
     };
     void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
-                          const std::optional<ClipRect>& clip, TextureFilter filter, int z, bool behind);
-    void collect_node(Node* node, size_t layer, Transform2D xf, Color modulate,
+                          const std::optional<ClipRect>& clip, TextureFilter filter, int z);
+    void collect_node(Node* node, CanvasItem* item, size_t layer, Transform2D xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int z);
     void collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     size_t add_layer(int layer, CanvasLayer* node, const Transform2D& base);
+    void prepare(Entry& e);
     void emit(const Entry& e);
+    // Emits items[i..] as one instanced batch when a long enough run draws the same; returns how
+    // many items it took (0 = none).
+    size_t emit_instanced(const std::vector<Entry>& items, size_t i);
+    // An item with a shader: drawn as a single instance (see emit_instanced).
+    void emit_with_material(const Entry& e, const ShaderMaterial* material);
 
+    struct ChildRef {
+        Node* node;
+        CanvasItem* item;  // null when the child is not a canvas item
+    };
+    std::vector<ChildRef> _child_stack;
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
     std::vector<size_t> _layer_order;
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<RenderBatch> _batches;
+    std::vector<RenderInstance> _instances;
     RenderStats _stats;
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     double _time = 0.0;

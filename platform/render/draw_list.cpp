@@ -21,6 +21,9 @@ bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
 
 void DrawList::clear() {
     _xf = {};
+    ++_generation;
+    _uses_raster_scale = false;
+    _uses_raster_alignment = false;
     _vertices.clear();
     _indices.clear();
     _commands.clear();
@@ -49,11 +52,21 @@ void DrawList::push_tri(uint32_t a, uint32_t b, uint32_t c) {
     _commands.back().index_count += 3;
 }
 
+float DrawList::device_unit() const {
+    const float s = raster_scale() * std::max(_xf.x.length(), _xf.y.length());
+    return s > 1e-6f && std::isfinite(s) ? 1.0f / s : 1.0f;
+}
+
 void DrawList::stroke(std::span<const Vec2> pts, std::span<const Color> colors, Color color, float width,
                       bool closed, bool aa) {
     const size_t n = pts.size();
     if (n < 2) return;
-    const float hw = (width <= 0.0f ? 1.0f : width) * 0.5f;
+    const float unit = device_unit();
+    const float w = width <= 0.0f ? unit : width;  // a hairline is one device pixel
+    // Antialiased: a solid core and a one-pixel ramp on each side centred on the edge, so the
+    // coverage adds up to the asked width; thinner than a pixel, the core is empty and the ramp fainter.
+    const float hw = aa ? std::max(0.0f, (w - unit) * 0.5f) : w * 0.5f;
+    const float fade = aa ? std::min(1.0f, w / unit) : 1.0f;
     const int per = aa ? 4 : 2;
     const size_t count = closed ? n + 1 : n;
     const uint32_t base = begin(nullptr, count * per);
@@ -73,7 +86,8 @@ void DrawList::stroke(std::span<const Vec2> pts, std::span<const Color> colors, 
         const Vec2 off = m * (hw / dot);
         Color c = i < colors.size() ? colors[i] : color;
         if (aa) {
-            const Vec2 fringe = m * ((hw + 1.0f) / dot);
+            c.a *= fade;
+            const Vec2 fringe = m * ((hw + unit) / dot);
             const Color clear = c.with_alpha(0.0f);
             push_vertex(p + fringe, {}, clear);
             push_vertex(p + off, {}, c);
@@ -90,6 +104,32 @@ void DrawList::stroke(std::span<const Vec2> pts, std::span<const Color> colors, 
             push_tri(a + s, a + s + 1, b + s + 1);
             push_tri(a + s, b + s + 1, b + s);
         }
+    }
+}
+
+void DrawList::feather_offsets(std::span<const Vec2> pts, float half, std::vector<Vec2>& out) const {
+    const size_t n = pts.size();
+    out.resize(n);
+    float area = 0.0f;
+    for (size_t i = 0; i < n; ++i) area += pts[i].cross(pts[(i + 1) % n]);
+    const float outward = area >= 0.0f ? -1.0f : 1.0f;  // which side of an edge is outside
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 p = pts[i];
+        Vec2 d0 = (p - pts[(i + n - 1) % n]).normalized(), d1 = (pts[(i + 1) % n] - p).normalized();
+        if (d0 == Vec2{}) d0 = d1;
+        if (d1 == Vec2{}) d1 = d0;
+        const Vec2 n0 = perp(d0) * outward;
+        Vec2 m = (n0 + perp(d1) * outward).normalized();
+        if (m == Vec2{}) m = n0;
+        out[i] = m * (half / std::max(m.dot(n0), 1.0f / MITER_LIMIT));
+    }
+}
+
+void DrawList::push_fringe(uint32_t first_inner, uint32_t first_outer, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t j = (i + 1) % count;
+        push_tri(first_inner + i, first_outer + i, first_outer + j);
+        push_tri(first_inner + i, first_outer + j, first_inner + j);
     }
 }
 
@@ -144,21 +184,33 @@ void DrawList::draw_arc(Vec2 center, float radius, float start_angle, float end_
 void DrawList::draw_circle(Vec2 center, float radius, Color color) {
     if (radius <= 0.0f) return;
     const int segs = std::clamp(static_cast<int>(radius * 0.75f) + 12, 12, 96);
-    const uint32_t base = begin(nullptr, segs + 1);
-    push_vertex(center, {}, color);
+    _scratch.clear();
     for (int i = 0; i < segs; ++i)
-        push_vertex(center + Vec2::from_angle(2.0f * std::numbers::pi_v<float> * i / segs) * radius, {},
-                    color);
-    for (int i = 0; i < segs; ++i) push_tri(base, base + 1 + i, base + 1 + (i + 1) % segs);
+        _scratch.push_back(center + Vec2::from_angle(2.0f * std::numbers::pi_v<float> * i / segs) * radius);
+    fill_convex_or_not(_scratch, {}, color, {}, nullptr, true);
 }
 
 void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Color> colors, Color color,
-                                  std::span<const Vec2> uvs, const std::shared_ptr<Texture>& texture) {
+                                  std::span<const Vec2> uvs, const std::shared_ptr<Texture>& texture,
+                                  bool convex) {
     const size_t n = pts.size();
     if (n < 3) return;
-    const uint32_t base = begin(texture, n);
+    // Soft edges: the outline moves in by half a device pixel, and a band fading to clear runs to half
+    // a pixel outside it, so coverage ramps across the true edge.
+    feather_offsets(pts, device_unit() * 0.5f, _offsets);
+    const uint32_t base = begin(texture, n * 2);
     for (size_t i = 0; i < n; ++i)
-        push_vertex(pts[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+    for (size_t i = 0; i < n; ++i) {
+        const Color c = i < colors.size() ? colors[i] : color;
+        push_vertex(pts[i] + _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, c.with_alpha(0.0f));
+    }
+    push_fringe(base, base + static_cast<uint32_t>(n), static_cast<uint32_t>(n));
+    if (convex) {
+        for (size_t i = 1; i + 1 < n; ++i)
+            push_tri(base, base + static_cast<uint32_t>(i), base + static_cast<uint32_t>(i + 1));
+        return;
+    }
     // Ear clipping: handles the concave shapes (stars) as well as convex ones.
     float area = 0.0f;
     for (size_t i = 0; i < n; ++i) area += pts[i].cross(pts[(i + 1) % n]);
@@ -249,10 +301,35 @@ void DrawList::draw_texture_rect_region(const std::shared_ptr<Texture>& texture,
 
 void DrawList::draw_textured_quad(const std::shared_ptr<Texture>& texture, const Vec2 (&points)[4],
                                   const Vec2 (&uvs)[4], Color color) {
-    const uint32_t base = begin(texture, 4);
-    for (int i = 0; i < 4; ++i) push_vertex(points[i], uvs[i], color);
+    // A quad on the pixel grid keeps hard edges (panels, glyphs); one turned off it gets a soft edge.
+    const bool local_aligned = points[0].y == points[1].y && points[1].x == points[2].x &&
+                               points[2].y == points[3].y && points[3].x == points[0].x;
+    const bool aligned = local_aligned && _xf.x.y == 0.0f && _xf.y.x == 0.0f && raster_axis_aligned();
+    if (aligned) {
+        const uint32_t base = begin(texture, 4);
+        for (int i = 0; i < 4; ++i) push_vertex(points[i], uvs[i], color);
+        push_tri(base, base + 1, base + 2);
+        push_tri(base, base + 2, base + 3);
+        return;
+    }
+    feather_offsets(points, device_unit() * 0.5f, _offsets);
+    // UVs of the moved corners from the quad's own mapping (exact for parallelograms), so the
+    // picture does not shift under its soft edge.
+    const Vec2 ex = points[1] - points[0], ey = points[3] - points[0];
+    const float det = ex.cross(ey);
+    auto uv_at = [&](Vec2 p) {
+        if (std::fabs(det) < 1e-12f) return uvs[0];
+        const Vec2 d = p - points[0];
+        const float a = d.cross(ey) / det, b = ex.cross(d) / det;
+        return uvs[0] + (uvs[1] - uvs[0]) * a + (uvs[3] - uvs[0]) * b;
+    };
+    const uint32_t base = begin(texture, 8);
+    for (int i = 0; i < 4; ++i) push_vertex(points[i] - _offsets[i], uv_at(points[i] - _offsets[i]), color);
+    for (int i = 0; i < 4; ++i)
+        push_vertex(points[i] + _offsets[i], uv_at(points[i] + _offsets[i]), color.with_alpha(0.0f));
     push_tri(base, base + 1, base + 2);
     push_tri(base, base + 2, base + 3);
+    push_fringe(base, base + 4, 4);
 }
 
 void DrawList::draw_triangles(const std::shared_ptr<Texture>& texture, std::span<const Vertex> vertices,

@@ -1,7 +1,8 @@
 #pragma once
 // DrawList: the recorded drawing of one canvas item, in the item's local space. Every call becomes
 // triangles (position, UV, colour) grouped by texture; the renderer transforms and batches them.
-// Widths: a width <= 0 draws a one-pixel hairline. Antialiasing adds a one-pixel fading fringe.
+// Widths: a width <= 0 draws a one-device-pixel hairline. Antialiased strokes keep the asked width
+// and fade over one device pixel centred on their edges; filled shapes always do.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,6 +33,8 @@ class DrawList {
 
     void clear();
     [[nodiscard]] bool is_empty() const { return _indices.empty(); }
+    // Changes whenever the list is cleared for a new recording (renderers key caches on it).
+    [[nodiscard]] uint64_t generation() const { return _generation; }
 
     // Transform applied to everything recorded after it (reset by clear()).
     void draw_set_transform(Vec2 position, float rotation = 0.0f, Vec2 scale = {1.0f, 1.0f});
@@ -71,6 +74,26 @@ class DrawList {
     void draw_triangles(const std::shared_ptr<Texture>& texture, std::span<const Vertex> vertices,
                         std::span<const uint32_t> indices);  // indices into `vertices`
 
+    // How the item lands on screen while recording, set by the renderer from its global transform:
+    // device pixels per local unit, and whether local axes stay window axes. Text rasterises at that
+    // scale, antialiased edges are one device pixel wide, and quads turned off the pixel grid get
+    // soft edges. Reading either marks the list as depending on it, so the renderer records it again
+    // when that changes.
+    void set_raster(float scale, bool axis_aligned) {
+        _raster_scale = scale;
+        _raster_axis_aligned = axis_aligned;
+    }
+    [[nodiscard]] float raster_scale() const {
+        _uses_raster_scale = true;
+        return _raster_scale;
+    }
+    [[nodiscard]] bool raster_axis_aligned() const {
+        _uses_raster_alignment = true;
+        return _raster_axis_aligned;
+    }
+    [[nodiscard]] bool uses_raster_scale() const { return _uses_raster_scale; }
+    [[nodiscard]] bool uses_raster_alignment() const { return _uses_raster_alignment; }
+
     // Recorded data (local space, after draw_set_transform)
     [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
     [[nodiscard]] std::span<const uint32_t> indices() const { return _indices; }
@@ -83,13 +106,26 @@ class DrawList {
     void stroke(std::span<const Vec2> points, std::span<const Color> colors, Color color, float width,
                 bool closed, bool antialiased);
     void fill_convex_or_not(std::span<const Vec2> points, std::span<const Color> colors, Color color,
-                            std::span<const Vec2> uvs, const std::shared_ptr<Texture>& texture);
+                            std::span<const Vec2> uvs, const std::shared_ptr<Texture>& texture,
+                            bool convex = false);
+    // Local units (before draw_set_transform) per device pixel.
+    [[nodiscard]] float device_unit() const;
+    // Per outline point, the outward offset that moves each edge out by `half`.
+    void feather_offsets(std::span<const Vec2> points, float half, std::vector<Vec2>& out) const;
+    // The band of triangles from the inner outline (first_inner..) to the outer one (first_outer..).
+    void push_fringe(uint32_t first_inner, uint32_t first_outer, uint32_t count);
 
     Transform2D _xf;
+    uint64_t _generation = 0;
+    float _raster_scale = 1.0f;
+    bool _raster_axis_aligned = true;
+    mutable bool _uses_raster_scale = false;
+    mutable bool _uses_raster_alignment = false;
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Command> _commands;
     std::vector<Vec2> _scratch;
+    std::vector<Vec2> _offsets;
     std::vector<uint32_t> _ear_scratch;
 };
 

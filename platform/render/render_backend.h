@@ -1,6 +1,8 @@
 #pragma once
 // RenderBackend: what draws a frame. The canvas renderer hands it one vertex buffer (window pixels),
-// one index buffer and the batches; the backend turns each batch into one draw call.
+// one index buffer and the batches; the backend turns each batch into one draw call. Runs of items
+// with the same drawing come as one instanced batch: its vertices are in the item's own space and
+// the instances place each copy.
 // gl/GlBackend draws with OpenGL 3.3; null/NullBackend records frames for tests and headless runs.
 #include <cstdint>
 #include <span>
@@ -21,6 +23,7 @@ struct FrameData {
     std::span<const Vertex> vertices;
     std::span<const uint32_t> indices;
     std::span<const RenderBatch> batches;
+    std::span<const RenderInstance> instances;  // for the instanced batches
 };
 
 class RenderBackend {

@@ -12,6 +12,12 @@ struct ClipRect {
     constexpr bool operator==(const ClipRect&) const = default;
 };
 
+// One copy of an instanced drawing: local -> window pixels (x and y axes, origin) and a tint.
+struct RenderInstance {
+    Vec2 x{1.0f, 0.0f}, y{0.0f, 1.0f}, origin;
+    Color modulate;
+};
+
 struct RenderBatch {
     const Texture* texture = nullptr;          // null = plain colour
     const ShaderMaterial* material = nullptr;  // null = the default program
@@ -20,10 +26,14 @@ struct RenderBatch {
     std::optional<ClipRect> clip;
     uint32_t first_index = 0;
     uint32_t index_count = 0;
+    // Instanced: the indices name one item's vertices in its own space, drawn once per entry of the
+    // frame's instances from `first_instance` (each with its own transform and tint). 0 = plain.
+    uint32_t first_instance = 0;
+    uint32_t instance_count = 0;
 
     [[nodiscard]] bool same_state(const RenderBatch& o) const {
-        return texture == o.texture && material == o.material && blend == o.blend && filter == o.filter &&
-               clip == o.clip;
+        return instance_count == 0 && o.instance_count == 0 && texture == o.texture && material == o.material &&
+               blend == o.blend && filter == o.filter && clip == o.clip;
     }
 };
 

@@ -2,7 +2,8 @@
 // Shader: a GLSL fragment program for canvas items. The file holds a function
 //     vec4 shade(vec4 color)   // color = texture sample * vertex colour; returns the final colour
 // and any `uniform` it needs. The prelude provides: v_uv (texture UV; 0..1 across a filled rect),
-// v_position (window pixels), u_texture, u_time, u_screen_pixel_size, screen_uv(), and, when the code
+// v_position (window pixels), local_position() (the fragment in the item's own space, e.g. across a
+// label's text for a gradient), u_texture, u_time, u_screen_pixel_size, screen_uv(), and, when the code
 // uses them, u_screen (the frame drawn so far) and u_screen_blur (a blurred copy) for glass effects.
 #include <cstdint>
 #include <functional>

@@ -15,9 +15,16 @@ namespace {
 std::atomic<uint64_t> g_next_id{1};
 // Textures may die on a loader thread; the list is shared with the render thread.
 std::mutex g_released_mutex;
+// Never destroyed: a texture kept by some other static object may die after this list at exit.
+template <class T>
+union NoDestroy {
+    T value;
+    NoDestroy() : value() {}
+    ~NoDestroy() {}
+};
 std::vector<Texture::Released>& released() {
-    static std::vector<Texture::Released> list;
-    return list;
+    static NoDestroy<std::vector<Texture::Released>> list;
+    return list.value;
 }
 }  // namespace
 

@@ -40,6 +40,10 @@ class Texture : public Resource {  // the resource loader hands textures out
     // Replaces a sub-rectangle with pixels in the texture's format; stride 0 = tightly packed rows.
     void update_region(int x, int y, int w, int h, std::span<const uint8_t> pixels, int stride_bytes = 0);
     void set_mipmaps(bool on);
+    // Minify through the mipmaps under plain linear filtering too (glyph pages of fonts that ask for
+    // mipmaps: text is drawn under whatever filter its control inherits).
+    void set_linear_uses_mipmaps(bool on) { _linear_mips = on; }
+    [[nodiscard]] bool linear_uses_mipmaps() const { return _linear_mips && _mipmaps; }
 
     // Backend bookkeeping
     struct Dirty {
@@ -67,6 +71,7 @@ class Texture : public Resource {  // the resource loader hands textures out
   private:
     Image _image;
     bool _mipmaps = false;
+    bool _linear_mips = false;
     uint64_t _id = 0;
     mutable uint32_t _handle = 0;
     mutable uint32_t _owner = 0;  // backend state, changed while drawing a const texture

@@ -38,24 +38,39 @@ Node* Node::add_child_at(std::unique_ptr<Node> child, int index) {
     if (index < 0 || index > n) index = n;
     raw->_parent = this;
     _children.insert(_children.begin() + index, std::move(child));
+    // Lifecycle handlers may remove, move or free this node or the child: check after each.
+    WeakRef<Node> self(this);
+    WeakRef<Node> added(raw);
     if (_tree) {
         raw->enter_tree(_tree);
-        // Ready runs bottom-up once the whole subtree has entered.
-        struct ReadyWalk {
-            static void run(Node* n) {
-                for (size_t i = 0; i < n->_children.size(); ++i) run(n->_children[i].get());
-                if (!n->_ready_done && n->_tree) {
-                    n->_ready_done = true;
-                    n->_ready();
-                    n->ready.emit();
-                }
-            }
-        };
-        ReadyWalk::run(raw);
-        child_entered_tree.emit(raw);
+        if (added) ready_walk(raw);
+        if (self && added && raw->_parent == this && raw->_tree) child_entered_tree.emit(raw);
     }
-    _children_changed();
-    return raw;
+    if (self) _children_changed();
+    return added.get();
+}
+
+void Node::ready_walk(Node* node) {
+    // Ready runs bottom-up once the whole subtree has entered; children taken out by a handler are skipped.
+    WeakRef<Node> self(node);
+    for (const WeakRef<Node>& c : node->child_snapshot()) {
+        Node* child = c.get();
+        if (child && child->_parent == node) ready_walk(child);
+        if (!self) return;
+    }
+    if (!node->_ready_done && node->_tree) {
+        node->_ready_done = true;
+        node->_ready();
+        if (!self) return;
+        node->ready.emit();
+    }
+}
+
+std::vector<WeakRef<Node>> Node::child_snapshot() const {
+    std::vector<WeakRef<Node>> out;
+    out.reserve(_children.size());
+    for (const auto& c : _children) out.emplace_back(c.get());
+    return out;
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
@@ -65,13 +80,20 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
         log_error("Node::remove_child: 不是子节点");
         return nullptr;
     }
-    if (child->_tree) {
+    // A child already leaving the tree (removed again from one of its own exit handlers) is handed
+    // over as it is; the outer removal then finds it gone.
+    if (child->_tree && !child->_exiting) {
+        WeakRef<Node> self(this);
+        WeakRef<Node> leaving(child);
         child_exiting_tree.emit(child);
-        child->exit_tree();
+        if (self && leaving && child->_parent == this && child->_tree && !child->_exiting) child->exit_tree();
+        if (!self || !leaving) return nullptr;  // freed by a handler
+        // Find again: exit handlers may have moved children around, or taken this one elsewhere
+        // (removed it, or put it back into a tree). The handler's move wins.
+        it = std::find_if(_children.begin(), _children.end(),
+                          [child](const auto& c) { return c.get() == child; });
+        if (it == _children.end() || child->_tree) return nullptr;
     }
-    // Find again: exit handlers may have moved children around.
-    it =
-        std::find_if(_children.begin(), _children.end(), [child](const auto& c) { return c.get() == child; });
     std::unique_ptr<Node> owned = std::move(*it);
     _children.erase(it);
     owned->_parent = nullptr;
@@ -213,23 +235,42 @@ void Node::propagate_notification(int what) {
 }
 
 void Node::enter_tree(SceneTree* tree) {
+    WeakRef<Node> self(this);
+    _exiting = false;  // put back into a tree by one of its own exit handlers: that placement wins
     _tree = tree;
     tree->node_entered(this);
     for (const auto& g : _groups) tree->add_to_group(this, g);
     _enter_tree();
+    if (!self || _tree != tree) return;
     tree_entered.emit();
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->enter_tree(tree);
+    if (!self || _tree != tree) return;
+    for (const WeakRef<Node>& c : child_snapshot()) {
+        Node* child = c.get();
+        if (child && child->_parent == this && !child->_tree) child->enter_tree(tree);
+        if (!self || _tree != tree) return;
+    }
 }
 
 void Node::exit_tree() {
-    for (size_t i = _children.size(); i-- > 0;) _children[i]->exit_tree();
+    WeakRef<Node> self(this);
+    _exiting = true;
+    const std::vector<WeakRef<Node>> children = child_snapshot();
+    for (size_t i = children.size(); i-- > 0;) {
+        Node* child = children[i].get();
+        if (child && child->_parent == this && child->_tree && !child->_exiting) child->exit_tree();
+        if (!self || !_exiting) return;
+    }
     _exit_tree();
+    if (!self || !_exiting) return;
     tree_exiting.emit();
+    if (!self || !_exiting) return;
     if (_tree) {
         for (const auto& g : _groups) _tree->remove_from_group(this, g);
         _tree->node_exiting(this);
+        if (!self) return;
     }
     _tree = nullptr;
+    _exiting = false;
     tree_exited.emit();
 }
 

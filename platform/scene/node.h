@@ -145,6 +145,8 @@ class Node : public Object {
     friend struct TaskSweep;
     void enter_tree(SceneTree* tree);
     void exit_tree();
+    static void ready_walk(Node* node);
+    [[nodiscard]] std::vector<WeakRef<Node>> child_snapshot() const;
     void mark_tree_dirty();
     void destroy_tasks();
     void sweep_tasks();
@@ -158,6 +160,7 @@ class Node : public Object {
     std::vector<std::unique_ptr<Tween>> _tweens;
     std::vector<std::shared_ptr<TaskControl>> _tasks;
     bool _ready_done = false;
+    bool _exiting = false;  // inside exit_tree(): a removal from its handlers only detaches
     bool _queued_free = false;
     bool _process_on = true;
     bool _physics_on = true;

@@ -76,11 +76,31 @@ void SceneTree::push_input(const InputEvent& event) {
 
 void SceneTree::dispatch_input(InputEvent& event) {
     rebuild_process_list();
-    // First pass: every node, last in tree order first (the topmost sees it first).
-    for (size_t i = _process_list.size(); i-- > 0 && !event.handled;) {
-        Node* n = _process_list[i];
+    // First pass: the topmost node sees the event first. The order is kept as process-list slots,
+    // which go null when a handler removes a node, so no freed node is reached. A handler that
+    // dispatches an event of its own gets fresh buffers, leaving the outer walk intact.
+    std::vector<int> nested_order;
+    std::vector<int>& order = _dispatch_depth == 0 ? _input_order : nested_order;
+    order.clear();
+    if (_hooks.input_order) {
+        std::vector<Node*> nested_nodes;
+        std::vector<Node*>& nodes = _dispatch_depth == 0 ? _input_order_nodes : nested_nodes;
+        nodes.clear();
+        _hooks.input_order(_root.get(), nodes);
+        for (Node* n : nodes) {
+            if (n && n->_process_index >= 0) order.push_back(n->_process_index);
+        }
+    } else {
+        for (size_t i = _process_list.size(); i-- > 0;) order.push_back(static_cast<int>(i));
+    }
+    ++_dispatch_depth;
+    for (size_t k = 0; k < order.size() && !event.handled; ++k) {
+        const auto slot = static_cast<size_t>(order[k]);
+        if (slot >= _process_list.size()) continue;
+        Node* n = _process_list[slot];
         if (n && n->_input_on) n->dispatch_input(event);
     }
+    --_dispatch_depth;
     if (!event.handled && _hooks.gui_input && _hooks.gui_input(event)) event.handled = true;
     for (size_t i = _process_list.size(); i-- > 0 && !event.handled;) {
         Node* n = _process_list[i];
@@ -234,13 +254,18 @@ int SceneTree::run() {
     auto last = clock::now();
     while (!_quit) {
         const auto now = clock::now();
+        const int64_t now_usec = ticks_usec();
         double delta = std::chrono::duration<double>(now - last).count();
         last = now;
         step(std::min(delta, 0.25));
         if (_max_fps > 0) {
-            const auto target = now + std::chrono::duration_cast<clock::duration>(
-                                          std::chrono::duration<double>(1.0 / _max_fps));
-            std::this_thread::sleep_until(target);
+            const int64_t target_usec = now_usec + 1000000 / _max_fps;
+            if (_hooks.wait) {
+                _hooks.wait(target_usec);
+            } else {
+                const int64_t left = target_usec - ticks_usec();
+                if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+            }
         }
     }
     return _exit_code;

@@ -62,6 +62,12 @@ class SceneTree {
         std::function<void(SceneTree&)> poll_input;  // pushes events with push_input()
         std::function<bool(InputEvent&)> gui_input;  // the control pass; returns true if handled
         std::function<void(SceneTree&)> draw;        // renders and presents
+        // The order of the first input pass: fills every node below the top node, the one drawn on
+        // top first. Unset, the pass runs from the last node in tree order to the first.
+        std::function<void(Node* root, std::vector<Node*>& topmost_first)> input_order = nullptr;
+        // The frame cap's wait until a ticks_usec() time; unset, run() sleeps. A window pumps its
+        // events meanwhile, so they are stamped when they arrive.
+        std::function<void(int64_t until_usec)> wait = nullptr;
     };
     void set_hooks(Hooks hooks) { _hooks = std::move(hooks); }
     [[nodiscard]] Hooks& hooks() { return _hooks; }
@@ -111,6 +117,9 @@ class SceneTree {
 
     std::vector<InputEvent> _input_queue;
     std::vector<Node*> _process_list;
+    std::vector<Node*> _input_order_nodes;
+    std::vector<int> _input_order;  // slots in _process_list, topmost first
+    int _dispatch_depth = 0;
     bool _process_dirty = true;
     std::vector<std::unique_ptr<SceneTreeTimer>> _timers;
     std::vector<std::unique_ptr<SceneTreeTimer>> _new_timers;

@@ -1,7 +1,9 @@
 #pragma once
 // Signal<Args...>: synchronous delivery inside emit(). A connection bound to an owner object dies with
-// it, so a freed receiver is never called. Connecting, disconnecting, emitting again and destroying the
-// signal from inside a handler are all safe. One-shot and deferred connections.
+// it, so a freed receiver is never called; one without an owner is asked for by name
+// (connect_unowned). Connecting, disconnecting, emitting again and destroying the signal from inside a
+// handler are all safe. One-shot and deferred connections.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,13 +65,16 @@ class Signal {
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
-    // A connection with no owner lives as long as the signal.
-    Connection connect(Handler fn, unsigned flags = CONNECT_DEFAULT) {
-        return add(nullptr, std::move(fn), flags, {});
-    }
-    // A connection that dies with `owner`.
+    // A connection that dies with `owner`: the receiver whose state the handler touches.
     Connection connect(const Object* owner, Handler fn, unsigned flags = CONNECT_DEFAULT) {
         return add(owner, std::move(fn), flags, {});
+    }
+    Connection connect(std::nullptr_t, Handler, unsigned = CONNECT_DEFAULT) = delete;  // connect_unowned()
+    // A connection with no owner lives as long as the signal: only for handlers whose captures outlive
+    // it (the signal's own holder, program-lifetime objects, a test's locals), or that are
+    // disconnected by hand.
+    Connection connect_unowned(Handler fn, unsigned flags = CONNECT_DEFAULT) {
+        return add(nullptr, std::move(fn), flags, {});
     }
     // For awaiters: `gone` runs once if the signal is destroyed while the connection is live.
     Connection connect_waiter(Handler fn, std::function<void()> gone) {

@@ -9,6 +9,10 @@ namespace qv {
 double Tweener::advance(double delta) {
     _elapsed += delta;
     if (_done) return _elapsed - _delay - _duration;
+    if (target_gone()) {
+        _done = true;
+        return std::max(0.0, _elapsed - _delay - _duration);  // what this step would have left over
+    }
     if (_elapsed < _delay) return -1.0;
     if (!_started) {
         _started = true;

@@ -2,7 +2,8 @@
 // Tween: property and method animation owned by a node (node->create_tween()), dying with it.
 // Steps run one after another; tweeners added with parallel() (or after set_parallel()) share a step.
 // A tween starts in the next process step, keeps running while its target is hidden, and emits
-// `finished` once at the end (never after kill()).
+// `finished` once at the end (never after kill()). Steps on an object other than the owner watch it
+// (Tweener::watch; the helpers in tween_helpers.h do so) and end quietly once it is freed.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +48,17 @@ class Tweener {
         _started = false;
         _done = false;
     }
+    // The object this step changes, when it is not the tween's owner: once it is freed the step ends
+    // quietly (no more calls, no final value) and the tween goes on with its next step.
+    void watch(const Object* target) {
+        _target = target ? target->life_token() : std::weak_ptr<Object::Life>{};
+        _watching = target != nullptr;
+    }
+    [[nodiscard]] bool target_gone() const {
+        if (!_watching) return false;
+        auto l = _target.lock();
+        return !l || !l->alive;
+    }
 
   protected:
     virtual void on_start() {}
@@ -63,6 +75,8 @@ class Tweener {
     Ease _ease = Ease::InOut;
     bool _trans_set = false;
     bool _ease_set = false;
+    std::weak_ptr<Object::Life> _target;
+    bool _watching = false;
     friend class Tween;
 };
 
@@ -168,6 +182,14 @@ class Tween : public Object {
     PropertyTweener<T>& tween_property(std::function<T()> get, std::function<void(T)> set, T final,
                                        double duration) {
         return add(std::make_unique<PropertyTweener<T>>(std::move(get), std::move(set), final, duration));
+    }
+    // The same on another object than the owner: `get` and `set` are never called once it is freed.
+    template <class T>
+    PropertyTweener<T>& tween_property(const Object* target, std::function<T()> get, std::function<void(T)> set,
+                                       T final, double duration) {
+        PropertyTweener<T>& p = tween_property<T>(std::move(get), std::move(set), final, duration);
+        p.watch(target);
+        return p;
     }
     template <class T>
     MethodTweener<T>& tween_method(std::function<void(T)> fn, T from, T to, double duration) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -17,6 +16,12 @@ namespace {
 // Loaded faces stay shared while anyone holds them; a second load of the same file reuses the face.
 std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>>& face_cache() {
     static std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>> cache;
+    return cache;
+}
+
+// The contents of font files while any face of them is alive.
+std::map<std::string, std::weak_ptr<const std::string>>& bytes_cache() {
+    static std::map<std::string, std::weak_ptr<const std::string>> cache;
     return cache;
 }
 
@@ -35,9 +40,9 @@ bool read_file(const std::string& path, std::string& out) {
     if (ec || size > MAX_FONT_BYTES) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    out.resize(static_cast<size_t>(size));
+    in.read(out.data(), static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<size_t>(in.gcount()));
     return !out.empty();
 }
 
@@ -96,23 +101,28 @@ FontFace::~FontFace() {
 }
 
 std::shared_ptr<FontFace> FontFace::from_memory(std::string_view bytes, int index) {
+    return from_shared_bytes(std::make_shared<const std::string>(bytes), index);
+}
+
+std::shared_ptr<FontFace> FontFace::from_shared_bytes(std::shared_ptr<const std::string> bytes, int index) {
     FT_Library lib = ft_library();
-    if (!lib || bytes.empty() || index < 0) {
+    if (!lib || !bytes || bytes->empty() || index < 0) {
         log_warning("字体数据为空或无法初始化 FreeType");
         return nullptr;
     }
     std::shared_ptr<FontFace> f(new FontFace());
     Impl& im = *f->_impl;
     im.library = ft_library_ref();
-    im.bytes.assign(bytes);
-    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(im.bytes.data()),
-                           static_cast<FT_Long>(im.bytes.size()), index, &im.face) != 0) {
+    im.bytes = std::move(bytes);
+    const std::string& data = *im.bytes;
+    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.data()),
+                           static_cast<FT_Long>(data.size()), index, &im.face) != 0) {
         im.face = nullptr;
         log_warning(format_text("无法读取字体（第 %d 个字形集）", index));
         return nullptr;
     }
     FT_Select_Charmap(im.face, FT_ENCODING_UNICODE);
-    im.blob = hb_blob_create(im.bytes.data(), static_cast<unsigned>(im.bytes.size()), HB_MEMORY_MODE_READONLY,
+    im.blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
                              nullptr, nullptr);
     im.hb_face = hb_face_create(im.blob, static_cast<unsigned>(index));
     im.upem = static_cast<int>(hb_face_get_upem(im.hb_face));
@@ -130,12 +140,17 @@ std::shared_ptr<FontFace> FontFace::load(const std::string& path, int index) {
     if (auto it = cache.find(key); it != cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
-    std::string bytes;
-    if (!read_file(path, bytes)) {
-        log_warning(format_text("无法打开字体文件：%s", path));
-        return nullptr;
+    std::shared_ptr<const std::string> bytes = bytes_cache()[path].lock();
+    if (!bytes) {
+        std::string read;
+        if (!read_file(path, read)) {
+            log_warning(format_text("无法打开字体文件：%s", path));
+            return nullptr;
+        }
+        bytes = std::make_shared<const std::string>(std::move(read));
+        bytes_cache()[path] = bytes;
     }
-    auto f = from_memory(bytes, index);
+    auto f = from_shared_bytes(std::move(bytes), index);
     if (!f) {
         log_warning(format_text("无法读取字体文件：%s", path));
         return nullptr;

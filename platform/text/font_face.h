@@ -24,6 +24,9 @@ class FontFace {
     [[nodiscard]] static std::shared_ptr<FontFace> load(const std::string& path, int index = 0);
     // A face from bytes in memory (the bytes are copied and kept).
     [[nodiscard]] static std::shared_ptr<FontFace> from_memory(std::string_view bytes, int index = 0);
+    // A face reading from bytes others may share (faces of one collection file share its bytes).
+    [[nodiscard]] static std::shared_ptr<FontFace> from_shared_bytes(std::shared_ptr<const std::string> bytes,
+                                                                     int index = 0);
     [[nodiscard]] static int face_count(const std::string& path);  // faces in a file (TTC), 0 on failure
 
     [[nodiscard]] const std::string& path() const { return _path; }

@@ -24,7 +24,9 @@ struct FreeTypeLibrary {
 struct FontFace::Impl {
     std::shared_ptr<FreeTypeLibrary> library;
     FT_Face face = nullptr;
-    std::string bytes;  // the file contents; FreeType and HarfBuzz read from here
+    // The file contents; FreeType and HarfBuzz read from here. Shared by every face of one file, so a
+    // large collection is read and held once however many of its faces are in use.
+    std::shared_ptr<const std::string> bytes;
     hb_blob_t* blob = nullptr;
     hb_face_t* hb_face = nullptr;
     hb_font_t* hb_font = nullptr;  // scale = units per em: positions come back in font units

@@ -11,7 +11,10 @@
 namespace qv {
 namespace {
 
-constexpr int PADDING = 1;  // keeps linear filtering from bleeding neighbours in
+// Gaps around each image: linear filtering reads one texel over; a mipmapped page keeps them apart
+// down to its third level.
+constexpr int PADDING = 1;
+constexpr int MIP_PADDING = 4;
 
 uint64_t hash_mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -24,7 +27,7 @@ size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
     uint64_t h = k.face;
     for (uint64_t v : {static_cast<uint64_t>(k.glyph), static_cast<uint64_t>(k.size64),
                        static_cast<uint64_t>(k.frac4), static_cast<uint64_t>(k.outline64),
-                       static_cast<uint64_t>(k.over64), static_cast<uint64_t>(k.flags)})
+                       static_cast<uint64_t>(k.raster64), static_cast<uint64_t>(k.flags)})
         h = hash_mix(h, v);
     return static_cast<size_t>(h);
 }
@@ -83,16 +86,31 @@ float GlyphAtlas::snap_fraction(float fraction, SubpixelPositioning mode) {
     }
 }
 
-bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
-    w += PADDING * 2;
-    h += PADDING * 2;
+float GlyphAtlas::raster_pixels(float size, float oversampling, float raster_scale) {
+    const float px = size * oversampling * raster_scale;
+    if (!(px > 0.0f) || !std::isfinite(px)) return 1.0f;
+    if (px <= 64.0f) return std::max(1.0f, std::round(px));
+    return std::min(512.0f, std::round(px / 4.0f) * 4.0f);
+}
+
+bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
+    const int pad = mipmaps ? MIP_PADDING : PADDING;
+    w += pad * 2;
+    h += pad * 2;
+    if (mipmaps) {
+        // Images start on multiples of four, so the first smaller levels average the same texels
+        // wherever a glyph lands.
+        w = (w + 3) & ~3;
+        h = (h + 3) & ~3;
+    }
     if (w > _page_size || h > _page_size) return false;
     for (size_t p = 0; p < _pages.size(); ++p) {
+        if (_pages[p].mipmaps != mipmaps) continue;
         for (Shelf& s : _shelves[p]) {
             if (h <= s.height && s.x + w <= _page_size && h * 4 >= s.height * 3) {
                 page = static_cast<int>(p);
-                x = s.x + PADDING;
-                y = s.y + PADDING;
+                x = s.x + pad;
+                y = s.y + pad;
                 s.x += w;
                 return true;
             }
@@ -100,19 +118,20 @@ bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
         if (_page_bottom[p] + h <= _page_size) {
             _shelves[p].push_back({_page_bottom[p], h, w});
             page = static_cast<int>(p);
-            x = PADDING;
-            y = _page_bottom[p] + PADDING;
+            x = pad;
+            y = _page_bottom[p] + pad;
             _page_bottom[p] += h;
             return true;
         }
     }
     AtlasPage np;
     np.width = np.height = _page_size;
+    np.mipmaps = mipmaps;
     np.rgba.assign(static_cast<size_t>(_page_size) * _page_size * 4, 0);
     _pages.push_back(std::move(np));
     _shelves.emplace_back();
     _page_bottom.push_back(0);
-    return place(w - PADDING * 2, h - PADDING * 2, page, x, y);
+    return place(w - pad * 2, h - pad * 2, mipmaps, page, x, y);
 }
 
 void GlyphAtlas::blit(int page, int x, int y, int w, int h, const uint8_t* rgba) {
@@ -141,22 +160,30 @@ Rect2 GlyphAtlas::take_dirty(int page) {
 }
 
 const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size,
-                                   const FontSettings& settings, float pen_x_fraction, float outline) {
+                                   const FontSettings& settings, float pen_x_fraction, float outline,
+                                   float raster_scale) {
+    static const GlyphSlot none;
+    if (!(size > 0.0f) || !std::isfinite(size) || size > 4096.0f) return none;
     const float over = std::clamp(settings.oversampling, 0.25f, 8.0f);
+    const float scale = std::isfinite(raster_scale) ? std::clamp(raster_scale, 1.0f / 16.0f, 16.0f) : 1.0f;
     const float frac = snap_fraction(pen_x_fraction, settings.subpixel);
+    const float raster_px = raster_pixels(size, over, scale);
     const Key key{face.id(),
                   glyph_id,
                   static_cast<int32_t>(std::lround(size * 64.0f)),
                   static_cast<int32_t>(std::lround(frac * 4.0f)),
                   static_cast<int32_t>(std::lround(outline * 64.0f)),
-                  static_cast<int32_t>(std::lround(over * 64.0f)),
-                  (settings.antialiased ? 1u : 0u) | (static_cast<unsigned>(settings.hinting) << 1)};
+                  static_cast<int32_t>(std::lround(raster_px * 64.0f)),
+                  (settings.antialiased ? 1u : 0u) | (static_cast<unsigned>(settings.hinting) << 1) |
+                      (settings.mipmaps ? 8u : 0u)};
     auto it = _slots.find(key);
     if (it != _slots.end()) return it->second;
 
     GlyphSlot& slot = _slots[key];
     FontFace::Impl& im = face.impl();
-    const float raster_px = size * over;
+    // Raster pixels per unit of `size`, and per device pixel.
+    const float eff = raster_px / size;
+    const float per_device = eff / scale;
     const float strike_scale = im.set_pixel_size(raster_px);
     FT_Int32 flags = FT_LOAD_DEFAULT;
     if (face.is_color()) flags |= FT_LOAD_COLOR;
@@ -183,13 +210,13 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
         if (outline > 0.0f) {
             FT_Stroker stroker = nullptr;
             if (FT_Stroker_New(ft_library(), &stroker) == 0) {
-                FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outline * over * 64.0f),
+                FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outline * eff * 64.0f),
                                FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
                 FT_Glyph_StrokeBorder(&g, stroker, 0, 1);
                 FT_Stroker_Done(stroker);
             }
         }
-        FT_Vector origin{static_cast<FT_Pos>(std::lround(frac * over * 64.0f)), 0};
+        FT_Vector origin{static_cast<FT_Pos>(std::lround(frac * per_device * 64.0f)), 0};
         if (FT_Glyph_To_Bitmap(&g, settings.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
                                &origin, 1) != 0) {
             FT_Done_Glyph(g);
@@ -251,14 +278,14 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
     }
     if (w <= 0 || h <= 0) return slot;
     int page = 0, x = 0, y = 0;
-    if (!place(w, h, page, x, y)) return slot;
+    if (!place(w, h, settings.mipmaps, page, x, y)) return slot;
     blit(page, x, y, w, h, rgba.data());
     slot.page = page;
     slot.source =
         Rect2(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
-    slot.offset = Vec2(static_cast<float>(left), static_cast<float>(-top)) / over;
-    slot.offset.x -= frac;  // the image already holds the fraction; the caller draws from the pen's bin
-    slot.size = Vec2(static_cast<float>(w), static_cast<float>(h)) / over;
+    slot.offset = Vec2(static_cast<float>(left), static_cast<float>(-top)) / eff;
+    slot.offset.x -= frac / scale;  // the image already holds the fraction; the caller draws from the pen's bin
+    slot.size = Vec2(static_cast<float>(w), static_cast<float>(h)) / eff;
     slot.color = color;
     return slot;
 }

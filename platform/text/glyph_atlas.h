@@ -1,7 +1,9 @@
 #pragma once
 // Glyph images packed into RGBA pages on the CPU: white with coverage in alpha for outline glyphs,
 // real colours for emoji. The renderer uploads a page when its version changes. Entries are keyed
-// by face, glyph, size, subpixel offset, outline width and the font settings.
+// by face, glyph, size, the pixel size they are rasterised at, subpixel offset, outline width and
+// the font settings. Glyphs of fonts that ask for mipmaps live on pages of their own, which carry
+// mipmaps (and wider gaps, so smaller levels do not bleed neighbours together).
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -16,6 +18,7 @@ struct AtlasPage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+    bool mipmaps = false;                                        // its texture carries mipmaps
     uint64_t version = 0;                                        // bumped whenever pixels change
     int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;  // changed since take_dirty (x1/y1 exclusive)
 };
@@ -24,7 +27,7 @@ struct GlyphSlot {
     int page = -1;       // -1: nothing to draw (a space)
     Rect2 source;        // pixels in the page
     Vec2 offset;         // from the pen position on the baseline to the image's top-left, in pixels
-    Vec2 size;           // drawn size in pixels (the source is `oversampling` times larger)
+    Vec2 size;           // drawn size in local units (the source is `oversampling` x scale larger)
     bool color = false;  // keeps its own colours (emoji): tint only by alpha
 };
 
@@ -33,10 +36,16 @@ class GlyphAtlas {
     explicit GlyphAtlas(int page_size = 1024);
     [[nodiscard]] static GlyphAtlas& shared();  // the one the controls draw with
 
-    // The image of a glyph drawn at a pen position whose fractional x is `pen_x_fraction`.
-    // `outline` > 0 gives the stroked border of that width instead of the glyph itself.
+    // The image of a glyph drawn at a pen position whose fractional x (in device pixels) is
+    // `pen_x_fraction`. `outline` > 0 gives the stroked border of that width instead of the glyph.
+    // `raster_scale` is how many device pixels one unit of `size` covers on screen: the glyph is
+    // rasterised at size x scale x oversampling, snapped (see raster_pixels), so it is drawn at
+    // close to its own size rather than shrunk or stretched.
     const GlyphSlot& glyph(FontFace& face, uint32_t glyph, float size, const FontSettings& settings,
-                           float pen_x_fraction = 0.0f, float outline = 0.0f);
+                           float pen_x_fraction = 0.0f, float outline = 0.0f, float raster_scale = 1.0f);
+    // The pixel size a glyph of `size` is rasterised at: whole pixels up to 64, then steps of 4,
+    // at most 512, so a text scaled smoothly makes a bounded number of strikes.
+    [[nodiscard]] static float raster_pixels(float size, float oversampling, float raster_scale);
     // The subpixel bin a fractional pen position falls into (0 when positioning is disabled).
     [[nodiscard]] static float snap_fraction(float fraction, SubpixelPositioning mode);
 
@@ -47,7 +56,7 @@ class GlyphAtlas {
     void clear();
 
   private:
-    bool place(int w, int h, int& page, int& x, int& y);
+    bool place(int w, int h, bool mipmaps, int& page, int& x, int& y);
     void blit(int page, int x, int y, int w, int h, const uint8_t* rgba);
 
     struct Shelf {
@@ -59,7 +68,7 @@ class GlyphAtlas {
     std::vector<int> _page_bottom;
     struct Key {
         uint32_t face, glyph;
-        int32_t size64, frac4, outline64, over64;
+        int32_t size64, frac4, outline64, raster64;
         uint32_t flags;
         bool operator==(const Key&) const = default;
     };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct SystemFontLookup::Impl {
     bool sorted_ready = false;
     std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>> faces;
     std::unordered_map<char32_t, FontFace*> by_char;
+    // Asked families by (lower-cased name, weight, italic): the installed fonts do not change in a run.
+    std::map<std::tuple<std::string, int, bool>, std::optional<FontLocation>> by_family;
     FontFace* default_face = nullptr;
     bool default_tried = false;
 
@@ -98,6 +101,14 @@ SystemFontLookup::~SystemFontLookup() {
 
 std::optional<FontLocation> SystemFontLookup::find_family(std::string_view family, int weight, bool italic) {
     if (!_impl->config || family.empty()) return std::nullopt;
+    std::string key(family);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [cached, fresh] = _impl->by_family.try_emplace({std::move(key), weight, italic});
+    if (fresh) cached->second = match_family(family, weight, italic);
+    return cached->second;
+}
+
+std::optional<FontLocation> SystemFontLookup::match_family(std::string_view family, int weight, bool italic) {
     FcPattern* pat = FcPatternCreate();
     const std::string fam(family);
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));

@@ -31,6 +31,7 @@ class SystemFontLookup {
 
   private:
     SystemFontLookup();
+    [[nodiscard]] std::optional<FontLocation> match_family(std::string_view family, int weight, bool italic);
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

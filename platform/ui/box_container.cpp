@@ -19,7 +19,8 @@ void BoxContainer::set_alignment(BoxAlignment a) {
 }
 
 Vec2 BoxContainer::_get_minimum_size() const {
-    static thread_local std::vector<Control*> kids;
+    // Not shared: measuring a child box measures its children through this same function.
+    std::vector<Control*> kids;
     sortable_children(kids);
     const float sep = static_cast<float>(get_theme_constant("separation"));
     Vec2 m;

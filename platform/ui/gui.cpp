@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "platform/input/key.h"
-#include "platform/render/canvas_layer.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/container.h"
 
@@ -48,6 +47,18 @@ Gui* Gui::install(SceneTree& tree) {
     hooks.gui_input = [weak, previous_gui](InputEvent& e) {
         if (Gui* gui = weak.get(); gui && gui->input(e)) return true;
         return previous_gui ? previous_gui(e) : false;
+    };
+    hooks.input_order = [weak](Node* root, std::vector<Node*>& out) {
+        Gui* gui = weak.get();
+        if (!gui) {
+            // Tree order, last first, as without a GUI.
+            root->walk([&out](Node& n) { out.push_back(&n); });
+            std::reverse(out.begin(), out.end());
+            return;
+        }
+        gui->_input_order.build(root);
+        const auto entries = gui->_input_order.entries();
+        for (size_t i = entries.size(); i-- > 0;) out.push_back(entries[i].node);
     };
     auto previous_draw = hooks.draw;
     hooks.draw = [weak, previous_draw](SceneTree& t) {
@@ -144,19 +155,6 @@ bool Gui::focus_neighbour(Vec2 dir) {
 
 // --- Pointer ---------------------------------------------------------------------------------------
 
-void Gui::collect_controls(Node* node, int layer, std::vector<std::pair<int, Control*>>& out) const {
-    for (const auto& ch : node->children()) {
-        Node* n = ch.get();
-        if (auto* l = dynamic_cast<CanvasLayer*>(n)) {
-            if (l->is_visible()) collect_controls(n, l->layer(), out);
-            continue;
-        }
-        if (auto* ci = dynamic_cast<CanvasItem*>(n); ci && !ci->is_visible()) continue;
-        if (auto* c = dynamic_cast<Control*>(n)) out.emplace_back(layer, c);
-        collect_controls(n, layer, out);
-    }
-}
-
 bool Gui::hit(const Control* c, Vec2 window_pos) const {
     const Vec2 local = c->get_global_transform_with_canvas().affine_inverse().xform(window_pos);
     if (!c->has_point(local)) return false;
@@ -174,14 +172,12 @@ bool Gui::hit(const Control* c, Vec2 window_pos) const {
 
 Control* Gui::control_at(Vec2 window_pos) const {
     if (!tree()) return nullptr;
-    _scratch.clear();
-    collect_controls(tree()->root(), 0, _scratch);
-    // Drawn last = on top: higher layers first, then later in tree order (z index ignored).
-    std::stable_sort(_scratch.begin(), _scratch.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = _scratch.size(); i-- > 0;) {
-        Control* c = _scratch[i].second;
-        if (c->mouse_filter() == MouseFilter::Ignore) continue;
+    _hit_order.build(tree()->root());
+    const auto entries = _hit_order.entries();
+    for (size_t i = entries.size(); i-- > 0;) {
+        if (!entries[i].drawn) continue;
+        auto* c = dynamic_cast<Control*>(entries[i].node);
+        if (!c || c->mouse_filter() == MouseFilter::Ignore) continue;
         if (hit(c, window_pos)) return c;
     }
     return nullptr;

@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/scene/node.h"
 #include "platform/ui/control.h"
+#include "platform/ui/draw_order.h"
 
 namespace qv {
 
@@ -20,7 +21,8 @@ class Gui : public Node {
     ~Gui() override;
     [[nodiscard]] const char* class_name() const override { return "Gui"; }
 
-    // Adds the Gui under the tree's top node and takes the GUI input hook and the layout step.
+    // Adds the Gui under the tree's top node and takes the GUI input hook, the layout step and the
+    // order of the first input pass (drawing order, topmost first).
     static Gui* install(SceneTree& tree);
     [[nodiscard]] static Gui* of(const SceneTree* tree);  // null when none was installed
 
@@ -43,7 +45,9 @@ class Gui : public Node {
 
     // Pointer
     [[nodiscard]] Control* hovered() const { return _hover_top.get(); }
-    [[nodiscard]] Control* control_at(Vec2 window_pos) const;  // topmost that the filter lets be hit
+    // The topmost control under the point that its filter lets be hit, in drawing order (canvas
+    // layer, z index, tree order, behind-parent).
+    [[nodiscard]] Control* control_at(Vec2 window_pos) const;
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor; }
     Signal<CursorShape> cursor_shape_changed;  // the window applies it
     [[nodiscard]] Vec2 mouse_position() const { return _mouse_pos; }
@@ -63,7 +67,6 @@ class Gui : public Node {
   private:
     void deliver_pointer(Control* target, InputEvent& event, bool& handled);
     void update_hover(Control* top);
-    void collect_controls(Node* node, int layer, std::vector<std::pair<int, Control*>>& out) const;
     [[nodiscard]] bool hit(const Control* c, Vec2 window_pos) const;
 
     Vec2 _viewport = default_viewport_size();
@@ -80,7 +83,8 @@ class Gui : public Node {
     std::vector<WeakRef<Container>> _sort_queue;
     uint64_t _theme_generation = 0;
     SceneTree* _installed_tree = nullptr;
-    mutable std::vector<std::pair<int, Control*>> _scratch;
+    mutable DrawOrder _hit_order;
+    DrawOrder _input_order;
 };
 
 }  // namespace qv

@@ -38,7 +38,9 @@ const std::shared_ptr<Texture>& glyph_page_texture(int page) {
     const AtlasPage& ap = atlas.pages()[page];
     auto& tex = pages[page];
     if (!tex || tex->width() != ap.width) {
-        tex = Texture::create_from_image(Image::from_data(ap.width, ap.height, ImageFormat::Rgba8, ap.rgba));
+        tex = Texture::create_from_image(Image::from_data(ap.width, ap.height, ImageFormat::Rgba8, ap.rgba),
+                                         ap.mipmaps);
+        tex->set_linear_uses_mipmaps(ap.mipmaps);
         (void)atlas.take_dirty(page);
         return tex;
     }
@@ -60,17 +62,17 @@ void draw_paragraph(DrawList& list, TextParagraph& paragraph, Vec2 origin, const
     if (style.shadow_color.a > 0.0f) {
         quads.clear();
         if (style.shadow_outline_size > 0.0f)
-            build_glyph_quads(paragraph, origin, atlas, quads, style.shadow_outline_size);
-        build_glyph_quads(paragraph, origin, atlas, quads);
+            build_glyph_quads(paragraph, origin, atlas, quads, style.shadow_outline_size, list.raster_scale());
+        build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale());
         emit_quads(list, quads, style.shadow_offset, style.shadow_color);
     }
     if (style.outline_size > 0.0f && style.outline_color.a > 0.0f) {
         quads.clear();
-        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size);
+        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size, list.raster_scale());
         emit_quads(list, quads, {}, style.outline_color);
     }
     quads.clear();
-    build_glyph_quads(paragraph, origin, atlas, quads);
+    build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale());
     emit_quads(list, quads, {}, style.color);
 }
 
@@ -80,11 +82,11 @@ void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin,
     GlyphAtlas& atlas = GlyphAtlas::shared();
     if (style.outline_size > 0.0f && style.outline_color.a > 0.0f) {
         quads.clear();
-        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size);
+        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size, list.raster_scale());
         emit_quads(list, quads, {}, style.outline_color);
     }
     quads.clear();
-    build_glyph_quads(paragraph, origin, atlas, quads);
+    build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale());
     for (const GlyphQuad& q : quads) {
         const auto& tex = glyph_page_texture(q.page);
         if (!tex) continue;
@@ -130,7 +132,7 @@ void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string
     Vec2 origin;
     TextParagraph& p = line_paragraph(font, pos, text, align, width, size, origin);
     quads.clear();
-    build_glyph_quads(p, origin, GlyphAtlas::shared(), quads, outline_size);
+    build_glyph_quads(p, origin, GlyphAtlas::shared(), quads, outline_size, list.raster_scale());
     emit_quads(list, quads, {}, color);
     p.set_font(nullptr);
 }

@@ -1,11 +1,13 @@
 #include "platform/ui/theme_file.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/format.h"
@@ -42,7 +44,8 @@ bool to_float(std::string_view s, float& out) {
     const std::string tmp(s);
     char* end = nullptr;
     out = std::strtof(tmp.c_str(), &end);
-    return end && *end == '\0';
+    // "nan", "inf" and overflowing values are no measure of anything.
+    return end && *end == '\0' && std::isfinite(out);
 }
 
 bool to_int(std::string_view s, int& out) {
@@ -59,6 +62,9 @@ bool four(std::string_view s, T out[4]) {
     for (size_t i = 0; i < 4; ++i) {
         float v = 0;
         if (!to_float(parts[parts.size() == 1 ? 0 : i], v)) return false;
+        // A value beyond the integer range cannot be converted at all: refused, never cast.
+        if constexpr (std::is_integral_v<T>)
+            if (!(v > -2147483648.0f && v < 2147483648.0f)) return false;
         out[i] = static_cast<T>(v);
     }
     return true;

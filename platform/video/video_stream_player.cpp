@@ -20,12 +20,16 @@ VideoStreamPlayer::~VideoStreamPlayer() = default;
 void VideoStreamPlayer::set_stream(std::shared_ptr<VideoStreamTheora> stream) {
     stop();
     _stream = std::move(stream);
+    _video.reset();
     _decoder.reset();
     _audio.reset();
+    _shown_index = -1;
     if (!_stream) return;
     _decoder = std::make_unique<OggTheoraDecoder>();
-    if (!_decoder->open(_stream->bytes(), true)) {
+    _video = std::make_unique<VideoDecodeThread>();
+    if (!_decoder->open(_stream->bytes(), true) || !_video->open(_stream->bytes())) {
         _decoder.reset();
+        _video.reset();
         return;
     }
     if (_decoder->has_audio()) {
@@ -68,9 +72,10 @@ void VideoStreamPlayer::set_paused(bool paused) {
 
 void VideoStreamPlayer::play() {
     if (!_decoder) return;
-    _decoder->rewind();
+    _video->start();
     _time = 0.0;
     _playing = true;
+    _shown_index = -1;
     show_frame(0);
     if (_audio) {
         _audio->play();
@@ -81,15 +86,19 @@ void VideoStreamPlayer::play() {
 void VideoStreamPlayer::stop() {
     _playing = false;
     _time = 0.0;
+    if (_video) _video->stop();
     if (_audio) _audio->stop();
 }
 
 const VideoFrame& VideoStreamPlayer::get_frame() const {
-    return _decoder ? _decoder->frame() : NO_FRAME;
+    const VideoFrame* f = _video ? _video->shown() : nullptr;
+    return f ? *f : NO_FRAME;
 }
 
 void VideoStreamPlayer::show_frame(int64_t index) {
-    if (_decoder->decode_to(index) && _decoder->frame().index == index) {
+    const VideoFrame* f = _video->acquire(index, MAX_PICTURE_WAIT_USEC);
+    if (f && f->index != _shown_index) {
+        _shown_index = f->index;
         ++_serial;
         frame_changed.emit();
     }
@@ -102,13 +111,14 @@ void VideoStreamPlayer::advance(double delta) {
     if (_time >= length) {
         _time = length;
         _playing = false;
+        _video->stop();
         if (_audio) _audio->stop();
         finished.emit();
         return;
     }
     const auto index =
         std::min<int64_t>(static_cast<int64_t>(_time * _decoder->fps()), _decoder->frame_count() - 1);
-    if (index != _decoder->frame().index) show_frame(index);
+    if (index != _shown_index) show_frame(index);
 }
 
 }  // namespace qv

@@ -1,11 +1,15 @@
 #include "tools/assetgen/chart_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
+#include "game/data/note_kind.h"
 #include "platform/core/rng.h"
+#include "tools/assetgen/composer.h"
 
 namespace qv::assetgen {
 namespace {
@@ -14,39 +18,8 @@ const char* const ACCENTS[] = {"#00F5D4", "#6C63FF", "#FF3D9A", "#7BE0FF",
                                "#FF9E3D", "#C7B9FF", "#B4FF39", "#FFD166"};
 const char* const DIFF_KEYS[] = {"EZ", "HD", "IN"};
 
-enum class Src { Lead, Kick, Snare, Tom, Crash, Hat, Arp, Bass, Chord };
-
-struct Cand {
-    double t = 0.0;
-    double beat = 0.0;
-    int grid = 3;  // 0 downbeat, 1 beat, 2 eighth, 3 sixteenth or finer
-    float strength = 0.0f;
-    Src src = Src::Hat;
-    int lead = -1;  // index into score.lead when the lead sings here
-    int section = 0;
-    bool accent = false;  // a crash lands here
-};
-
-struct Note {
-    double t = 0.0;
-    std::string type = "tap";
-    double dur = 0.0;
-    double lane = 0.0;
-    int dir = 1;
-    VariantArray path;
-    Src src = Src::Hat;
-    int lead = -1;
-    bool accent = false;
-};
-
 double round_to(double v, double step) {
     return std::round(v / step) * step;
-}
-
-// Lanes are fifths (k / 5, k in -4..4); snapping by k keeps exact halves going up the same way the game does.
-double snap_lane(double l) {
-    const double k = std::clamp(std::floor(std::clamp(l, -1.0, 1.0) * 5.0 + 0.5), -4.0, 4.0);
-    return k == 0.0 ? 0.0 : k / 5.0;
 }
 
 int grid_of(double beat, int bpb) {
@@ -120,122 +93,220 @@ Variant build_melody(const std::vector<int>& samples) {
 
 namespace {
 
+// The play screen's column rules at the default note speed on a 1920 x 1080 desktop: a column takes
+// a new note only two clear times after its last one ended.
+double clear_time(int diff) {
+    const double approach[] = {1.75, 1.5, 1.32};
+    return 100.0 / (920.0 / (approach[diff] / 1.1));
+}
+
+struct Moment {
+    double t = 0.0;
+    double beat = 0.0;
+    int grid = 3;  // 0 downbeat, 1 beat, 2 eighth, 3 sixteenth or finer
+    int section = 0;
+    float strength = 0.0f;
+    float clarity_db = -99.0f;  // how far the attack stands out of the mix
+    int lead = -1;              // index into score.lead when the lead sings here
+    bool kick = false, snare = false, tom = false, crash = false, hat = false, bass = false, arp = false,
+         chord = false;
+};
+
+struct Note {
+    double t = 0.0;
+    NoteKind type = NoteKind::Tap;
+    double dur = 0.0;
+    int col = 4;
+    int target = 4;
+    int dir = 1;
+    VariantArray path;
+    const Moment* m = nullptr;
+    int partner = -1;  // the other note of a two-note chord
+};
+
+double lane_of(int col) {
+    return col == 4 ? 0.0 : (col - 4) / 5.0;
+}
+
 class ChartMaker {
   public:
-    ChartMaker(const SongStyle& style, int index, const Score& score, const std::vector<int>& melody,
+    ChartMaker(const SongStyle& style, int index, const Score& score, const AttackMap& attacks,
                const std::vector<double>& onsets)
-        : _style(style),
-          _index(index),
-          _tier(song_tier(index)),
-          _score(score),
-          _melody(melody),
-          _onsets(onsets) {
-        collect_candidates();
+        : _style(style), _index(index), _tier(song_tier(index)), _score(score), _onsets(onsets) {
+        collect_moments(attacks);
+        std::vector<int> v;
+        for (const LeadNote& n : score.lead) v.push_back(n.midi);
+        std::sort(v.begin(), v.end());
+        if (!v.empty()) _lead_lo = v[v.size() / 20], _lead_hi = std::max(v[v.size() * 19 / 20], _lead_lo + 1);
+    }
+
+    // Builds the three difficulties, hardest first so the easier ones can keep its lanes.
+    void build() {
+        for (int diff = 2; diff >= 0; --diff) {
+            std::vector<Note> notes;
+            for (int attempt = 0; attempt < 6; ++attempt) {
+                Rng rng(0xC4A27u + 131u * _index + 17u * diff + 1000u * attempt);
+                // An easier difficulty has clearly fewer notes than the one above it.
+                notes = select(diff, rng, diff == 2 ? 1.0 : 1.0 - 0.14 * attempt);
+                assign_types(diff, notes, rng);
+                assign_lanes(diff, notes);
+                if (diff == 2 || notes.size() * 5 <= _charts[diff + 1].size() * 4) break;
+            }
+            _charts[diff] = std::move(notes);
+        }
+        build_curve();
     }
 
     Variant difficulty(int diff) {
-        // A harder difficulty always has more notes than the one below it: loosen the spacing until it does.
-        std::vector<Note> notes;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            Rng rng(0xC4A27u + 131u * _index + 17u * diff + 1000u * attempt);
-            notes = select_notes(diff, rng, 1.0 + 0.3 * attempt);
-            assign_types(diff, notes, rng);
-            if (notes.size() > _prev_count) break;
-        }
-        _prev_count = notes.size();
-        Rng rng(0xE7E27u + 131u * _index + 17u * diff);
+        const std::vector<Note>& notes = _charts[diff];
         VariantArray arr;
         for (const Note& n : notes) arr.push_back(note_variant(n));
         VariantDict d;
         d.set("name", Variant(diff == 0 ? "EASY" : diff == 1 ? "HARD" : "INSANE"));
-        const int levels[3] = {1 + static_cast<int>(std::lround(5.0 * _index / 24.0)),
-                               5 + static_cast<int>(std::lround(5.0 * _index / 24.0)),
-                               9 + static_cast<int>(std::lround(6.0 * _index / 24.0))};
-        d.set("level", Variant(levels[diff]));
+        d.set("level", Variant(level_of(diff)));
         d.set("lines", Variant(line_count(diff)));
         d.set("notes", Variant(std::move(arr)));
+        Rng rng(0xE7E27u + 131u * _index + 17u * diff);
         d.set("events", Variant(line_events(diff, rng)));
         return Variant(std::move(d));
     }
 
+    const std::vector<int>& curve() const { return _curve; }
+
   private:
-    void collect_candidates() {
+    // --- moments: attacks of the score that the mix lets through ---------------------------------
+
+    void collect_moments(const AttackMap& attacks) {
         const int bpb = _score.beats_per_bar;
-        auto section_of = [&](double t) {
-            for (size_t i = 0; i < _score.sections.size(); ++i)
-                if (t < _score.sections[i].t1 - 1e-6) return static_cast<int>(i);
-            return static_cast<int>(_score.sections.size()) - 1;
+        struct Ev {
+            double t, beat;
+            float strength, db;
+            int lead;
+            char kind;  // L lead, K kick, S snare, T tom, C crash, H hat, B bass, A arp, P chord
         };
-        std::vector<Cand> raw;
+        std::vector<Ev> evs;
         for (size_t i = 0; i < _score.lead.size(); ++i) {
             const LeadNote& n = _score.lead[i];
-            Cand c;
-            c.t = n.t, c.beat = n.beat, c.grid = grid_of(n.beat, bpb), c.strength = 1.0f * n.vel,
-            c.src = Src::Lead;
-            c.lead = static_cast<int>(i);
-            raw.push_back(c);
+            float db = -99.0f;
+            for (size_t k = 0; k < _score.tones.size(); ++k)
+                if (_score.tones[k].bus == Bus::Lead && std::fabs(_score.tones[k].t - n.t) < 1e-6) {
+                    db = k < attacks.tone_db.size() ? attacks.tone_db[k] : 0.0f;
+                    break;
+                }
+            evs.push_back({n.t, n.beat, n.vel, db, static_cast<int>(i), 'L'});
         }
-        for (const DrumEvent& d : _score.drums) {
-            Cand c;
-            c.t = d.t, c.beat = d.beat, c.grid = grid_of(d.beat, bpb);
+        for (size_t i = 0; i < _score.drums.size(); ++i) {
+            const DrumEvent& d = _score.drums[i];
+            if (d.vel < 0.3f * 0.3f) continue;
+            const float db = i < attacks.drum_db.size() ? attacks.drum_db[i] : 0.0f;
+            char kind = 'H';
+            float k = 0.8f;
             switch (d.role) {
                 case DrumRole::Kick:
-                    c.src = Src::Kick, c.strength = 0.95f * d.vel;
+                    kind = 'K', k = 0.95f;
                     break;
                 case DrumRole::Snare:
-                    c.src = Src::Snare, c.strength = 1.05f * d.vel;
+                    kind = 'S', k = 1.05f;
                     break;
                 case DrumRole::Tom:
-                    c.src = Src::Tom, c.strength = 0.9f * d.vel;
+                    kind = 'T', k = 0.9f;
                     break;
                 case DrumRole::Crash:
-                    c.src = Src::Crash, c.strength = 1.2f * d.vel, c.accent = true;
+                    kind = 'C', k = 1.2f;
                     break;
                 default:
-                    c.src = Src::Hat, c.strength = 0.8f * d.vel;
                     break;
             }
-            if (c.strength < 0.3f) continue;  // ghost notes are felt, not played
-            raw.push_back(c);
+            if (k * d.vel < 0.3f && kind != 'K' && kind != 'S') continue;  // ghost notes are felt, not played
+            evs.push_back({d.t, d.beat, k * d.vel, db, -1, kind});
         }
-        for (const ToneEvent& e : _score.tones) {
+        for (size_t i = 0; i < _score.tones.size(); ++i) {
+            const ToneEvent& e = _score.tones[i];
             if (e.bus == Bus::Lead || timbre_is_soft(e.timbre)) continue;
-            Cand c;
-            c.t = e.t, c.beat = (e.t - _score.start) / _score.beat_sec;
-            c.src = e.bus == Bus::Arp ? Src::Arp : e.bus == Bus::Bass ? Src::Bass : Src::Chord;
-            c.strength = e.bus == Bus::Arp ? 0.4f : e.bus == Bus::Bass ? 0.45f : 0.35f;
-            c.beat = std::round(c.beat * 4.0) / 4.0;
-            c.grid = grid_of(c.beat, bpb);
-            raw.push_back(c);
+            const double beat = (e.t - _score.start) / _score.beat_sec;
+            const double grid_beat = std::round(beat * 4.0) / 4.0;
+            // Only tones on the written grid: the later strings of a strum are not where it strikes.
+            if (std::fabs(_score.beat_time(grid_beat) - e.t) > 0.002) continue;
+            const float db = i < attacks.tone_db.size() ? attacks.tone_db[i] : 0.0f;
+            const char kind = e.bus == Bus::Arp ? 'A' : e.bus == Bus::Bass ? 'B' : 'P';
+            evs.push_back({e.t, grid_beat, kind == 'A' ? 0.4f : kind == 'B' ? 0.45f : 0.35f, db, -1, kind});
         }
-        std::sort(raw.begin(), raw.end(), [](const Cand& a, const Cand& b) { return a.t < b.t; });
-        // Merge attacks that coincide: one candidate per moment, keeping the strongest source and the lead.
-        for (const Cand& c : raw) {
-            if (!_cands.empty() && std::fabs(_cands.back().t - c.t) < 0.004) {
-                Cand& m = _cands.back();
-                if (c.lead >= 0) m.lead = c.lead;
-                const bool accent = m.accent || c.accent;
-                if (c.strength > m.strength) {
-                    int lead = m.lead;
-                    double t = m.t;
-                    m = c;
-                    m.lead = lead;
-                    m.t = t;
-                }
-                m.accent = accent;
-                m.strength = std::max(m.strength, c.strength) + 0.15f;
-                continue;
+        std::sort(evs.begin(), evs.end(), [](const Ev& a, const Ev& b) { return a.t < b.t; });
+        std::vector<Moment> raw;
+        std::vector<double> energy;
+        for (const Ev& e : evs) {
+            if (raw.empty() || e.t - raw.back().t >= 0.004) {
+                Moment m;
+                m.t = e.t, m.beat = e.beat;
+                raw.push_back(m);
+                energy.push_back(0.0);
             }
-            _cands.push_back(c);
+            Moment& m = raw.back();
+            m.strength = std::max(m.strength, e.strength) + (energy.back() > 0.0 ? 0.15f : 0.0f);
+            energy.back() += std::pow(10.0, e.db / 10.0);
+            switch (e.kind) {
+                case 'L':
+                    m.lead = e.lead, m.beat = e.beat;
+                    break;
+                case 'K':
+                    m.kick = true;
+                    break;
+                case 'S':
+                    m.snare = true;
+                    break;
+                case 'T':
+                    m.tom = true;
+                    break;
+                case 'C':
+                    m.crash = true;
+                    break;
+                case 'H':
+                    m.hat = true;
+                    break;
+                case 'B':
+                    m.bass = true;
+                    break;
+                case 'A':
+                    m.arp = true;
+                    break;
+                default:
+                    m.chord = true;
+                    break;
+            }
         }
-        std::vector<Cand> kept;
-        for (Cand& c : _cands) {
-            c.t = round_to(c.t, 0.0001);  // the time as written, so lanes agree with what the game computes
-            if (!heard(c.t)) continue;
-            c.section = section_of(c.t);
-            kept.push_back(c);
+        for (size_t i = 0; i < raw.size(); ++i)
+            raw[i].clarity_db = static_cast<float>(10.0 * std::log10(energy[i] + 1e-12));
+        for (size_t i = 0; i < raw.size(); ++i) {
+            Moment& m = raw[i];
+            // Two attacks closer than a listener can part are one: keep only the clearer of a flam.
+            bool masked = false;
+            for (size_t j = i; j-- > 0 && raw[i].t - raw[j].t < FLAM_SEC;)
+                masked |= raw[j].clarity_db >= m.clarity_db;
+            for (size_t j = i + 1; j < raw.size() && raw[j].t - raw[i].t < FLAM_SEC; ++j)
+                masked |= raw[j].clarity_db > m.clarity_db;
+            if (masked) continue;
+            m.t = round_to(m.t, 0.0001);  // the time as written, so lanes agree with what the game computes
+            m.grid = grid_of(std::round(m.beat * 4.0) / 4.0, bpb);
+            // A note needs an attack the listener hears: a clear rise over the mix, which the
+            // generator's own onset detector also finds within a few milliseconds.
+            if (m.clarity_db < CLARITY_MIN_DB || !heard(m.t)) continue;
+            m.section = section_of(m.t);
+            _moments.push_back(m);
         }
-        _cands = std::move(kept);
+    }
+
+    static constexpr float CLARITY_MIN_DB = 2.0f;
+    static constexpr double FLAM_SEC = 0.03;
+
+    int section_of(double t) const {
+        for (size_t i = 0; i < _score.sections.size(); ++i)
+            if (t < _score.sections[i].t1 - 1e-6) return static_cast<int>(i);
+        return static_cast<int>(_score.sections.size()) - 1;
+    }
+
+    bool heard(double t) const {
+        auto it = std::lower_bound(_onsets.begin(), _onsets.end(), t - 0.005);
+        return it != _onsets.end() && *it <= t + 0.005;
     }
 
     int line_count(int diff) const {
@@ -243,98 +314,79 @@ class ChartMaker {
         return LINES[_tier][diff];
     }
 
-    bool allowed(const std::string& type, int diff) const {
-        if (type == "tap" || type == "hold") return true;
-        if (type == "drag") return diff > 0 || _tier >= 1;
-        if (type == "flick") return diff == 2 || (diff == 1 && _tier >= 1) || _tier >= 2;
-        // pulse and trace
-        return (diff == 2 && _tier >= 1) || (diff == 1 && _tier >= 2) || _tier >= 3;
+    bool allowed(NoteKind type, int diff) const {
+        if (type == NoteKind::Tap || type == NoteKind::Hold) return true;
+        if (type == NoteKind::Drag) return diff > 0 || _tier >= 1;
+        if (type == NoteKind::Flick) return diff == 2 || (diff == 1 && _tier >= 1) || _tier >= 2;
+        return (diff == 2 && _tier >= 1) || (diff == 1 && _tier >= 2) || _tier >= 3;  // pulse, trace
     }
 
-    std::vector<Note> select_notes(int diff, Rng& rng, double loosen) {
-        const int i = _index;
+    bool chords_allowed(int diff) const { return _tier >= 1 && diff >= 1; }
+    bool layering_allowed(int diff) const { return (_tier >= 1 && diff == 2) || (_tier >= 2 && diff == 1); }
+
+    // --- which moments become notes -------------------------------------------------------------
+
+    std::vector<Note> select(int diff, Rng& rng, double scale) {
+        const double i = _index;
         const int max_grid = diff == 0   ? (_style.bpm < 100 && _tier >= 1 ? 2 : 1)
                              : diff == 1 ? (_tier >= 2 ? 3 : 2)
                                          : 3;
-        const double min_gap = (diff == 0   ? 0.34 - 0.004 * i
-                                : diff == 1 ? 0.2 - 0.003 * i
-                                            : 0.13 - 0.0018 * i) /
-                               loosen;
-        const double density = (diff == 0   ? 0.9 + 0.045 * i
-                                : diff == 1 ? 1.7 + 0.09 * i
-                                            : 2.6 + 0.17 * i) *
-                               loosen;
-        std::vector<double> accepted;
-        std::vector<const Cand*> chosen;
+        const double min_gap = diff == 0 ? 0.36 - 0.004 * i : diff == 1 ? 0.2 - 0.003 * i : 0.14 - 0.0022 * i;
+        // The advanced tier's clear, busy mixes would out-chart the expert tier: hold it back a little.
+        const double tier_scale = diff == 2 && _tier == 2 ? 0.6 : 1.0;
+        const double density = (diff == 0   ? 0.75 + 0.035 * i
+                                : diff == 1 ? 1.45 + 0.075 * i
+                                            : 2.3 + 0.16 * i) *
+                               scale * tier_scale;
+        std::vector<const Moment*> chosen;
+        std::vector<double> taken_t;
         for (size_t s = 0; s < _score.sections.size(); ++s) {
             const Section& sec = _score.sections[s];
-            std::vector<const Cand*> pool;
-            for (const Cand& c : _cands)
-                if (c.section == static_cast<int>(s) && c.grid <= max_grid) pool.push_back(&c);
-            auto score_of = [&](const Cand* c) {
-                float g = c->grid == 0 ? 0.6f : c->grid == 1 ? 0.35f : c->grid == 2 ? 0.12f : 0.0f;
-                return c->strength + g + (c->lead >= 0 ? 0.25f : 0.0f);
+            std::vector<const Moment*> pool;
+            for (const Moment& m : _moments)
+                if (m.section == static_cast<int>(s) && m.grid <= max_grid) pool.push_back(&m);
+            auto score_of = [&](const Moment* m) {
+                float g = m->grid == 0 ? 0.6f : m->grid == 1 ? 0.35f : m->grid == 2 ? 0.12f : 0.0f;
+                return m->strength + g + (m->lead >= 0 ? 0.25f : 0.0f) +
+                       0.02f * std::min(m->clarity_db, 20.0f);
             };
             std::stable_sort(pool.begin(), pool.end(),
-                             [&](const Cand* a, const Cand* b) { return score_of(a) > score_of(b); });
+                             [&](const Moment* a, const Moment* b) { return score_of(a) > score_of(b); });
             const double span = std::max(0.0, std::min(sec.t1, _score.last_note_end) - sec.t0);
-            const double mult = 0.45 + 0.65 * sec.intensity;
-            const size_t quota = static_cast<size_t>(std::lround(density * mult * span));
+            // Bursts: the climaxes of the hardest charts run at twice the spacing density.
+            const bool burst = diff == 2 && _tier >= 2 && sec.kind == SectionKind::Climax;
+            const double gap = burst ? min_gap * 0.8 : min_gap;
+            const size_t quota = static_cast<size_t>(
+                std::lround(density * (0.45 + 0.65 * sec.intensity) * (burst ? 1.25 : 1.0) * span));
             size_t taken = 0;
-            for (const Cand* c : pool) {
+            for (const Moment* m : pool) {
                 if (taken >= quota) break;
-                bool ok = true;
-                for (double a : accepted)
-                    if (std::fabs(a - c->t) < min_gap - 1e-6) ok = false;
-                if (!ok) continue;
-                accepted.push_back(c->t);
-                chosen.push_back(c);
+                auto it = std::lower_bound(taken_t.begin(), taken_t.end(), m->t - gap + 1e-6);
+                if (it != taken_t.end() && *it < m->t + gap - 1e-6) continue;
+                taken_t.insert(it, m->t);
+                chosen.push_back(m);
                 ++taken;
             }
         }
         (void)rng;
-        std::sort(chosen.begin(), chosen.end(), [](const Cand* a, const Cand* b) { return a->t < b->t; });
+        std::sort(chosen.begin(), chosen.end(), [](const Moment* a, const Moment* b) { return a->t < b->t; });
         std::vector<Note> notes;
-        for (const Cand* c : chosen) {
+        for (const Moment* m : chosen) {
             Note n;
-            n.t = c->t, n.src = c->src, n.lead = c->lead, n.accent = c->accent;
-            n.lane = lane_for(*c);
+            n.t = m->t, n.m = m;
             notes.push_back(n);
         }
         return notes;
     }
 
-    bool heard(double t) const {
-        auto it = std::lower_bound(_onsets.begin(), _onsets.end(), t - 0.006);
-        return it != _onsets.end() && *it <= t + 0.006;
-    }
-
-    double lane_for(const Cand& c) const {
-        double ml = melody_lane(_melody, c.t);
-        if (!std::isnan(ml)) return snap_lane(ml);
-        switch (c.src) {
-            case Src::Kick:
-                return -0.4;
-            case Src::Snare:
-                return 0.4;
-            case Src::Tom:
-                return -0.6;
-            case Src::Crash:
-                return 0.0;
-            case Src::Hat:
-                return 0.6;
-            case Src::Arp:
-                return (static_cast<long>(std::lround(c.beat * 4)) % 2) ? 0.6 : -0.6;
-            default:
-                return 0.0;
-        }
-    }
+    // --- note types -------------------------------------------------------------------------------
 
     void assign_types(int diff, std::vector<Note>& notes, Rng& rng) {
+        const double bar_sec = _score.beat_sec * _score.beats_per_bar;
+        std::vector<Note> traces;
         // Traces follow short sung runs: at most one per eight bars, in the livelier sections.
-        if (allowed("trace", diff)) {
+        if (allowed(NoteKind::Trace, diff)) {
             double next_allowed = 0.0;
-            const double bar_sec = _score.beat_sec * _score.beats_per_bar;
             for (size_t k = 0; k + 3 < _score.lead.size(); ++k) {
                 const LeadNote& a = _score.lead[k];
                 if (a.t < next_allowed) continue;
@@ -346,86 +398,393 @@ class ChartMaker {
                     ++e;
                 if (e - k < 3) continue;
                 const double t0 = round_to(a.t, 0.0001), t1 = _score.lead[e].t + _score.lead[e].dur;
-                if (t1 - t0 < 1.0 || !heard(t0)) continue;
-                int sec = 0;
-                for (size_t s = 0; s < _score.sections.size(); ++s)
-                    if (t0 >= _score.sections[s].t0) sec = static_cast<int>(s);
-                if (_score.sections[sec].intensity < 0.55f) continue;
+                const Moment* m = moment_at(t0);
+                if (t1 - t0 < 1.0 || !m) continue;
+                if (_score.sections[section_of(t0)].intensity < 0.55f) continue;
                 if (rng.randf() > 0.55) {
                     next_allowed = t0 + 2.0 * bar_sec;
                     continue;
                 }
-                Note tr;
-                tr.t = t0, tr.type = "trace", tr.dur = t1 - t0, tr.lead = static_cast<int>(k),
-                tr.src = Src::Lead;
-                tr.lane = snap_lane(melody_lane(_melody, t0));
-                const int points = 12;
-                for (int p = 0; p < points; ++p) {
-                    double tp = t0 + tr.dur * p / (points - 1);
-                    double ml = melody_lane(_melody, std::min(tp, t1 - 0.01));
-                    if (std::isnan(ml)) ml = tr.lane;
-                    double x = round_to(ml * 480.0, 0.1);
-                    double y = round_to(-28.0 * std::sin(PI_HALF * 2.0 * p / (points - 1)), 0.1);
-                    tr.path.emplace_back(VariantArray{Variant(x), Variant(y)});
-                }
+                traces.push_back(make_trace(t0, t1, k, e, rng, m));
                 std::erase_if(notes, [&](const Note& n) { return n.t > t0 - 0.12 && n.t < t1 + 0.12; });
-                notes.push_back(std::move(tr));
                 next_allowed = t0 + 8.0 * bar_sec;
             }
-            std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.t < b.t; });
         }
-        // Holds on long sung notes.
-        const double hold_p = diff == 0 ? 0.75 : diff == 1 ? 0.55 : 0.4;
-        for (size_t k = 0; k < notes.size(); ++k) {
-            Note& n = notes[k];
-            if (n.type != "tap" || n.lead < 0) continue;
-            const LeadNote& ln = _score.lead[n.lead];
-            if (ln.beats < 1.5 || ln.dur < 0.4 || rng.randf() > hold_p) continue;
-            n.type = "hold";
-            n.dur = ln.dur;
-        }
-        // Nothing starts inside a hold or a trace.
-        std::vector<Note> kept;
-        double busy_until = -1.0;
+        // Holds on sung notes, as long as the note is sung.
+        const double hold_p = diff == 0 ? 0.75 : diff == 1 ? 0.6 : 0.5;
+        const double min_beats = diff == 0 ? 1.5 : 0.5;
         for (Note& n : notes) {
-            if (n.t < busy_until + 0.1) continue;
-            if (n.type == "hold" || n.type == "trace") busy_until = n.t + n.dur;
+            if (!n.m || n.m->lead < 0) continue;
+            const LeadNote& ln = _score.lead[n.m->lead];
+            if (ln.beats < min_beats || ln.dur < 0.25 || rng.randf() > hold_p) continue;
+            // A held tone: the hold lasts as long as the voice stays on the pitch, through repeats.
+            double end = ln.t + ln.dur;
+            for (size_t j = static_cast<size_t>(n.m->lead) + 1; j < _score.lead.size(); ++j) {
+                const LeadNote& next = _score.lead[j];
+                if (next.phrase != ln.phrase || next.midi != ln.midi || next.t - end > 0.6 * _score.beat_sec)
+                    break;
+                end = next.t + next.dur;
+            }
+            n.type = NoteKind::Hold;
+            n.dur = round_to(std::min(end - ln.t, 6.0), 0.0001);
+        }
+        // Inside a hold: taps for the other hand, only where layering is allowed; drum hits only,
+        // except on the hardest charts of the upper tiers, where the free hand plays every accent.
+        std::vector<Note> kept;
+        double busy_until = -1.0, busy_start = -1.0;
+        const bool free_hand_plays_all = diff == 2 && _tier >= 2;
+        for (Note& n : notes) {
+            if (n.t < busy_until + 0.1) {
+                const bool drum = n.m && (n.m->kick || n.m->snare || n.m->crash || n.m->tom);
+                if (!layering_allowed(diff) || !(drum || free_hand_plays_all) || n.t - busy_start < 0.2 ||
+                    n.t > busy_until - 0.05)
+                    continue;
+                n.type = NoteKind::Tap;
+                n.dur = 0.0;
+                kept.push_back(std::move(n));
+                continue;
+            }
+            if (n.type == NoteKind::Hold) busy_until = n.t + n.dur, busy_start = n.t;
             kept.push_back(std::move(n));
         }
         notes = std::move(kept);
-        // Flicks close phrases, pulses mark the big accents, drags fill quick runs.
-        int pulse_side = 1;
-        for (size_t k = 0; k < notes.size(); ++k) {
+        // Flicks close phrases, pulses mark the big accents, drags fill quick runs, chords land on
+        // crashes and on the downbeats of the loud sections.
+        const size_t base = notes.size();
+        int chords = 0;
+        for (size_t k = 0; k < base; ++k) {
             Note& n = notes[k];
-            if (n.type != "tap") continue;
+            if (n.type != NoteKind::Tap || !n.m) continue;
             const double gap_prev = k > 0 ? n.t - notes[k - 1].t : 9.0;
-            const bool phrase_end = n.lead >= 0 && _score.lead[n.lead].phrase_end;
-            if (n.accent && allowed("pulse", diff) && rng.randf() < 0.8) {
-                n.type = "pulse";
-                n.dir = n.lane < 0.0 ? -1 : n.lane > 0.0 ? 1 : (pulse_side = -pulse_side);
-            } else if (phrase_end && allowed("flick", diff) && rng.randf() < 0.6) {
-                n.type = "flick";
-            } else if (allowed("drag", diff) &&
+            const bool phrase_end = n.m->lead >= 0 && _score.lead[n.m->lead].phrase_end;
+            const float intensity = _score.sections[n.m->section].intensity;
+            const bool big =
+                n.m->crash || (n.m->grid == 0 && n.m->kick && intensity >= 0.8f) ||
+                (diff == 2 && n.m->snare && n.m->grid <= 1 && intensity >= 0.95f && _tier >= 2) ||
+                (diff == 2 && _tier >= 3 && n.m->grid <= 1 && (n.m->snare || n.m->kick) &&
+                 intensity >= 0.6f) ||
+                (diff == 2 && _tier >= 3 && n.m->grid <= 2 && n.m->snare && n.m->lead >= 0 &&
+                 intensity >= 0.8f);
+            const bool inside_hold =
+                k > 0 && notes[k - 1].type == NoteKind::Hold && notes[k - 1].t + notes[k - 1].dur > n.t;
+            if (n.m->crash && allowed(NoteKind::Pulse, diff) && rng.randf() < 0.5) {
+                n.type = NoteKind::Pulse;
+            } else if (big && chords_allowed(diff) && !inside_hold && gap_prev >= 0.12 &&
+                       chords * (diff < 2     ? 12
+                                 : _tier >= 3 ? 3
+                                              : 6) <
+                           static_cast<int>(base)) {
+                Note second = n;
+                n.partner = static_cast<int>(notes.size());
+                second.partner = static_cast<int>(k);
+                notes.push_back(second);
+                ++chords;
+            } else if (phrase_end && allowed(NoteKind::Flick, diff) && rng.randf() < 0.6) {
+                n.type = NoteKind::Flick;
+            } else if (allowed(NoteKind::Drag, diff) &&
                        gap_prev <= (diff == 2   ? 0.2
                                     : diff == 1 ? 0.3
                                                 : 0.45) &&
-                       k > 0 && notes[k - 1].type != "hold" && notes[k - 1].type != "trace" &&
+                       k > 0 && notes[k - 1].type == NoteKind::Tap &&
                        rng.randf() < (diff == 0 ? 0.3 : 0.45)) {
-                n.type = "drag";
+                n.type = NoteKind::Drag;
             }
+        }
+        for (Note& tr : traces) notes.push_back(std::move(tr));
+        sort_notes(notes);
+        // Pulses take turns leaning left and right.
+        int side = (_index % 2) ? 1 : -1;
+        for (Note& n : notes)
+            if (n.type == NoteKind::Pulse) n.dir = side, side = -side;
+    }
+
+    static void sort_notes(std::vector<Note>& notes) {
+        std::vector<size_t> order(notes.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return notes[a].t < notes[b].t; });
+        std::vector<int> where(notes.size());
+        for (size_t i = 0; i < order.size(); ++i) where[order[i]] = static_cast<int>(i);
+        std::vector<Note> out;
+        for (size_t i : order) {
+            out.push_back(notes[i]);
+            if (out.back().partner >= 0) out.back().partner = where[out.back().partner];
+        }
+        notes = std::move(out);
+    }
+
+    const Moment* moment_at(double t) const {
+        auto it = std::lower_bound(_moments.begin(), _moments.end(), t - 1e-4,
+                                   [](const Moment& m, double v) { return m.t < v; });
+        return it != _moments.end() && std::fabs(it->t - t) < 1e-4 ? &*it : nullptr;
+    }
+
+    int pitch_col(int midi) const {
+        return std::clamp(static_cast<int>(std::lround(8.0 * (midi - _lead_lo) / (_lead_hi - _lead_lo))), 0,
+                          8);
+    }
+
+    Note make_trace(double t0, double t1, size_t k, size_t e, Rng& rng, const Moment* m) {
+        Note tr;
+        tr.t = t0, tr.type = NoteKind::Trace, tr.dur = round_to(t1 - t0, 0.0001), tr.m = m;
+        // The ribbon follows the sung run's contour; its shape and detail change from trace to trace.
+        const int points =
+            6 + static_cast<int>(rng.randi() % 4) * 3 + static_cast<int>(std::min(6.0, tr.dur * 2.0));
+        const int shape = static_cast<int>(rng.randi() % 4);
+        const double amp = rng.randf_range(18.0, 46.0) * (rng.randf() < 0.5 ? -1.0 : 1.0);
+        for (int p = 0; p < points; ++p) {
+            const double u = static_cast<double>(p) / (points - 1);
+            const double tp = t0 + tr.dur * u;
+            size_t j = k;
+            while (j < e && _score.lead[j + 1].t <= tp) ++j;
+            const double x = round_to((pitch_col(_score.lead[j].midi) - 4) * 0.2 * 480.0 * 0.9, 0.1);
+            double y = 0.0;
+            switch (shape) {
+                case 0:
+                    y = -std::sin(PI_ * u);
+                    break;  // an arch
+                case 1:
+                    y = std::sin(2.0 * PI_ * u);
+                    break;  // an S
+                case 2:
+                    y = (p % 2 ? 1.0 : -1.0) * (0.3 + 0.7 * u);
+                    break;  // a widening zigzag
+                default:
+                    y = 2.0 * u - 1.0;
+                    break;  // a climb
+            }
+            tr.path.emplace_back(VariantArray{Variant(x), Variant(round_to(amp * y, 0.1))});
+        }
+        tr.col = tr.target = pitch_col(_score.lead[k].midi);
+        return tr;
+    }
+
+    static constexpr double PI_ = 3.14159265358979323846;
+
+    // --- lanes: where the hands go ------------------------------------------------------------------
+
+    int target_of(const Note& n, int k) const {
+        if (!n.m) return 4;
+        if (n.m->lead >= 0) return pitch_col(_score.lead[n.m->lead].midi);
+        if (n.m->crash) return 4;
+        if (n.m->snare) return 6;
+        if (n.m->kick) return 2;
+        if (n.m->tom) return (k % 2) ? 1 : 7;
+        if (n.m->hat) return 5;
+        if (n.m->arp) return (k % 2) ? 6 : 2;
+        return 3;
+    }
+
+    void assign_lanes(int diff, std::vector<Note>& notes) {
+        const double clear = clear_time(diff);
+        std::array<double, 9> busy;
+        busy.fill(-1000.0);
+        int prev_col = -1, prev2_col = -1, run = 0;
+        double prev_t = -10.0;
+        const std::map<long, int>* shared = diff < 2 ? &_lanes_in : nullptr;
+        auto reach = [&](double dt) { return dt <= 0.2 ? 2 : dt <= 0.42 ? 3 : 8; };
+        auto ok = [&](int c, double t, int from, double dt) {
+            if (c < 0 || c > 8 || busy[c] + clear > t + 1e-9) return false;
+            if (from >= 0 && std::abs(c - from) > reach(dt)) return false;
+            return true;
+        };
+        std::vector<Note> out;
+        for (size_t k = 0; k < notes.size(); ++k) {
+            Note& n = notes[k];
+            if (n.type == NoteKind::Trace) {
+                out.push_back(n);
+                continue;
+            }
+            if (n.partner >= 0 && static_cast<size_t>(n.partner) < k) continue;  // placed with its first note
+            const double dt = n.t - prev_t;
+            const int target = target_of(n, static_cast<int>(k));
+            int want_shared = -1;
+            if (shared) {
+                auto it = shared->find(std::lround(n.t * 10000.0));
+                if (it != shared->end()) want_shared = it->second;
+            }
+            auto cost = [&](int c) {
+                double v = std::abs(c - target);
+                if (c == prev_col) v += 1.5;
+                if (c == prev2_col && dt < 0.3) v += 0.8;  // no accidental trills
+                if (want_shared >= 0 && c != want_shared) v += 4.0;
+                return v;
+            };
+            if (n.partner >= 0) {
+                // Two notes at once, one per hand, two columns apart: the lower one is read first.
+                int best = -1;
+                double best_cost = 1e9;
+                for (int a = 0; a + 2 <= 8; ++a) {
+                    const int b = a + 2;
+                    if (!ok(a, n.t, prev_col, dt) || !ok(b, n.t, -1, 0.0)) continue;
+                    if (a == prev_col && run >= 3) continue;
+                    const double v =
+                        std::abs(a - (target - 1)) + std::abs(b - (target + 1)) + (a == prev_col ? 1.5 : 0.0);
+                    if (v < best_cost) best_cost = v, best = a;
+                }
+                if (best < 0) continue;  // no room for both hands here: leave the chord out
+                Note first = n, second = notes[n.partner];
+                first.col = best, second.col = best + 2;
+                first.partner = second.partner = -2;  // re-linked after the filter
+                for (Note* x : {&first, &second}) busy[x->col] = x->t + x->dur + clear;
+                run = first.col == prev_col ? run + 1 : 1;
+                prev2_col = first.col, prev_col = second.col, run = 1, prev_t = n.t;
+                out.push_back(first);
+                out.push_back(second);
+                continue;
+            }
+            int best = -1;
+            double best_cost = 1e9;
+            for (int c = 0; c <= 8; ++c) {
+                if (!ok(c, n.t, prev_col, dt)) continue;
+                if (c == prev_col && run >= 3) continue;
+                const double v = cost(c);
+                if (v < best_cost) best_cost = v, best = c;
+            }
+            if (best < 0) continue;  // every reachable column is still busy: the note is left out
+            n.col = best;
+            if (n.type == NoteKind::Pulse) n.dir = best < 4 ? -1 : best > 4 ? 1 : n.dir;
+            busy[best] = n.t + n.dur + clear;
+            run = best == prev_col ? run + 1 : 1;
+            prev2_col = prev_col, prev_col = best, prev_t = n.t;
+            out.push_back(n);
+        }
+        notes = std::move(out);
+        // Pulses lean to alternate sides; each sits on its own side of the field.
+        int side = (_index % 2) ? 1 : -1;
+        for (Note& n : notes)
+            if (n.type == NoteKind::Pulse) n.dir = side, side = -side;
+        if (diff == 2) {
+            for (const Note& n : notes)
+                if (n.type != NoteKind::Trace && n.partner != -2)
+                    _lanes_in[std::lround(n.t * 10000.0)] = n.col;
         }
     }
 
-    static constexpr double PI_HALF = 1.5707963267948966;
+    // --- the melody curve the game reads lanes from -------------------------------------------------
+
+    // Nine pitches of the song's scale, one per column, that the game's lane mapping sends back to
+    // exactly those columns (the lowest is the curve's 5 % pitch and the highest its 95 % pitch).
+    std::array<int, 9> column_pitches() const {
+        const int* scale = mode_intervals(_style.mode);
+        auto degree = [&](int d) { return _style.root + 24 + 12 * (d / 7) + scale[d % 7]; };
+        std::array<int, 9> best{};
+        double best_margin = -1.0;
+        for (int d0 = 0; d0 < 7; ++d0) {
+            std::array<int, 9> p{};
+            for (int c = 0; c < 9; ++c) p[c] = degree(d0 + c) - 5;
+            double margin = 1.0;
+            for (int c = 0; c < 9; ++c) {
+                const double x = 8.0 * (p[c] - p[0]) / (p[8] - p[0]);
+                margin = std::min(margin, 0.5 - std::fabs(x - c));
+            }
+            if (margin > best_margin) best_margin = margin, best = p;
+        }
+        if (best_margin < 0.05)
+            for (int c = 0; c < 9; ++c) best[c] = _style.root + 19 + 2 * c;  // whole tones map exactly
+        return best;
+    }
+
+    void build_curve() {
+        const size_t n = static_cast<size_t>(std::ceil(_score.length / MELODY_STEP)) + 1;
+        const std::array<int, 9> pitch = column_pitches();
+        std::vector<int> col(n, -1);        // wanted column per sample, -1 none
+        std::vector<char> banned(n, 0);     // must stay unvoiced
+        std::vector<char> near_note(n, 0);  // within reach of a note's lookup
+        struct Probe {
+            double t;
+            int col;
+        };
+        std::vector<Probe> probes;
+        for (int d = 0; d < 3; ++d)
+            for (const Note& x : _charts[d]) {
+                const long c = std::lround(x.t / MELODY_STEP);
+                for (long k = c - 9; k <= c + 9; ++k)
+                    if (k >= 0 && k < static_cast<long>(n)) near_note[k] = 1;
+                probes.push_back({x.t, x.col});
+                if (x.type == NoteKind::Trace) continue;
+                if (x.partner == -2) {
+                    // Two lanes at one moment: no voiced sample may answer for it.
+                    for (long k = c - 8; k <= c + 8; ++k)
+                        if (k >= 0 && k < static_cast<long>(n) && std::fabs(k * MELODY_STEP - x.t) < 0.4)
+                            banned[k] = 1;
+                    continue;
+                }
+                if (c < 0 || c >= static_cast<long>(n)) continue;
+                if (col[c] >= 0 && col[c] != x.col) banned[c] = 1;
+                col[c] = x.col;
+            }
+        std::vector<int> voiced(n, -1);
+        for (size_t k = 0; k < n; ++k)
+            if (col[k] >= 0 && !banned[k]) voiced[k] = col[k];
+        // Silence every sample that would hand some note another lane than its own, until none does.
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Probe& p : probes) {
+                const long c = std::lround(p.t / MELODY_STEP);
+                long found = -1;
+                double best = 1e9;
+                for (long k = c - 8; k <= c + 8; ++k) {
+                    if (k < 0 || k >= static_cast<long>(n) || voiced[k] < 0) continue;
+                    const double dist = std::fabs(k * MELODY_STEP - p.t);
+                    if (dist < 0.4 && dist < best) best = dist, found = k;
+                }
+                if (found >= 0 && voiced[found] != p.col) voiced[found] = -1, changed = true;
+            }
+        }
+        // Pin the curve's 5 % and 95 % pitches to the outer columns with samples no note reaches.
+        auto counts = [&](int& total, int& low, int& high) {
+            total = low = high = 0;
+            for (int v : voiced)
+                if (v >= 0) ++total, low += v == 0, high += v == 8;
+        };
+        std::vector<size_t> free;
+        for (size_t k = n; k-- > 0;)
+            if (!near_note[k] && voiced[k] < 0 && k * MELODY_STEP > 0.3) free.push_back(k);
+        size_t next_free = 0;
+        for (int guard = 0; guard < 400; ++guard) {
+            int total, low, high;
+            counts(total, low, high);
+            const bool lo_ok = low > total / 20, hi_ok = high >= total - (total * 19) / 20;
+            if (lo_ok && hi_ok && total >= 8) break;
+            if (next_free >= free.size()) {
+                // No room left to pin the range: the chart's own lanes stand everywhere.
+                std::fill(voiced.begin(), voiced.end(), -1);
+                for (size_t j = 0; j < free.size(); ++j) voiced[free[j]] = j % 2 ? 8 : 0;
+                break;
+            }
+            const bool low_next = !lo_ok || (hi_ok && total < 8 && next_free % 2 == 1);
+            voiced[free[next_free]] = low_next ? 0 : 8;
+            ++next_free;
+        }
+        _curve.assign(n, 0);
+        for (size_t k = 0; k < n; ++k)
+            if (voiced[k] >= 0) _curve[k] = pitch[voiced[k]];
+    }
+
+    // --- levels -------------------------------------------------------------------------------------
+
+    // The level follows the measured density, one rule for every chart, and always rises with
+    // the difficulty.
+    int level_of(int diff) const {
+        const std::vector<Note>& notes = _charts[diff];
+        int level = 1;
+        if (notes.size() >= 2) {
+            const double nps = notes.size() / std::max(1.0, notes.back().t - notes.front().t);
+            level = std::max(1, static_cast<int>(std::lround(3.2 * nps - 1.2)));
+        }
+        return diff > 0 ? std::max(level, level_of(diff - 1) + 1) : level;
+    }
 
     Variant note_variant(const Note& n) const {
         VariantDict d;
         d.set("t", Variant(round_to(n.t, 0.0001)));
-        d.set("type", Variant(n.type));
-        d.set("lane", Variant(n.lane));
-        if (n.type == "hold" || n.type == "trace") d.set("dur", Variant(round_to(n.dur, 0.0001)));
-        if (n.type == "pulse") d.set("dir", Variant(n.dir));
-        if (n.type == "trace") {
+        d.set("type", Variant(note_kind_name(n.type)));
+        d.set("lane", Variant(lane_of(n.col)));
+        if (n.type == NoteKind::Hold || n.type == NoteKind::Trace)
+            d.set("dur", Variant(round_to(n.dur, 0.0001)));
+        if (n.type == NoteKind::Pulse) d.set("dir", Variant(n.dir));
+        if (n.type == NoteKind::Trace) {
             d.set("lineY", Variant(0));
             d.set("path", Variant(n.path));
         }
@@ -482,17 +841,20 @@ class ChartMaker {
     int _index;
     int _tier;
     const Score& _score;
-    const std::vector<int>& _melody;
     const std::vector<double>& _onsets;
-    std::vector<Cand> _cands;
-    size_t _prev_count = 0;
+    std::vector<Moment> _moments;
+    std::array<std::vector<Note>, 3> _charts;
+    std::map<long, int> _lanes_in;
+    std::vector<int> _curve;
+    int _lead_lo = 60, _lead_hi = 72;
 };
 
 }  // namespace
 
-Variant build_chart(const SongStyle& style, int index, const Score& score, const std::vector<int>& melody,
-                    const std::vector<double>& onsets, double audio_seconds) {
-    ChartMaker maker(style, index, score, melody, onsets);
+ChartFiles build_chart(const SongStyle& style, int index, const Score& score, const AttackMap& attacks,
+                       const std::vector<double>& onsets, double audio_seconds) {
+    ChartMaker maker(style, index, score, attacks, onsets);
+    maker.build();
     VariantDict c;
     c.set("id", Variant(style.id));
     c.set("title", Variant(style.title));
@@ -516,7 +878,7 @@ Variant build_chart(const SongStyle& style, int index, const Score& score, const
     VariantDict diffs;
     for (int d = 0; d < 3; ++d) diffs.set(DIFF_KEYS[d], maker.difficulty(d));
     c.set("difficulties", Variant(std::move(diffs)));
-    return Variant(std::move(c));
+    return {Variant(std::move(c)), maker.curve()};
 }
 
 }  // namespace qv::assetgen

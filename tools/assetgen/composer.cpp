@@ -125,9 +125,10 @@ std::vector<RolePattern> drum_patterns(DrumStyle style) {
                     {R::Snare, {"....x.......x...", "....x.......x...", "....x.......x..x"}},
                     {R::Hat, {"x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", "xxxxxxxxxxxxxxxx"}}};
         case DrumStyle::Ambient:
+            // No steady hat: the pulse is left to a soft kick and scattered rim and tom strokes.
             return {{R::Kick, {"x...............", "x.........x.....", "x.......x.x....."}},
                     {R::Perc, {"", "........x.......", "....x.......x..."}},
-                    {R::Hat, {"", "..x...x...x...x.", "x.x.x.x.x.x.x.x."}}};
+                    {R::Tom, {"", "..............x.", "......x.......x."}}};
         case DrumStyle::Five:
             return {{R::Kick, {"x...x...x...x...x...", "X...x...x...X...x...", "X...x...x...X...x.x."}},
                     {R::Snare, {"", "........x.......x...", "........x.......x..o"}},
@@ -542,7 +543,8 @@ class Composer {
                 break;
             }
             case CompStyle::Pulse8:
-                for (int k = 0; k < bpb * 2; ++k) chord(k * 0.5, 0.4, base * (k % 2 ? 0.75f : 0.9f));
+                // Pulsing chords sit under the lead and the drums, not on top of them.
+                for (int k = 0; k < bpb * 2; ++k) chord(k * 0.5, 0.4, base * (k % 2 ? 0.5f : 0.62f));
                 break;
             case CompStyle::Piano: {
                 if (_style.drums == DrumStyle::FourFloor) {

@@ -29,6 +29,25 @@ void Image::fill_sdf(const std::function<float(float, float)>& sdf, Rgba c, int 
         }
 }
 
+void Image::fill_soft(const std::function<float(float, float)>& sdf, Rgba c, float feather, float halo,
+                      float halo_alpha, int x0, int y0, int x1, int y1) {
+    const float f = std::max(feather, 1.0f);
+    for (int y = std::max(0, y0); y < std::min(_h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(_w, x1); ++x) {
+            const float d = sdf(x + 0.5f, y + 0.5f);
+            const float u = std::clamp((0.5f - d) / f, 0.0f, 1.0f);
+            float cov = u * u * (3.0f - 2.0f * u);
+            if (halo > 0.0f)
+                cov = std::max(cov, halo_alpha * std::exp(-std::max(d, 0.0f) / halo));
+            if (cov > 0.0f) blend(x, y, c, cov);
+        }
+}
+
+void Image::grain(const std::function<float(int, int)>& noise, float depth) {
+    for (int y = 0; y < _h; ++y)
+        for (int x = 0; x < _w; ++x) at(x, y).a *= 1.0f - depth * std::clamp(noise(x, y), 0.0f, 1.0f);
+}
+
 void Image::glow(float cx, float cy, float radius, Rgba c, float power, int x0, int y0, int x1, int y1) {
     for (int y = std::max(0, y0); y < std::min(_h, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(_w, x1); ++x) {

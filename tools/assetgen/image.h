@@ -25,6 +25,16 @@ class Image {
     // inside the box [x0, x1) x [y0, y1).
     void fill_sdf(const std::function<float(float, float)>& sdf, Rgba c, int x0, int y0, int x1, int y1);
     void fill_sdf(const std::function<float(float, float)>& sdf, Rgba c) { fill_sdf(sdf, c, 0, 0, _w, _h); }
+    // Fills like fill_sdf with a soft edge: the alpha rises over `feather` pixels inside the
+    // outline, and a halo of `halo_alpha` fades out over about `halo` pixels beyond it.
+    void fill_soft(const std::function<float(float, float)>& sdf, Rgba c, float feather, float halo,
+                   float halo_alpha, int x0, int y0, int x1, int y1);
+    void fill_soft(const std::function<float(float, float)>& sdf, Rgba c, float feather, float halo = 0.0f,
+                   float halo_alpha = 0.0f) {
+        fill_soft(sdf, c, feather, halo, halo_alpha, 0, 0, _w, _h);
+    }
+    // Multiplies the alpha by 1 - depth * n, n the given noise value (0..1) at each pixel.
+    void grain(const std::function<float(int, int)>& noise, float depth);
     // Adds a soft radial glow: alpha = a * (1 - d/r)^power.
     void glow(float cx, float cy, float radius, Rgba c, float power, int x0, int y0, int x1, int y1);
     void glow(float cx, float cy, float radius, Rgba c, float power) {

@@ -20,7 +20,8 @@ struct Patch {
     double vibrato = 0.0, vibrato_rate = 5.0, vibrato_delay = 0.3;
     double noise = 0.0;
     double drive = 0.0;
-    double sub = 0.0;  // sine one octave down
+    double sub = 0.0;    // sine one octave down
+    double chiff = 0.0;  // a 2.5 ms burst of breath or pick noise on top of the attack
 };
 
 std::vector<float> render_subtractive(const Patch& p, double midi, double dur, float vel, uint32_t seed,
@@ -93,7 +94,7 @@ std::vector<float> render_subtractive(const Patch& p, double midi, double dur, f
         filter2.process(filter.low);
         double y = filter2.low;
         if (p.drive > 0.0) y = std::tanh(y * (1.0 + p.drive)) / std::tanh(1.0 + p.drive);
-        out[i] = static_cast<float>(y * env * vel);
+        out[i] = static_cast<float>((y * env + p.chiff * noise.next() * std::exp(-t / 0.0025)) * vel);
     }
     return out;
 }
@@ -151,7 +152,7 @@ std::vector<float> render_string(double midi, double dur, float vel, uint32_t se
 // Two-operator FM: electric piano, bells and vibraphone.
 std::vector<float> render_fm(double midi, double dur, float vel, double ratio, double index,
                              double index_decay, double amp_decay, double release, double tremolo,
-                             double bright) {
+                             double bright, double mallet = 0.0) {
     const double f0 = midi_hz(midi);
     const size_t n = static_cast<size_t>((dur + release * 5.0 + 0.01) * SAMPLE_RATE);
     std::vector<float> out(n);
@@ -164,6 +165,9 @@ std::vector<float> render_fm(double midi, double dur, float vel, double ratio, d
         double env = std::fmin(1.0, t / 0.0015) * std::exp(-t / amp_decay);
         if (t > dur) env *= std::exp(-(t - dur) / release);
         if (tremolo > 0.0) env *= 1.0 - tremolo * (0.5 + 0.5 * std::sin(TAU * 5.5 * t));
+        // The mallet's knock: a high inharmonic partial gone within a few milliseconds.
+        if (mallet > 0.0)
+            s += mallet * std::sin(TAU * f0 * 7.13 * t) * std::exp(-t / 0.003) / std::fmax(env, 0.05);
         out[i] = static_cast<float>(s * env * vel);
         pc += f0 / SAMPLE_RATE;
         pm += f0 * ratio / SAMPLE_RATE;
@@ -212,11 +216,11 @@ std::vector<float> render_tone(Timbre timbre, double midi, double dur, float vel
         case Timbre::Square:
             p.osc = Patch::Osc::Square, p.a = 0.001, p.d = 0.2, p.s = 0.7, p.r = 0.04, p.cutoff = 30,
             p.q = 0.6;
-            p.vibrato = 0.15, p.vibrato_rate = 6.0, p.vibrato_delay = 0.25;
+            p.vibrato = 0.15, p.vibrato_rate = 6.0, p.vibrato_delay = 0.25, p.chiff = 0.12;
             return render_subtractive(p, midi, dur, vel * 0.5f, seed, bright);
         case Timbre::Pulse:
             p.osc = Patch::Osc::Pulse, p.a = 0.001, p.d = 0.15, p.s = 0.6, p.r = 0.03, p.cutoff = 30,
-            p.q = 0.6;
+            p.q = 0.6, p.chiff = 0.12;
             return render_subtractive(p, midi, dur, vel * 0.5f, seed, bright);
         case Timbre::Triangle:
         case Timbre::ChipBass:
@@ -226,7 +230,7 @@ std::vector<float> render_tone(Timbre timbre, double midi, double dur, float vel
         case Timbre::Saw:
             p.osc = Patch::Osc::Saw, p.a = 0.002, p.d = 0.25, p.s = 0.65, p.r = 0.12, p.cutoff = 3.0,
             p.cutoff_env = 8.0, p.env_decay = 0.18, p.q = 1.0, p.voices = 2, p.detune_cents = 7;
-            p.vibrato = 0.12, p.vibrato_delay = 0.35;
+            p.vibrato = 0.12, p.vibrato_delay = 0.35, p.chiff = 0.2;
             return render_subtractive(p, midi, dur, vel * 0.45f, seed, bright);
         case Timbre::SuperSaw:
             p.osc = Patch::Osc::Saw, p.a = 0.003, p.d = 0.4, p.s = 0.75, p.r = 0.25, p.cutoff = 5.0,
@@ -238,12 +242,13 @@ std::vector<float> render_tone(Timbre timbre, double midi, double dur, float vel
         case Timbre::Flute:
             p.osc = Patch::Osc::Triangle, p.a = 0.004, p.d = 0.3, p.s = 0.8, p.r = 0.12, p.cutoff = 4.0,
             p.cutoff_env = 3.0, p.env_decay = 0.05, p.noise = 0.5, p.vibrato = 0.18, p.vibrato_delay = 0.2;
+            p.chiff = 0.25;
             return render_subtractive(p, midi, dur, vel * 0.7f, seed, bright);
         case Timbre::Brass:
             p.osc = Patch::Osc::Saw, p.a = 0.004, p.d = 0.3, p.s = 0.7, p.r = 0.15, p.cutoff = 1.5,
             p.cutoff_env = 7.0, p.env_decay = 0.12, p.q = 0.9, p.voices = 3, p.detune_cents = 6,
             p.drive = 0.6;
-            p.vibrato = 0.1, p.vibrato_delay = 0.4;
+            p.vibrato = 0.1, p.vibrato_delay = 0.4, p.chiff = 0.3, p.a = 0.002;
             return render_subtractive(p, midi, dur, vel * 0.5f, seed, bright);
         case Timbre::Strings:
             p.osc = Patch::Osc::Saw, p.a = 0.18, p.d = 0.5, p.s = 0.85, p.r = 0.45, p.cutoff = 3.5,
@@ -298,9 +303,9 @@ std::vector<float> render_tone(Timbre timbre, double midi, double dur, float vel
         case Timbre::EPiano:
             return render_fm(midi, dur, vel * 0.7f, 1.0, 1.8, 0.35, 1.4, 0.2, 0.12, bright);
         case Timbre::Bell:
-            return render_fm(midi, dur, vel * 0.6f, 3.5, 2.6, 0.6, 1.2, 0.6, 0.0, bright);
+            return render_fm(midi, dur, vel * 0.6f, 3.5, 2.6, 0.6, 1.2, 0.6, 0.0, bright, 0.25);
         case Timbre::Vibes:
-            return render_fm(midi, dur, vel * 0.7f, 4.0, 0.8, 0.2, 1.6, 0.4, 0.25, bright);
+            return render_fm(midi, dur, vel * 0.7f, 4.0, 0.8, 0.2, 1.6, 0.4, 0.25, bright, 0.35);
         case Timbre::Pluck:
             return render_string(midi, std::min(dur, 0.9), vel, seed, 0.35 + 0.5 * (1.0 - bright), 0.9, 0.0,
                                  0.1);
@@ -328,14 +333,14 @@ std::vector<float> render_drum(Drum drum, float vel, double pitch, uint32_t seed
         case Drum::Taiko:
         case Drum::FrameDrum:
         case Drum::Tom: {
-            double f_hi = 160, f_lo = 50, pd = 0.035, ad = 0.32, click = 0.5, len = 0.6, nz = 0.0;
-            if (drum == Drum::Kick808) f_hi = 130, f_lo = 44, pd = 0.05, ad = 0.8, click = 0.25, len = 1.4;
+            double f_hi = 160, f_lo = 50, pd = 0.035, ad = 0.32, click = 0.7, len = 0.6, nz = 0.0;
+            if (drum == Drum::Kick808) f_hi = 130, f_lo = 44, pd = 0.05, ad = 0.8, click = 0.7, len = 1.4;
             if (drum == Drum::Taiko)
-                f_hi = 110, f_lo = 62, pd = 0.06, ad = 0.55, click = 0.3, len = 1.2, nz = 0.35;
+                f_hi = 110, f_lo = 62, pd = 0.06, ad = 0.55, click = 0.8, len = 1.2, nz = 0.35;
             if (drum == Drum::FrameDrum)
-                f_hi = 140, f_lo = 95, pd = 0.04, ad = 0.22, click = 0.35, len = 0.5, nz = 0.3;
+                f_hi = 140, f_lo = 95, pd = 0.04, ad = 0.22, click = 0.8, len = 0.5, nz = 0.3;
             if (drum == Drum::Tom) {
-                f_lo = midi_hz(pitch), f_hi = f_lo * 1.7, pd = 0.05, ad = 0.35, click = 0.25, len = 0.8,
+                f_lo = midi_hz(pitch), f_hi = f_lo * 1.7, pd = 0.05, ad = 0.35, click = 0.6, len = 0.8,
                 nz = 0.2;
             }
             out = make(len);
@@ -404,17 +409,22 @@ std::vector<float> render_drum(Drum drum, float vel, double pitch, uint32_t seed
                         break;
                     }
                     case Drum::Clap: {
+                        // Hands a few milliseconds apart, the first the loudest, so the clap
+                        // strikes where it starts rather than swelling into its tail.
                         double env = 0.0;
+                        const double hands[3] = {1.0, 0.6, 0.4};
                         for (int k = 0; k < 3; ++k) {
-                            double tk = t - k * 0.009;
-                            if (tk >= 0) env += std::exp(-tk / 0.006) * (k == 0 ? 1.0 : 0.8);
+                            double tk = t - k * 0.005;
+                            if (tk >= 0) env += std::exp(-tk / 0.005) * hands[k];
                         }
-                        env += 0.5 * std::exp(-std::fmax(t - 0.02, 0.0) / 0.12) * (t > 0.018 ? 1.0 : 0.0);
+                        env += 0.4 * std::exp(-std::fmax(t - 0.012, 0.0) / 0.12) * (t > 0.011 ? 1.0 : 0.0);
                         s = 2.2 * bp.band * env;
                         break;
                     }
                     case Drum::Brush:
-                        s = 1.2 * (bp.band + 0.4 * n) * std::fmin(1.0, t / 0.002) * std::exp(-t / 0.16);
+                        // The bristles' first touch, then the swish.
+                        s = 1.2 * (bp.band + 0.4 * n) * std::fmin(1.0, t / 0.0005) * std::exp(-t / 0.16) +
+                            0.8 * n * std::exp(-t / 0.003);
                         break;
                     case Drum::SnareChip:
                         s = 0.9 * n * std::exp(-t / 0.08);
@@ -439,7 +449,7 @@ std::vector<float> render_drum(Drum drum, float vel, double pitch, uint32_t seed
             double decay = 0.035, len = 0.25, hp = 7000, metal = 0.6, attack = 0.0003, gain = 0.8;
             if (drum == Drum::HatOpen) decay = 0.25, len = 0.9;
             if (drum == Drum::HatChip) decay = 0.03, len = 0.12, metal = 0.0;
-            if (drum == Drum::Ride) decay = 0.9, len = 2.5, hp = 4000, metal = 1.2, gain = 0.5;
+            if (drum == Drum::Ride) decay = 0.45, len = 1.6, hp = 4000, metal = 1.2, gain = 0.4;
             if (drum == Drum::Crash) decay = 1.3, len = 3.5, hp = 3000, metal = 0.7, gain = 0.75;
             if (drum == Drum::Shaker)
                 decay = 0.05, len = 0.2, hp = 5000, metal = 0.0, attack = 0.006, gain = 0.6;

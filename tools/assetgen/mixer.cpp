@@ -83,7 +83,7 @@ float bus_gain(Bus bus) {
         case Bus::Bass:
             return 0.55f;
         case Bus::Chords:
-            return 0.32f;
+            return 0.26f;
         case Bus::Lead:
             return 0.5f;
         case Bus::Arp:
@@ -136,7 +136,139 @@ void master_signal(StereoBuffer& buf, double target_rms, double ceiling) {
     }
 }
 
-StereoBuffer render_score(const Score& score, const SongStyle& style, int index) {
+namespace {
+
+constexpr size_t ATTACK_SAMPLES = SAMPLE_RATE / 100;  // 10 ms
+constexpr double UPPER_HZ = 800.0;                    // attacks heard over the bass
+
+// The energy of an event's first 10 ms, whole and above UPPER_HZ.
+struct Attack {
+    double full = 0.0, upper = 0.0;
+};
+
+Attack attack_energy(const std::vector<float>& s, float gain) {
+    Attack a;
+    Svf hp;
+    hp.set(UPPER_HZ, 0.7);
+    const size_t n = std::min(s.size(), ATTACK_SAMPLES);
+    for (size_t i = 0; i < n; ++i) {
+        hp.process(s[i]);
+        a.full += static_cast<double>(s[i]) * s[i];
+        a.upper += hp.high * hp.high;
+    }
+    const double g2 = static_cast<double>(gain) * gain / ATTACK_SAMPLES;
+    a.full *= g2, a.upper *= g2;
+    return a;
+}
+
+// Mean square of a signal over the 30 ms before t (up to 3 ms before it).
+double bed_energy(const std::vector<float>& mono, double t) {
+    const long at = std::lround(t * SAMPLE_RATE);
+    const long a = std::max(0L, at - SAMPLE_RATE * 30 / 1000), b = std::max(0L, at - SAMPLE_RATE * 3 / 1000);
+    double e = 0.0;
+    for (long i = a; i < b && i < static_cast<long>(mono.size()); ++i)
+        e += static_cast<double>(mono[i]) * mono[i];
+    return e / std::max(1L, b - a);
+}
+
+// How far an attack stands out of the mix before it: the clearer of the whole band and the band
+// above the bass, where a hat or a pluck is heard even over a loud bass line.
+float clarity_db(const Attack& a, const std::vector<float>& mix, const std::vector<float>& upper, double t) {
+    const double full = 10.0 * std::log10((a.full + 1e-12) / (bed_energy(mix, t) + 1e-9));
+    const double high = 10.0 * std::log10((a.upper + 1e-12) / (bed_energy(upper, t) + 1e-9));
+    return static_cast<float>(std::max(full, high));
+}
+
+// Shares of the mono power below 150 Hz, 150 Hz to 2 kHz and above 2 kHz.
+struct Shares {
+    double low = 0.0, mid = 0.0, high = 0.0;
+};
+
+Shares band_shares(const std::vector<float>& mono) {
+    const double f1 = 2.0 * std::sin(PI * 150.0 / SAMPLE_RATE),
+                 f2 = 2.0 * std::sin(PI * 2000.0 / SAMPLE_RATE);
+    constexpr double Q = 1.4;
+    double l1 = 0, b1 = 0, l2 = 0, b2 = 0;
+    Shares s;
+    for (float x : mono) {
+        l1 += f1 * b1;
+        b1 += f1 * (x - l1 - Q * b1);
+        l2 += f2 * b2;
+        const double h2 = x - l2 - Q * b2;
+        b2 += f2 * h2;
+        const double mid = x - l1 - h2;
+        s.low += l1 * l1, s.mid += mid * mid, s.high += h2 * h2;
+    }
+    const double sum = std::max(s.low + s.mid + s.high, 1e-12);
+    s.low /= sum, s.mid /= sum, s.high /= sum;
+    return s;
+}
+
+// Cookbook shelving filter (shelf slope 1), direct form I.
+class Shelf {
+  public:
+    Shelf(double hz, double gain_db, bool high) {
+        const double A = std::pow(10.0, gain_db / 40.0), w = TAU * hz / SAMPLE_RATE;
+        const double c = std::cos(w), alpha = std::sin(w) / 2.0 * std::sqrt(2.0),
+                     r = 2.0 * std::sqrt(A) * alpha;
+        const double sg = high ? -1.0 : 1.0;
+        const double a0 = (A + 1) + sg * (A - 1) * c + r;
+        _b0 = A * ((A + 1) - sg * (A - 1) * c + r) / a0;
+        _b1 = sg * 2 * A * ((A - 1) - sg * (A + 1) * c) / a0;
+        _b2 = A * ((A + 1) - sg * (A - 1) * c - r) / a0;
+        _a1 = -sg * 2 * ((A - 1) + sg * (A + 1) * c) / a0;
+        _a2 = ((A + 1) + sg * (A - 1) * c - r) / a0;
+    }
+    float run(float x) {
+        const double y = _b0 * x + _b1 * _x1 + _b2 * _x2 - _a1 * _y1 - _a2 * _y2;
+        _x2 = _x1, _x1 = x, _y2 = _y1, _y1 = y;
+        return static_cast<float>(y);
+    }
+
+  private:
+    double _b0, _b1, _b2, _a1, _a2, _x1 = 0, _x2 = 0, _y1 = 0, _y2 = 0;
+};
+
+// A mastering tilt: a low shelf at 150 Hz and a high shelf at 2.5 kHz, each set (by halving the
+// search on the mono sum) so that no song keeps more than LOW_MAX of its power in the bass and
+// none less than HIGH_MIN in the treble.
+void balance_bands(StereoBuffer& mix) {
+    constexpr double LOW_MAX = 0.36, HIGH_MIN = 0.07;
+    const size_t n = mix.size();
+    std::vector<float> mono(n), shaped(n);
+    for (size_t i = 0; i < n; ++i) mono[i] = 0.5f * (mix.l[i] + mix.r[i]);
+    auto shares = [&](double low_db, double high_db) {
+        Shelf lo(150, low_db, false), hi(2500, high_db, true);
+        for (size_t i = 0; i < n; ++i) shaped[i] = hi.run(lo.run(mono[i]));
+        return band_shares(shaped);
+    };
+    double low_db = 0.0, high_db = 0.0;
+    if (shares(0.0, 0.0).low > LOW_MAX) {
+        double lo = -18.0, hi = 0.0;
+        for (int k = 0; k < 7; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (shares(mid, 0.0).low > LOW_MAX ? hi : lo) = mid;
+        }
+        low_db = lo;
+    }
+    if (shares(low_db, 0.0).high < HIGH_MIN) {
+        double lo = 0.0, hi = 9.0;
+        for (int k = 0; k < 6; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (shares(low_db, mid).high < HIGH_MIN ? lo : hi) = mid;
+        }
+        high_db = hi;
+    }
+    Shelf ll(150, low_db, false), lr(150, low_db, false), hl(2500, high_db, true), hr(2500, high_db, true);
+    for (size_t i = 0; i < n; ++i) {
+        mix.l[i] = hl.run(ll.run(mix.l[i]));
+        mix.r[i] = hr.run(lr.run(mix.r[i]));
+    }
+}
+
+}  // namespace
+
+StereoBuffer render_score(const Score& score, const SongStyle& style, int index, AttackMap* attacks) {
     const size_t n = static_cast<size_t>(score.length * SAMPLE_RATE);
     StereoBuffer dry, send_rev, send_delay;
     dry.resize(n);
@@ -146,11 +278,14 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index)
     chords.resize(n);
     uint32_t seed = 1000u + static_cast<uint32_t>(index) * 7777u;
     const bool electronic = style.kit == Kit::Electronic || style.kit == Kit::E808;
-    for (const ToneEvent& e : score.tones) {
+    std::vector<Attack> tone_attack(score.tones.size()), drum_attack(score.drums.size());
+    for (size_t ti = 0; ti < score.tones.size(); ++ti) {
+        const ToneEvent& e = score.tones[ti];
         const double bright = 0.75 + 0.5 * e.vel;
         std::vector<float> s = render_tone(e.timbre, e.midi, e.dur, e.vel, ++seed, bright);
         const size_t at = static_cast<size_t>(std::llround(e.t * SAMPLE_RATE));
         const float g = bus_gain(e.bus);
+        tone_attack[ti] = attack_energy(s, g);
         if (e.bus == Bus::Chords) {
             chords.add_mono(s, at, g, e.pan);
             continue;
@@ -180,9 +315,11 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index)
         send_rev.r[i] += cr * style.reverb * 1.2f;
     }
     chords = StereoBuffer{};
-    for (const DrumEvent& d : score.drums) {
+    for (size_t di = 0; di < score.drums.size(); ++di) {
+        const DrumEvent& d = score.drums[di];
         std::vector<float> s = render_drum(d.drum, d.vel, d.pitch, ++seed);
         const size_t at = static_cast<size_t>(std::llround(d.t * SAMPLE_RATE));
+        drum_attack[di] = attack_energy(s, bus_gain(Bus::Drums));
         dry.add_mono(s, at, bus_gain(Bus::Drums), d.pan);
         if (d.role != DrumRole::Kick)
             send_rev.add_mono(s, at, bus_gain(Bus::Drums) * style.reverb * 0.5f, d.pan);
@@ -204,7 +341,8 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index)
             fr.process(noise.next());
             float amp = style.extra == Extra::Wind
                             ? static_cast<float>(0.05 * (0.6 + 0.4 * std::sin(TAU * t / 5.1)))
-                            : 0.012f;
+                        : style.extra == Extra::Rain ? 0.005f
+                                                     : 0.012f;  // rain stays under the attacks
             float vl = static_cast<float>(style.extra == Extra::Wind ? fl.band : fl.high) * amp;
             float vr = static_cast<float>(style.extra == Extra::Wind ? fr.band : fr.high) * amp;
             if (style.extra == Extra::Static && noise.next() > 0.9993f) {
@@ -243,6 +381,7 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index)
         dry.l[i] = static_cast<float>(dl.high);
         dry.r[i] = static_cast<float>(dr.high);
     }
+    balance_bands(dry);
     // Fade the last half second so the file ends in silence.
     const size_t fade = static_cast<size_t>(0.5 * SAMPLE_RATE);
     for (size_t i = 0; i < fade && i < n; ++i) {
@@ -250,7 +389,23 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index)
         dry.l[n - 1 - i] *= g;
         dry.r[n - 1 - i] *= g;
     }
-    master_signal(dry, 0.16, 0.84);
+    if (attacks) {
+        std::vector<float> mono(n), upper(n);
+        Svf hp;
+        hp.set(UPPER_HZ, 0.7);
+        for (size_t i = 0; i < n; ++i) {
+            mono[i] = 0.5f * (dry.l[i] + dry.r[i]);
+            hp.process(mono[i]);
+            upper[i] = static_cast<float>(hp.high);
+        }
+        attacks->tone_db.resize(score.tones.size());
+        attacks->drum_db.resize(score.drums.size());
+        for (size_t i = 0; i < score.tones.size(); ++i)
+            attacks->tone_db[i] = clarity_db(tone_attack[i], mono, upper, score.tones[i].t);
+        for (size_t i = 0; i < score.drums.size(); ++i)
+            attacks->drum_db[i] = clarity_db(drum_attack[i], mono, upper, score.drums[i].t);
+    }
+    master_signal(dry, 0.16, 0.78);  // headroom for the coder's overshoot on sharp attacks
     return dry;
 }
 

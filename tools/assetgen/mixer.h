@@ -6,7 +6,15 @@
 
 namespace qv::assetgen {
 
-[[nodiscard]] StereoBuffer render_score(const Score& score, const SongStyle& style, int index);
+// How clearly each event's attack stands out of the mix around it: the event's own level in its
+// first 10 ms over the level of everything else in the 30 ms before it, in dB, per score event.
+struct AttackMap {
+    std::vector<float> tone_db;  // one per score tone
+    std::vector<float> drum_db;  // one per score drum hit
+};
+
+[[nodiscard]] StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
+                                        AttackMap* attacks = nullptr);
 
 // Brings a signal to a moderate loudness with its peaks held below `ceiling` (linear).
 void master_signal(StereoBuffer& buf, double target_rms, double ceiling);

@@ -92,10 +92,10 @@ std::vector<uint8_t> encode_vorbis(const StereoBuffer& pcm, float quality, uint3
     return out;
 }
 
-DecodedAudio decode_vorbis_file(const std::string& path) {
+namespace {
+
+DecodedAudio read_all(OggVorbis_File& vf) {
     DecodedAudio result;
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return result;
     vorbis_info* info = ov_info(&vf, -1);
     result.rate = static_cast<int>(info->rate);
     result.channels = info->channels;
@@ -115,6 +115,35 @@ DecodedAudio decode_vorbis_file(const std::string& path) {
     }
     ov_clear(&vf);
     return result;
+}
+
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes;
+    size_t pos = 0;
+};
+
+size_t memory_read(void* out, size_t size, size_t count, void* source) {
+    auto* r = static_cast<MemoryReader*>(source);
+    const size_t want = size * count, left = r->bytes->size() - r->pos, n = std::min(want, left);
+    std::memcpy(out, r->bytes->data() + r->pos, n);
+    r->pos += n;
+    return size ? n / size : 0;
+}
+
+}  // namespace
+
+DecodedAudio decode_vorbis_file(const std::string& path) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return {};
+    return read_all(vf);
+}
+
+DecodedAudio decode_vorbis(const std::vector<uint8_t>& bytes) {
+    MemoryReader reader{&bytes};
+    ov_callbacks calls{memory_read, nullptr, nullptr, nullptr};  // read straight through, no seeking
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, calls) != 0) return {};
+    return read_all(vf);
 }
 
 }  // namespace qv::assetgen

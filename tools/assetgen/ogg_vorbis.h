@@ -20,6 +20,7 @@ struct DecodedAudio {
     float peak = 0.0f;
 };
 [[nodiscard]] DecodedAudio decode_vorbis_file(const std::string& path);
+[[nodiscard]] DecodedAudio decode_vorbis(const std::vector<uint8_t>& bytes);
 
 // A stable 32-bit hash of a text (FNV-1a), used for stream serial numbers and seeds.
 [[nodiscard]] uint32_t text_hash(const std::string& text);

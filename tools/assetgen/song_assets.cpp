@@ -15,15 +15,17 @@ SongAssets make_song_assets(int index) {
     SongAssets out;
     out.id = style.id;
     const Score score = compose_song(style, index);
-    const StereoBuffer pcm = render_score(score, style, index);
+    AttackMap attacks;
+    const StereoBuffer pcm = render_score(score, style, index, &attacks);
     out.seconds = static_cast<double>(pcm.size()) / SAMPLE_RATE;
     out.ogg = encode_vorbis(pcm, 0.45f, text_hash(style.id));
-    const std::vector<int> melody = melody_samples(score);
-    std::vector<float> mono(pcm.size());
-    for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (pcm.l[i] + pcm.r[i]);
-    const std::vector<double> onsets = detect_onsets(mono, SAMPLE_RATE);
-    out.melody_json = to_json(build_melody(melody)) + "\n";
-    out.chart_json = to_json(build_chart(style, index, score, melody, onsets, out.seconds), 1) + "\n";
+    // Notes go where the attacks are in what the player hears: the encoded file, whose coding
+    // smears some attacks, not the mix before it.
+    const DecodedAudio heard = decode_vorbis(out.ogg);
+    const std::vector<double> onsets = detect_onsets(heard.mono, SAMPLE_RATE);
+    const ChartFiles files = build_chart(style, index, score, attacks, onsets, out.seconds);
+    out.melody_json = to_json(build_melody(files.melody)) + "\n";
+    out.chart_json = to_json(files.chart, 1) + "\n";
     return out;
 }
 

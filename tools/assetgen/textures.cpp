@@ -239,22 +239,28 @@ bool write_note_textures(const std::string& out) {
     {
         Image img(128, 128);
         img.glow(64, 64, 62, {1, 1, 1, 0.5f}, 1.5f);
-        img.fill_sdf([](float x, float y) { return circle(x, y, 64, 64, 40); }, WHITE);
+        // A lit sphere: soft limb, a shaded rim and a highlight up and to the left.
+        img.fill_soft([](float x, float y) { return circle(x, y, 64, 64, 40); }, WHITE, 9.0f, 5.0f, 0.5f);
+        img.fill_soft([](float x, float y) { return ring(x, y, 64, 64, 35, 5); }, {0.8f, 0.8f, 0.8f, 0.45f},
+                      5.0f);
+        img.glow(54, 52, 18, WHITE, 1.6f);
         ok = img.save(dir + "skelby_orb.png") && ok;
     }
     {
         Image img(128, 128);
-        img.fill_sdf([](float x, float y) { return ring(x, y, 64, 64, 44, 9); }, WHITE);
+        img.fill_soft([](float x, float y) { return ring(x, y, 64, 64, 44, 9); }, WHITE, 6.0f, 6.0f, 0.45f);
         ok = img.save(dir + "skelby_ring.png") && ok;
     }
     {
         Image img(128, 128);
-        img.fill_sdf([](float x, float y) { return star(x, y, 64, 66, 56, 24, 5, 0.0f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 64, 66, 56, 24, 5, 0.0f); }, WHITE, 6.0f, 6.0f,
+                      0.4f);
         ok = img.save(dir + "skelby_star.png") && ok;
     }
     {
         Image img(128, 128);
-        img.fill_sdf([](float x, float y) { return star(x, y, 64, 64, 60, 9, 4, 0.0f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 64, 64, 60, 9, 4, 0.0f); }, WHITE, 6.0f, 5.0f,
+                      0.35f);
         img.glow(64, 64, 30, WHITE, 1.5f);
         ok = img.save(dir + "skelby_spark.png") && ok;
     }
@@ -323,12 +329,13 @@ bool write_note_textures(const std::string& out) {
     }
     {
         Image img(128, 128);
-        img.fill_sdf([](float x, float y) { return star(x, y, 64, 64, 58, 20, 5, 0.0f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 64, 64, 58, 20, 5, 0.0f); }, WHITE, 6.0f, 6.0f,
+                      0.4f);
         ok = img.save(dir + "hit_star.png") && ok;
     }
     {
         Image img(128, 128);
-        img.fill_sdf([](float x, float y) { return ring(x, y, 64, 64, 50, 6); }, WHITE);
+        img.fill_soft([](float x, float y) { return ring(x, y, 64, 64, 50, 6); }, WHITE, 5.0f, 7.0f, 0.4f);
         img.glow(64, 64, 60, {1, 1, 1, 0.35f}, 2.0f);
         ok = img.save(dir + "hit_circle.png") && ok;
     }
@@ -373,7 +380,8 @@ bool write_particles(const std::string& out) {
     auto save = [&](const Image& img, const std::string& name) { ok = img.save(dir + name) && ok; };
     {
         Image img(64, 64);
-        img.fill_sdf([](float x, float y) { return star(x, y, 32, 32, 30, 4, 4, 0.0f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 32, 32, 30, 4, 4, 0.0f); }, WHITE, 5.0f, 4.0f,
+                      0.4f);
         img.glow(32, 32, 14, WHITE, 1.5f);
         save(img, "hit_spark.png");
     }
@@ -381,16 +389,24 @@ bool write_particles(const std::string& out) {
         Image img(128, 128);
         img.glow(64, 64, 64, WHITE, 3.0f);
         img.fill_sdf(
-            [](float x, float y) { return std::max(std::fabs(y - 64) - 1.5f, std::fabs(x - 64) - 62); },
+            [](float x, float y) {
+                // The streak thins towards its tips.
+                const float w = 2.5f * (1.0f - std::fabs(x - 64) / 64.0f);
+                return std::max(std::fabs(y - 64) - w, std::fabs(x - 64) - 62);
+            },
             {1, 1, 1, 0.7f});
         img.fill_sdf(
-            [](float x, float y) { return std::max(std::fabs(x - 64) - 1.5f, std::fabs(y - 64) - 62); },
+            [](float x, float y) {
+                const float w = 2.5f * (1.0f - std::fabs(y - 64) / 64.0f);
+                return std::max(std::fabs(x - 64) - w, std::fabs(y - 64) - 62);
+            },
             {1, 1, 1, 0.7f});
         save(img, "hit_flare.png");
     }
     {
         Image img(64, 64);
-        img.fill_sdf([](float x, float y) { return star(x, y, 32, 33, 30, 12, 5, 0.0f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 32, 33, 30, 12, 5, 0.0f); }, WHITE, 4.0f, 4.0f,
+                      0.35f);
         save(img, "hit_star.png");
     }
     {
@@ -431,33 +447,36 @@ bool write_particles(const std::string& out) {
     }
     {
         Image img(64, 64);
-        img.fill_sdf([](float x, float y) { return segment(x, y, 8, 32, 56, 32, 2.5f); }, WHITE);
+        img.fill_soft([](float x, float y) { return segment(x, y, 8, 32, 56, 32, 2.5f); }, WHITE, 2.5f, 4.0f,
+                      0.5f);
         img.glow(32, 32, 20, WHITE, 2.0f);
         save(img, hit + "spark_02.png");
     }
     {
         Image img(64, 64);
-        img.fill_sdf([](float x, float y) { return star(x, y, 32, 32, 30, 5, 6, 0.3f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 32, 32, 30, 5, 6, 0.3f); }, WHITE, 4.0f, 4.0f,
+                      0.4f);
         save(img, hit + "spark_04.png");
     }
     for (int k : {3, 5}) {
         Image img(128, 128);
         for (int j = 0; j < 3; ++j)
-            img.fill_sdf(
+            img.fill_soft(
                 [=](float x, float y) {
                     return ring(x, y, 64, 64, 20.0f + 18.0f * j, 1.5f + (k == 5) * 1.0f);
                 },
-                {1, 1, 1, 0.9f - 0.2f * j});
-        img.fill_sdf(
+                {1, 1, 1, 0.9f - 0.2f * j}, 1.5f, 3.0f, 0.35f);
+        img.fill_soft(
             [=](float x, float y) {
                 return std::fabs(star(x, y, 64, 64, 56, 22, k == 3 ? 6 : 8, 0.0f)) - 1.2f;
             },
-            WHITE);
+            WHITE, 1.5f, 3.0f, 0.35f);
         save(img, base + "magic_0" + std::to_string(k) + ".png");
     }
     {
         Image img(128, 128);
-        img.fill_sdf([](float x, float y) { return star(x, y, 64, 64, 62, 10, 8, 0.0f); }, WHITE);
+        img.fill_soft([](float x, float y) { return star(x, y, 64, 64, 62, 10, 8, 0.0f); }, WHITE, 5.0f, 5.0f,
+                      0.4f);
         img.glow(64, 64, 30, WHITE, 1.2f);
         save(img, base + "star_09.png");
     }
@@ -465,10 +484,12 @@ bool write_particles(const std::string& out) {
     for (int k : {1, 3, 4, 5}) {
         Image img(128, 128);
         if (k == 1) {
-            img.fill_sdf([](float x, float y) { return circle(x, y, 64, 64, 56); }, WHITE);
+            // A disc that fades from its centre instead of ending in a cut edge.
+            img.fill_soft([](float x, float y) { return circle(x, y, 64, 64, 58); }, WHITE, 30.0f);
         } else {
             const float w = ring_widths[k];
-            img.fill_sdf([=](float x, float y) { return ring(x, y, 64, 64, 58 - w, w); }, WHITE);
+            img.fill_soft([=](float x, float y) { return ring(x, y, 64, 64, 56 - w, w); }, WHITE,
+                          std::max(1.5f, 0.8f * w), 4.0f, 0.35f);
         }
         save(img, base + "circle_0" + std::to_string(k) + ".png");
     }
@@ -526,16 +547,24 @@ Image noise_image(int size, uint32_t seed, float freq, int octaves, float gain) 
     return img;
 }
 
-void glass_panel(Image& img, float radius) {
+// Frosted glass: a fine grain in the body, a rim lit from above, and one soft diagonal streak of
+// reflected light, so the panel reads as a pane rather than a flat fill.
+void glass_panel(Image& img, float radius, uint32_t seed) {
     const float w = static_cast<float>(img.width()), h = static_cast<float>(img.height());
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const float d = sd::box(x + 0.5f, y + 0.5f, w / 2, h / 2, w / 2 - 2, h / 2 - 2, radius);
             if (d > 0.5f) continue;
+            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
             const float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
-            const float rim = std::exp(-(d + 2.0f) * (d + 2.0f) / 6.0f);
-            const float sheen = 0.25f * (1.0f - (y + 0.5f) / h);
-            img.blend(x, y, WHITE, cov * std::clamp(0.35f + sheen + 0.65f * rim, 0.0f, 1.0f));
+            const float rim = std::exp(-(d + 2.0f) * (d + 2.0f) / 6.0f) * (1.15f - 0.5f * v);
+            const float sheen = 0.25f * (1.0f - v);
+            const float s = u - 0.55f * v - 0.12f;
+            const float streak = 0.1f * std::exp(-s * s / 0.006f) * (1.0f - v);
+            const float frost = 0.5f * periodic_noise(x / 3.0f, y / 3.0f, 4096, seed) +
+                                0.5f * periodic_noise(x / 11.0f, y / 11.0f, 4096, seed + 1);
+            const float body = 0.35f + sheen + streak + 0.07f * frost;
+            img.blend(x, y, WHITE, cov * std::clamp(body + 0.65f * rim, 0.0f, 1.0f));
         }
 }
 
@@ -551,7 +580,7 @@ bool write_glass_and_noise(const std::string& out) {
     for (const Panel& p : {Panel{"panel_lg", 512, 384, 36}, Panel{"panel_md", 320, 224, 28},
                            Panel{"panel_results", 640, 480, 40}, Panel{"combo_plate", 256, 128, 24}}) {
         Image img(p.w, p.h);
-        glass_panel(img, p.r);
+        glass_panel(img, p.r, static_cast<uint32_t>(p.w * 31 + p.h));
         ok = img.save(out + "/assets/sprites/glass/" + p.name + ".png") && ok;
     }
     const char* names[] = {"nocra_noise_texture_noise512", "nocra_noise_texture_cover_111",

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/text/font_file.h"
+#include "platform/text/glyph_atlas.h"
+#include "platform/text/text_shaper.h"
 #include "tools/assetgen/dsp.h"
 #include "tools/assetgen/file_util.h"
 #include "tools/assetgen/image.h"
@@ -40,22 +43,77 @@ Image studio_mark() {
     return img;
 }
 
-// One frame as RGB floats: a dark gradient, a soft halo, and the mark easing from below into place.
-void render_frame(int frame, const Image& mark, std::vector<float>& rgb) {
+constexpr const char* STUDIO_NAME = "Tessarine Studio";
+
+// The studio's name set in the display face, as coverage over the whole frame, centred at 70 %
+// of the height. Empty (all zero) when the font cannot be read.
+std::vector<float> wordmark(const std::string& font_path) {
+    std::vector<float> cover(static_cast<size_t>(W) * H, 0.0f);
+    auto font = FontFile::load(font_path);
+    if (!font) return cover;
+    constexpr float SIZE = 40.0f, TRACKING = 9.0f;
+    ShapedText line;
+    shape_text(*font, STUDIO_NAME, SIZE, line);
+    const float width = line.width + TRACKING * (line.glyphs.size() - 1);
+    GlyphAtlas atlas(1024);
+    FontSettings settings;
+    settings.oversampling = 2.0f;
+    const float x0 = (W - width) * 0.5f, baseline = H * 0.70f + SIZE * 0.35f;
+    for (size_t i = 0; i < line.glyphs.size(); ++i) {
+        const ShapedGlyph& g = line.glyphs[i];
+        if (!g.face) continue;
+        const GlyphSlot& slot = atlas.glyph(*g.face, g.glyph, SIZE, settings);
+        if (slot.page < 0) continue;
+        const AtlasPage& page = atlas.pages()[slot.page];
+        const float gx = x0 + g.x + g.x_offset + TRACKING * i + slot.offset.x,
+                    gy = baseline + g.y_offset + slot.offset.y;
+        const float sx = slot.source.size.x / std::max(slot.size.x, 1.0f),
+                    sy = slot.source.size.y / std::max(slot.size.y, 1.0f);
+        for (int y = static_cast<int>(gy); y < static_cast<int>(gy + slot.size.y) + 1 && y < H; ++y)
+            for (int x = static_cast<int>(gx); x < static_cast<int>(gx + slot.size.x) + 1 && x < W; ++x) {
+                if (x < 0 || y < 0) continue;
+                // Box-filter the oversampled glyph down to one frame pixel.
+                float sum = 0.0f;
+                int count = 0;
+                for (float v = 0.25f; v < 1.0f; v += 0.5f)
+                    for (float u = 0.25f; u < 1.0f; u += 0.5f) {
+                        const int px = static_cast<int>(slot.source.position.x + (x + u - gx) * sx);
+                        const int py = static_cast<int>(slot.source.position.y + (y + v - gy) * sy);
+                        ++count;
+                        if (px < slot.source.position.x || py < slot.source.position.y ||
+                            px >= slot.source.position.x + slot.source.size.x ||
+                            py >= slot.source.position.y + slot.source.size.y)
+                            continue;
+                        sum += page.rgba[(static_cast<size_t>(py) * page.width + px) * 4 + 3] / 255.0f;
+                    }
+                float& c = cover[static_cast<size_t>(y) * W + x];
+                c = std::max(c, sum / count);
+            }
+    }
+    return cover;
+}
+
+// One frame as RGB floats: a dark gradient, a soft halo, the mark easing from below into place and
+// the studio's name fading in under it; the halo keeps breathing until the last frame, and the
+// whole picture dims with the sound over the last 0.3 s.
+void render_frame(int frame, const Image& mark, const std::vector<float>& name, std::vector<float>& rgb) {
     const double t = static_cast<double>(frame) / FPS;
     const double u = std::clamp(t / 2.6, 0.0, 1.0);
     const double ease = 1.0 - std::pow(1.0 - u, 3.0);
-    const double alpha = std::clamp(t / 1.0, 0.0, 1.0);
-    const double cy = H * (0.56 - 0.16 * ease);  // settles at 40 % of the height
+    const double fade_out = std::clamp((SECONDS - t) / 0.3, 0.0, 1.0);
+    const double alpha = std::clamp(t / 1.0, 0.0, 1.0) * (0.25 + 0.75 * fade_out);
+    const double name_alpha = std::clamp((t - 1.5) / 0.8, 0.0, 1.0) * fade_out;
+    const double breath = 1.0 + 0.25 * std::sin(TAU * std::max(0.0, t - 2.0) / 2.4);
+    const double cy = H * (0.52 - 0.16 * ease);  // settles at 36 % of the height, above the name
     const double cx = W * 0.5;
-    const double size = H * (0.30 + 0.06 * (1.0 - ease));
+    const double size = H * (0.30 + 0.06 * (1.0 - ease)) * (1.0 + 0.012 * (breath - 1.0));
     const double scale = 512.0 / size;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const double g = 0.02 + 0.03 * (1.0 - static_cast<double>(y) / H);
             double r = g * 0.6, gg = g * 0.8, b = g * 1.4;
             const double dh = std::hypot(x - cx, y - cy) / (H * 0.5);
-            const double halo = alpha * 0.22 * std::exp(-dh * dh * 3.0);
+            const double halo = alpha * 0.22 * breath * std::exp(-dh * dh * 3.0);
             r += halo * 0.0, gg += halo * 0.9, b += halo * 0.8;
             const double mx = (x - cx) * scale + 256.0, my = (y - cy) * scale + 256.0;
             if (mx >= 0 && my >= 0 && mx < 511 && my < 511) {
@@ -72,6 +130,8 @@ void render_frame(int frame, const Image& mark, std::vector<float>& rgb) {
                 const float pb = lerp([](const Rgba& p) { return p.b * p.a; }) * static_cast<float>(alpha);
                 r = r * (1 - a) + pr, gg = gg * (1 - a) + pg, b = b * (1 - a) + pb;
             }
+            const double n = name[static_cast<size_t>(y) * W + x] * name_alpha * 0.92;
+            r = r * (1 - n) + n * 0.93, gg = gg * (1 - n) + n * 0.97, b = b * (1 - n) + n;
             float* p = &rgb[(static_cast<size_t>(y) * W + x) * 3];
             p[0] = static_cast<float>(r), p[1] = static_cast<float>(gg), p[2] = static_cast<float>(b);
         }
@@ -101,7 +161,7 @@ std::vector<float> intro_sound() {
 
 }  // namespace
 
-std::vector<uint8_t> make_studio_intro() {
+std::vector<uint8_t> make_studio_intro(const std::string& font_path) {
     // Theora stream.
     th_info ti;
     th_info_init(&ti);
@@ -159,11 +219,12 @@ std::vector<uint8_t> make_studio_intro() {
 
     // Video frames.
     const Image mark = studio_mark();
+    const std::vector<float> name = wordmark(font_path);
     std::vector<float> rgb(static_cast<size_t>(W) * H * 3);
     std::vector<uint8_t> yp(static_cast<size_t>(W) * H), up(static_cast<size_t>(W / 2) * (H / 2)),
         vp(up.size());
     for (int f = 0; f < FRAMES; ++f) {
-        render_frame(f, mark, rgb);
+        render_frame(f, mark, name, rgb);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const float* p = &rgb[(static_cast<size_t>(y) * W + x) * 3];
@@ -249,7 +310,7 @@ std::vector<uint8_t> make_studio_intro() {
 }
 
 bool write_studio_intro(const std::string& out_dir) {
-    const std::vector<uint8_t> bytes = make_studio_intro();
+    const std::vector<uint8_t> bytes = make_studio_intro(out_dir + "/assets/fonts/Michroma-Regular.ttf");
     return !bytes.empty() && write_bytes(out_dir + "/assets/video/studio_intro", bytes);
 }
 

@@ -74,6 +74,7 @@ inline std::shared_ptr<SystemFont> ui_font() {
     s.subpixel = SubpixelPositioning::OneHalf;
     s.hinting = FontHinting::Normal;
     s.oversampling = 2.0f;
+    s.mipmaps = true;
     f->set_settings(s);
     return f;
 }

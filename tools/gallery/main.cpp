@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/app/app_shell.h"
 #include "platform/os/window.h"
-#include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
-#include "platform/scene/scene_tree.h"
+#include "platform/render/image.h"
 #include "platform/ui/gui.h"
 #include "tools/gallery/gallery_scene.h"
 
@@ -16,31 +16,24 @@ int main(int argc, char** argv) {
     std::string shot;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--shot") == 0) shot = argv[i + 1];
-    WindowSettings ws;
-    ws.title = "Quorvale control gallery";
-    ws.width = gallery::WIDTH;
-    ws.height = gallery::HEIGHT;
-    ws.visible = shot.empty();
-    auto window = Window::create(ws);
-    if (!window) return 1;
-    window->set_content_scale({gallery::WIDTH, gallery::HEIGHT}, ContentAspect::Keep);
-    GlBackend backend;
-    if (!backend.is_valid()) return 1;
-    CanvasRenderer renderer;
-    SceneTree tree;
-    window->attach(tree, renderer, backend);
-    Gui* gui = Gui::install(tree);
-    gui->set_viewport_size(window->visible_size());
-    window->size_changed.connect([&] { gui->set_viewport_size(window->visible_size()); });
-    gui->cursor_shape_changed.connect([&](CursorShape c) { window->set_cursor_shape(c); });
+    AppShellOptions options;
+    options.title = "Quorvale control gallery";
+    options.design_size = {static_cast<float>(gallery::WIDTH), static_cast<float>(gallery::HEIGHT)};
+    options.aspect = ContentAspect::Keep;
+    options.window_width = gallery::WIDTH;
+    options.window_height = gallery::HEIGHT;
+    options.visible = shot.empty();
+    auto app = AppShell::create(options);
+    if (!app) return 1;
+    SceneTree& tree = app->tree();
     const gallery::Scene scene = gallery::build(*tree.root());
     scene.start->grab_focus();
     if (shot.empty()) {
-        window->set_max_fps(60);
-        while (!window->close_requested()) tree.step(1.0 / 60.0);
-        return 0;
+        app->window()->set_max_fps(60);
+        return app->run();
     }
-    for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+    app->step_frames(3);
+    GlBackend& backend = *app->backend();
     Image img = backend.capture();
     if (!img.save_png(shot)) return 1;
     std::printf("%s: %d draw calls\n", shot.c_str(), backend.last_draw_calls());

@@ -66,7 +66,7 @@ class DemoScene {
             for (int i = 0; i < 49; ++i)
                 wave.push_back({40.0f + i * 12.0f, 250.0f + 20.0f * std::sin(i * 0.4f)});
             l.draw_polyline(wave, {1, 1, 0}, 10.0f, true);
-            l.draw_line({40, 300}, {640, 300}, {1, 1, 1}, 1.0f, true);
+            l.draw_line({40, 300.5f}, {640, 300.5f}, {1, 1, 1}, 1.0f, true);  // on the row's centre
             l.draw_dashed_line({40, 315}, {640, 315}, {0.6f, 0.6f, 1}, 2.0f, 8.0f);
         });
 

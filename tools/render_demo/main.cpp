@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/app/app_shell.h"
 #include "platform/os/window.h"
-#include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
-#include "platform/scene/scene_tree.h"
+#include "platform/render/image.h"
 #include "tools/render_demo/demo_scene.h"
 
 int main(int argc, char** argv) {
@@ -16,26 +16,24 @@ int main(int argc, char** argv) {
     std::string shot;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--shot") == 0) shot = argv[i + 1];
-    WindowSettings ws;
-    ws.title = "render demo";
-    ws.width = demo::WIDTH;
-    ws.height = demo::HEIGHT;
-    ws.visible = shot.empty();
-    auto window = Window::create(ws);
-    if (!window) return 1;
-    window->set_content_scale({demo::WIDTH, demo::HEIGHT}, ContentAspect::Keep);
-    GlBackend backend;
-    if (!backend.is_valid()) return 1;
-    CanvasRenderer renderer;
-    SceneTree tree;
-    window->attach(tree, renderer, backend);
+    AppShellOptions options;
+    options.title = "render demo";
+    options.design_size = {static_cast<float>(demo::WIDTH), static_cast<float>(demo::HEIGHT)};
+    options.aspect = ContentAspect::Keep;
+    options.window_width = demo::WIDTH;
+    options.window_height = demo::HEIGHT;
+    options.visible = shot.empty();
+    options.install_gui = false;  // no controls: the demo draws canvas items only
+    auto app = AppShell::create(options);
+    if (!app) return 1;
+    SceneTree& tree = app->tree();
     demo::DemoScene::build(*tree.root(), QV_DEMO_SHADER_DIR);
     if (shot.empty()) {
-        window->set_max_fps(60);
-        while (!window->close_requested()) tree.step(1.0 / 60.0);
-        return 0;
+        app->window()->set_max_fps(60);
+        return app->run();
     }
-    for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+    app->step_frames(3);
+    GlBackend& backend = *app->backend();
     if (!backend.save_screenshot(shot)) return 1;
     Image img = Image::load_png(shot);
     int failed = 0;

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,15 +19,23 @@ const char* VERTEX_SRC = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+// Per instance (constant identity and white for plain batches, whose vertices are already placed).
+layout(location = 3) in vec2 i_x;
+layout(location = 4) in vec2 i_y;
+layout(location = 5) in vec2 i_origin;
+layout(location = 6) in vec4 i_modulate;
 uniform vec2 u_target_size;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_position;
+out vec2 v_local;
 void main() {
+    vec2 p = i_x * a_pos.x + i_y * a_pos.y + i_origin;
+    v_local = a_pos;
     v_uv = a_uv;
-    v_color = a_color;
-    v_position = a_pos;
-    gl_Position = vec4(a_pos.x / u_target_size.x * 2.0 - 1.0, 1.0 - a_pos.y / u_target_size.y * 2.0, 0.0, 1.0);
+    v_color = a_color * i_modulate;
+    v_position = p;
+    gl_Position = vec4(p.x / u_target_size.x * 2.0 - 1.0, 1.0 - p.y / u_target_size.y * 2.0, 0.0, 1.0);
 }
 )";
 
@@ -33,6 +43,7 @@ const char* FRAGMENT_PRELUDE = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_position;
+in vec2 v_local;  // the fragment in the item's own space (items with a material only)
 uniform sampler2D u_texture;
 uniform sampler2D u_screen;
 uniform sampler2D u_screen_blur;
@@ -40,12 +51,13 @@ uniform vec2 u_screen_pixel_size;
 uniform float u_time;
 out vec4 frag_color;
 vec2 screen_uv() { return gl_FragCoord.xy * u_screen_pixel_size; }
+vec2 local_position() { return v_local; }
 )";
 
 const char* DEFAULT_SHADE = "vec4 shade(vec4 color) { return color; }\n";
 const char* FRAGMENT_MAIN = "\nvoid main() { frag_color = shade(texture(u_texture, v_uv) * v_color); }\n";
 
-// Separable 9-tap Gaussian over a full-screen triangle; u_dir is one texel along x or y.
+// Separable 9-tap Gaussian over a full-screen triangle; u_dir is the tap spacing along x or y.
 const char* BLUR_VERTEX = R"(#version 330 core
 out vec2 v_uv;
 void main() {
@@ -63,8 +75,8 @@ void main() {
     const float w[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
     vec4 sum = texture(u_source, v_uv) * w[0];
     for (int i = 1; i < 5; ++i) {
-        sum += texture(u_source, v_uv + u_dir * float(i) * 1.5) * w[i];
-        sum += texture(u_source, v_uv - u_dir * float(i) * 1.5) * w[i];
+        sum += texture(u_source, v_uv + u_dir * float(i)) * w[i];
+        sum += texture(u_source, v_uv - u_dir * float(i)) * w[i];
     }
     frag_color = sum;
 }
@@ -160,6 +172,9 @@ GlBackend::GlBackend() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
 
+    glGenBuffers(1, &_instance_vbo);
+    set_instance_attributes(false, 0);
+
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
     glBindTexture(GL_TEXTURE_2D, _white);
@@ -188,11 +203,38 @@ GlBackend::~GlBackend() {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->tex) glDeleteTextures(1, &t->tex);
     }
+    for (Target& t : _blur_targets) {
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.tex) glDeleteTextures(1, &t.tex);
+    }
     if (_samplers[0]) glDeleteSamplers(3, _samplers);
     if (_white) glDeleteTextures(1, &_white);
     if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_instance_vbo) glDeleteBuffers(1, &_instance_vbo);
     if (_ebo) glDeleteBuffers(1, &_ebo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
+}
+
+void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance) {
+    if (!instanced) {
+        for (GLuint a = 3; a <= 6; ++a) glDisableVertexAttribArray(a);
+        glVertexAttrib2f(3, 1.0f, 0.0f);
+        glVertexAttrib2f(4, 0.0f, 1.0f);
+        glVertexAttrib2f(5, 0.0f, 0.0f);
+        glVertexAttrib4f(6, 1.0f, 1.0f, 1.0f, 1.0f);
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
+    const size_t base = static_cast<size_t>(first_instance) * sizeof(RenderInstance);
+    const size_t offsets[4] = {offsetof(RenderInstance, x), offsetof(RenderInstance, y),
+                               offsetof(RenderInstance, origin), offsetof(RenderInstance, modulate)};
+    for (GLuint a = 3; a <= 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, a == 6 ? 4 : 2, GL_FLOAT, GL_FALSE, sizeof(RenderInstance),
+                              reinterpret_cast<void*>(base + offsets[a - 3]));
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
 }
 
 GlBackend::Program* GlBackend::program_for(const ShaderMaterial* material) {
@@ -261,7 +303,7 @@ void GlBackend::bind_texture(const Texture* t, TextureFilter filter) {
     int s = 1;
     if (filter == TextureFilter::Nearest)
         s = 0;
-    else if (filter == TextureFilter::LinearMipmap && t->has_mipmaps())
+    else if ((filter == TextureFilter::LinearMipmap && t->has_mipmaps()) || t->linear_uses_mipmaps())
         s = 2;
     glBindSampler(0, _samplers[s]);
 }
@@ -284,42 +326,83 @@ void GlBackend::ensure_target(Target& t, int w, int h) {
     t.h = h;
 }
 
-void GlBackend::copy_screen(const FrameData& frame) {
+float GlBackend::blur_radius_of(const ShaderMaterial* material) {
+    constexpr float DEFAULT_RADIUS = 3.0f;
+    if (!material) return DEFAULT_RADIUS;
+    for (const char* name : {"blur_radius", "blur_amount"})
+        if (const ShaderParameter* p = material->get_shader_parameter(name))
+            if (const float* f = std::get_if<float>(p))
+                return std::isfinite(*f) ? std::clamp(*f, 0.0f, 64.0f) : DEFAULT_RADIUS;
+    return DEFAULT_RADIUS;
+}
+
+uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
     const int w = frame.width, h = frame.height;
     const int bw = std::max(1, w / 4), bh = std::max(1, h / 4);
-    ensure_target(_copy, w, h);
-    ensure_target(_blur_a, bw, bh);
-    ensure_target(_blur_b, bw, bh);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    // Two blur passes at quarter size: wide enough for frosted glass, cheap on software GL.
-    glUseProgram(_blur->id);
-    glViewport(0, 0, bw, bh);
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    glUniform1i(glGetUniformLocation(_blur->id, "u_source"), 0);
-    const GLint dir = glGetUniformLocation(_blur->id, "u_dir");
-    for (int pass = 0; pass < 2; ++pass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, _blur_b.fbo);
-        glBindTexture(GL_TEXTURE_2D, _blur_a.tex);
-        glUniform2f(dir, 1.0f / bw, 0.0f);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, _blur_a.fbo);
-        glBindTexture(GL_TEXTURE_2D, _blur_b.tex);
-        glUniform2f(dir, 0.0f, 1.0f / bh);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (!_copied) {
+        // The frame so far, once per frame, shared by every item that reads it, and its quarter-size
+        // copy that every blur starts from.
+        ensure_target(_copy, w, h);
+        ensure_target(_blur_a, bw, bh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        _copied = true;
+        ++_screen_copies;
+    }
+    const int key = static_cast<int>(std::lround(radius * 16.0f));
+    size_t slot = 0;
+    while (slot < _blur_count && _blur_keys[slot] != key) ++slot;
+    if (slot == _blur_count) {
+        if (_blur_count == _blur_targets.size()) {
+            _blur_targets.emplace_back();
+            _blur_keys.push_back(key);
+        }
+        _blur_keys[slot] = key;
+        ++_blur_count;
+        ++_screen_blurs;
+        Target& out = _blur_targets[slot];
+        ensure_target(out, bw, bh);
+        ensure_target(_blur_b, bw, bh);
+        // Separable passes at quarter size. The spread grows with the radius (0 = the plain copy);
+        // taps stay at most 1.5 texels apart, so wide blurs take more passes rather than band.
+        const float total = 0.7071f * radius;  // tap spacing x sqrt(passes)
+        const int passes = std::clamp(static_cast<int>(std::ceil(total * total / 2.25f)), 2, 16);
+        const float spacing = total / std::sqrt(static_cast<float>(passes));
+        glUseProgram(_blur->id);
+        glViewport(0, 0, bw, bh);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, 0);
+        glUniform1i(glGetUniformLocation(_blur->id, "u_source"), 0);
+        const GLint dir = glGetUniformLocation(_blur->id, "u_dir");
+        const float spread = spacing;
+        uint32_t source = _blur_a.tex;
+        for (int pass = 0; pass < passes; ++pass) {
+            glBindFramebuffer(GL_FRAMEBUFFER, _blur_b.fbo);
+            glBindTexture(GL_TEXTURE_2D, source);
+            glUniform2f(dir, spread / bw, 0.0f);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+            glBindTexture(GL_TEXTURE_2D, _blur_b.tex);
+            glUniform2f(dir, 0.0f, spread / bh);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            source = out.tex;
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
     glViewport(0, 0, w, h);
+    return _blur_targets[slot].tex;
 }
 
 void GlBackend::render(const FrameData& frame) {
     _draw_calls = 0;
+    _screen_copies = _screen_blurs = 0;
+    _copied = false;
+    _blur_count = 0;
     if (!_valid || frame.width <= 0 || frame.height <= 0) return;
     for (const Texture::Released& r : Texture::take_released_handles(_backend_id))
         glDeleteTextures(1, &r.handle);
@@ -346,14 +429,26 @@ void GlBackend::render(const FrameData& frame) {
     }
     if (ibytes)
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), frame.indices.data());
+    const size_t inbytes = frame.instances.size_bytes();
+    if (inbytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
+        if (inbytes > _instance_capacity) {
+            _instance_capacity = inbytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instance_capacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(inbytes), frame.instances.data());
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    }
+    bool instanced = false;
 
     glEnable(GL_BLEND);
     Program* current = nullptr;
     for (const RenderBatch& b : frame.batches) {
         Program* p = program_for(b.material);
         if (!p) p = program_for(nullptr);  // a broken shader draws plainly rather than not at all
+        uint32_t blurred = 0;
         if (p->reads_screen) {
-            copy_screen(frame);
+            blurred = screen_blur(frame, blur_radius_of(b.material));
             glBindVertexArray(_vao);
             glEnable(GL_BLEND);  // the copy ran without blending
             current = nullptr;
@@ -373,7 +468,7 @@ void GlBackend::render(const FrameData& frame) {
             glBindSampler(unit, 0);
             glUniform1i(p->screen, unit++);
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, _blur_a.tex);
+            glBindTexture(GL_TEXTURE_2D, blurred);
             glBindSampler(unit, 0);
             glUniform1i(p->screen_blur, unit++);
         }
@@ -410,10 +505,18 @@ void GlBackend::render(const FrameData& frame) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t)));
+        const void* first = reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t));
+        const bool inst = b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
+        if (inst || instanced) set_instance_attributes(inst, b.first_instance);
+        instanced = inst;
+        if (inst)
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT, first,
+                                    static_cast<GLsizei>(b.instance_count));
+        else if (b.instance_count == 0)
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT, first);
         ++_draw_calls;
     }
+    if (instanced) set_instance_attributes(false, 0);
     glDisable(GL_SCISSOR_TEST);
     if (_present) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);

@@ -2,10 +2,11 @@
 // GlBackend: draws frames with OpenGL 3.3 core into an off-screen RGBA8 target, then copies it to
 // the window's framebuffer. Needs a current GL context (see Window). One draw call per batch; the
 // whole frame's vertices go up in one buffer upload. Screen-reading materials get a copy of the
-// target drawn so far (u_screen) and a blurred copy (u_screen_blur).
+// target drawn so far (u_screen) and a blurred copy (u_screen_blur) at their own radius.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/render_backend.h"
 
@@ -23,6 +24,9 @@ class GlBackend : public RenderBackend {
     void render(const FrameData& frame) override;
     [[nodiscard]] Image capture() override;
     [[nodiscard]] int last_draw_calls() const override { return _draw_calls; }
+    // Screen reads of the last frame: copies of the frame and blurs made from them.
+    [[nodiscard]] int last_screen_copies() const { return _screen_copies; }
+    [[nodiscard]] int last_screen_blurs() const { return _screen_blurs; }
     void set_present_to_window(bool on) { _present = on; }  // blit to framebuffer 0 after each frame
     void finish();  // waits until the GPU has drawn everything (benchmarks, timing)
 
@@ -36,14 +40,26 @@ class GlBackend : public RenderBackend {
     void bind_texture(const Texture* texture, TextureFilter filter);
     void upload(const Texture& texture);
     void ensure_target(Target& t, int w, int h);
-    void copy_screen(const FrameData& frame);
+    // The blurred copy of the frame so far for `radius`: the frame is copied once per frame and
+    // blurred once per distinct radius; later readers share them. Returns the texture.
+    uint32_t screen_blur(const FrameData& frame, float radius);
+    // A material's blur radius ("blur_radius" or "blur_amount"; 3 when it names none).
+    static float blur_radius_of(const ShaderMaterial* material);
+    // Points the per-instance attributes at the frame's instances, or fixes them at identity.
+    void set_instance_attributes(bool instanced, uint32_t first_instance);
 
     std::unordered_map<uint64_t, std::unique_ptr<Program>> _programs;  // by shader id (0 = default)
     std::unique_ptr<Program> _blur;
-    Target _scene, _copy, _blur_a, _blur_b;
+    Target _scene, _copy, _blur_a, _blur_b;  // _blur_a: the quarter-size copy; _blur_b: scratch
+    std::vector<Target> _blur_targets;       // one per distinct radius this frame (kept for reuse)
+    std::vector<int> _blur_keys;
+    size_t _blur_count = 0;
+    bool _copied = false;
+    int _screen_copies = 0, _screen_blurs = 0;
     uint32_t _vao = 0, _vbo = 0, _ebo = 0, _white = 0;
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap
-    size_t _vbo_capacity = 0, _ebo_capacity = 0;
+    uint32_t _instance_vbo = 0;
+    size_t _vbo_capacity = 0, _ebo_capacity = 0, _instance_capacity = 0;
     int _draw_calls = 0;
     uint32_t _backend_id = 0;  // tells this context's texture handles from another's
     bool _valid = false;

@@ -18,11 +18,13 @@ class NullBackend : public RenderBackend {
     [[nodiscard]] const std::vector<Vertex>& vertices() const { return _vertices; }
     [[nodiscard]] const std::vector<uint32_t>& indices() const { return _indices; }
     [[nodiscard]] const std::vector<RenderBatch>& batches() const { return _batches; }
+    [[nodiscard]] const std::vector<RenderInstance>& instances() const { return _instances; }
 
   private:
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<RenderBatch> _batches;
+    std::vector<RenderInstance> _instances;
     int _frames = 0;
 };
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "game/services/game_data.h"
+#include "platform/io/file_access.h"
+
 #include "platform/core/log.h"
 #include "platform/io/json.h"
 #include "support/variant_printer.h"
@@ -99,7 +102,7 @@ TEST(ChartSanitiser, NoteRules) {
         EXPECT_EQ(log.contains("清理了 1 个无效音符或难度"), !c.kept);
         if (!c.kept) continue;
         const ChartNote& n = ez->notes.front().t == 100 ? ez->notes.back() : ez->notes.front();
-        EXPECT_EQ(n.type, c.type);
+        EXPECT_EQ(note_kind_name(n.kind), c.type);
         EXPECT_DOUBLE_EQ(n.t, c.t);
         EXPECT_DOUBLE_EQ(n.lane, c.lane);
         EXPECT_DOUBLE_EQ(n.line_y, c.line_y);
@@ -381,6 +384,167 @@ TEST(ChartSanitiser, BrokenFilesGiveNothingWithAnError) {
         EXPECT_TRUE(log.contains(c.error));
         EXPECT_GE(log.errors(), 1);
     }
+}
+
+TEST(ChartSanitiser, SyntaxErrorsNameTheByteOffset) {
+    LogCapture log;
+    EXPECT_FALSE(ChartSanitiser::read(R"({"difficulties": {"EZ": [1,,]}})", "p"));
+    EXPECT_TRUE(log.contains("谱面 JSON 无效：p"));
+    EXPECT_TRUE(log.contains("at byte "));
+    // JSON has no NUL outside a string: a chart followed by one is no chart (nor is what follows read).
+    using namespace std::string_literals;
+    EXPECT_FALSE(ChartSanitiser::read("{\"difficulties\": {\"EZ\": {\"notes\": [{\"t\": 1}]}}}\0 junk"s, "p"));
+}
+
+// A number beyond a double's range is no number: only that member takes its default.
+TEST(ChartSanitiser, HugeNumbersDefaultOneMember) {
+    const std::string huge_int(400, '9');
+    struct Case {
+        std::string note;
+        bool kept;
+        double lane, line_y;
+        int line;
+    };
+    const Case cases[] = {
+        {R"({"t": 1, "lane": 1e400})", true, 0.0, 0.0, -1},
+        {R"({"t": 1, "lane": -1E+999, "lineY": 50})", true, 0.0, 50.0, -1},
+        {R"({"t": 1, "lineY": 1e309, "lane": 0.4})", true, 0.4, 0.0, -1},
+        {R"({"t": 1, "line": )" + huge_int + "}", true, 0.0, 0.0, -1},
+        {R"({"t": 1, "line": -)" + huge_int + ".5e3}", true, 0.0, 0.0, -1},
+        {R"({"t": 1e400})", false, 0, 0, 0},                          // a required number: dropped
+        {R"({"type": "hold", "t": 1, "dur": 1e400})", false, 0, 0, 0},  // likewise
+        {R"({"t": 1, "lane": 1e-400})", true, 0.0, 0.0, -1},            // underflow is a plain zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        LogCapture log;
+        auto chart = ChartSanitiser::read(chart_with_note(c.note), "x.json");
+        ASSERT_TRUE(chart);
+        const DifficultyChart& ez = *chart->difficulty("EZ");
+        ASSERT_EQ(ez.notes.size(), c.kept ? 2u : 1u);
+        if (!c.kept) continue;
+        const ChartNote& n = ez.notes.front();
+        EXPECT_EQ(n.lane, c.lane);
+        EXPECT_EQ(n.line_y, c.line_y);
+        EXPECT_EQ(n.line, c.line);
+    }
+    LogCapture log;
+    auto chart = ChartSanitiser::read(R"({"bpm": 1e400, "preview": 0.5, "big": -1e400, "difficulties": {
+        "EZ": {"level": 1e400, "lines": 2, "notes": [{"type": "trace", "t": 1, "dur": 1,
+               "path": [[1e400, 7], [3, -1e400]]}],
+               "events": [{"t": 0, "x": 1e400, "y": 9}]}}})",
+                                      "x.json");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->bpm, 150.0);
+    EXPECT_EQ(chart->preview, 0.5);
+    ASSERT_NE(chart->extra.find("big"), nullptr);
+    EXPECT_TRUE(chart->extra.find("big")->is_nil()) << "carried along as no value";
+    const DifficultyChart& ez = *chart->difficulty("EZ");
+    EXPECT_EQ(ez.level, 1.0);
+    EXPECT_EQ(ez.lines, 2);
+    ASSERT_EQ(ez.notes.front().path.size(), 2u);
+    EXPECT_EQ(ez.notes.front().path[0], (TracePoint{0.0, 7.0}));
+    EXPECT_EQ(ez.notes.front().path[1], (TracePoint{3.0, 0.0}));
+    ASSERT_EQ(ez.events.size(), 1u);
+    EXPECT_EQ(ez.events[0].x, 0.0);
+    EXPECT_EQ(ez.events[0].y, 9.0);
+}
+
+TEST(ChartSanitiser, KeysGivenTwiceCountOnceTheLaterWins) {
+    LogCapture log;
+    auto chart = ChartSanitiser::read(R"({"title": "a", "title": "b", "difficulties": {
+        "EZ": {"notes": "not a list"}, "HD": {"notes": [{"t": 2}]},
+        "EZ": {"notes": [{"t": 1, "lane": 0.2, "lane": 0.4, "x": 1, "x": 2}]}}})",
+                                      "p");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->title, "b");
+    ASSERT_EQ(chart->difficulties.size(), 2u);
+    EXPECT_EQ(chart->difficulties[0].first, "EZ") << "in the first one's place";
+    EXPECT_EQ(chart->difficulties[1].first, "HD");
+    const ChartNote& n = chart->difficulties[0].second.notes.front();
+    EXPECT_EQ(n.lane, 0.4);
+    EXPECT_EQ(n.extra.size(), 1u);
+    EXPECT_EQ(n.extra.get("x", {}), Variant(int64_t{2}));
+    EXPECT_FALSE(log.contains("notes 不是数组")) << "the earlier value is never read";
+}
+
+// Big objects load in linear time: without it these take tens of seconds.
+TEST(ChartSanitiser, HundredThousandKeysLoadCompletely) {
+    std::string text = R"({"difficulties": {)";
+    for (int i = 0; i < 20000; ++i)
+        text += (i ? "," : "") + std::string("\"D") + std::to_string(i) + R"(": {"notes": [{"t": 1}]})";
+    text += "}, \"meta\": {";
+    for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    text += "}}";
+    LogCapture log;
+    auto chart = ChartSanitiser::read(text, "big.json");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->difficulties.size(), 20000u);
+    EXPECT_EQ(chart->difficulties.back().first, "D19999");
+    const VariantDict& meta = chart->extra.find("meta")->dict();
+    ASSERT_EQ(meta.size(), 100000u);
+    EXPECT_EQ(meta.get("k99999", {}), Variant(int64_t{99999}));
+    EXPECT_EQ(meta.key_at(50000), "k50000");
+}
+
+TEST(ChartSanitiser, OversizedChartsAreRefusedBySize) {
+    // Valid JSON, padded past the cap: refused for its size alone.
+    std::string text = R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}}})";
+    text += std::string(ChartSanitiser::MAX_CHART_BYTES + 1 - text.size(), ' ');
+    LogCapture log;
+    EXPECT_FALSE(ChartSanitiser::read(text, "huge.json"));
+    EXPECT_TRUE(log.contains("谱面 huge.json 过大"));
+    text.pop_back();
+    EXPECT_TRUE(ChartSanitiser::read(text, "fits.json"));
+}
+
+void expect_same_chart(const SongChart& a, const SongChart& b) {
+    EXPECT_EQ(a.bpm, b.bpm);
+    EXPECT_EQ(a.duration, b.duration);
+    EXPECT_EQ(a.preview, b.preview);
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.audio, b.audio);
+    EXPECT_EQ(a.sector, b.sector);
+    EXPECT_EQ(a.extra, b.extra);
+    ASSERT_EQ(a.difficulties.size(), b.difficulties.size());
+    for (size_t i = 0; i < a.difficulties.size(); ++i) {
+        const DifficultyChart& x = a.difficulties[i].second;
+        const DifficultyChart& y = b.difficulties[i].second;
+        EXPECT_EQ(a.difficulties[i].first, b.difficulties[i].first);
+        EXPECT_EQ(x.level, y.level);
+        EXPECT_EQ(x.lines, y.lines);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.events, y.events);
+        EXPECT_EQ(x.extra, y.extra);
+        ASSERT_EQ(x.notes.size(), y.notes.size());
+        for (size_t k = 0; k < x.notes.size(); ++k) {
+            const ChartNote& m = x.notes[k];
+            const ChartNote& n = y.notes[k];
+            EXPECT_TRUE(m.kind == n.kind && m.t == n.t && m.lane == n.lane && m.line_y == n.line_y &&
+                        m.line == n.line && m.dur == n.dur && m.path == n.path && m.dir == n.dir &&
+                        m.extra == n.extra)
+                << a.difficulties[i].first << " note " << k;
+        }
+    }
+}
+
+// The typed reader and the value-tree rules agree on every packaged chart.
+TEST(ChartSanitiser, TypedReaderMatchesTheTreeRulesOnThePackagedCharts) {
+    int compared = 0;
+    for (std::string_view id : GameData::SONG_ORDER) {
+        const std::string path = std::string(QV_TEST_RESOURCE_DIR) + "/assets/chart/" + std::string(id) + ".json";
+        const std::optional<std::string> text = FileAccess::read_text(path);
+        if (!text) continue;
+        SCOPED_TRACE(id);
+        LogCapture log;
+        auto typed = ChartSanitiser::read(*text, path);
+        auto tree = ChartSanitiser::read_tree(*text, path);
+        ASSERT_TRUE(typed && tree);
+        expect_same_chart(*typed, *tree);
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "no packaged charts in this build";
 }
 
 }  // namespace

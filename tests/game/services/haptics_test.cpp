@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "game/game_data.h"
+#include "game/services/game_data.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 

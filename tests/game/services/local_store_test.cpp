@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/io/config_file.h"
@@ -23,13 +25,20 @@ class LocalStoreTest : public ::testing::Test {
   protected:
     void SetUp() override { fs.install_as_current(); }
 
-    LocalStore::Options options() const { return {STORE, PASS, KdfCost::minimum()}; }
+    // Deferred writes on the test's own thread: the in-memory file system serves one thread.
+    LocalStore::Options options() const { return {STORE, PASS, KdfCost::minimum(), false}; }
 
     // A store living in a scene tree, as in the game.
     LocalStore& start() {
         if (!tree) tree = std::make_unique<SceneTree>();
         store = tree->add_service_of(std::make_unique<LocalStore>(options()));
         tree->step(0.0);
+        // The load runs once the key's worker is done, a frame or so later.
+        for (int i = 0; i < 5000 && !store->loaded(); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            tree->step(0.0);
+        }
+        EXPECT_TRUE(store->loaded());
         return *store;
     }
     void restart() {
@@ -226,6 +235,100 @@ TEST_F(LocalStoreTest, ExitWritesWhatIsPending) {
     s.set_value("legal", "privacy_consented", "yes");
     restart();  // before the quarter second is up
     EXPECT_EQ(open(STORE)->get_value("legal", "privacy_consented"), Variant("yes"));
+}
+
+// The key is derived once per run: rewrites keep the file's salt, so the cached key keeps opening the
+// store, and a new run derives it again from the file it finds.
+TEST_F(LocalStoreTest, RewritesKeepTheSaltAndReopenWithTheCachedKey) {
+    auto salt_of = [this](const std::string& path) { return fs.content(path)->substr(16, 16); };
+    {
+        LocalStore& s = start();
+        s.set_value("legal", "privacy_consented", "yes");
+        tree->step(0.3);
+        s.set_value("guardian", "age_state", "adult");
+        tree->step(0.3);
+        EXPECT_EQ(salt_of(STORE), salt_of(BAK));
+        EXPECT_NE(fs.content(STORE)->substr(32, 24), fs.content(BAK)->substr(32, 24)) << "a nonce was reused";
+    }
+    const std::string salt = salt_of(STORE);
+    restart();
+    LocalStore& s = start();
+    EXPECT_EQ(s.get_value("guardian", "age_state"), Variant("adult"));
+    s.set_value("guardian", "age_state", "minor");
+    tree->step(0.3);
+    EXPECT_EQ(salt_of(STORE), salt);
+    EXPECT_EQ(open(STORE)->get_value("guardian", "age_state"), Variant("minor"));
+}
+
+// As in the game: deferred writes go to the worker and land a few frames later, in order, and a
+// change made while one is under way is written by the next.
+TEST_F(LocalStoreTest, DeferredWritesOnTheWorkerLandAndKeepTheBatching) {
+    auto opts = options();
+    opts.write_on_worker = true;
+    tree = std::make_unique<SceneTree>();
+    LocalStore& s = *tree->add_service_of(std::make_unique<LocalStore>(opts));
+    tree->step(0.0);
+    (void)s.get_value("legal", "privacy_consented");
+    auto settle = [&] {
+        for (int i = 0; i < 2000 && s.writing(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            tree->step(0.001);
+        }
+        ASSERT_FALSE(s.writing());
+    };
+    s.set_value("legal", "privacy_consented", "yes");
+    s.set_value("guardian", "age_state", "adult");
+    tree->step(0.26);
+    settle();
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(open(STORE)->get_value("guardian", "age_state"), Variant("adult"));
+    EXPECT_FALSE(fs.has(BAK)) << "two changes within the delay are one write";
+    s.set_value("guardian", "age_state", "minor");
+    tree->step(0.26);
+    s.set_value("guardian", "age_state", "child");  // while the write may still be under way
+    EXPECT_TRUE(s.dirty());
+    tree->step(0.26);
+    settle();
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(open(STORE)->get_value("guardian", "age_state"), Variant("child"));
+    // A failing worker write is reported on the main thread and retried once.
+    LogCapture log;
+    fs.die_at_step(fs.steps() + 1);
+    s.set_value("guardian", "age_state", "");
+    tree->step(0.26);
+    settle();
+    EXPECT_TRUE(log.contains("config.cfg 写入失败："));
+    EXPECT_EQ(s.flush_retries(), 1);
+    fs.die_at_step(0);
+    tree->step(1.01);
+    settle();
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(open(STORE)->get_value("guardian", "age_state"), Variant(""));
+    tree.reset();
+}
+
+TEST(SealKey, OpensOnlyFilesOfItsOwnSaltAndCost) {
+    const auto key = EncryptedFile::derive_key(PASS, KdfCost::minimum());
+    ASSERT_TRUE(key);
+    const std::string a = EncryptedFile::seal_with("a = 1\n", *key);
+    EXPECT_EQ(EncryptedFile::open_with(a, *key).text, "a = 1\n");
+    EXPECT_EQ(EncryptedFile::open(a, PASS, KdfCost::minimum()).text, "a = 1\n");  // an ordinary sealed file
+    const auto again = EncryptedFile::derive_key_for(a, PASS, KdfCost::minimum());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->key, key->key);
+    const std::string other = *EncryptedFile::seal("b = 2\n", PASS, KdfCost::minimum());
+    EXPECT_FALSE(EncryptedFile::matches(other, *key));
+    EXPECT_EQ(EncryptedFile::open_with(other, *key).status, EncryptedFile::Status::CannotOpen);
+    std::string flipped = a;
+    flipped.back() = static_cast<char>(flipped.back() ^ 1);
+    EXPECT_EQ(EncryptedFile::open_with(flipped, *key).status, EncryptedFile::Status::CannotOpen);
+    const auto wrong = EncryptedFile::derive_key_for(a, "another passphrase", KdfCost::minimum());
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(EncryptedFile::open_with(a, *wrong).status, EncryptedFile::Status::CannotOpen);
+    EXPECT_FALSE(EncryptedFile::derive_key_for("not sealed", PASS, KdfCost::minimum()));
+    EXPECT_FALSE(EncryptedFile::derive_key_for(*EncryptedFile::seal("x", PASS, KdfCost::interactive()), PASS,
+                                               KdfCost::minimum()))
+        << "a header asking for more than allowed";
 }
 
 TEST(LocalStorePassphrase, HasTheBuildsForm) {

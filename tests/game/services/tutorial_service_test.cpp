@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/game_data.h"
+#include "game/services/game_data.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 
@@ -51,8 +51,8 @@ class TutorialServiceTest : public ::testing::Test {
         tree = std::make_unique<SceneTree>();
         data = tree->add_service_of(std::make_unique<GameData>(options()));
         service = tree->add_service_of(std::make_unique<TutorialService>());
-        service->prompt_required.connect([this] { ++prompts; });
-        service->state_changed.connect([this] { ++changes; });
+        service->prompt_required.connect_unowned([this] { ++prompts; });
+        service->state_changed.connect_unowned([this] { ++changes; });
         tree->step(0.0);  // evaluate runs among the deferred calls at the end of this frame
         tree->step(1.0 / 60.0);
     }
@@ -119,7 +119,7 @@ TEST_F(TutorialServiceTest, CompletingAgainChangesNoSettingButSignals) {
     earlier_run(false, true, false);
     start_run();
     int settings_changes = 0;
-    data->settings_changed.connect([&] { ++settings_changes; });
+    data->settings_changed.connect_unowned([&] { ++settings_changes; });
     service->complete();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(settings_changes, 0);
@@ -131,7 +131,7 @@ TEST_F(TutorialServiceTest, OutsideTheTreeNothingIsDecided) {
     d.start();
     TutorialService loose;
     int n = 0;
-    loose.prompt_required.connect([&] { ++n; });
+    loose.prompt_required.connect_unowned([&] { ++n; });
     loose.evaluate();
     EXPECT_EQ(n, 0);
     EXPECT_FALSE(loose.prompted_this_run());

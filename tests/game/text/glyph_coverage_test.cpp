@@ -73,5 +73,25 @@ TEST_P(GlyphCoverage, EveryTextOfEveryTableHasAllItsGlyphs) {
 INSTANTIATE_TEST_SUITE_P(InterfaceFonts, GlyphCoverage,
                          ::testing::Values("Rajdhani-Regular.ttf", "ChakraPetch-Regular.ttf", "Exo2.ttf"));
 
+// The calibrator's Apply is a primary button (26 px) at the right of the result box, beside the
+// suggested offset; its text gets about a quarter of the box, what the bilingual label needs.
+TEST(ButtonFit, CalibrationApplyFitsItsButtonInEveryLanguage) {
+    constexpr float PRIMARY_SIZE = 26.0f;
+    constexpr float APPLY_TEXT_MAX = 230.0f;
+    const std::vector<NamedTable> tables = all_tables();
+    for (const char* font_name : {"Rajdhani-Regular.ttf", "ChakraPetch-Regular.ttf", "Exo2.ttf"}) {
+        auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + font_name);
+        ASSERT_NE(file, nullptr) << font_name;
+        auto font = with_system_fallback(file);
+        ShapedText out;
+        for (const auto& [name, table] : tables) {
+            auto it = table->find("calib.apply");
+            if (it == table->end()) continue;
+            shape_text(*font, it->second, PRIMARY_SIZE, out);
+            EXPECT_LE(out.width, APPLY_TEXT_MAX) << font_name << " " << name << ": " << it->second;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

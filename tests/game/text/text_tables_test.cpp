@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/locale.h"
+#include "game/services/locale.h"
 #include "game/text/guardian_strings.h"
 #include "game/text/locale_packs.h"
 #include "game/text/text_tables.h"
@@ -399,6 +399,49 @@ TEST(TextTables, EveryMainKeyResolvesInAllTwelveLanguages) {
     for (const Main& m : MAINS) {
         locale.set_language(m.code, false);
         for (const auto& [key, text] : m.table()) EXPECT_EQ(locale.t(key), text) << m.code << " " << key;
+    }
+}
+
+// The tutorial card lives on the settings panel's Other tab: the closing text of the tutorial run
+// must send the player to the tab the panel shows under that name, in whichever language is on.
+TEST(TextTables, TutorialReplayPointsAtTheTabThatHoldsIt) {
+    Locale locale;
+    for (const LanguageEntry& lang : Locale::LANGS) {
+        locale.set_language(lang.code, false);
+        const std::string body = locale.t("tut.done_body");
+        // The bilingual labels name the tab in the native word first ("其他 OTHER").
+        std::string tab = locale.t("settings.tab_other");
+        tab = tab.substr(0, tab.find(' '));
+        EXPECT_NE(body.find(tab), std::string::npos) << lang.code << ": " << body << " / " << tab;
+    }
+}
+
+// Wordings native readers found wrong: none may come back in the language that had it.
+TEST(TextTables, RetiredWordingsStayOut) {
+    struct Retired {
+        const char* code;
+        const char* text;
+    };
+    const Retired RETIRED[] = {
+        {"ja", "空洞リング"},         {"ja", "一時停止中"},
+        {"ja", "キャリブレーション"}, {"ko", "청소년"},
+        {"es", "el juicio"},          {"de", "Fertig und spielen"},
+        {"id", "Bantuan penilaian"},  {"th", "ค่าชดเชย"},
+        {"vi", "Hỗ trợ phán định"},
+    };
+    Locale locale;
+    for (const Retired& r : RETIRED) {
+        locale.set_language(r.code, false);
+        for (const auto& [key, _] : dict_en()) {
+            const std::string text = locale.t(key);
+            EXPECT_EQ(text.find(r.text), std::string::npos) << r.code << " " << key << ": " << text;
+        }
+        for (const auto* layered : {&dict_extra(), &dict_setup(), &GuardianStrings::dict()}) {
+            auto lang = layered->find(r.code);
+            if (lang == layered->end()) continue;
+            for (const auto& [key, text] : lang->second)
+                EXPECT_EQ(text.find(r.text), std::string::npos) << r.code << " " << key << ": " << text;
+        }
     }
 }
 

@@ -21,7 +21,7 @@ TEST(AudioDevice, MixesOnTheCallbackAndDeliversFinished) {
     AudioStreamPlayer player;
     player.set_stream(test::wav_from(test::sine(440.0f, 0.2f, 2400)));  // 50 ms
     int finished = 0;
-    player.finished.connect([&] { ++finished; });
+    player.finished.connect_unowned([&] { ++finished; });
     player.play();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);  // a loaded CI machine
     double last = 0.0;

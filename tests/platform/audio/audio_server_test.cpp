@@ -133,6 +133,24 @@ TEST_F(AudioServerTest, EffectsAreAddedRemovedAndInspectedByIndex) {
     EXPECT_EQ(server.get_bus_effect(music, 2), nullptr);
 }
 
+TEST_F(AudioServerTest, EffectIsRemovedByIdentityNotByKind) {
+    const int music = server.add_bus("Music");
+    auto first = std::make_shared<AudioEffectHardLimiter>();
+    auto second = std::make_shared<AudioEffectHardLimiter>();  // same kind, another instance
+    server.add_bus_effect(music, first);
+    server.add_bus_effect(music, second);
+    const AudioEffectHardLimiter elsewhere;
+    EXPECT_FALSE(server.remove_bus_effect(music, &elsewhere)) << "not in the chain";
+    EXPECT_FALSE(server.remove_bus_effect(music, static_cast<const AudioEffect*>(nullptr)));
+    EXPECT_FALSE(server.remove_bus_effect(0, second.get())) << "lives on another bus";
+    EXPECT_FALSE(server.remove_bus_effect(99, second.get())) << "no such bus";
+    ASSERT_EQ(server.get_bus_effect_count(music), 2);
+    EXPECT_TRUE(server.remove_bus_effect(music, second.get()));
+    ASSERT_EQ(server.get_bus_effect_count(music), 1);
+    EXPECT_EQ(server.get_bus_effect(music, 0), first) << "the other limiter stays";
+    EXPECT_FALSE(server.remove_bus_effect(music, second.get())) << "already gone";
+}
+
 TEST_F(AudioServerTest, SpectrumAnalyzerFindsTonesInTheirBands) {
     const int music = server.add_bus("Music");
     auto fx = std::make_shared<AudioEffectSpectrumAnalyzer>();

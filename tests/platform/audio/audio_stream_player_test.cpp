@@ -71,7 +71,7 @@ TEST_F(PlayerTest, PitchChangesLength) {
         player.set_stream(wav_from(std::vector<float>(c.source_frames, 0.5f), c.source_rate));
         player.set_pitch_scale(c.pitch);
         int finished = 0;
-        player.finished.connect([&] { ++finished; });
+        player.finished.connect_unowned([&] { ++finished; });
         player.play();
         const std::vector<float> out = pull(server, c.expect_frames + 2000);
         int sounding = 0;
@@ -135,6 +135,31 @@ TEST_F(PlayerTest, PolyphonyLimitsVoicesAndTheOldestYields) {
     EXPECT_EQ(server.active_voice_count(), 0);
 }
 
+TEST_F(PlayerTest, ReplayedShortSoundsReuseTheirReadingsFromTheStart) {
+    AudioStreamPlayer player;
+    player.set_stream(wav_from(ramp(300)));
+    player.set_max_polyphony(2);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        player.play(round % 2 ? 100.0 / 48000.0 : 0.0);
+        const std::vector<float> out = pull(server, 512);
+        const int first = round % 2 ? 100 : 0;
+        for (int i = 0; i < 300 - first; ++i)
+            ASSERT_EQ(out[2 * i], static_cast<float>(first + i + 1) / 4096.0f) << i;
+        EXPECT_EQ(out[2 * (300 - first)], 0.0f) << "each play ends where the sound ends";
+        server.poll();
+        EXPECT_FALSE(player.is_playing());
+    }
+    EXPECT_EQ(player.kept_playbacks(), 1u) << "one reading served every play";
+    // Overlapping plays each get their own reading.
+    player.play();
+    (void)pull(server, 64);
+    player.play();
+    const std::vector<float> both = pull(server, 64);
+    EXPECT_EQ(both[0], static_cast<float>(65) / 4096.0f + 1.0f / 4096.0f);
+    EXPECT_EQ(player.kept_playbacks(), 2u);
+}
+
 TEST_F(PlayerTest, PauseKeepsThePositionAndPlayFromSeeks) {
     AudioStreamPlayer player;
     player.set_stream(wav_from(ramp(48000)));
@@ -150,7 +175,7 @@ TEST_F(PlayerTest, PauseKeepsThePositionAndPlayFromSeeks) {
     const std::vector<float> out = pull(server, 16);
     EXPECT_EQ(out[0], static_cast<float>(28800 + 1) / 4096.0f) << "resumes on the very next frame";
     int finished = 0;
-    player.finished.connect([&] { ++finished; });
+    player.finished.connect_unowned([&] { ++finished; });
     player.stop();
     (void)pull(server, 48000);
     server.poll();

@@ -126,7 +126,7 @@ TEST_F(OggTest, DecodesResamplesAndFinishes) {
     AudioStreamPlayer player;
     player.set_stream(ogg);
     int finished = 0;
-    player.finished.connect([&] { ++finished; });
+    player.finished.connect_unowned([&] { ++finished; });
     player.play();
     const std::vector<float> out = mix_realtime(60000);
     double energy = 0.0;

@@ -79,6 +79,37 @@ TEST(Color, HtmlParsing) {
     EXPECT_FALSE(Color::from_html("zzzzzz"));
 }
 
+TEST(Color, HtmlText) {
+    struct Case {
+        Color color;
+        bool alpha;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Color::rgb8(0x12, 0xab, 0xef), false, "12abef"},
+        {Color::rgb8(0x12, 0xab, 0xef, 0x80), true, "12abef80"},
+        {Color{1, 1, 1, 1}, true, "ffffffff"},
+        {Color{0, 0, 0, 0}, false, "000000"},
+        {Color{1.7f, -0.3f, 0.5f}, false, "ff0080"},  // over-bright and negative clamp; 0.5 rounds up
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.color.to_html(c.alpha), c.text) << c.text;
+    // Text out and back in gives the same eight-bit colour.
+    const Color odd = Color::rgb8(1, 254, 127, 3);
+    EXPECT_EQ(Color::from_html(odd.to_html()), odd);
+}
+
+TEST(Color, ApproximatelyEqual) {
+    const Color accent = Color::rgb8(0x3d, 0xd6, 0xf5);
+    EXPECT_TRUE(accent.is_equal_approx(accent));
+    const Color start{0.3f, 0.6f, 0.9f};
+    EXPECT_TRUE(start.lerp(accent, 1.0f).is_equal_approx(accent)) << "arithmetic noise";
+    EXPECT_TRUE(accent.is_equal_approx(Color::from_html(accent.to_html()).value_or(Color{})));
+    EXPECT_FALSE(accent.is_equal_approx(accent.with_alpha(0.99f))) << "alpha counts";
+    EXPECT_FALSE(accent.is_equal_approx(Color::rgb8(0x3d, 0xd6, 0xf4))) << "one eight-bit step apart";
+    const Color bright{1000.0f, 0.0f, 0.0f}, bright_too{1000.001f, 0.0f, 0.0f};
+    EXPECT_TRUE(bright.is_equal_approx(bright_too)) << "tolerance scales";
+}
+
 TEST(Log, CaptureCollectsByLevel) {
     LogCapture capture;
     log_warning("Quorvale: 警告一");

@@ -314,5 +314,23 @@ TEST(ConfigFile, LoadAndSaveGoThroughTheCrashSafeReplace) {
     EXPECT_TRUE(back.empty());
 }
 
+// A save with tens of thousands of records parses in linear time (it once took ten seconds).
+TEST(ConfigFileScale, FiftyThousandKeysRoundTrip) {
+    ConfigFile out;
+    for (int i = 0; i < 50000; ++i) {
+        VariantDict record;
+        record.set("score", int64_t{i});
+        record.set("rank", "S");
+        out.set_value("best", "song_" + std::to_string(i) + "|EZ", record);
+    }
+    ConfigFile in;
+    ASSERT_TRUE(in.parse(out.encode_to_text()));
+    const VariantDict* best = in.section("best");
+    ASSERT_NE(best, nullptr);
+    ASSERT_EQ(best->size(), 50000u);
+    EXPECT_EQ(best->key_at(49999), "song_49999|EZ");
+    EXPECT_EQ(in.get_value("best", "song_31337|EZ").dict().get("score", {}), Variant(int64_t{31337}));
+}
+
 }  // namespace
 }  // namespace qv

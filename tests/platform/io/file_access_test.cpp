@@ -127,6 +127,30 @@ TEST(Replace, FirstSaveDyingAnywhereLeavesNothingOrTheWholeFile) {
     }
 }
 
+// A kill (and then a power cut) at any step, above all between making the new backup and dropping the
+// old one, must leave some backup: the one before or the one just made.
+TEST(Replace, DyingAtAnyStepLeavesABackup) {
+    const int total = steps_of_a_replace(true);
+    for (bool keep_folder : {false, true}) {
+        for (int die = 1; die <= total; ++die) {
+            SCOPED_TRACE(testing::Message() << "die at step " << die << ", folder kept " << keep_folder);
+            test::MemoryFileSystem fs;
+            fs.install_as_current();
+            put_old_save(fs);
+            fs.die_at_step(die);
+            (void)FileAccess::replace(SAVE, NEW);
+            fs.crash(keep_folder);
+            const auto bak = fs.content(FileAccess::backup_path(SAVE));
+            ASSERT_TRUE(bak.has_value()) << "the backup was lost";
+            EXPECT_TRUE(*bak == "older" || *bak == OLD) << *bak;
+            // What a kill leaves beside the backup is cleared by the next replace.
+            fs.die_at_step(0);
+            ASSERT_TRUE(FileAccess::replace(SAVE, NEW).ok());
+            EXPECT_FALSE(fs.has(FileAccess::backup_next_path(SAVE)));
+        }
+    }
+}
+
 TEST(Replace, WithoutHardLinksTheBackupIsACopy) {
     test::MemoryFileSystem fs;
     fs.install_as_current();
@@ -179,6 +203,37 @@ TEST_F(RealFolder, ErrorsCarryTheSystemText) {
     EXPECT_EQ(r.status, ReplaceResult::Status::WriteFailed);
     EXPECT_EQ(r.error, "No such file or directory");
     EXPECT_FALSE(FileAccess::read_text(_dir.string(), &error)) << "a folder is not a file";
+}
+
+// With no user data folder the path comes back empty: nothing may land in, or vanish from, the
+// working folder, whose ".tmp" and ".bak" are a user's own files.
+TEST_F(RealFolder, UnusablePathsTouchNothing) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(_dir);
+    ASSERT_TRUE(FileAccess::write(path(".tmp"), "mine"));
+    ASSERT_TRUE(FileAccess::write(path(".bak"), "mine too"));
+    ASSERT_TRUE(FileAccess::write(path("x.tmp"), "also mine"));
+    for (const std::string& bad : {std::string(), std::string("folder/"), std::string("a\0b", 3)}) {
+        SCOPED_TRACE(bad);
+        const ReplaceResult r = FileAccess::replace(bad, "data");
+        EXPECT_EQ(r.status, ReplaceResult::Status::WriteFailed);
+        EXPECT_FALSE(r.error.empty());
+        std::string error;
+        EXPECT_FALSE(FileAccess::write(bad, "data", true, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(FileAccess::read_text(bad));
+        EXPECT_FALSE(FileAccess::remove(bad));
+        EXPECT_FALSE(FileAccess::rename(bad, path("x")));
+        EXPECT_FALSE(FileAccess::rename(path("x.tmp"), bad));
+        EXPECT_FALSE(FileAccess::exists(bad));
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(FileAccess::read_text(path(".tmp")), "mine");
+    EXPECT_EQ(FileAccess::read_text(path(".bak")), "mine too");
+    EXPECT_EQ(FileAccess::read_text(path("x.tmp")), "also mine");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(_dir)) ++files;
+    EXPECT_EQ(files, 3u);
 }
 
 TEST_F(RealFolder, WriteTruncatesAndBytesRoundTrip) {

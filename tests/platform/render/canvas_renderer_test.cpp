@@ -76,6 +76,18 @@ TEST_F(CanvasRendererTest, TreeOrderZIndexAndBehindParent) {
     EXPECT_EQ(order().back(), 0.6f);
 }
 
+// Under a plain node or a layer there is no parent item to sit behind: such a child still draws, in
+// tree order (the order the pointer is offered in).
+TEST_F(CanvasRendererTest, BehindParentWithoutAParentItemDrawsInTreeOrder) {
+    auto* plain = root()->make_child<Node>("Plain");
+    plain->make_child<Box>(0.1f);
+    plain->make_child<Box>(0.2f)->set_show_behind_parent(true);
+    auto* layer = root()->make_child<CanvasLayer>("Layer", 1);
+    layer->make_child<Box>(0.3f)->set_show_behind_parent(true);
+    render();
+    EXPECT_EQ(order(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+}
+
 TEST_F(CanvasRendererTest, LayersDrawInLayerOrderNotTreeOrder) {
     auto* top = root()->make_child<CanvasLayer>("Top", 10);
     top->make_child<Box>(0.1f);
@@ -99,13 +111,20 @@ TEST_F(CanvasRendererTest, TransformsComposeThroughParents) {
     auto* child = parent->make_child<Box>(0.5f, Rect2{0, 0, 10, 10});
     child->set_position({5, 0});
     render();
-    ASSERT_EQ(backend.vertices().size(), 4u);
+    // Turned off the pixel grid, the quad gets a soft edge: inner corners, then outer ones, half a
+    // device pixel either side of the true corner.
+    ASSERT_EQ(backend.vertices().size(), 8u);
+    const auto corner = [&](int i) {
+        return (backend.vertices()[i].position + backend.vertices()[i + 4].position) * 0.5f;
+    };
+    EXPECT_NEAR(backend.vertices()[0].position.distance_to(backend.vertices()[4].position),
+                std::sqrt(2.0f), 1e-3);
     // Local (0,0) -> (5,0) in the parent -> scaled (10,0) -> rotated (0,10) -> moved (100,60).
-    EXPECT_NEAR(backend.vertices()[0].position.x, 100.0f, 1e-3);
-    EXPECT_NEAR(backend.vertices()[0].position.y, 60.0f, 1e-3);
+    EXPECT_NEAR(corner(0).x, 100.0f, 1e-3);
+    EXPECT_NEAR(corner(0).y, 60.0f, 1e-3);
     // Local (10,0) lands 20 px further down.
-    EXPECT_NEAR(backend.vertices()[1].position.x, 100.0f, 1e-3);
-    EXPECT_NEAR(backend.vertices()[1].position.y, 80.0f, 1e-3);
+    EXPECT_NEAR(corner(1).x, 100.0f, 1e-3);
+    EXPECT_NEAR(corner(1).y, 80.0f, 1e-3);
 
     const Vec2 g = child->to_global({3, 4});
     const Vec2 back = child->to_local(g);
@@ -123,7 +142,7 @@ TEST_F(CanvasRendererTest, TransformsComposeThroughParents) {
     in_layer->set_position({10, 10});
     EXPECT_EQ(in_layer->get_global_transform_with_canvas().xform({0, 0}), (Vec2{25, 5}));
     render();
-    EXPECT_EQ(backend.vertices()[4].position, (Vec2{25, 5}));
+    EXPECT_EQ(backend.vertices()[8].position, (Vec2{25, 5}));  // after the turned quad's eight
 }
 
 TEST_F(CanvasRendererTest, VisibilityAndTints) {
@@ -238,6 +257,50 @@ TEST_F(CanvasRendererTest, SteadySceneReusesItsBuffers) {
     const Vertex* first = renderer.vertices().data();
     render();
     EXPECT_EQ(renderer.vertices().data(), first);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(CanvasRendererTest, RunsOfTheSameDrawingGoOutAsInstances) {
+    std::vector<Box*> notes;
+    for (int i = 0; i < 12; ++i) {
+        auto* n = root()->make_child<Box>(0.5f);
+        n->set_position({30.0f * i, 7.0f});
+        n->set_modulate({1, 1, 1, 0.1f * (i % 5 + 1)});
+        notes.push_back(n);
+    }
+    root()->make_child<Box>(0.9f)->set_position({500, 0});  // a different drawing after the run
+    render();
+    ASSERT_EQ(backend.batches().size(), 2u);
+    const RenderBatch& run = backend.batches()[0];
+    EXPECT_EQ(run.instance_count, 12u);
+    EXPECT_EQ(run.index_count, 6u);  // one copy of the rect, in the item's own space
+    ASSERT_EQ(backend.instances().size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(backend.instances()[i].origin, (Vec2{30.0f * i, 7.0f}));
+        EXPECT_FLOAT_EQ(backend.instances()[i].modulate.a, 0.1f * (i % 5 + 1));
+    }
+    EXPECT_EQ(backend.vertices()[backend.indices()[run.first_index]].position, (Vec2{0, 0}));
+    EXPECT_EQ(backend.batches()[1].instance_count, 0u);
+    EXPECT_EQ(backend.vertices().back().position, (Vec2{500, 10}));  // placed on the CPU as before
+    EXPECT_EQ(renderer.stats().instanced, 12);
+
+    // Moving every note changes only the instances; the drawing is not recorded again.
+    for (Box* n : notes) n->translate({0, 1});
+    render();
+    EXPECT_EQ(renderer.stats().redraws, 0);
+    EXPECT_EQ(backend.instances()[3].origin, (Vec2{90, 8}));
+
+    // A note drawing something else splits the run; runs too short are drawn plainly.
+    notes[5]->texture = Texture::create(4, 4);
+    notes[5]->queue_redraw();
+    render();
+    for (const RenderBatch& b : backend.batches()) EXPECT_EQ(b.instance_count, 0u);
+    EXPECT_EQ(renderer.stats().instanced, 0);
 }
 
 }  // namespace

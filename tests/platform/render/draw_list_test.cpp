@@ -10,13 +10,16 @@ namespace qv {
 namespace {
 
 // Total area covered by the recorded triangles (signed areas summed as absolute values).
+// Coverage: each triangle's area times its mean alpha (alpha is linear across it), so soft edges
+// count for what they cover.
 float covered_area(const DrawList& l) {
     float area = 0;
     auto v = l.vertices();
     auto idx = l.indices();
     for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-        const Vec2 a = v[idx[i]].position, b = v[idx[i + 1]].position, c = v[idx[i + 2]].position;
-        area += std::fabs((b - a).cross(c - a)) * 0.5f;
+        const Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+        area += std::fabs((b.position - a.position).cross(c.position - a.position)) * 0.5f *
+                (a.color.a + b.color.a + c.color.a) / 3.0f;
     }
     return area;
 }
@@ -45,9 +48,25 @@ TEST(DrawList, FilledShapesCoverTheirArea) {
              l.draw_circle({0, 0}, 10, {});
          },
          std::numbers::pi_v<float> * 100, 8.0f},
-        {"concave star", [&](DrawList& l) { l.draw_colored_polygon(star, {}); }, star_area, 1e-3f},
-        {"star wound the other way", [&](DrawList& l) { l.draw_colored_polygon(star_cw, {}); }, star_area,
-         1e-3f},
+        // The star is two units across: seen at 100 pixels a unit, its soft edge stays thin beside it.
+        {"concave star",
+         [&](DrawList& l) {
+             l.set_raster(100.0f, true);
+             l.draw_colored_polygon(star, {});
+         },
+         star_area, 2e-3f},
+        {"star wound the other way",
+         [&](DrawList& l) {
+             l.set_raster(100.0f, true);
+             l.draw_colored_polygon(star_cw, {});
+         },
+         star_area, 2e-3f},
+        {"antialiased line of width 4 at 0.55 px a unit",
+         [](DrawList& l) {
+             l.set_raster(0.55f, true);
+             l.draw_line({0, 0}, {10, 0}, {}, 4.0f, true);
+         },
+         40, 1e-3f},
         {"line of width 4",
          [](DrawList& l) {
              l.draw_line({0, 0}, {10, 0}, {}, 4.0f);
@@ -99,11 +118,19 @@ TEST(DrawList, TransformAndRegionsShapeTexturedQuads) {
     DrawList l;
     l.draw_set_transform({100, 0}, std::numbers::pi_v<float> / 2);
     l.draw_texture_rect_region(tex, {0, 0, 10, 20}, {50, 25, 100, 50});
-    ASSERT_EQ(l.vertices().size(), 4u);
-    EXPECT_NEAR(l.vertices()[1].position.x, 100.0f, 1e-4);  // local (10,0) turned onto +y
-    EXPECT_NEAR(l.vertices()[1].position.y, 10.0f, 1e-4);
-    EXPECT_EQ(l.vertices()[0].uv, (Vec2{0.25f, 0.25f}));
-    EXPECT_EQ(l.vertices()[2].uv, (Vec2{0.75f, 0.75f}));
+    // Turned, the quad has a soft edge: true corners and their UVs sit midway between the inner
+    // and the outer outline.
+    ASSERT_EQ(l.vertices().size(), 8u);
+    const auto mid = [&](int i) {
+        return Vertex{(l.vertices()[i].position + l.vertices()[i + 4].position) * 0.5f,
+                      (l.vertices()[i].uv + l.vertices()[i + 4].uv) * 0.5f, {}};
+    };
+    EXPECT_NEAR(mid(1).position.x, 100.0f, 1e-4);  // local (10,0) turned onto +y
+    EXPECT_NEAR(mid(1).position.y, 10.0f, 1e-4);
+    EXPECT_NEAR(mid(0).uv.x, 0.25f, 1e-5);
+    EXPECT_NEAR(mid(0).uv.y, 0.25f, 1e-5);
+    EXPECT_NEAR(mid(2).uv.x, 0.75f, 1e-5);
+    EXPECT_NEAR(mid(2).uv.y, 0.75f, 1e-5);
     ASSERT_EQ(l.commands().size(), 1u);
     EXPECT_EQ(l.commands()[0].texture, tex);
 }

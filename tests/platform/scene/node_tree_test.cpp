@@ -108,7 +108,7 @@ TEST(SceneTree, FixedTicksAccumulateAcrossFrames) {
     SceneTree tree;
     tree.set_physics_ticks_per_second(120);
     int ticks = 0;
-    tree.physics_frame.connect([&] { ++ticks; });
+    tree.physics_frame.connect_unowned([&] { ++ticks; });
     for (int i = 0; i < 144; ++i) tree.step(1.0 / 144.0);  // one second at 144 fps
     EXPECT_EQ(ticks, 120);
 }
@@ -207,9 +207,9 @@ TEST(SceneTree, TimersFireExactlyOnceEvenWhenQueuedInsideTimeouts) {
     SceneTree tree;
     int fired = 0, chained = 0;
     SceneTreeTimer* t = tree.create_timer(0.35);
-    t->timeout.connect([&] {
+    t->timeout.connect_unowned([&] {
         ++fired;
-        tree.create_timer(0.0)->timeout.connect([&] { ++chained; });
+        tree.create_timer(0.0)->timeout.connect_unowned([&] { ++chained; });
     });
     for (int i = 0; i < 20; ++i) tree.step(0.016);  // 0.32 s: not yet
     EXPECT_EQ(fired, 0);

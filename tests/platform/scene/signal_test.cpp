@@ -8,11 +8,21 @@
 namespace qv {
 namespace {
 
+// A connection without an owner is never made by accident: neither by leaving the owner out nor by
+// passing a null one.
+template <class S>
+concept ConnectsWithoutOwner = requires(S s) { s.connect([] {}); };
+template <class S>
+concept ConnectsToNullOwner = requires(S s) { s.connect(nullptr, [] {}); };
+static_assert(!ConnectsWithoutOwner<Signal<>>);
+static_assert(!ConnectsToNullOwner<Signal<>>);
+static_assert(requires(Signal<> s) { s.connect_unowned([] {}); });
+
 TEST(Signal, DeliversSynchronouslyWithArguments) {
     Signal<int, std::string> s;
     int got = 0;
     std::string text;
-    s.connect([&](int v, std::string t) {
+    s.connect_unowned([&](int v, std::string t) {
         got = v;
         text = std::move(t);
     });
@@ -36,8 +46,8 @@ TEST(Signal, NeverCallsAFreedOwner) {
 TEST(Signal, OneShotAndDisconnect) {
     Signal<> s;
     int once = 0, many = 0;
-    s.connect([&] { ++once; }, CONNECT_ONE_SHOT);
-    Connection c = s.connect([&] { ++many; });
+    s.connect_unowned([&] { ++once; }, CONNECT_ONE_SHOT);
+    Connection c = s.connect_unowned([&] { ++many; });
     s.emit();
     s.emit();
     c.disconnect();
@@ -51,13 +61,13 @@ TEST(Signal, ChangesFromInsideAHandlerAreSafe) {
     Signal<> s;
     std::vector<int> order;
     Connection second;
-    s.connect([&] {
+    s.connect_unowned([&] {
         order.push_back(1);
         second.disconnect();                     // a later handler removed mid-emission is skipped
-        s.connect([&] { order.push_back(9); });  // a new one waits for the next emission
+        s.connect_unowned([&] { order.push_back(9); });  // a new one waits for the next emission
     });
-    second = s.connect([&] { order.push_back(2); });
-    s.connect([&] { order.push_back(3); });
+    second = s.connect_unowned([&] { order.push_back(2); });
+    s.connect_unowned([&] { order.push_back(3); });
     s.emit();
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
 }
@@ -68,8 +78,8 @@ TEST(Signal, EmitterDestroyedByItsOwnHandler) {
     };
     auto holder = std::make_unique<Holder>();
     int after = 0;
-    holder->done.connect([&] { holder.reset(); });
-    holder->done.connect([&] { ++after; });  // the signal is gone: no further deliveries
+    holder->done.connect_unowned([&] { holder.reset(); });
+    holder->done.connect_unowned([&] { ++after; });  // the signal is gone: no further deliveries
     holder->done.emit();
     EXPECT_EQ(holder, nullptr);
     EXPECT_EQ(after, 0);
@@ -78,7 +88,7 @@ TEST(Signal, EmitterDestroyedByItsOwnHandler) {
 TEST(Signal, RecursiveEmission) {
     Signal<int> s;
     int depth_seen = 0;
-    s.connect([&](int d) {
+    s.connect_unowned([&](int d) {
         depth_seen = std::max(depth_seen, d);
         if (d < 3) s.emit(d + 1);
     });
@@ -95,7 +105,7 @@ TEST(Signal, NodeQueuedForFreeStaysValidDuringItsLastSignal) {
         n->queue_free();
         name_readable = n->name() == "Modal";
     });
-    closed.connect([&] { name_readable = name_readable && n->name() == "Modal"; });
+    closed.connect_unowned([&] { name_readable = name_readable && n->name() == "Modal"; });
     closed.emit();
     EXPECT_TRUE(name_readable);
     tree.step(0.016);

@@ -78,7 +78,7 @@ TEST(Tween, SequenceParallelDelayAndCallback) {
         .set_delay(0.1);
     t->tween_callback([&] { events.push_back("callback"); });
     int finished = 0;
-    t->finished.connect([&] { ++finished; });
+    t->finished.connect_unowned([&] { ++finished; });
     tree.step(0.1);
     EXPECT_NEAR(n->alpha, 0.5f, 1e-5);
     EXPECT_NEAR(n->scale, 1.0f, 1e-5);  // still in its delay
@@ -113,7 +113,7 @@ TEST(Tween, KillStopsWithoutFinishedAndTweenDiesWithItsNode) {
     WeakRef<Tween> weak(t);
     t->tween_property<float>([n] { return n->alpha; }, [n](float v) { n->alpha = v; }, 0.0f, 1.0);
     int finished = 0;
-    t->finished.connect([&] { ++finished; });
+    t->finished.connect_unowned([&] { ++finished; });
     tree.step(0.5);
     t->kill();
     tree.step(0.5);

@@ -74,7 +74,7 @@ TEST_F(UiTest, TopmostWinsAndLayersStackAbove) {
     auto* dimmer = add<ColorRect>(Color(0, 0, 0, 0.5f));
     dimmer->set_rect({0, 0, 800, 600});
     int presses = 0;
-    below->pressed.connect([&] { ++presses; });
+    below->pressed.connect_unowned([&] { ++presses; });
     EXPECT_TRUE(tap({10, 10}));
     EXPECT_EQ(presses, 0) << "the dimmer stops the pointer";
     dimmer->set_mouse_filter(MouseFilter::Ignore);  // toggled at run time, like the fade
@@ -123,10 +123,10 @@ TEST_F(UiTest, HoverSignalsFollowThePassChain) {
     auto* btn = card->make_child<Button>("go");
     btn->set_rect({200, 10, 80, 80});
     std::string log;
-    card->mouse_entered.connect([&] { log += "card+;"; });
-    card->mouse_exited.connect([&] { log += "card-;"; });
-    btn->mouse_entered.connect([&] { log += "btn+;"; });
-    btn->mouse_exited.connect([&] { log += "btn-;"; });
+    card->mouse_entered.connect_unowned([&] { log += "card+;"; });
+    card->mouse_exited.connect_unowned([&] { log += "card-;"; });
+    btn->mouse_entered.connect_unowned([&] { log += "btn+;"; });
+    btn->mouse_exited.connect_unowned([&] { log += "btn-;"; });
     move({15, 15});
     EXPECT_EQ(log, "card+;") << "an ignored icon does not take the hover";
     move({210, 20});
@@ -149,10 +149,10 @@ TEST_F(UiTest, ButtonSignalsStatesAndKeyboard) {
     auto* b = add<Button>("Start");
     b->set_rect({0, 0, 100, 40});
     std::string log;
-    b->button_down.connect([&] { log += "down;"; });
-    b->button_up.connect([&] { log += "up;"; });
-    b->pressed.connect([&] { log += "pressed;"; });
-    b->toggled.connect([&](bool on) { log += on ? "on;" : "off;"; });
+    b->button_down.connect_unowned([&] { log += "down;"; });
+    b->button_up.connect_unowned([&] { log += "up;"; });
+    b->pressed.connect_unowned([&] { log += "pressed;"; });
+    b->toggled.connect_unowned([&](bool on) { log += on ? "on;" : "off;"; });
 
     move({10, 10});
     EXPECT_EQ(b->current_style_name(), "hover");
@@ -203,8 +203,8 @@ TEST_F(UiTest, FocusOwnershipAndNavigation) {
     col->set_rect({0, 0, 200, 300});
     settle();
     std::string log;
-    a->focus_exited.connect([&] { log += "a-;"; });
-    b->focus_entered.connect([&] { log += "b+;"; });
+    a->focus_exited.connect_unowned([&] { log += "a-;"; });
+    b->focus_entered.connect_unowned([&] { log += "b+;"; });
 
     label_like->grab_focus();
     EXPECT_EQ(gui->focus_owner(), nullptr) << "focus mode none never takes focus";
@@ -245,10 +245,10 @@ TEST_F(UiTest, SliderSnapsDragsAndSignals) {
     s->set_step(5);
     s->set_rect({0, 0, 316, 26});
     std::vector<double> values;
-    s->value_changed.connect([&](double v) { values.push_back(v); });
+    s->value_changed.connect_unowned([&](double v) { values.push_back(v); });
     bool ended_changed = false;
     int ended = 0;
-    s->drag_ended.connect([&](bool changed) {
+    s->drag_ended.connect_unowned([&](bool changed) {
         ++ended;
         ended_changed = changed;
     });

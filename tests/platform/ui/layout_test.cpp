@@ -190,6 +190,18 @@ TEST_F(UiTest, MinimumSizesCombine) {
     EXPECT_EQ(box->size().y, 40.0f) << "a child's larger minimum grows the box";
 }
 
+TEST_F(UiTest, NestedBoxesCountEveryChildOfTheOuterBox) {
+    auto* column = add<VBoxContainer>();
+    column->add_theme_constant_override("separation", 10);
+    for (int i = 0; i < 3; ++i) {
+        auto* row = column->make_child<HBoxContainer>();
+        row->add_theme_constant_override("separation", 0);
+        for (int j = 0; j < 2; ++j) row->make_child<Control>()->set_custom_minimum_size({20, 30});
+    }
+    column->update_minimum_size();
+    EXPECT_EQ(column->get_combined_minimum_size(), Vec2(40, 3 * 30 + 2 * 10));
+}
+
 TEST_F(UiTest, AnchorPresetsFollowTheParent) {
     auto* parent = add<Control>();
     parent->set_rect({0, 0, 800, 600});
@@ -244,9 +256,9 @@ TEST_F(UiTest, LayoutRunsOncePerFrameForDirtySubtreesOnly) {
     auto* leaf = inner->make_child<Control>();
     right->make_child<Control>();
     int sorts_left = 0, sorts_right = 0, sorts_inner = 0;
-    left->sort_children.connect([&] { ++sorts_left; });
-    right->sort_children.connect([&] { ++sorts_right; });
-    inner->sort_children.connect([&] { ++sorts_inner; });
+    left->sort_children.connect_unowned([&] { ++sorts_left; });
+    right->sort_children.connect_unowned([&] { ++sorts_right; });
+    inner->sort_children.connect_unowned([&] { ++sorts_inner; });
     settle();
     sorts_left = sorts_right = sorts_inner = 0;
     settle();

@@ -169,6 +169,25 @@ constant = 4
     EXPECT_EQ(ThemeFile::load("/nonexistent/theme.qvtheme"), nullptr);
 }
 
+// Measures that are no finite number or would not fit an integer are refused with the line, never cast.
+TEST(ThemeFile, MeasuresBeyondRangeAreRefused) {
+    const char* values[] = {"border=1e40", "radius=nan", "border=inf", "radius=-3e9", "border=1,1,1,-inf",
+                            "expand=nan", "shadow_offset=0,inf"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        LogCapture log;
+        auto theme = ThemeFile::parse(std::string("[Button]\nstyle normal = flat ") + value + "\n");
+        ASSERT_TRUE(theme);
+        EXPECT_EQ(log.warnings(), 1) << "the line is refused";
+    }
+    LogCapture log;
+    auto theme = ThemeFile::parse("[Button]\nstyle normal = flat border=2e9 radius=-2e9\n");
+    ASSERT_TRUE(theme);
+    auto* flat = dynamic_cast<StyleBoxFlat*>(theme->find_stylebox("normal", "Button")->get());
+    ASSERT_NE(flat, nullptr) << "large but representable values still read";
+    EXPECT_EQ(flat->border_width[SIDE_TOP], 2000000000);
+}
+
 TEST(StyleBoxFlat, MarginsShapeAndShadow) {
     StyleBoxFlat box;
     box.border_width[SIDE_LEFT] = 3;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/audio_server.h"
 #include "platform/core/log.h"
 #include "platform/video/video_stream_theora.h"
@@ -59,7 +62,7 @@ TEST(VideoStreamPlayer, PlaysFramesAtSpeedAndFinishesOnce) {
     VideoStreamPlayer p;
     p.set_stream(clip());
     int finished = 0;
-    p.finished.connect([&] { ++finished; });
+    p.finished.connect_unowned([&] { ++finished; });
     EXPECT_FALSE(p.get_frame().valid());
     p.set_speed_scale(1.9f);
     p.play();
@@ -112,6 +115,62 @@ TEST(VideoStreamPlayer, FramesConvertToTheEncodedPicture) {
     EXPECT_NEAR(px[1], 73, 6);
     EXPECT_NEAR(px[2], 40, 6);
     EXPECT_EQ(px[3], 255);
+}
+
+// The picture a frame shows, read back from its luma ramp (16 + 4·(x + index), before it wraps),
+// averaged over a few pixels against the coding error.
+int64_t index_in_picture(const VideoFrame& f) {
+    double sum = 0.0;
+    for (int x = 4; x < 14; ++x) sum += (f.planes[0][20 * f.strides[0] + x] - 16) / 4.0 - x;
+    return std::lround(sum / 10.0);
+}
+
+TEST(VideoStreamPlayer, WorkerHandsOverThePictureTheClockAsksFor) {
+    VideoStreamPlayer p;
+    p.set_stream(clip(0, 40));
+    struct Case {
+        const char* what;
+        float speed;
+        double dt;
+    };
+    const Case cases[] = {{"display faster than the clip", 1.0f, 1.0 / 60.0},
+                          {"clip faster than the display (pictures skipped)", 1.9f, 1.0 / 12.0},
+                          {"big jumps", 1.0f, 0.7}};
+    for (const Case& c : cases) {
+        p.set_speed_scale(c.speed);
+        p.play();
+        double t = 0.0;
+        uint64_t serial = p.frame_serial();
+        int pictures = 1;
+        while (p.is_playing()) {
+            p.advance(c.dt);
+            t += c.dt * c.speed;
+            if (!p.is_playing()) break;
+            const VideoFrame& f = p.get_frame();
+            const auto expected = std::min<int64_t>(static_cast<int64_t>(t * 10.0), 39);
+            ASSERT_EQ(f.index, expected) << c.what << " at " << t;
+            ASSERT_EQ(index_in_picture(f), expected) << c.what << ": the buffer holds that very picture";
+            if (p.frame_serial() != serial) ++pictures;
+            serial = p.frame_serial();
+        }
+        EXPECT_GT(pictures, 1) << c.what;
+    }
+}
+
+TEST(VideoStreamPlayer, RestartsAndTeardownWhileTheWorkerRuns) {
+    auto v = clip(0, 40);
+    for (int round = 0; round < 5; ++round) {
+        VideoStreamPlayer p;
+        p.set_stream(v);
+        p.play();
+        for (int i = 0; i <= round; ++i) p.advance(0.15);
+        p.play();  // from the start again, mid-clip
+        EXPECT_EQ(p.get_frame().index, 0);
+        EXPECT_EQ(index_in_picture(p.get_frame()), 0);
+        p.advance(0.25);
+        EXPECT_EQ(p.get_frame().index, 2);
+        if (round % 2) p.set_stream(v);  // a new stream stops the old worker
+    }                                    // destroyed while decoding ahead
 }
 
 TEST(VideoStreamPlayer, ClipAudioPlaysAtTheVideoSpeed) {

@@ -5,6 +5,7 @@
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -146,14 +147,43 @@ TEST_F(MediaTest, SplashVideoIsTheora420WithVorbis) {
     ASSERT_GE(theora_serial, 0);
     ASSERT_GE(vorbis_serial, 0);
     ogg_packet op;
+    th_dec_ctx* dec = nullptr;
+    double last_time = 0.0;
+    // Brightest luma of the studio name's band (70 % down, middle third) and of the mark's area, per frame.
+    std::vector<int> name_luma, mark_luma;
     while (ogg_stream_packetout(&theora, &op) == 1) {
         if (headers < 3) {
             ASSERT_GT(th_decode_headerin(&info, &comment, &setup, &op), 0);
-            ++headers;
-        } else {
-            ++frames;
+            if (++headers == 3) dec = th_decode_alloc(&info, setup);
+            continue;
         }
+        ++frames;
+        ASSERT_NE(dec, nullptr);
+        ogg_int64_t granule = 0;
+        if (th_decode_packetin(dec, &op, &granule) < 0) continue;
+        last_time = std::max(last_time, th_granule_time(dec, granule));
+        th_ycbcr_buffer ycc;
+        th_decode_ycbcr_out(dec, ycc);
+        auto brightest = [&](double y0, double y1) {
+            int best = 0;
+            for (int y = static_cast<int>(ycc[0].height * y0); y < static_cast<int>(ycc[0].height * y1); ++y)
+                for (int x = ycc[0].width / 3; x < ycc[0].width * 2 / 3; ++x)
+                    best = std::max<int>(best, ycc[0].data[static_cast<size_t>(y) * ycc[0].stride + x]);
+            return best;
+        };
+        name_luma.push_back(brightest(0.64, 0.76));
+        mark_luma.push_back(brightest(0.2, 0.5));
     }
+    if (dec) th_decode_free(dec);
+    // The picture lasts as long as the container and the sound: the mark and the studio name
+    // stand in the frames of the last second, not only in the first 2.6 s.
+    EXPECT_GE(last_time, 3.9);
+    ASSERT_GE(frames, 110);
+    for (int f = frames - 30; f < frames - 10; ++f) {
+        EXPECT_GT(mark_luma[f], 150) << "frame " << f;
+        EXPECT_GT(name_luma[f], 150) << "frame " << f << ": no studio name";
+    }
+    EXPECT_LT(name_luma[5], 60) << "the name fades in after the mark";
     while (ogg_stream_packetout(&vorbis, &op) == 1) ++audio_packets;
     EXPECT_EQ(info.pixel_fmt, TH_PF_420);
     EXPECT_NEAR(static_cast<double>(info.pic_width) / info.pic_height, 1.75, 0.01);

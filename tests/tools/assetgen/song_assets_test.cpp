@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "band_energy_onsets.h"
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
 #include "platform/core/log.h"
@@ -51,90 +51,43 @@ Variant load_json(const std::string& path) {
     return v.value_or(Variant());
 }
 
-// Spectral-flux onset detector: log-magnitude spectra of 512-sample Hann frames every 128 samples,
-// the positive spectral change summed over bins, then peaks above a moving median.
-class OnsetDetector {
-  public:
-    static constexpr int WINDOW = 512;
-    static constexpr int HOP = 128;
-
-    std::vector<double> detect(const std::vector<float>& mono, int rate) const {
-        const size_t frames = mono.size() > WINDOW ? (mono.size() - WINDOW) / HOP : 0;
-        std::vector<double> flux(frames, 0.0);
-        std::vector<double> prev(WINDOW / 2, 0.0), mag(WINDOW / 2);
-        std::vector<std::complex<double>> buf(WINDOW);
-        std::vector<double> hann(WINDOW);
-        for (int i = 0; i < WINDOW; ++i) hann[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / WINDOW);
-        for (size_t f = 0; f < frames; ++f) {
-            for (int i = 0; i < WINDOW; ++i) buf[i] = mono[f * HOP + i] * hann[i];
-            fft(buf);
-            double sum = 0.0;
-            for (int k = 1; k < WINDOW / 2; ++k) {
-                mag[k] = std::log1p(100.0 * std::abs(buf[k]));
-                sum += std::max(0.0, mag[k] - prev[k]);
-            }
-            flux[f] = sum;
-            std::swap(prev, mag);
-        }
-        std::vector<double> onsets;
-        const int med_half = 24;  // about 70 ms either side
-        std::vector<double> win;
-        for (size_t f = 1; f + 1 < frames; ++f) {
-            if (flux[f] < flux[f - 1] || flux[f] < flux[f + 1]) continue;
-            bool top = true;
-            for (int d = -3; d <= 3 && top; ++d) {
-                long g = static_cast<long>(f) + d;
-                if (d != 0 && g >= 0 && g < static_cast<long>(frames) && flux[g] > flux[f]) top = false;
-            }
-            if (!top) continue;
-            win.clear();
-            for (long g = static_cast<long>(f) - med_half; g <= static_cast<long>(f) + med_half; ++g)
-                if (g >= 0 && g < static_cast<long>(frames)) win.push_back(flux[g]);
-            std::nth_element(win.begin(), win.begin() + win.size() / 2, win.end());
-            const double median = win[win.size() / 2];
-            if (flux[f] > median * 1.25 + 2.0) onsets.push_back((f * HOP + WINDOW / 2.0) / rate);
-        }
-        return onsets;
-    }
-
-  private:
-    static void fft(std::vector<std::complex<double>>& a) {
-        const size_t n = a.size();
-        for (size_t i = 1, j = 0; i < n; ++i) {
-            size_t bit = n >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-            if (i < j) std::swap(a[i], a[j]);
-        }
-        for (size_t len = 2; len <= n; len <<= 1) {
-            const std::complex<double> wl = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-            for (size_t i = 0; i < n; i += len) {
-                std::complex<double> w(1.0);
-                for (size_t k = 0; k < len / 2; ++k) {
-                    const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                    a[i + k] = u + v;
-                    a[i + k + len / 2] = u - v;
-                    w *= wl;
-                }
-            }
-        }
-    }
-};
-
-TEST(OnsetDetectorTest, FindsClicksWithinAFewMilliseconds) {
+// Synthetic attacks of the kinds the songs use: plucked clicks, a kick's pitch drop, hat noise; a
+// slow swell and a held tone make none.
+TEST(BandEnergyOnsetsTest, FindsAttacksWithinAFewMillisecondsAndIgnoresSwells) {
     const int rate = 44100;
-    std::vector<float> signal(rate * 3, 0.0f);
-    const double times[] = {0.5, 0.9, 1.234, 2.0, 2.1};
-    for (double t : times) {
-        size_t at = static_cast<size_t>(t * rate);
+    std::vector<float> signal(rate * 4, 0.0f);
+    auto at = [&](double t) { return static_cast<size_t>(t * rate); };
+    const double plucks[] = {0.5, 0.9, 1.234, 2.0, 2.1};
+    for (double t : plucks)
         for (size_t i = 0; i < 4000; ++i) {
             const double x = static_cast<double>(i);
-            signal[at + i] += static_cast<float>(0.5 * std::exp(-x / 300.0) * std::sin(x * 0.2));
+            signal[at(t) + i] += static_cast<float>(0.5 * std::exp(-x / 300.0) * std::sin(x * 0.2));
         }
+    // A kick at 2.6 s: a sine falling from 150 to 50 Hz.
+    double ph = 0.0;
+    for (size_t i = 0; i < 20000; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        ph += (50.0 + 100.0 * std::exp(-t / 0.03)) / rate;
+        signal[at(2.6) + i] += static_cast<float>(0.7 * std::sin(2.0 * M_PI * ph) * std::exp(-t / 0.06));
     }
-    const std::vector<double> found = OnsetDetector().detect(signal, rate);
-    ASSERT_EQ(found.size(), std::size(times));
-    for (size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], times[i], 0.005);
+    // Hat noise at 3.0 s.
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < 6000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float n = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+        signal[at(3.0) + i] += 0.3f * n * std::exp(-static_cast<float>(i) / 700.0f);
+    }
+    // A swell rising and falling over 3.2 s to 3.95 s: no attack anywhere in it.
+    for (size_t i = 0; i < at(0.75); ++i) {
+        const double x = std::sin(M_PI * static_cast<double>(i) / at(0.75));
+        signal[at(3.2) + i] += static_cast<float>(0.3 * x * x * std::sin(i * 0.03));
+    }
+    const std::vector<double> found = BandEnergyOnsets::detect(signal, rate);
+    const std::vector<double> want = {0.5, 0.9, 1.234, 2.0, 2.1, 2.6, 3.0};
+    std::string got;
+    for (double t : found) got += std::to_string(t) + " ";
+    ASSERT_EQ(found.size(), want.size()) << got;
+    for (size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], want[i], 0.004) << i;
 }
 
 class SongFilesTest : public ::testing::TestWithParam<int> {
@@ -239,7 +192,7 @@ TEST_P(SongFilesTest, MelodyIsVoicedWideAndAgreesWithTheChartLanes) {
     }
 }
 
-TEST_P(SongFilesTest, NotesSitOnOnsetsOfTheRenderedAudio) {
+TEST_P(SongFilesTest, AudioIsCleanModeratelyLoudAndAsLongAsTheChartSays) {
     const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + style->id + ".ogg");
     ASSERT_EQ(audio.rate, 44100);
     ASSERT_EQ(audio.channels, 2);
@@ -251,26 +204,7 @@ TEST_P(SongFilesTest, NotesSitOnOnsetsOfTheRenderedAudio) {
     EXPECT_LT(rms_db, -11.0) << style->id << ": too loud";
     const double seconds = static_cast<double>(audio.mono.size()) / audio.rate;
     EXPECT_NEAR(seconds, chart.dict().get("duration", {}).as_real(), 0.05);
-    const std::vector<double> onsets = OnsetDetector().detect(audio.mono, audio.rate);
-    size_t total = 0, matched = 0;
-    std::string misses;
-    const VariantDict& diffs = at(chart.dict(), "difficulties").dict();
-    for (const std::string& key : diffs.keys()) {
-        for (const Variant& nv : at(diffs.find(key)->dict(), "notes").array()) {
-            const double t = nv.dict().get("t", {}).as_real();
-            auto it = std::lower_bound(onsets.begin(), onsets.end(), t - 0.010);
-            ++total;
-            if (it != onsets.end() && *it <= t + 0.010) {
-                ++matched;
-            } else if (misses.size() < 400) {
-                misses += key + "@" + std::to_string(t) + " ";
-            }
-        }
-    }
-    const double ratio = static_cast<double>(matched) / std::max<size_t>(total, 1);
-    EXPECT_GE(ratio, 0.95) << style->id << ": " << matched << " of " << total
-                           << " notes on a detected onset (" << onsets.size() << " onsets); missed "
-                           << misses;
+    // Whether the notes sit on the attacks of this audio is held per chart by the chart report.
 }
 
 TEST_P(SongFilesTest, TheGameReadsTheChartAndMelodyWithNothingDropped) {

@@ -1,0 +1,176 @@
+// One whole play frame of the play screen on the densest chart ("IN" with the most notes per second),
+// automatic play mid-song: the fixed ticks' judge steps, the frame work, the HUD and the renderer's draw-list
+// recording with the null backend (no GPU). The parts are also timed alone to give each one's share.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "game/screens/game_screen.h"
+#include "game/screens/play_hud.h"
+#include "game/services/app_services.h"
+#include "game/services/game_data.h"
+#include "game/services/locale.h"
+#include "game/ui_kit/ui_kit.h"
+#include "platform/audio/audio_server.h"
+#include "platform/io/resources.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/null/null_backend.h"
+#include "platform/scene/scene_tree.h"
+#include "platform/ui/gui.h"
+
+namespace qv {
+namespace {
+
+struct Play {
+    std::unique_ptr<AudioServer> audio;
+    std::unique_ptr<SceneTree> tree;
+    AppServices::Started services;
+    Control* host = nullptr;
+    GameScreen* screen = nullptr;
+
+    Play() {
+        setenv("XDG_DATA_HOME", "/tmp/qv_bench_game_screen", 1);
+        Resources::set_root(QV_TEST_RESOURCE_DIR);
+        AudioServer::Options ao;
+        ao.open_device = false;
+        audio = std::make_unique<AudioServer>(ao);
+        tree = std::make_unique<SceneTree>();
+        tree->set_physics_ticks_per_second(120);
+        Gui* gui = Gui::install(*tree);
+        gui->set_viewport_size({1920, 1080});
+        GameDataOptions o;
+        o.resource_root = QV_TEST_RESOURCE_DIR;
+        o.save_path = "/tmp/qv_bench_game_screen/quorvale.cfg";
+        o.env = [](std::string_view) { return std::string(); };
+        services = AppServices::install(*tree, o);
+        UiKit::install(*tree);
+        services.game_data->start();
+        GameData& gd = *services.game_data;
+        // The densest chart: the most notes per second of song.
+        int densest = 0;
+        double best = -1.0;
+        for (int i = 0; i < gd.song_count(); ++i) {
+            gd.select_song(i, false);
+            const SongChart& song = gd.chart();
+            const DifficultyChart* in = song.difficulty("IN");
+            if (!in) continue;
+            const double rate = static_cast<double>(in->notes.size()) / std::max(song.duration, 1.0);
+            if (rate > best) best = rate, densest = i;
+        }
+        gd.select_song(densest, false);
+        gd.select_difficulty("IN");
+        static bool told = false;
+        if (!std::exchange(told, true))
+            std::fprintf(stderr, "chart: %s IN, %zu notes, %.2f notes/s\n", gd.song_id(densest).c_str(),
+                         gd.chart().difficulty("IN") ? gd.chart().difficulty("IN")->notes.size() : size_t{0},
+                         best);
+        auto h = std::make_unique<Control>("Host");
+        h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+        host = tree->root()->add(std::move(h));
+        restart();
+    }
+    void restart() {
+        if (screen) host->remove_child(screen);
+        GameScreen::Options o;
+        o.autoplay = true;
+        o.capture_shot = true;
+        o.music = false;
+        screen = host->add(std::make_unique<GameScreen>(o));
+        for (int i = 0; i < 12; ++i) tree->step(1.0 / 60.0);
+        while (screen->song_time() < 20.0) {
+            tree->step(1.0 / 60.0);
+            drain_audio();
+        }
+    }
+    // Outside the timed part: the mixing that the audio thread does in the game, so the frame's
+    // sounds are played out and their commands drained.
+    void drain_audio() {
+        static float out[2 * 800];
+        audio->mix(out, 800);
+        audio->poll();
+    }
+    void keep_mid_song(bool sounds = true) {
+        if (sounds) drain_audio();
+        if (screen->song_time() > screen->duration() - 5.0) restart();
+    }
+};
+
+void BM_PlayFrame(benchmark::State& state) {
+    Play p;
+    CanvasRenderer renderer;
+    NullBackend backend;
+    for (auto _ : state) {
+        p.tree->step(1.0 / 60.0);
+        renderer.render(p.tree->root(), 1920, 1080, backend);
+        state.PauseTiming();
+        p.keep_mid_song();
+        state.ResumeTiming();
+    }
+    state.counters["draw_calls"] = renderer.stats().draw_calls;
+    state.counters["notes"] = static_cast<double>(p.screen->field().notes().size());
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_TreeStepOnly(benchmark::State& state) {
+    Play p;
+    for (auto _ : state) {
+        p.tree->step(1.0 / 60.0);
+        state.PauseTiming();
+        p.keep_mid_song();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TreeStepOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_JudgeTicksOfAFrame(benchmark::State& state) {
+    Play p;
+    for (auto _ : state) {
+        p.screen->loop()->tick(1.0 / 60.0);
+        state.PauseTiming();
+        p.keep_mid_song(false);  // ticks alone make no sound
+        state.ResumeTiming();
+    }
+}
+// One play from 20 s holds about 6,000 frames of ticks: no restart (and its mixing) inside the run.
+BENCHMARK(BM_JudgeTicksOfAFrame)->Unit(benchmark::kMicrosecond)->Iterations(5000)->Repetitions(3);
+
+void BM_HudUpdate(benchmark::State& state) {
+    Play p;
+    PlayHud* hud = p.screen->hud();
+    PlayHud::Feed feed;
+    feed.total = 500;
+    double pop = 1.0, flash = 0.0, now = 20.0;
+    int combo = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60.0;
+        feed.earned += 0.5;
+        feed.resolved += 0.5;
+        feed.combo = ++combo;
+        hud->update_hud(now, 1.0 / 60.0, feed, pop, flash);
+        hud->update_intro(now, 1.0 / 60.0);
+    }
+}
+BENCHMARK(BM_HudUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawListRecording(benchmark::State& state) {
+    Play p;
+    CanvasRenderer renderer;
+    NullBackend backend;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.tree->step(1.0 / 60.0);
+        p.keep_mid_song();
+        state.ResumeTiming();
+        renderer.render(p.tree->root(), 1920, 1080, backend);
+    }
+}
+BENCHMARK(BM_DrawListRecording)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,667 @@
+#include "game/field/note_node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <tuple>
+
+#include "game/field/field_draw.h"
+#include "game/services/game_data.h"
+#include "game/ui_kit/ui_kit.h"
+#include "platform/core/ticks.h"
+#include "platform/io/resources.h"
+#include "platform/render/shader.h"
+#include "platform/ui/text_draw.h"
+
+namespace qv {
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr Color WHITE{1, 1, 1, 1};
+
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+double finite_or(double v, double fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+uint64_t color_key(Color c) {
+    auto q = [](float v) { return static_cast<uint64_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)); };
+    return q(c.r) << 48 | q(c.g) << 32 | q(c.b) << 16 | q(c.a);
+}
+
+struct Caches {
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> smooth;
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> mask;
+    std::map<uint64_t, std::shared_ptr<ShaderMaterial>> glow_materials;
+    std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;  // null: missing
+    // Key letters as drawn, by font, letter, place and raster: a tag is rebuilt with its view many
+    // times, and shaping its letter each time would cost more than the rest of the view.
+    std::map<std::tuple<const Font*, int, int, int>, std::unique_ptr<DrawList>> labels;
+};
+Caches& caches() {
+    static Caches c;
+    return c;
+}
+
+NoteNode::Env default_env() {
+    NoteNode::Env e;
+    e.fx_scale = [] {
+        const GameData* gd = GameData::get();
+        return gd ? gd->fx_scale() : 1.0;
+    };
+    e.desktop = [] {
+        const GameData* gd = GameData::get();
+        return gd ? gd->is_desktop_mode() : true;
+    };
+    e.clock = [] { return static_cast<double>(ticks_msec()) / 1000.0; };
+    e.key_font = []() -> std::shared_ptr<Font> {
+        const UiKit* kit = UiKit::get();
+        return kit ? kit->font_ui() : nullptr;
+    };
+    e.load_image = [](std::string_view path) -> Image {
+        if (!Resources::exists(path)) return {};
+        const auto full = Resources::path_of(path);
+        return full ? Image::load_png(*full) : Image{};
+    };
+    e.load_shader = [](std::string_view name) { return Shader::load(std::string(name) + ".glsl"); };
+    return e;
+}
+
+std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
+                                std::string_view path, bool silhouette) {
+    if (auto it = map.find(path); it != map.end()) return it->second;
+    Image img = NoteNode::env().load_image(path);
+    std::shared_ptr<Texture> tex;
+    if (!img.is_empty()) {
+        img.decompress();
+        if (silhouette) img = NoteNode::silhouette_image(img);
+        img.generate_mipmaps();
+        tex = Texture::create_from_image(img, true);
+    }
+    if (!tex) field_draw::report_missing(path);
+    map.emplace(std::string(path), tex);
+    return tex;
+}
+
+// One key letter centred in `width` from `pos`, recorded once per font, letter, place and raster and
+// replayed afterwards.
+void draw_key_label(DrawList& list, const std::shared_ptr<Font>& font, int letter, int place, Vec2 pos,
+                    float width, float size, Color color) {
+    const float raster = list.raster_scale();
+    const bool aligned = list.raster_axis_aligned();
+    const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
+    auto& slot = caches().labels[{font.get(), letter, place, raster_key}];
+    if (!slot) {
+        slot = std::make_unique<DrawList>();
+        slot->set_raster(raster, aligned);
+        draw_string(*slot, *font, pos, GameData::LANE_KEYS[static_cast<size_t>(letter)],
+                    HorizontalAlignment::Center, width, size, color);
+    }
+    for (const DrawList::Command& cmd : slot->commands())
+        list.draw_triangles(cmd.texture, slot->vertices(),
+                            slot->indices().subspan(cmd.first_index, cmd.index_count));
+}
+
+}  // namespace
+
+NoteNode::Env& NoteNode::env() {
+    static Env e = default_env();
+    return e;
+}
+
+void NoteNode::reset_env() {
+    env() = default_env();
+    caches() = Caches{};
+    field_draw::forget_missing();
+}
+
+int NoteNode::style_rank(std::string_view style) {
+    if (style == STYLE_MINIMAL) return 0;
+    if (style == STYLE_ORNATE) return 2;
+    return 1;
+}
+
+void NoteNode::set_look(std::string_view style, std::string_view shape) {
+    style_mode = std::string(style);
+    shape_mode = std::string(shape);
+}
+
+void NoteNode::install_look_hook(GameData& game_data) {
+    PlatformApplier& a = game_data.applier();
+    if (!a.apply_note_look)
+        a.apply_note_look = [](std::string_view style, std::string_view shape) { set_look(style, shape); };
+    set_look(game_data.setting_text("note_style"), game_data.setting_text("note_shape"));
+}
+
+Image NoteNode::silhouette_image(const Image& source) {
+    Image img = source;
+    img.convert(ImageFormat::Rgba8);
+    auto px = img.data();
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        const double l = (0.299 * px[i] + 0.587 * px[i + 1] + 0.114 * px[i + 2]) / 255.0;
+        const double a = px[i + 3] * std::clamp(1.3 * l, 0.0, 1.0);
+        px[i] = px[i + 1] = px[i + 2] = 255;
+        px[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 255.0)));
+    }
+    return img;
+}
+
+std::shared_ptr<Texture> NoteNode::smooth_tex(std::string_view path) {
+    return cached(caches().smooth, path, false);
+}
+
+std::shared_ptr<Texture> NoteNode::mask_tex(std::string_view path) {
+    return cached(caches().mask, path, true);
+}
+
+std::shared_ptr<Shader> NoteNode::shared_shader(std::string_view name) {
+    auto& shaders = caches().shaders;
+    if (auto it = shaders.find(name); it != shaders.end()) return it->second;
+    auto shader = env().load_shader(name);
+    shaders.emplace(std::string(name), shader);
+    return shader;
+}
+
+void NoteNode::prebake() {
+    for (std::string_view p : {TEX_ORB, TEX_RING, TEX_STAR, TEX_SPARK}) (void)mask_tex(p);
+    for (std::string_view p : {TEX_TRACE, TEX_SIGIL, TEX_AURA, TEX_FIRE, TEX_CFLAME}) (void)smooth_tex(p);
+    for (std::string_view p : HALO_PATHS) (void)smooth_tex(p);
+}
+
+Color NoteNode::type_accent(NoteKind kind) {
+    switch (kind) {
+        case NoteKind::Drag:
+            return Color::rgb8(0x4F, 0xA8, 0xFF);
+        case NoteKind::Flick:
+            return Color::rgb8(0xFF, 0x5C, 0xA8);
+        case NoteKind::Hold:
+            return Color::rgb8(0x4D, 0xFF, 0xB4);
+        case NoteKind::Pulse:
+            return Color::rgb8(0xFF, 0xD1, 0x66);
+        case NoteKind::Trace:
+            return Color::rgb8(0x9B, 0x5D, 0xE5);
+        case NoteKind::Tap:
+            break;
+    }
+    return Color::rgb8(0x00, 0xF5, 0xD4);
+}
+
+NoteNode::NoteNode() : Node2D("NoteNode") {
+    set_z_index(2);
+    set_texture_filter(TextureFilter::LinearMipmap);
+    for (size_t i = 0; i < _parts.size(); ++i)
+        _parts[i] = make_child<NotePart>(*this, static_cast<NotePart::Layer>(i));
+    reset_view();
+}
+
+NoteNode::~NoteNode() = default;
+
+std::shared_ptr<ShaderMaterial> NoteNode::glow_material(Color color) const {
+    Caches& c = caches();
+    // One material per glow colour, shared by the views of that colour: runs of equal glows can then
+    // be drawn as instances. The strength is the same for every view, so sharing changes nothing.
+    auto& m = c.glow_materials[color_key(color)];
+    if (!m) {
+        m = std::make_shared<ShaderMaterial>(shared_shader(GLOW_SHADER));
+        m->set_shader_parameter("strength", 1.35f);
+        m->set_shader_parameter("radius", 0.3f);
+        m->set_shader_parameter("glow_color", color);
+    }
+    return m;
+}
+
+void NoteNode::reset_view() {
+    state = State::Pending;
+    progress = 0.0;
+    alpha = 0.0;
+    anim_scale = 1.0;
+    _finish_timer = 0.0;
+    _active_timer = 0.0;
+    _drawn_alpha = -1.0;
+    rest_y = 0.0;
+    path_points.clear();
+    set_position({0, 0});
+    set_scale({1, 1});
+    set_rotation(0.0f);
+    set_modulate(Color{1, 1, 1, 0});
+    hide();
+    _hidden_pending = true;
+    result_color = accent;
+    if (_glow) _glow->hide();
+}
+
+void NoteNode::configure(const ChartNote& note, double p_approach_time, double p_approach_dist) {
+    reset_view();
+    note_type = note.kind;
+    lane_x = finite_or(note.lane, 0.0) * LANE_HALF;
+    line_y = finite_or(note.line_y, 0.0);
+    hit_time = finite_or(note.t, 0.0);
+    duration = finite_or(note.dur, 0.0);
+    tilt_dir = note.dir;
+    approach_time = std::max(finite_or(p_approach_time, 0.05), 0.05);
+    approach_dist = finite_or(p_approach_dist, 0.0);
+    for (const TracePoint& p : note.path)
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            path_points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    accent = type_accent(note_type);
+    result_color = accent;
+    halo_index = GameData::lane_key_index(lane_x / LANE_HALF) % 4;
+    if (halo_index < 0) halo_index += 4;
+    halo_color = HALO_TINTS[halo_index];
+
+    if (!_glow) {
+        auto g = std::make_unique<Sprite2D>("Glow");
+        g->set_z_index(-1);
+        g->set_centered(true);
+        g->set_texture_filter(TextureFilter::LinearMipmap);
+        _glow = add(std::move(g));
+    }
+    _glow->set_texture(smooth_tex(HALO_PATHS[halo_index]));
+    _glow->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
+    _glow->set_self_modulate(halo_color.with_alpha(0.55f));
+    _glow->set_scale({GLOW_SCALE, GLOW_SCALE});
+    _glow_mat = glow_material(accent);
+    _glow->set_material(_glow_mat);
+    _glow_written = -1.0;
+    // Layers a type never draws stay out of the renderer's walk.
+    const bool head = head_type();
+    _parts[0]->set_visible(head);
+    _parts[1]->set_visible(note_type == NoteKind::Drag || note_type == NoteKind::Flick);
+    _parts[2]->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
+    set_z_index(2);
+}
+
+double NoteNode::curve_y(double x, double curve) const {
+    const double u = std::clamp(x / std::max(line_half, 1.0), -1.0, 1.0);
+    return -curve * (1.0 - u * u);
+}
+
+void NoteNode::redraw() {
+    ++_redraws;
+    queue_redraw();
+    for (NotePart* p : _parts) p->queue_redraw();
+}
+
+void NoteNode::update_visual(double now, double curve, double delta) {
+    delta = std::max(finite_or(delta, 0.0), 0.0);
+    now = finite_or(now, 0.0);
+    curve = finite_or(curve, 0.0);
+    const bool trace = note_type == NoteKind::Trace;
+    rest_y = trace ? 0.0 : line_y + curve_y(lane_x, curve);
+    if (state == State::Pending) {
+        const double remain = hit_time - now;
+        if (remain > approach_time + 0.2) {
+            hide();
+            _hidden_pending = true;
+            return;
+        }
+        if (_hidden_pending || !is_visible()) {
+            _hidden_pending = false;
+            show();
+            redraw();
+        }
+        if (trace) {
+            set_position({0, 0});
+            alpha = 0.92 * clamp01((approach_time + 0.2 - remain) / 0.55);
+        } else {
+            set_position({static_cast<float>(lane_x),
+                          static_cast<float>(rest_y - approach_dist * clamp01(remain / approach_time))});
+            alpha = clamp01((approach_time - remain) / 0.32);
+        }
+    } else if (state == State::Active) {
+        show();
+        alpha = 1.0;
+        _active_timer += delta;
+        if (!trace) set_position({static_cast<float>(lane_x), static_cast<float>(rest_y)});
+    } else {
+        _finish_timer += delta;
+        alpha = std::max(0.0, alpha - 5.2 * delta);
+        anim_scale += (1.5 - anim_scale) * std::min(12.0 * delta, 1.0);
+        if (alpha <= 0.01) hide();
+        if (_finish_timer < 0.34) redraw();
+    }
+    set_modulate(Color{1, 1, 1, static_cast<float>(alpha)});
+
+    if (style_mode != _seen_style || shape_mode != _seen_shape) {
+        _seen_style = style_mode;
+        _seen_shape = shape_mode;
+        _drawn_alpha = alpha;
+        redraw();
+    } else if (std::fabs(alpha - _drawn_alpha) > 0.03) {
+        _drawn_alpha = alpha;
+        // The opacity is the view's tint, not part of its drawing: a rebuild only refreshes the
+        // details that take the clock, so a view without any would rebuild to the same drawing.
+        if (takes_clock()) redraw();
+    }
+
+    double pop = 1.0;
+    if (state == State::Pending && !trace)
+        pop = 0.88 + 0.12 * (1.0 - std::pow(1.0 - alpha, 1.0 / 0.35));
+    else if (state == State::Active)
+        pop = 1.0 + 0.025 * std::sin(9.0 * _active_timer);
+    const float s = static_cast<float>(anim_scale * pop * size_scale);
+    set_scale({s, s});
+
+    if (_glow && !trace) {
+        const double target = 1.35 * env().fx_scale() * glow_strength;
+        if (_glow_mat && std::fabs(target - _glow_written) >= 0.001) {
+            _glow_mat->set_shader_parameter("strength", static_cast<float>(target));
+            _glow_written = target;
+        }
+        double near = 0.0;
+        if (state == State::Pending)
+            near = clamp01(1.0 - (hit_time - now) / 0.35);
+        else if (state == State::Active)
+            near = 1.0 + 0.06 * std::sin(7.5 * _active_timer);
+        const float g = static_cast<float>(GLOW_SCALE * (1.0 + 0.12 * near));
+        _glow->set_scale({g, g});
+    }
+}
+
+void NoteNode::set_active() {
+    state = State::Active;
+    progress = 0.0;
+    alpha = 1.0;
+    _active_timer = 0.0;
+    show();
+    _hidden_pending = false;
+    set_modulate(WHITE);
+    redraw();
+}
+
+void NoteNode::set_progress(double p) {
+    p = clamp01(finite_or(p, 0.0));
+    if (std::fabs(p - progress) < 0.001) return;
+    progress = p;
+    if (state == State::Active && (note_type == NoteKind::Hold || note_type == NoteKind::Trace)) redraw();
+}
+
+void NoteNode::finish_hit(Color color) {
+    if (state == State::Done) return;
+    state = State::Done;
+    result_color = color;
+    anim_scale = 1.18;
+    alpha = 1.0;
+    _finish_timer = 0.0;
+    redraw();
+}
+
+void NoteNode::finish_miss() {
+    if (state == State::Done) return;
+    state = State::Done;
+    result_color = MISS_COLOR;
+    anim_scale = 1.0;
+    alpha = 0.9;
+    _finish_timer = 0.0;
+    redraw();
+}
+
+bool NoteNode::expired() const {
+    return state == State::Done && alpha <= 0.02;
+}
+
+FieldPoint NoteNode::local_position() const {
+    return {position().x, position().y};
+}
+
+FieldPoint NoteNode::rest_local() const {
+    return {lane_x, rest_y};
+}
+
+FieldPoint NoteNode::trace_local_point(double p) const {
+    const size_t n = path_points.size();
+    if (n == 0) return {};
+    if (n == 1) return {path_points[0].x, path_points[0].y};
+    const double f = clamp01(finite_or(p, 0.0)) * static_cast<double>(n - 1);
+    const size_t i = static_cast<size_t>(std::floor(f));
+    if (i >= n - 1) return {path_points[n - 1].x, path_points[n - 1].y};
+    const double k = f - static_cast<double>(i);
+    const Vec2 a = path_points[i], b = path_points[i + 1];
+    return {a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k};
+}
+
+FieldPoint NoteNode::head_local() const {
+    if (note_type == NoteKind::Trace && !path_points.empty()) return trace_local_point(progress);
+    return {};
+}
+
+FieldPoint NoteNode::head_global() const {
+    Vec2 local{0, 0};
+    if (note_type == NoteKind::Trace) {
+        const FieldPoint p = trace_local_point(progress);
+        local = {static_cast<float>(p.x), static_cast<float>(p.y)};
+    }
+    const Vec2 g = get_global_transform().xform(local);
+    return {g.x, g.y};
+}
+
+Color NoteNode::main_color() const {
+    return state == State::Done ? result_color : accent;
+}
+
+bool NoteNode::takes_clock() const {
+    switch (note_type) {
+        case NoteKind::Drag:
+        case NoteKind::Pulse:
+        case NoteKind::Trace:
+            return true;
+        case NoteKind::Hold:
+            return state == State::Active;
+        case NoteKind::Tap:
+        case NoteKind::Flick:
+            break;
+    }
+    return state == State::Done;  // the finish ring grows with the finish timer
+}
+
+bool NoteNode::head_type() const {
+    return note_type == NoteKind::Tap || note_type == NoteKind::Drag || note_type == NoteKind::Flick;
+}
+
+void NoteNode::_draw(DrawList& list) {
+    const float t = static_cast<float>(env().clock());
+    const Color main = main_color();
+    switch (note_type) {
+        case NoteKind::Trace:
+            draw_trace(list, t);
+            break;
+        case NoteKind::Hold:
+            draw_hold(list, t);
+            break;
+        case NoteKind::Pulse:
+            draw_chassis(list, {0, 0}, main);
+            draw_pulse(list, main, t);
+            break;
+        default:
+            draw_chassis(list, {0, 0}, main);
+            break;
+    }
+    // The tag sits below the head, clear of its layers, so it shares the view's own drawing.
+    draw_tag(list);
+}
+
+void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
+    const int level = style_rank(style_mode);
+    const Color main = main_color();
+    const float t = static_cast<float>(env().clock());
+    using L = NotePart::Layer;
+    if (layer == L::Lines) {
+        if (note_type == NoteKind::Tap && level >= 1) {
+            field_draw::circle_outline(list, {0, 0}, 30, 44, main.with_alpha(0.5f), 2.0f);
+            if (level >= 2)
+                list.draw_arc({0, 0}, 30, 1.08f * PI, 1.52f * PI, 12, WHITE.with_alpha(0.85f), 2.4f, true);
+        } else if (note_type == NoteKind::Drag && level >= 1) {
+            for (float s : {-1.0f, 1.0f}) {
+                const float y0 = 20 * s + 2 * s * std::sin(5 * t);
+                const Vec2 pts[3] = {{-7, y0 - 6 * s}, {0, y0}, {7, y0 - 6 * s}};
+                list.draw_polyline(pts, WHITE.with_alpha(0.7f), 2.2f, true);
+            }
+        } else if (note_type == NoteKind::Flick && level >= 2) {
+            const Vec2 pts[3] = {{-9, -30}, {0, -40}, {9, -30}};
+            list.draw_polyline(pts, WHITE.with_alpha(0.9f), 3.0f, true);
+        }
+        if (note_type != NoteKind::Hold && note_type != NoteKind::Trace) draw_finish_ring(list);
+        return;
+    }
+    if (layer == L::Head) {
+        if (note_type == NoteKind::Tap) {
+            const auto orb = mask_tex(TEX_ORB);
+            if (level >= 1) field_draw::texture_square(list, orb, {0, 1}, 58, DEEP.with_alpha(0.9f));
+            field_draw::texture_square(list, orb, {0, 0}, 54, main);
+        } else if (note_type == NoteKind::Drag) {
+            field_draw::texture_square(list, mask_tex(TEX_RING), {0, 0}, 60, main);
+        } else if (note_type == NoteKind::Flick) {
+            const auto star = mask_tex(TEX_STAR);
+            if (level >= 1) field_draw::texture_square(list, star, {0, 1}, 62, DEEP.with_alpha(0.85f));
+            field_draw::texture_square(list, star, {0, 0}, 58, main);
+        }
+        return;
+    }
+    // Spark
+    if (note_type == NoteKind::Drag && level >= 1)
+        field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 26, WHITE.with_alpha(0.5f));
+    else if (note_type == NoteKind::Flick && level >= 2)
+        field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 30, WHITE.with_alpha(0.72f));
+}
+
+void NoteNode::draw_chassis(DrawList& list, Vec2 c, Color main) const {
+    auto outline = [&](float half, Color col, float width) {
+        const Vec2 pts[5] = {c + Vec2{-half, -half}, c + Vec2{half, -half}, c + Vec2{half, half},
+                             c + Vec2{-half, half}, c + Vec2{-half, -half}};
+        list.draw_polyline(pts, col, width, true);
+    };
+    if (shape_mode == SHAPE_SQUARE) {
+        list.draw_rect(Rect2{c - Vec2{42, 42}, {84, 84}}, DEEP.with_alpha(0.5f));
+        list.draw_rect(Rect2{c - Vec2{38, 38}, {76, 76}}, DEEP.with_alpha(0.92f));
+        outline(38, main.with_alpha(0.95f), 3.0f);
+        outline(31, main.with_alpha(0.2f), 1.5f);
+    } else if (shape_mode == SHAPE_STAR) {
+        std::array<Vec2, 11> pts;
+        field_draw::star_points(c, 48, 21, 5, std::span<Vec2>(pts.data(), 10));
+        list.draw_colored_polygon(std::span<const Vec2>(pts.data(), 10), DEEP.with_alpha(0.92f));
+        pts[10] = pts[0];
+        list.draw_polyline(pts, main.with_alpha(0.95f), 3.0f, true);
+        std::array<Vec2, 10> small;
+        field_draw::star_points(c, 22, 10, 5, small);
+        list.draw_colored_polygon(small, main.with_alpha(0.16f));
+    }
+}
+
+void NoteNode::draw_pulse(DrawList& list, Color main, float t) const {
+    const int level = style_rank(style_mode);
+    if (level >= 2) {
+        const int frame = ((static_cast<int>(std::floor(t * 18.0f)) + halo_index * 11) % 35 + 35) % 35;
+        const Rect2 cell{{static_cast<float>(frame % SHEET_COLS) * SHEET_CELL,
+                          static_cast<float>(frame / SHEET_COLS) * SHEET_CELL},
+                         {SHEET_CELL, SHEET_CELL}};
+        field_draw::texture_frame(list, smooth_tex(TEX_CFLAME), cell, {0, 0}, 112, -0.45f * t,
+                                  WHITE.with_alpha(0.55f));
+    }
+    if (level >= 1) {
+        field_draw::texture_frame(list, smooth_tex(TEX_SIGIL), Rect2{{0, 0}, {128, 128}}, {0, 0}, 96,
+                                  0.9f * t, halo_color.with_alpha(0.55f));
+        field_draw::texture_frame(list, smooth_tex(TEX_AURA), Rect2{{0, 0}, {64, 64}}, {0, 2}, 74, 0.0f,
+                                  main.with_alpha(0.92f));
+        field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 46, Color::rgb8(0xFF, 0xF0, 0xC2));
+    }
+    const Vec2 diamond[4] = {{0, -9}, {9, 0}, {0, 9}, {-9, 0}};
+    list.draw_colored_polygon(diamond, WHITE.with_alpha(0.95f));
+}
+
+void NoteNode::draw_finish_ring(DrawList& list) const {
+    if (state != State::Done) return;
+    const float l = static_cast<float>(_finish_timer / 0.34);
+    if (l >= 1.0f) return;
+    field_draw::circle_outline(list, {0, 0}, 26 + 42 * l, 48, result_color.with_alpha(0.55f * (1 - l)), 2.0f);
+}
+
+void NoteNode::draw_hold(DrawList& list, float t) const {
+    using field_draw::grow;
+    using field_draw::rounded_bar;
+    const int level = style_rank(style_mode);
+    const float half = shape_mode == SHAPE_SQUARE ? 30.0f : shape_mode == SHAPE_STAR ? 25.0f : 22.0f;
+    const float body = static_cast<float>(std::clamp(54.0 + 168.0 * duration, 82.0, 320.0));
+    const float v = body * static_cast<float>(std::max(1.0 - progress, 0.08));
+    const Color c = main_color();
+    const Rect2 bar{{-half, -v}, {2 * half, v}};
+    if (level >= 2) rounded_bar(list, grow(bar, 6), 4, c.with_alpha(0.14f));
+    rounded_bar(list, grow(bar, 2), 3, DEEP.with_alpha(0.92f));
+    rounded_bar(list, bar, 2.5f, c.with_alpha(0.9f));
+    if (level >= 1) rounded_bar(list, grow(bar, -7), 1.5f, c.lerp(WHITE, 0.62f).with_alpha(0.4f));
+    const Rect2 head{{-half, -14}, {2 * half, 28}};
+    rounded_bar(list, grow(head, 2), 3, DEEP.with_alpha(0.95f));
+    rounded_bar(list, head, 2.5f, c.lerp(WHITE, 0.3f).with_alpha(0.96f));
+    rounded_bar(list, grow(head, -4.5f), 1.5f, c.with_alpha(0.5f));
+    rounded_bar(list, Rect2{{-half, -v}, {2 * half, 3}}, 1, WHITE.with_alpha(0.8f));
+    if (state == State::Active && v > 34) {
+        const float phase = std::fmod(std::max(t, 0.0f), 0.9f) / 0.9f;
+        const float y = -v * phase;
+        rounded_bar(list, Rect2{{-half + 4, y - 3}, {2 * half - 8, 6}}, 2, WHITE.with_alpha(0.3f));
+    }
+}
+
+void NoteNode::draw_trace(DrawList& list, float t) {
+    const size_t n = path_points.size();
+    if (n < 2) return;
+    const int level = style_rank(style_mode);
+    const Color c = accent;
+    list.draw_polyline(path_points, DEEP.with_alpha(0.55f), 30, true);
+    if (level >= 1) list.draw_polyline(path_points, c.with_alpha(0.16f), 22, true);
+    list.draw_polyline(path_points, c.with_alpha(0.88f), 6, true);
+    if (state == State::Active) {
+        const double f = progress * static_cast<double>(n - 1);
+        const size_t i = std::min(static_cast<size_t>(std::floor(f)), n - 1);
+        std::vector<Vec2>& lit = _lit;
+        lit.assign(path_points.begin(), path_points.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        if (i < n - 1) {
+            const FieldPoint p = trace_local_point(progress);
+            lit.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+        }
+        if (lit.size() >= 2) {
+            list.draw_polyline(lit, c.with_alpha(0.28f), 26, true);
+            list.draw_polyline(lit, WHITE.with_alpha(0.92f), 4.2f, true);
+        }
+        const FieldPoint hp = trace_local_point(progress);
+        const Vec2 h{static_cast<float>(hp.x), static_cast<float>(hp.y)};
+        draw_chassis(list, h, c);
+        if (level >= 2) {
+            const int frame = ((static_cast<int>(std::floor(14.0f * t)) % 64) + 64) % 64;
+            const Rect2 cell{{static_cast<float>(frame % 8) * 200.0f, static_cast<float>(frame / 8) * 200.0f},
+                             {200, 200}};
+            field_draw::texture_frame(list, smooth_tex(TEX_FIRE), cell, h, 76, 1.6f * t, c.with_alpha(0.85f));
+        } else {
+            list.draw_circle(h, 30, c.with_alpha(0.32f));
+        }
+        if (level >= 1)
+            field_draw::texture_square(list, smooth_tex(TEX_TRACE), h, 52 * (0.8f + 0.2f * std::sin(10 * t)),
+                                       WHITE.with_alpha(0.9f));
+        field_draw::texture_square(list, smooth_tex(TEX_ORB), h, 26, WHITE.with_alpha(0.95f));
+    }
+    const auto flame = smooth_tex(TEX_TRACE);
+    field_draw::texture_square(list, flame, path_points.front(), 30, c.with_alpha(0.75f));
+    field_draw::texture_square(list, flame, path_points.back(), 26, WHITE.with_alpha(0.45f));
+    field_draw::circle_outline(list, path_points.front(), 19, 40,
+                               c.with_alpha(0.35f + 0.2f * std::sin(6 * t)), 1.6f);
+}
+
+void NoteNode::draw_tag(DrawList& list) const {
+    if (note_type == NoteKind::Trace || !env().desktop()) return;
+    const auto font = env().key_font();
+    const int letter = std::clamp(GameData::lane_key_index(lane_x / LANE_HALF), 0, 8);
+    if (note_type == NoteKind::Hold) {
+        if (!font) return;
+        const float half = shape_mode == SHAPE_SQUARE ? 30.0f : shape_mode == SHAPE_STAR ? 25.0f : 22.0f;
+        const float size = half >= 28 ? 15.0f : 13.0f;
+        draw_key_label(list, font, letter, static_cast<int>(half), {-half, 0.36f * size}, 2 * half, size,
+                       Color{0.01f, 0.05f, 0.07f, 0.92f});
+        return;
+    }
+    const Rect2 box{{-13, 36}, {26, 17}};
+    list.draw_rect(box, Color{0.008f, 0.018f, 0.045f, 0.72f});
+    list.draw_rect(box, WHITE.with_alpha(0.22f), false, 1.0f);
+    if (font) draw_key_label(list, font, letter, 0, {-13, 49}, 26, 13, WHITE.with_alpha(0.95f));
+}
+
+}  // namespace qv

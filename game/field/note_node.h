@@ -1,0 +1,180 @@
+#pragma once
+// The drawn view of one note: its fall towards the line, its body by type, look and shape, the lane-key
+// tag, the glow behind the head and the short finish after a hit or a miss. It judges nothing and
+// keeps no clock: its owner passes the clock, the line's curve and the outcome. Class-wide, it holds
+// the look shared by every view and the two texture caches (smooth copies and white silhouettes)
+// that the judgment line uses too.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/data/chart_note.h"
+#include "game/field/note_part.h"
+#include "game/play/note_view.h"
+#include "platform/core/color.h"
+#include "platform/render/image.h"
+#include "platform/render/node2d.h"
+#include "platform/render/shader_material.h"
+#include "platform/render/sprite2d.h"
+#include "platform/render/texture.h"
+
+namespace qv {
+
+class Font;
+class GameData;
+
+class NoteNode : public Node2D, public NoteView {
+  public:
+    enum class State : uint8_t { Pending, Active, Done };
+
+    static constexpr double LANE_HALF = 480.0;
+    static constexpr double LINE_HALF = 560.0;
+    static constexpr float SHEET_CELL = 96.0f;
+    static constexpr int SHEET_COLS = 5;
+    static constexpr Color DEEP{0.004f, 0.011f, 0.03f, 1.0f};
+    static constexpr Color MISS_COLOR = Color::rgb8(0xFF, 0x5C, 0x7A);
+    static constexpr std::array<std::string_view, 4> HALO_PATHS = {
+        "assets/sprites/judgment/halo_cyan.png", "assets/sprites/judgment/halo_white.png",
+        "assets/sprites/judgment/halo_purple.png", "assets/sprites/judgment/halo_magenta.png"};
+    static constexpr std::array<Color, 4> HALO_TINTS = {
+        Color::rgb8(0x00, 0xF5, 0xD4), Color::rgb8(0xEA, 0xF7, 0xFF), Color::rgb8(0x9B, 0x5D, 0xE5),
+        Color::rgb8(0xF1, 0x5B, 0xB5)};
+    static constexpr std::string_view TEX_ORB = "assets/sprites/notes/skelby_orb.png";
+    static constexpr std::string_view TEX_RING = "assets/sprites/notes/skelby_ring.png";
+    static constexpr std::string_view TEX_STAR = "assets/sprites/notes/skelby_star.png";
+    static constexpr std::string_view TEX_SPARK = "assets/sprites/notes/skelby_spark.png";
+    static constexpr std::string_view TEX_TRACE = "assets/sprites/notes/trace_flame.png";
+    static constexpr std::string_view TEX_SIGIL = "assets/sprites/notes/nocra_teleport_circle.png";
+    static constexpr std::string_view TEX_AURA = "assets/sprites/notes/nocra_inferno_aura.png";
+    static constexpr std::string_view TEX_FIRE = "assets/sprites/notes/nocra_fire_circles.png";
+    static constexpr std::string_view TEX_CFLAME = "assets/sprites/notes/nocra_circleflame_yellow.png";
+    static constexpr std::string_view GLOW_SHADER = "shaders/fx_note_glow";
+    static constexpr std::string_view STYLE_MINIMAL = "极简";
+    static constexpr std::string_view STYLE_STANDARD = "标准";
+    static constexpr std::string_view STYLE_ORNATE = "华丽";
+    static constexpr std::string_view SHAPE_CIRCLE = "圆形";
+    static constexpr std::string_view SHAPE_SQUARE = "方形";
+    static constexpr std::string_view SHAPE_STAR = "星形";
+    static constexpr float GLOW_SCALE = 92.0f / 256.0f;
+
+    // The look shared by every view; a change shows on every live view at its next frame.
+    static inline std::string style_mode{STYLE_STANDARD};
+    static inline std::string shape_mode{SHAPE_CIRCLE};
+    static inline double glow_strength = 1.0;
+    [[nodiscard]] static int style_rank(std::string_view style);  // 0, 1 or 2; anything else 1
+    static void set_look(std::string_view style, std::string_view shape);
+    // Fills GameData's note-look hook (when empty) and applies its current settings at once.
+    static void install_look_hook(GameData& game_data);
+
+    // What the views read from outside; the defaults ask GameData, the UI kit and the process clock.
+    // Tests replace them to freeze the clock or change the mode.
+    struct Env {
+        std::function<double()> fx_scale;  // GameData's effects scale
+        std::function<bool()> desktop;     // key tags show only on the desktop
+        std::function<double()> clock;     // decoration clock, seconds
+        std::function<std::shared_ptr<Font>()> key_font;
+        std::function<Image(std::string_view)> load_image;  // a packaged image, empty when missing
+        std::function<std::shared_ptr<Shader>(std::string_view)> load_shader;
+    };
+    [[nodiscard]] static Env& env();
+    static void reset_env();  // back to the defaults; also empties both texture caches
+
+    // Texture caches: the processed texture per packaged path, or null (a failure is remembered).
+    [[nodiscard]] static std::shared_ptr<Texture> smooth_tex(std::string_view path);
+    [[nodiscard]] static std::shared_ptr<Texture> mask_tex(std::string_view path);
+    static void prebake();
+    // A packaged shader by name ("shaders/fx_note_glow"), loaded once per run, a failure included.
+    [[nodiscard]] static std::shared_ptr<Shader> shared_shader(std::string_view name);
+    [[nodiscard]] static Image silhouette_image(const Image& source);  // the white silhouette rule
+
+    NoteNode();
+    ~NoteNode() override;
+    [[nodiscard]] const char* class_name() const override { return "NoteNode"; }
+
+    // NoteView
+    [[nodiscard]] std::weak_ptr<Object::Life> life_token() const override { return Object::life_token(); }
+    void reset_view() override;
+    void configure(const ChartNote& note, double p_approach_time, double p_approach_dist) override;
+    void set_size_scale(double scale) override { size_scale = scale; }
+    void set_line_half(double half_width) override { line_half = half_width; }
+    [[nodiscard]] bool expired() const override;
+    void update_visual(double now, double curve, double delta) override;
+    void set_active() override;
+    void set_progress(double p) override;
+    void finish_hit(Color color) override;
+    void finish_miss() override;
+    [[nodiscard]] FieldPoint local_position() const override;
+    [[nodiscard]] FieldPoint rest_local() const override;
+    [[nodiscard]] FieldPoint head_global() const override;
+    [[nodiscard]] FieldPoint trace_local_point(double p) const override;
+
+    void finish_hit() { finish_hit(Color{1, 1, 1, 1}); }
+    [[nodiscard]] FieldPoint head_local() const;
+    [[nodiscard]] double curve_y(double x, double curve) const;
+
+    // Fields of the view (read by owners and tests; written through the operations above).
+    NoteKind note_type = NoteKind::Tap;
+    double lane_x = 0.0;
+    double line_y = 0.0;
+    double hit_time = 0.0;
+    double duration = 0.0;
+    int tilt_dir = 1;
+    std::vector<Vec2> path_points;
+    double approach_time = 0.05;
+    double approach_dist = 0.0;
+    State state = State::Pending;
+    double progress = 0.0;
+    double alpha = 0.0;
+    double anim_scale = 1.0;
+    Color accent = type_accent(NoteKind::Tap);
+    double rest_y = 0.0;
+    Color result_color = type_accent(NoteKind::Tap);
+    double line_half = LINE_HALF;
+    double size_scale = 1.0;
+    int halo_index = 0;
+    Color halo_color = HALO_TINTS[0];
+
+    [[nodiscard]] static Color type_accent(NoteKind kind);
+    [[nodiscard]] Sprite2D* glow() const { return _glow; }
+    [[nodiscard]] NotePart* part(NotePart::Layer layer) const { return _parts[static_cast<size_t>(layer)]; }
+    [[nodiscard]] double finish_timer() const { return _finish_timer; }
+    [[nodiscard]] int redraw_count() const { return _redraws; }  // drawing rebuilds asked for so far
+
+    // Called by the view's layers while they record.
+    void draw_layer(NotePart::Layer layer, DrawList& list);
+
+  protected:
+    void _draw(DrawList& list) override;
+
+  private:
+    void redraw();
+    [[nodiscard]] Color main_color() const;
+    [[nodiscard]] bool head_type() const;    // tap, drag, flick: drawn in layers
+    [[nodiscard]] bool takes_clock() const;  // its drawing has details that follow the clock
+    void draw_chassis(DrawList& list, Vec2 c, Color main) const;
+    void draw_pulse(DrawList& list, Color main, float t) const;
+    void draw_hold(DrawList& list, float t) const;
+    void draw_trace(DrawList& list, float t);
+    void draw_finish_ring(DrawList& list) const;
+    void draw_tag(DrawList& list) const;
+    [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color) const;
+
+    double _finish_timer = 0.0;
+    double _active_timer = 0.0;
+    double _drawn_alpha = -1.0;
+    std::string _seen_style;
+    std::string _seen_shape;
+    double _glow_written = -1.0;
+    bool _hidden_pending = true;  // hidden by the approach rule at the last frame
+    int _redraws = 0;
+    Sprite2D* _glow = nullptr;
+    std::array<NotePart*, 3> _parts{};
+    std::shared_ptr<ShaderMaterial> _glow_mat;
+    std::vector<Vec2> _lit;  // the lit part of an active trace, kept between rebuilds
+};
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+#include "game/field/note_part.h"
+
+#include "game/field/note_node.h"
+
+namespace qv {
+
+NotePart::NotePart(NoteNode& owner, Layer layer) : Node2D("NotePart"), _owner(owner), _layer(layer) {
+    set_z_index(1 + static_cast<int>(layer));
+}
+
+void NotePart::_draw(DrawList& list) {
+    _owner.draw_layer(_layer, list);
+}
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+// One animated note in the chosen shape and decoration level, beside the wizard's note-look choices.
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/ui/control.h"
+
+namespace qv {
+
+class NotePreview : public Control {
+  public:
+    NotePreview();
+    [[nodiscard]] const char* class_name() const override { return "NotePreview"; }
+
+    Color accent = Color::rgb8(0x00, 0xF5, 0xD4);
+    std::string shape = "圆形";
+    std::string style = "标准";
+
+    [[nodiscard]] double running_time() const { return _t; }
+    // The body radius at time t for an area of `size`.
+    [[nodiscard]] static float radius_at(Vec2 size, double t);
+
+  protected:
+    void _process(double delta) override;
+    void _draw(DrawList& list) override;
+
+  private:
+    void draw_shape(DrawList& list, Vec2 c, float s, Color color, bool filled) const;
+    double _t = 0.0;
+};
+
+}  // namespace qv

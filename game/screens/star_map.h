@@ -1,0 +1,159 @@
+#pragma once
+// StarMap: the drawn map of the songs behind the menu. Every song is a node on a dashed path; the
+// selected node is ringed and a selection change sends a light from the old node to the new one. A
+// left press on a node asks for that song (`sector_selected`); the owner decides and calls
+// `set_selected`. Decorative stars (most baked once into a texture), a faint grid, path lights and a
+// comet move on the map's own clock; redraws are capped at about 60 per second.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/color.h"
+#include "platform/core/vec2.h"
+#include "platform/render/image.h"
+#include "platform/scene/signal.h"
+#include "platform/text/text_paragraph.h"
+#include "platform/ui/control.h"
+
+namespace qv {
+
+class Font;
+class Texture;
+
+// One decorative star; `p` is a fraction of the map's size (x only over the left 62 %).
+struct MapStar {
+    Vec2 p;
+    float a = 0.0f;   // peak opacity
+    float r = 0.0f;   // radius at design scale
+    float ph = 0.0f;  // twinkle phase
+    float sp = 0.0f;  // twinkle rate, radians per second
+};
+
+// What a node shows, read once from the catalogue and cached until the settings or records change.
+struct NodeInfo {
+    Color accent{1, 1, 1, 1};
+    std::string rank;
+    Color rank_color{1, 1, 1, 0.25f};
+    std::string number;
+    std::string sector;
+    std::string label;
+};
+
+// The vertical range node rows are mapped into.
+struct MapBand {
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+class StarMap : public Control {
+  public:
+    static constexpr std::array<Vec2, 8> NODE_POINTS = {
+        {{214, 432}, {330, 566}, {440, 468}, {568, 620}, {686, 512}, {796, 648}, {912, 548}, {1030, 432}}};
+    static constexpr int MIN_NODES = 8;
+    static constexpr int STAR_COUNT = 64;
+    static constexpr int TWINKLE_COUNT = 20;
+    static constexpr int STAR_TEX_WIDTH = 960;
+    static constexpr int STAR_TEX_HEIGHT = 540;
+    static constexpr uint64_t STAR_SEED = 20261024;
+    static constexpr float HOVER_RADIUS = 54.0f;
+    static constexpr float PRESS_RADIUS = 60.0f;
+    static constexpr double REDRAW_STEP = 1.0 / 60.0;
+
+    StarMap();
+    ~StarMap() override;
+    [[nodiscard]] const char* class_name() const override { return "StarMap"; }
+
+    int selected_index = 0;
+    float content_inset_right = 0.0f;   // kept free at the right edge for the song card
+    float content_bottom_limit = 0.0f;  // > 0: the node band ends 40 px above it
+
+    Signal<int> sector_selected;
+
+    void set_selected(int index, bool animate = true);
+
+    // Layout (pure arithmetic, also used by the owner's tests)
+    [[nodiscard]] static MapBand band_for(float height, bool touch, float bottom_limit);
+    [[nodiscard]] static float band_y(const MapBand& band, float design_y);
+    // Node positions before the bob and the hover lift.
+    static void layout_for(int count, Vec2 size, float inset_right, const MapBand& band,
+                           std::vector<Vec2>& out);
+    [[nodiscard]] static float design_scale_for(Vec2 size, bool touch);
+
+    [[nodiscard]] int node_count() const { return _count; }
+    [[nodiscard]] bool touch_mode() const;
+    [[nodiscard]] float design_scale() const { return design_scale_for(size(), touch_mode()); }
+    [[nodiscard]] MapBand band() const { return band_for(size().y, touch_mode(), content_bottom_limit); }
+    void node_layout(std::vector<Vec2>& out) const;
+    [[nodiscard]] Vec2 project(Vec2 design_point, int index) const;
+    void projected_nodes(std::vector<Vec2>& out) const;
+    // The first node, in index order, whose projected position lies within radius x scale of `local`.
+    [[nodiscard]] int node_at(Vec2 local, float radius) const;
+
+    // State, for the owner and tests
+    [[nodiscard]] double elapsed() const { return _t; }
+    [[nodiscard]] int hovered() const { return _hovered; }
+    [[nodiscard]] float hover_glow(int index) const;
+    [[nodiscard]] int travel_from() const { return _travel_from; }
+    [[nodiscard]] float travel_t() const { return _travel_t; }
+    [[nodiscard]] float select_flash() const { return _select_flash; }
+    [[nodiscard]] const std::vector<MapStar>& stars() const { return _stars; }
+    [[nodiscard]] const Image& star_image() const { return _star_image; }
+    [[nodiscard]] const std::shared_ptr<Texture>& star_texture() const { return _star_tex; }
+    [[nodiscard]] const std::vector<NodeInfo>& node_infos() const { return _node_info; }
+    [[nodiscard]] NodeInfo node_info(int index) const;  // a neutral record outside the list
+    [[nodiscard]] uint64_t redraw_requests() const { return _redraw_requests; }
+    [[nodiscard]] int star_bakes() const { return _star_bakes; }
+
+    // The stars that the seed gives, and their baked picture (the same on every run).
+    [[nodiscard]] static std::vector<MapStar> make_stars();
+    [[nodiscard]] static Image bake_stars(const std::vector<MapStar>& stars);
+
+    [[nodiscard]] CursorShape get_cursor_shape(Vec2 local) const override;
+    void request_redraw();
+
+  protected:
+    void _enter_tree() override;
+    void _process(double delta) override;
+    void _draw(DrawList& list) override;
+    void _gui_input(const InputEvent& event) override;
+
+  private:
+    void rebuild_node_info();
+    void draw_path(DrawList& list, float s);
+    void draw_travel(DrawList& list, float s);
+    void draw_node_shapes(DrawList& list, int i, Vec2 p, float s);
+    void draw_node_texts(DrawList& list, int i, Vec2 p, float s, bool touch);
+    [[nodiscard]] Color accent_of(int index) const;
+
+    int _count = MIN_NODES;
+    double _t = 0.0;
+    int _hovered = -1;
+    std::vector<float> _hover_glow;
+    int _travel_from = -1;
+    float _travel_t = 1.0f;
+    float _select_flash = 0.0f;
+    double _redraw_accum = 0.0;
+    uint64_t _redraw_requests = 0;
+    bool _created = false;
+    int _star_bakes = 0;
+    std::vector<MapStar> _stars;
+    Image _star_image;
+    std::shared_ptr<Texture> _star_tex;
+    std::vector<NodeInfo> _node_info;
+    // Shaped node texts, kept between redraws: a text is shaped again only when it, its font or its
+    // size change.
+    struct NodeText {
+        TextParagraph rank, number, sector, label;
+    };
+    void draw_text(DrawList& list, TextParagraph& para, const std::shared_ptr<Font>& font,
+                   std::string_view text, float left, float baseline, float width, float size, Color color);
+    std::vector<NodeText> _texts;
+    std::shared_ptr<Font> _display_font, _ui_font;  // alive while the paragraphs point at them
+    // Per-draw scratch, kept so a redraw allocates nothing.
+    std::vector<Vec2> _design;
+    std::vector<Vec2> _points;
+};
+
+}  // namespace qv

@@ -1,0 +1,450 @@
+// The play screen's life: the ten-frame build and its signals, freeing it part way, settings during
+// the build, the analyzer on the Music bus, pause and focus rules, the back request, exits that
+// happen once, next song, the end of song with its results and saving, and teardown.
+#include "game/screens/game_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/screens/achievement_toast.h"
+#include "game/screens/pause_overlay.h"
+#include "game/screens/results_panel.h"
+#include "game/ui_kit/quorvale_button.h"
+#include "platform/audio/audio_effect_spectrum_analyzer.h"
+#include "platform/input/key.h"
+#include "platform/ui/label.h"
+#include "screen_fixture.h"
+
+namespace qv {
+namespace {
+
+class GameScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!h.has_songs()) GTEST_SKIP() << "generated charts not built";
+        h.select("quorvale_drift", "EZ");
+    }
+    GameScreen* open(GameScreen::Options o = {}) {
+        GameScreen* s = h.open(o);
+        s->ready_to_play.connect_unowned([this] { ++ready; });
+        s->exit_to_menu.connect_unowned([this] { ++menus; });
+        s->retry_requested.connect_unowned([this](const std::string& d) { retries.push_back(d); });
+        return s;
+    }
+    [[nodiscard]] int music_effects() const {
+        const int bus = h.audio->get_bus_index("Music");
+        return bus < 0 ? -1 : h.audio->get_bus_effect_count(bus);
+    }
+    test::ScreenHarness h;
+    int ready = 0;
+    int menus = 0;
+    std::vector<std::string> retries;
+};
+
+TEST_F(GameScreenTest, ReadyExactlyTenFramesAfterCreation) {
+    GameScreen* s = open();
+    EXPECT_TRUE(s->is_building());
+    for (int frame = 0; frame < 10; ++frame) {
+        h.frames(1);
+        EXPECT_EQ(ready, 0) << "frame " << frame;
+        EXPECT_TRUE(s->is_building());
+        EXPECT_EQ(s->build_step(), frame + 1);
+    }
+    h.frames(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_FALSE(s->is_building());
+    h.frames(5);
+    EXPECT_EQ(ready, 1);
+}
+
+TEST_F(GameScreenTest, FreedAtStepFourNothingFollowsAndTheBusesAreAsBefore) {
+    const int effects = music_effects();
+    GameScreen* s = open();
+    h.frames(4);
+    ASSERT_EQ(s->build_step(), 4);
+    h.host->remove_child(s);
+    h.frames(20);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(music_effects(), effects);
+}
+
+TEST_F(GameScreenTest, TheAnalyzerIsAddedForThePlayAndRemovedByIdentity) {
+    const int before = music_effects();
+    ASSERT_GE(before, 0);
+    GameScreen* s = open();
+    h.build(s);
+    EXPECT_TRUE(s->analyzer_added());
+    EXPECT_EQ(music_effects(), before + 1);
+    // Someone puts an effect in front of ours meanwhile: the removal still takes ours.
+    const int bus = h.audio->get_bus_index("Music");
+    auto other = std::make_shared<AudioEffectSpectrumAnalyzer>();
+    h.audio->add_bus_effect(bus, other, 0);
+    h.host->remove_child(s);
+    EXPECT_EQ(music_effects(), before + 1);
+    EXPECT_EQ(h.audio->get_bus_effect(bus, 0).get(), other.get());
+    h.audio->remove_bus_effect(bus, other.get());
+    EXPECT_EQ(music_effects(), before);
+}
+
+TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
+    GameScreen* s = open();
+    h.frames(3);
+    const double speed = s->field().config().note_speed;
+    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.build(s);
+    EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
+    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
+}
+
+TEST_F(GameScreenTest, PauseKeepsTheClockAndNothingIsJudgedMeanwhile) {
+    GameScreen* s = open();
+    h.build(s);
+    h.run_to(s, 30.0);
+    const double at = s->song_time();
+    const int resolved = s->loop()->tally().count(0) + s->loop()->tally().count(3);
+    s->_set_paused(true);
+    EXPECT_TRUE(s->pause_overlay()->is_visible());
+    h.frames(600);  // 10 s
+    EXPECT_DOUBLE_EQ(s->song_time(), at);
+    EXPECT_EQ(s->loop()->tally().count(0) + s->loop()->tally().count(3), resolved);
+    s->_set_paused(false);
+    h.frames(1);
+    EXPECT_GT(s->song_time(), at);
+    EXPECT_LT(s->song_time(), at + 0.05);
+}
+
+TEST_F(GameScreenTest, FocusLossPausesOnlyWhenItShould) {
+    struct Case {
+        const char* name;
+        double at;
+        bool autoplay;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"at 0.3 s", 0.3, false, false},
+        {"at 5 s", 5.0, false, true},
+        {"in automatic play", 5.0, true, false},
+    };
+    for (const Case& c : cases) {
+        GameScreen::Options o;
+        o.autoplay = c.autoplay;
+        GameScreen* s = open(o);
+        h.build(s);
+        h.run_to(s, c.at);
+        s->_on_focus_lost();
+        EXPECT_EQ(s->paused(), c.pauses) << c.name;
+        h.host->remove_child(s);
+    }
+}
+
+TEST_F(GameScreenTest, BackTwicePausesThenResumes) {
+    GameScreen* s = open();
+    h.build(s);
+    h.run_to(s, 3.0);
+    EXPECT_TRUE(s->handle_back());
+    EXPECT_TRUE(s->paused());
+    EXPECT_TRUE(s->handle_back());
+    EXPECT_FALSE(s->paused());
+}
+
+TEST_F(GameScreenTest, EscapeTogglesThePause) {
+    GameScreen* s = open();
+    h.build(s);
+    h.run_to(s, 3.0);
+    h.key(Key::ESCAPE);
+    h.frames(1);
+    EXPECT_TRUE(s->paused());
+    h.key(Key::ESCAPE, false);
+    h.key(Key::ESCAPE);
+    h.frames(1);
+    EXPECT_FALSE(s->paused());
+}
+
+TEST_F(GameScreenTest, BackWithTheGuideOpenClosesTheGuideFirst) {
+    GameScreen* s = open();
+    h.build(s);
+    h.run_to(s, 3.0);
+    s->_set_paused(true);
+    s->_open_tutorial();
+    s->_open_tutorial();  // a second press is ignored
+    ASSERT_NE(s->tutorial(), nullptr);
+    int guides = 0;
+    for (const auto& c : s->children())
+        if (c->class_name() == std::string("TutorialModal")) ++guides;
+    EXPECT_EQ(guides, 1);
+    EXPECT_TRUE(s->handle_back());
+    EXPECT_TRUE(s->paused());
+    h.frames(20);  // its 0.14 s outro
+    EXPECT_EQ(s->tutorial(), nullptr);
+    EXPECT_TRUE(s->pause_overlay()->is_visible());
+    EXPECT_TRUE(s->pause_overlay()->resume_button()->has_focus());
+}
+
+TEST_F(GameScreenTest, EachExitHappensOnce) {
+    struct Case {
+        const char* name;
+        void (*first)(GameScreen*);
+        void (*second)(GameScreen*);
+        int menus;
+        int retries;
+    };
+    const Case cases[] = {
+        {"restart twice", [](GameScreen* s) { s->_request_retry(); },
+         [](GameScreen* s) { s->_request_retry(); }, 0, 1},
+        {"menu then restart", [](GameScreen* s) { s->_request_menu(); },
+         [](GameScreen* s) { s->_request_retry(); }, 1, 0},
+        {"next then menu", [](GameScreen* s) { s->_request_next(); },
+         [](GameScreen* s) { s->_request_menu(); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        menus = 0;
+        retries.clear();
+        h.select("quorvale_drift", "EZ");
+        GameScreen* s = open();
+        h.build(s);
+        h.run_to(s, 2.0);
+        s->_set_paused(true);
+        c.first(s);
+        c.second(s);
+        EXPECT_TRUE(s->handle_back());  // swallowed: the exit is under way
+        EXPECT_EQ(menus, c.menus) << c.name;
+        EXPECT_EQ(static_cast<int>(retries.size()), c.retries) << c.name;
+        EXPECT_TRUE(s->finished()) << c.name;
+        h.host->remove_child(s);
+    }
+}
+
+TEST_F(GameScreenTest, NextSongWrapsToTheFirstAndFallsBackToItsFirstDifficulty) {
+    GameData& gd = *h.services.game_data;
+    const int last = gd.song_count() - 1;
+    gd.select_song(last, false);
+    gd.select_difficulty("IN");
+    GameScreen* s = open();
+    h.build(s);
+    s->_request_next();
+    EXPECT_EQ(gd.selected_song(), 0);
+    ASSERT_EQ(retries.size(), 1u);
+    EXPECT_EQ(retries[0], gd.selected_difficulty());
+    EXPECT_NE(gd.chart().difficulty(retries[0]), nullptr);
+}
+
+TEST_F(GameScreenTest, PureAutoplayEndsWithLambdaAndAMillionAndSavesNothing) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to_end(s);
+    EXPECT_TRUE(s->ending());
+    EXPECT_FALSE(s->results_shown());
+    h.frames(60);  // 1.0 s: not yet
+    EXPECT_FALSE(s->results_shown());
+    h.frames(6);
+    ASSERT_TRUE(s->results_shown());
+    EXPECT_EQ(s->result().score, 1000000);
+    EXPECT_EQ(s->result().rank, "Λ");
+    EXPECT_TRUE(s->result().ap);
+    EXPECT_FALSE(s->is_record());
+    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    EXPECT_TRUE(h.services.game_data->achievements().empty());
+    EXPECT_EQ(s->toast(), nullptr);
+    EXPECT_TRUE(s->results()->presented());
+    EXPECT_TRUE(s->handle_back());  // after the results: to the star map
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    o.capture_shot = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    EXPECT_FALSE(s->hud()->autoplay_badge()->is_visible());
+    EXPECT_FALSE(s->hud()->tilt_gauge()->is_visible());
+    h.run_to_end(s);
+    h.frames(70);
+    ASSERT_TRUE(s->results_shown());
+    EXPECT_TRUE(s->is_record());
+    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 1000000);
+    ASSERT_NE(s->toast(), nullptr);
+    EXPECT_TRUE(s->toast()->showing());
+}
+
+TEST_F(GameScreenTest, AMissedPlayIsNoFullComboAndBackDuringTheWaitDoesNothing) {
+    GameScreen* s = open();
+    h.build(s);
+    h.run_to_end(s);
+    ASSERT_TRUE(s->ending());
+    EXPECT_TRUE(s->handle_back());
+    EXPECT_FALSE(s->paused());
+    EXPECT_EQ(menus, 0);
+    h.frames(70);
+    ASSERT_TRUE(s->results_shown());
+    EXPECT_FALSE(s->result().fc);
+    EXPECT_EQ(s->result().rank, "D");
+    EXPECT_EQ(s->result().score, 0);
+}
+
+TEST_F(GameScreenTest, FreedDuringTheWaitShowsNoResultsAndLeavesNothingBehind) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    o.capture_shot = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to_end(s);
+    ASSERT_TRUE(s->ending());
+    std::unique_ptr<Node> owned = h.host->remove_child(s);
+    h.frames(120);
+    EXPECT_FALSE(s->results_shown());
+    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    owned.reset();
+    h.frames(120);  // any timer left over would touch freed memory here (ASan)
+}
+
+TEST_F(GameScreenTest, FreedWhileAToastShowsLeavesNothingBehind) {
+    const int effects = music_effects();
+    GameScreen::Options o;
+    o.autoplay = true;
+    o.capture_shot = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to_end(s);
+    h.frames(70);
+    ASSERT_NE(s->toast(), nullptr);
+    ASSERT_TRUE(s->toast()->showing());
+    h.host->remove_child(s);  // freed with its toast, the results' count-up and their tweens
+    EXPECT_EQ(music_effects(), effects);
+    h.frames(60 * 14);  // past every card's time: nothing fires into freed memory (ASan)
+    EXPECT_EQ(h.host->child_count(), 0);
+}
+
+TEST_F(GameScreenTest, ALanguageChangeInAPauseRetranslatesAtOnceAndTheResultsFollowIt) {
+    h.services.locale->set_language("zh", false);
+    GameScreen::Options o;
+    o.autoplay = true;
+    o.capture_shot = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    ASSERT_NE(s->results(), nullptr);  // prewarmed in Chinese
+    EXPECT_EQ(s->pause_overlay()->resume_button()->text(), "继续演奏");
+    h.run_to(s, 5.0);
+    s->_set_paused(true);
+    h.services.locale->set_language("en", false);
+    EXPECT_EQ(s->pause_overlay()->resume_button()->text(), "Resume");
+    EXPECT_NE(s->hud()->info_label()->text().find("SPEED"), std::string::npos)
+        << s->hud()->info_label()->text();
+    EXPECT_EQ(s->results(), nullptr);  // to be built again in English
+    s->_set_paused(false);
+    h.run_to_end(s);
+    h.frames(70);
+    ASSERT_TRUE(s->results_shown());
+    ASSERT_FALSE(s->results()->buttons().empty());
+    EXPECT_EQ(s->results()->buttons()[0]->text(), "Play again");
+}
+
+TEST_F(GameScreenTest, APlayLeftBeforeItsResultsIsNotSaved) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    o.capture_shot = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to_end(s);
+    s->_request_retry();
+    h.frames(120);
+    EXPECT_FALSE(s->results_shown());
+    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    EXPECT_EQ(retries.size(), 1u);
+}
+
+TEST_F(GameScreenTest, ResultsKeysChooseOnceAfterTheCountUp) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to_end(s);
+    h.frames(66);
+    ASSERT_TRUE(s->results_shown());
+    h.key(Key::ENTER);
+    h.frames(1);
+    EXPECT_TRUE(retries.empty());  // locked during the count-up
+    h.key(Key::ENTER, false);
+    h.frames(120);
+    h.key('N');
+    h.frames(1);
+    h.key('N', false);
+    h.key(Key::ESCAPE);
+    h.frames(1);
+    EXPECT_EQ(retries.size(), 1u);
+    EXPECT_EQ(menus, 0);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(GameScreenTest, PerfLogsEveryBuildStepAndTheMelodyLine) {
+    LogCapture log;
+    GameScreen::Options o;
+    o.perf = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    int steps = 0;
+    for (const LogCapture::Entry& e : log.entries())
+        if (e.level == LogLevel::Warning && e.message.rfind("BUILD step=", 0) == 0 && e.message.size() > 13 &&
+            e.message.substr(e.message.size() - 2) == "ms")
+            ++steps;
+    EXPECT_EQ(steps, 10);
+    EXPECT_TRUE(log.contains("MELODY song="));
+}
+
+TEST_F(GameScreenTest, RecordModeLogsTheMusicStartAndFlashesMagenta) {
+    LogCapture log;
+    GameScreen::Options o;
+    o.record_mode = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    EXPECT_TRUE(log.contains("QV_SONG_T0="));
+    EXPECT_NE(s->find_child("SyncFlash"), nullptr);
+    h.frames(15);  // 0.25 s
+    EXPECT_EQ(s->find_child("SyncFlash"), nullptr);
+}
+
+TEST(GameScreenTouchTest, TheTouchPadsComeFromTheDisplaysSafeArea) {
+    test::ScreenHarness h({}, {1920, 1080}, {"--mobile-layout"});
+    if (!h.has_songs()) GTEST_SKIP() << "generated charts not built";
+    h.select("quorvale_drift", "EZ");
+    // A notch cuts 40 px off the left of the window.
+    struct Restore {
+        ~Restore() { GameScreen::display_rects = nullptr; }
+    } restore;
+    GameScreen::display_rects = [] {
+        return GameScreen::DisplayRects{{{0, 0}, {1920, 1080}}, {{40, 0}, {1880, 1080}}};
+    };
+    GameScreen* s = h.open();
+    h.build(s);
+    ASSERT_NE(s->hud(), nullptr);
+    EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 58.0f);
+    EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().y, 186.0f + 12.0f);
+    // Without the display's report the whole window is safe: the fixed margins alone.
+    GameScreen::display_rects = nullptr;
+    s->resized.emit();
+    EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 18.0f);
+}
+
+TEST(PlayFieldSlotsTest, ALineCountOfZeroStillPlaysOnOneLine) {
+    SongChart song;
+    DifficultyChart d;
+    d.lines = 0;
+    song.difficulties.push_back({"HD", d});
+    PlayField field{PlayConfig{}};
+    field.begin(song, "HD");
+    EXPECT_EQ(field.max_slots(), 1);
+    d.lines = 7;
+    song.difficulties[0].second = d;
+    field.begin(song, "HD");
+    EXPECT_EQ(field.max_slots(), 3);
+}
+
+}  // namespace
+}  // namespace qv

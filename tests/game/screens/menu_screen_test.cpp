@@ -1,0 +1,426 @@
+#include "game/screens/menu_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "game/screens/menu_fixture.h"
+#include "game/ui_kit/quorvale_button.h"
+#include "platform/render/shader_material.h"
+#include "platform/ui/texture_rect.h"
+
+namespace qv {
+namespace {
+
+using P = MenuScreenProbe;
+using test::MenuWorld;
+using test::SongSpec;
+
+std::vector<std::string> card_keys(MenuScreen& m) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < P::diff_row(m)->child_count(); ++i)
+        keys.push_back(P::diff_row(m)->child(i)->get_meta("diff_key").as_string());
+    return keys;
+}
+
+Label* find_label(Node* root, std::string_view name) {
+    Label* found = nullptr;
+    root->walk([&](Node& n) {
+        if (!found && n.name() == name) found = n.as<Label>();
+    });
+    return found;
+}
+
+bool has_text(Node* root, std::string_view text) {
+    bool found = false;
+    root->walk([&](Node& n) {
+        if (auto* l = n.as<Label>(); l && l->text() == text) found = true;
+    });
+    return found;
+}
+
+TEST(MenuScreenBuild, ArchiveBarCountsClearedSongs) {
+    MenuWorld w(25);
+    for (int i : {2, 5, 9}) w.data->save_best("EZ", w.result(500000, 80.0), i);
+    w.data->save_best("HD", w.result(0, 0.0), 11);  // a score of 0 clears nothing
+    MenuScreen& m = *w.open_menu();
+    EXPECT_EQ(P::archive_label(m)->text(), "03 / 25 CLEARED");
+    EXPECT_NEAR(P::archive_fill(m)->size().x, 302.0f * 3 / 25, 0.01f);
+    EXPECT_EQ(P::index_label(m)->text(), "01 / 25");
+    EXPECT_EQ(P::title(m)->text(), "Song 0");
+    EXPECT_EQ(P::map(m)->selected_index, 0);
+    EXPECT_TRUE(P::start_btn(m)->has_focus());
+}
+
+TEST(MenuScreenBuild, EmptyCatalogueStillBuilds) {
+    MenuWorld w(0);
+    MenuScreen& m = *w.open_menu();
+    EXPECT_EQ(P::difficulty(m), "HD");
+    EXPECT_EQ(P::index_label(m)->text(), "01 / 01");
+    EXPECT_EQ(P::archive_label(m)->text(), "00 / 01 CLEARED");
+    EXPECT_EQ(P::archive_fill(m)->size().x, 0.0f);
+    EXPECT_EQ(P::title(m)->text(), w.services.locale->t("menu.brand"));
+    EXPECT_EQ(card_keys(m), (std::vector<std::string>{"EZ", "HD", "IN"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(find_label(P::diff_row(m)->child(i), "DiffLevel")->text(), "0.0");
+    ASSERT_EQ(P::tiles(m).size(), 1u);
+    RailTile* tile = P::tiles(m)[0];
+    EXPECT_TRUE(has_text(tile, "01"));
+    EXPECT_TRUE(has_text(tile, "·"));
+    EXPECT_TRUE(has_text(tile, "--"));
+    // Choosing a card changes only the screen's own difficulty.
+    P::select_difficulty(m, "IN");
+    EXPECT_EQ(P::difficulty(m), "IN");
+}
+
+TEST(MenuScreenTexts, ChapterHeadlineTable) {
+    struct Case {
+        std::string lang, chapter, expected;
+    } cases[] = {
+        {"zh", "Neon Rim // the first crossing ", "SECTOR 01 · Nebula 0  ·  the first crossing"},
+        {"mixed", "A // B // C", "SECTOR 01 · Nebula 0  ·  B"},
+        {"zh", "no separator", "SECTOR 01 · Nebula 0"},
+        {"en", "Neon Rim // the first crossing", "SECTOR 01 · Nebula 0"},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w(2, {1920, 1080}, false, c.lang, {SongSpec{c.chapter, ""}});
+        MenuScreen& m = *w.open_menu();
+        EXPECT_EQ(P::sector_label(m)->text(), c.expected) << c.lang << " / " << c.chapter;
+    }
+}
+
+TEST(MenuScreenSelection, StepsWrapAndTheScreenFollowsThroughSongChanged) {
+    MenuWorld w(25);
+    MenuScreen& m = *w.open_menu();
+    std::vector<int> changes;
+    w.data->song_changed.connect_unowned([&](int i) { changes.push_back(i); });
+    P::step_song(m, -1);
+    EXPECT_EQ(w.data->selected_song(), 24);
+    EXPECT_EQ(P::index_label(m)->text(), "25 / 25");
+    EXPECT_EQ(P::map(m)->selected_index, 24);
+    EXPECT_EQ(P::map(m)->travel_from(), 0);
+    P::step_song(m, +1);
+    EXPECT_EQ(w.data->selected_song(), 0);
+    w.data->select_song(6);
+    EXPECT_EQ(P::index_label(m)->text(), "07 / 25");
+    EXPECT_EQ(P::accent(m).to_rgba8(), w.data->song_accent().to_rgba8());
+    EXPECT_EQ(changes, (std::vector<int>{24, 0, 6}));
+    // The selected song again, from the map or the rail: nothing.
+    P::map(m)->sector_selected.emit(6);
+    P::select_from_rail(m, 6);
+    EXPECT_EQ(changes.size(), 3u);
+}
+
+TEST(MenuScreenSelection, APressOnANodePastTheLastSongWrapsIntoTheCatalogue) {
+    MenuWorld w(3);
+    MenuScreen& m = *w.open_menu();
+    w.frames(30);
+    ASSERT_EQ(P::map(m)->node_count(), 8);
+    std::vector<int> asked;
+    P::map(m)->sector_selected.connect_unowned([&](int i) { asked.push_back(i); });
+    std::vector<Vec2> nodes;
+    P::map(m)->projected_nodes(nodes);
+    w.click_at(P::map(m)->to_global(nodes[4]));
+    EXPECT_EQ(asked, std::vector<int>{4});
+    EXPECT_EQ(w.data->selected_song(), 1);  // 4 wraps over three songs
+    EXPECT_EQ(P::map(m)->selected_index, 1);
+    EXPECT_EQ(P::index_label(m)->text(), "02 / 03");
+}
+
+TEST(MenuScreenSelection, ASongWithoutTheDifficultyFallsBackToItsFirstKey) {
+    const std::string only_in =
+        R"("IN": {"level": 12, "notes": [{"t": 1}, {"t": 2}, {"t": 3}, {"t": 4}]}, "SP": {"level": 14, "notes": [{"t": 1}]})";
+    MenuWorld w(3, {1920, 1080}, false, "en", {SongSpec{}, SongSpec{"", only_in}});
+    w.data->save_best("IN", w.result(912345, 97.25, true, false, "S"), 1);
+    MenuScreen& m = *w.open_menu();
+    P::select_difficulty(m, "HD");
+    ASSERT_EQ(P::difficulty(m), "HD");
+    w.data->select_song(1);
+    EXPECT_EQ(P::difficulty(m), "IN");
+    EXPECT_EQ(card_keys(m), (std::vector<std::string>{"IN", "SP"}));
+    EXPECT_EQ(P::notes(m)->text(), "4");
+    EXPECT_EQ(P::level(m)->text(), "Lv 12.0");
+    EXPECT_TRUE(has_text(P::best_panel(m), "0912345   97.25%"));
+    EXPECT_TRUE(has_text(P::diff_row(m), "S  97.25%"));
+    // A key beyond the three standard ones gets the "ring" glyph, like "HD"; "IN" its own.
+    auto glyph_of = [&](int card) {
+        TextureRect* g = nullptr;
+        P::diff_row(m)->child(card)->walk([&](Node& n) {
+            if (n.has_meta("diff_glyph")) g = n.as<TextureRect>();
+        });
+        return g ? g->texture() : nullptr;
+    };
+    ASSERT_NE(glyph_of(0), nullptr);
+    EXPECT_EQ(glyph_of(0), w.kit->icon("falling-star"));
+    EXPECT_EQ(glyph_of(1), w.kit->icon("ring"));
+}
+
+TEST(MenuScreenSelection, ADifficultyCardFreedInItsOwnPressIsDetachedAtOnce) {
+    MenuWorld w(3);
+    MenuScreen& m = *w.open_menu();
+    Node* old_card = P::diff_row(m)->child(2);
+    ASSERT_EQ(old_card->get_meta("diff_key").as_string(), "IN");
+    WeakRef<Node> weak(old_card);
+    w.click_at(MenuWorld::center_of(static_cast<Control*>(old_card)));
+    EXPECT_EQ(P::difficulty(m), "IN");
+    EXPECT_EQ(w.data->selected_difficulty(), "IN");
+    ASSERT_TRUE(weak.valid()) << "kept alive until the end of the frame";
+    EXPECT_EQ(old_card->parent(), nullptr);
+    EXPECT_EQ(card_keys(m), (std::vector<std::string>{"EZ", "HD", "IN"}));
+    w.frames(1);
+    EXPECT_FALSE(weak.valid());
+    // Pressing the selected card again does nothing.
+    Node* now = P::diff_row(m)->child(2);
+    w.click_at(MenuWorld::center_of(static_cast<Control*>(now)));
+    EXPECT_EQ(now->parent(), P::diff_row(m));
+}
+
+TEST(MenuScreenStart, StartingRefusesEverySelectionUntilCancelled) {
+    MenuWorld w(5);
+    MenuScreen& m = *w.open_menu();
+    P::select_difficulty(m, "HD");
+    w.frames(1);  // the rebuilt cards move Start
+    w.click_at(MenuWorld::center_of(P::start_btn(m)));
+    ASSERT_EQ(w.starts, std::vector<std::string>{"HD"});
+    EXPECT_TRUE(P::start_btn(m)->is_disabled());
+    EXPECT_EQ(P::start_btn(m)->text(), w.services.locale->t("menu.loading"));
+    P::step_song(m, 1);
+    P::select_from_rail(m, 3);
+    P::map(m)->sector_selected.emit(2);
+    P::select_difficulty(m, "EZ");
+    EXPECT_EQ(w.data->selected_song(), 0);
+    EXPECT_EQ(P::difficulty(m), "HD");
+    w.data->select_song(4);  // a song change that still arrives is ignored
+    EXPECT_EQ(P::index_label(m)->text(), "01 / 05");
+    P::start(m);
+    EXPECT_EQ(w.starts.size(), 1u);
+    m.cancel_start();
+    EXPECT_FALSE(P::start_btn(m)->is_disabled());
+    EXPECT_EQ(P::start_btn(m)->text(), "PLAY");
+    EXPECT_TRUE(P::start_btn(m)->has_focus());
+    EXPECT_FALSE(m.handle_back());
+}
+
+TEST(MenuScreenBest, RecordsShowApOverFcAndZeroAsNotPlayed) {
+    struct Case {
+        PlayResult rec;
+        bool played;
+        std::string badge;
+    };
+    MenuWorld probe(1);
+    const Case cases[] = {{probe.result(1000000, 100.0, true, true, "Λ"), true, "AP"},
+                          {probe.result(950000, 98.5, true, false, "S"), true, "FC"},
+                          {probe.result(700000, 85.0, false, false, "B"), true, ""},
+                          {probe.result(0, 0.0), false, ""}};
+    for (const Case& c : cases) {
+        MenuWorld w(2);
+        w.data->save_best("HD", c.rec, 0);
+        MenuScreen& m = *w.open_menu();
+        P::select_difficulty(m, "HD");
+        Label* badge = find_label(P::best_panel(m), "BestBadge");
+        EXPECT_EQ(badge ? badge->text() : std::string(), c.badge) << c.rec.score;
+        const std::string not_played = w.services.locale->t("common.not_played");
+        EXPECT_EQ(has_text(P::best_panel(m), not_played), !c.played) << c.rec.score;
+        EXPECT_EQ(has_text(P::diff_row(m), not_played), true);  // EZ and IN have no record
+        if (c.played) {
+            EXPECT_TRUE(has_text(P::best_panel(m), format_text("MAX COMBO %d", 321)));
+        }
+    }
+}
+
+TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothing) {
+    MenuWorld w(6);
+    MenuScreen& m = *w.open_menu();
+    w.data->select_song(2);
+    w.frames(40);
+    const int glides = P::glides(m);
+    w.data->set_setting("music_volume", 0.5);
+    w.frames(1);
+    EXPECT_EQ(P::glides(m), glides) << "a settings change that keeps the accent changes nothing";
+    const uint32_t song_accent = P::accent(m).to_rgba8();
+    auto title_end = [&] {
+        const auto& mat = P::title(m)->material();
+        const ShaderParameter* p = mat ? mat->get_shader_parameter("tint_b") : nullptr;
+        return p && std::holds_alternative<Color>(*p) ? std::get<Color>(*p).to_rgba8() : 0u;
+    };
+    ASSERT_EQ(title_end(), song_accent);
+    w.data->set_setting("theme_color", "琥珀");
+    const uint32_t amber = Color::from_html("#FFD166")->to_rgba8();
+    EXPECT_EQ(P::accent(m).to_rgba8(), amber);
+    EXPECT_EQ(title_end(), song_accent) << "the title keeps its end colour until the next song or difficulty";
+    EXPECT_FLOAT_EQ(P::card(m)->modulate().a, 1.0f) << "no card pop";
+    EXPECT_EQ(P::map(m)->travel_from(), -1);
+    EXPECT_FLOAT_EQ(P::map(m)->select_flash(), 1.0f);
+    EXPECT_EQ(P::archive_fill(m)->color().to_rgba8(), amber);
+    w.frames(1);
+    EXPECT_EQ(P::glides(m), glides + 1);
+    for (RailTile* t : P::tiles(m)) {
+        ColorRect* fill = nullptr;
+        t->walk([&](Node& n) {
+            if (n.has_meta("rail_fill")) fill = n.as<ColorRect>();
+        });
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->color().with_alpha(1).to_rgba8(), amber) << t->name();
+    }
+    P::select_difficulty(m, P::difficulty(m) == "IN" ? "HD" : "IN");
+    EXPECT_EQ(title_end(), amber);
+}
+
+TEST(MenuScreenRail, TilesSelectButDragsAndTheSelectedTileDoNot) {
+    MenuWorld w(25);
+    MenuScreen& m = *w.open_menu();
+    w.frames(40);
+    RailTile* t1 = P::tiles(m)[1];
+    w.click_at(MenuWorld::center_of(t1));
+    EXPECT_EQ(w.data->selected_song(), 1);
+    // Pressing the selected tile does nothing.
+    std::vector<int> changes;
+    w.data->song_changed.connect_unowned([&](int i) { changes.push_back(i); });
+    w.frames(40);
+    w.click_at(MenuWorld::center_of(P::tiles(m)[1]));
+    EXPECT_TRUE(changes.empty());
+
+    // Within the 2 px dead zone a press is still a tap; beyond it, a drag that selects nothing.
+    struct Case {
+        InputKind press, move;
+        float dx;
+        bool selects;
+    } cases[] = {{InputKind::MouseButton, InputKind::MouseMotion, 1.5f, true},
+                 {InputKind::MouseButton, InputKind::MouseMotion, -40.0f, false},
+                 {InputKind::ScreenTouch, InputKind::ScreenDrag, -40.0f, false}};
+    int target = 2;
+    for (const Case& c : cases) {
+        w.frames(40);
+        const int before_song = w.data->selected_song();
+        const int before_scroll = P::rail_scroll(m)->scroll_horizontal();
+        const Vec2 at = MenuWorld::center_of(P::tiles(m)[static_cast<size_t>(target)]);
+        InputEvent e;
+        e.kind = c.press;
+        e.button = MouseButton::Left;
+        e.position = at;
+        e.pressed = true;
+        w.tree->dispatch_input(e);
+        for (int k = 1; k <= 4; ++k) {
+            InputEvent mv;
+            mv.kind = c.move;
+            mv.position = at + Vec2(c.dx * static_cast<float>(k) / 4.0f, 0);
+            mv.relative = {c.dx / 4.0f, 0};
+            mv.button_mask = 1u;
+            w.tree->dispatch_input(mv);
+        }
+        e.handled = false;
+        e.pressed = false;
+        e.position = at + Vec2(c.dx, 0);
+        w.tree->dispatch_input(e);
+        if (c.selects) {
+            EXPECT_EQ(w.data->selected_song(), target);
+        } else {
+            EXPECT_EQ(w.data->selected_song(), before_song) << "a drag never presses a tile";
+            EXPECT_NEAR(P::rail_scroll(m)->scroll_horizontal() - before_scroll, 30, 1)
+                << "scrolled once, past the dead zone";
+        }
+        ++target;
+    }
+}
+
+TEST(MenuScreenRail, WheelStepsAndCentringAtBothEnds) {
+    MenuWorld w(25);
+    MenuScreen& m = *w.open_menu();
+    w.frames(40);
+    ScrollContainer* s = P::rail_scroll(m);
+    EXPECT_EQ(s->scroll_horizontal(), 0) << "the first tile cannot pass the left end";
+    w.pointer(InputKind::MouseButton, MenuWorld::center_of(P::tiles(m)[2]), true, {}, MouseButton::WheelDown);
+    EXPECT_EQ(s->scroll_horizontal(), 120);
+    w.pointer(InputKind::MouseButton, MenuWorld::center_of(P::tiles(m)[2]), true, {}, MouseButton::WheelUp);
+    EXPECT_EQ(s->scroll_horizontal(), 0);
+
+    w.data->select_song(12);
+    w.frames(40);
+    const RailTile* mid = P::tiles(m)[12];
+    EXPECT_NEAR(mid->position().x + mid->size().x / 2 - static_cast<float>(s->scroll_horizontal()),
+                s->size().x / 2, 1.0f);
+    w.data->select_song(24);
+    w.frames(40);
+    const RailTile* last = P::tiles(m)[24];
+    const float max_scroll = P::tiles(m)[24]->parent()->as<Control>()->size().x - s->size().x;
+    const float centred = last->position().x + last->size().x / 2 - s->size().x / 2;
+    EXPECT_NEAR(static_cast<float>(s->scroll_horizontal()), std::min(centred, max_scroll), 1.0f);
+
+    // Three requests in one frame: one glide.
+    const int glides = P::glides(m);
+    P::queue_center(m);
+    P::queue_center(m);
+    P::queue_center(m);
+    w.frames(1);
+    EXPECT_EQ(P::glides(m), glides + 1);
+}
+
+TEST(MenuScreenLanguage, LanguageChangeRebuildsTheRailAndCards) {
+    MenuWorld w(4);
+    MenuScreen& m = *w.open_menu();
+    WeakRef<RailTile> old_tile(P::tiles(m)[0]);
+    w.services.locale->set_language("de", false);
+    EXPECT_NE(P::tiles(m)[0], old_tile.get());
+    w.frames(1);
+    EXPECT_FALSE(old_tile.valid());
+    ColorRect* fill = nullptr;
+    P::tiles(m)[1]->walk([&](Node& n) {
+        if (n.has_meta("rail_fill")) fill = n.as<ColorRect>();
+    });
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FLOAT_EQ(fill->color().a, 0.85f) << "build colour until the next re-tint";
+    EXPECT_EQ(P::start_btn(m)->text(), w.services.locale->t("menu.start"));
+}
+
+TEST(MenuScreenLayout, TouchSizesTable) {
+    struct Case {
+        Vec2 size;
+        float card_width;
+        bool footer_right;
+    } cases[] = {{{1280, 720}, 512, false},
+                 {{1459, 720}, 583.6f, false},
+                 {{1460, 720}, 584, true},
+                 {{2400, 1080}, 636, true}};
+    for (const Case& c : cases) {
+        MenuWorld w(25, c.size, true);
+        MenuScreen& m = *w.open_menu();
+        PanelContainer* card = P::card(m);
+        const float w_ = c.size.x, h = c.size.y;
+        EXPECT_NEAR(-card->offset(SIDE_LEFT) - 76.0f, c.card_width, 0.01f) << w_;
+        EXPECT_EQ(card->offset(SIDE_TOP), 96.0f);
+        const float need = card->get_combined_minimum_size().y;
+        const float fit = std::clamp((h - 114.0f) / need, 0.4f, 1.0f);
+        EXPECT_NEAR(P::card_fit(m), fit, 1e-4f) << w_;
+        const float shown_w = std::max(c.card_width, card->get_combined_minimum_size().x);
+        const float xc = (w_ - shown_w - 76.0f) + shown_w * (1.0f - fit);
+        const Rect2 shown = card->get_global_rect();
+        EXPECT_NEAR(shown.position.x + shown.size.x, w_ - 76.0f, 0.5f) << "shrinks towards the right edge";
+        const float lift = 170.0f * std::clamp(h / 1080.0f, 0.55f, 1.0f);
+        EXPECT_NEAR(P::rail_scroll(m)->get_global_rect().position.y, h - lift - 112.0f, 0.5f);
+        if (xc - 26.0f > 200.0f) {
+            EXPECT_NEAR(P::rail_scroll(m)->offset(SIDE_RIGHT), xc - 26.0f, 0.5f);
+        }
+        EXPECT_NEAR(P::map(m)->content_bottom_limit, h - lift - 144.0f, 0.01f);
+        EXPECT_NEAR(P::map(m)->content_inset_right,
+                    std::max(0.0f, 1044.0f * w_ / 1920.0f + 54.0f - (xc - 26.0f)), 0.01f);
+        EXPECT_EQ(P::footer_right(m)->is_visible(), c.footer_right) << w_;
+        const float fade_w = std::min(64.0f, 0.12f * P::rail_scroll(m)->size().x);
+        EXPECT_NEAR(P::fade(m, 0)->size().x, fade_w, 0.5f);
+        EXPECT_NEAR(P::pad_l(m)->custom_minimum_size().x,
+                    std::max(0.5f * P::rail_scroll(m)->size().x - 62.0f, 0.0f), 0.5f);
+    }
+}
+
+TEST(MenuScreenLayout, DesktopKeepsItsPlacesOnResize) {
+    MenuWorld w(25, {1920, 1080});
+    MenuScreen& m = *w.open_menu();
+    const Rect2 card = P::card(m)->get_global_rect();
+    EXPECT_NEAR(card.position.x, 1920 - 712, 0.5f);
+    EXPECT_NEAR(card.position.y, 142, 0.5f);
+    EXPECT_NEAR(card.size.y, 1080 - 142 - 134, 0.5f);
+    const float rail_right = P::rail_scroll(m)->offset(SIDE_RIGHT);
+    w.resize({1600, 900});
+    EXPECT_EQ(P::rail_scroll(m)->offset(SIDE_RIGHT), rail_right);
+    EXPECT_EQ(P::card(m)->offset(SIDE_TOP), 142.0f);
+    EXPECT_EQ(P::pad_l(m)->custom_minimum_size().x, 470.0f);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,166 @@
+// What the player sees, rendered offscreen with GL: the HUD mid-song in English and Chinese at the
+// design size and at 1280 x 720, the pause overlay, the results after the count-up and a toast.
+// Pixel probes check what matters; with QV_SHOT_DIR set the pictures are written there as PNGs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/screens/achievement_toast.h"
+#include "game/screens/pause_overlay.h"
+#include "game/screens/results_panel.h"
+#include "game/ui_kit/quorvale_button.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/ui/label.h"
+#include "screen_fixture.h"
+#include "support/gl_test_context.h"
+
+namespace qv {
+namespace {
+
+float luma(Color c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+class PlayScreenShotsTest : public ::testing::Test {
+  protected:
+    void open(int w, int hgt, const char* lang) {
+        ctx = std::make_unique<test::GlTestContext>();
+        if (!ctx->open(w, hgt)) GTEST_SKIP() << "no GL 3.3 context";
+        width = w, height = hgt;
+        ctx->window()->set_content_scale({1920, 1080}, ContentAspect::Keep);
+        h = std::make_unique<test::ScreenHarness>();
+        if (!h->has_songs()) GTEST_SKIP() << "generated charts not built";
+        h->services.locale->set_language(lang, false);
+        renderer = std::make_unique<CanvasRenderer>();
+        ctx->window()->attach(*h->tree, *renderer, *ctx->backend());
+        h->select("quorvale_drift", "HD");
+    }
+    void TearDown() override {
+        h.reset();
+        renderer.reset();
+        if (ctx) ctx->close();
+    }
+    Image shot(const std::string& name) {
+        h->tree->step(1.0 / 60.0);
+        Image img = ctx->backend()->capture();
+        if (const char* dir = std::getenv("QV_SHOT_DIR"))
+            img.save_png(std::string(dir) + "/" + name + ".png");
+        return img;
+    }
+    // A design-space point in window pixels.
+    Color at(const Image& img, float x, float y) const {
+        return img.get_pixel(static_cast<int>(x * width / 1920.0f), static_cast<int>(y * height / 1080.0f));
+    }
+    // Fast-forwards without drawing: only the frames that are looked at are rendered.
+    template <class F>
+    void undrawn(F&& f) {
+        auto draw = std::move(h->tree->hooks().draw);
+        h->tree->hooks().draw = nullptr;
+        f();
+        h->tree->hooks().draw = std::move(draw);
+    }
+    GameScreen* play_to(double t, bool autoshot) {
+        GameScreen::Options o;
+        o.autoplay = true;
+        o.capture_shot = autoshot;
+        GameScreen* s = h->open(o);
+        undrawn([&] {
+            h->build(s);
+            h->run_to(s, t);
+        });
+        return s;
+    }
+    void check_hud(const Image& img, GameScreen* s) {
+        const Color accent = s->accent();
+        const Color bar = at(img, 71.5f, 70.0f);  // the accent bar
+        EXPECT_NEAR(bar.r, accent.r, 0.12f);
+        EXPECT_NEAR(bar.g, accent.g, 0.12f);
+        EXPECT_NEAR(bar.b, accent.b, 0.12f);
+        // The progress fill has started at its left end, and the track is dim at its right end.
+        EXPECT_GT(luma(at(img, 80.0f, 129.5f)), luma(at(img, 1830.0f, 129.5f)) + 0.2f);
+        // The score's digits are bright ink somewhere in their box.
+        float brightest = 0.0f;
+        for (float x = 1150; x < 1850; x += 3)
+            for (float y = 175; y < 235; y += 3) brightest = std::max(brightest, luma(at(img, x, y)));
+        EXPECT_GT(brightest, 0.8f);
+    }
+    std::unique_ptr<test::GlTestContext> ctx;
+    std::unique_ptr<test::ScreenHarness> h;
+    std::unique_ptr<CanvasRenderer> renderer;
+    int width = 0, height = 0;
+};
+
+TEST_F(PlayScreenShotsTest, HudMidSongEnglish) {
+    open(1920, 1080, "en");
+    GameScreen* s = play_to(30.0, false);
+    const Image img = shot("hud_en_1920");
+    check_hud(img, s);
+    EXPECT_TRUE(s->hud()->autoplay_badge()->is_visible());
+    EXPECT_EQ(s->hud()->autoplay_badge()->text(), "AUTOPLAY · DEMO");
+}
+
+TEST_F(PlayScreenShotsTest, HudMidSongChinese) {
+    open(1920, 1080, "zh");
+    GameScreen* s = play_to(30.0, false);
+    const Image img = shot("hud_zh_1920");
+    check_hud(img, s);
+    EXPECT_EQ(s->hud()->autoplay_badge()->text(), "AUTOPLAY · 演示模式");
+}
+
+TEST_F(PlayScreenShotsTest, HudMidSongSmallWindow) {
+    open(1280, 720, "en");
+    GameScreen* s = play_to(30.0, false);
+    check_hud(shot("hud_en_1280"), s);
+}
+
+TEST_F(PlayScreenShotsTest, PauseOverlay) {
+    open(1920, 1080, "en");
+    GameScreen* s = play_to(20.0, true);
+    const Image before = shot("pause_before");
+    s->_set_paused(true);
+    undrawn([&] { h->frames(40); });
+    const Image img = shot("pause_en_1920");
+    // The field is dimmed around the panel; the panel's Resume button carries the accent.
+    EXPECT_LT(luma(at(img, 100, 1000)), luma(at(before, 100, 1000)) + 0.01f);
+    const Rect2 resume = s->pause_overlay()->resume_button()->get_global_rect();
+    const Color c = at(img, resume.position.x + 20, resume.position.y + resume.size.y * 0.5f);
+    EXPECT_GT(luma(c), 0.15f);
+    EXPECT_GT(resume.position.x, 600.0f);
+    EXPECT_LT(resume.position.x + resume.size.x, 1320.0f);
+}
+
+TEST_F(PlayScreenShotsTest, ResultsAfterTheCountUpAndAToast) {
+    open(1920, 1080, "en");
+    GameScreen* s = play_to(1.0, true);
+    undrawn([&] {
+        h->run_to_end(s);
+        h->frames(66 + 40);
+    });  // results, then 0.67 s: the toast has entered, the score still counts
+    ASSERT_TRUE(s->results_shown());
+    ASSERT_NE(s->toast(), nullptr);
+    const Image toast = shot("toast_en_1920");
+    Control* card = s->toast()->card();
+    ASSERT_NE(card, nullptr);
+    const Rect2 r = card->get_global_rect();
+    EXPECT_FLOAT_EQ(r.position.y, 40.0f);
+    // The card's panel starts 216 px from the left; left of it the results show through.
+    float brightest = 0.0f;
+    for (float x = 230; x < 500; x += 2)
+        for (float y = 50; y < 110; y += 2) brightest = std::max(brightest, luma(at(toast, x, y)));
+    EXPECT_GT(brightest, 0.5f);
+    undrawn([&] { h->frames(120); });
+    const Image img = shot("results_en_1920");
+    EXPECT_EQ(s->results()->score_label()->text(), "1000000");
+    // The dimmer covers the field; the panel sits in the middle.
+    EXPECT_LT(luma(at(img, 40, 1040)), 0.12f);
+    const Rect2 score = s->results()->score_label()->get_global_rect();
+    float ink = 0.0f;
+    for (float x = score.position.x; x < score.position.x + score.size.x; x += 3)
+        for (float y = score.position.y; y < score.position.y + score.size.y; y += 3)
+            ink = std::max(ink, luma(at(img, x, y)));
+    EXPECT_GT(ink, 0.8f);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,239 @@
+#include "game/screens/star_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/screens/menu_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::MenuWorld;
+
+// A map alone, filling a host of the given size.
+struct MapWorld : MenuWorld {
+    explicit MapWorld(int songs, Vec2 size = {1920, 1080}, bool touch = false)
+        : MenuWorld(songs, size, touch) {
+        auto h = std::make_unique<Control>("Host");
+        h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+        host = tree->root()->add(std::move(h));
+        auto m = std::make_unique<StarMap>();
+        m->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+        map = host->add(std::move(m));
+        map->sector_selected.connect_unowned([this](int i) { emitted.push_back(i); });
+        frames(1, 0.0);
+    }
+    StarMap* map = nullptr;
+    std::vector<int> emitted;
+};
+
+TEST(StarMapLayout, TwentyFiveSongsFollowTheWorkedExample) {
+    std::vector<Vec2> pts;
+    StarMap::layout_for(25, {1920, 1080}, 0, StarMap::band_for(1080, false, 0), pts);
+    ASSERT_EQ(pts.size(), 25u);
+    const float xs[7] = {186, 329, 472, 615, 758, 901, 1044};
+    const float ys[4] = {252, 410, 568, 726};
+    for (int i = 0; i < 25; ++i) {
+        const int row = i / 7;
+        const int col = row % 2 == 0 ? i % 7 : 6 - i % 7;
+        EXPECT_NEAR(pts[static_cast<size_t>(i)].x, xs[col], 0.01f) << "node " << i;
+        EXPECT_NEAR(pts[static_cast<size_t>(i)].y, ys[row], 0.01f) << "node " << i;
+    }
+    // The last four stand at columns 6, 5, 4, 3 of the bottom row.
+    EXPECT_NEAR(pts[21].x, 1044, 0.01f);
+    EXPECT_NEAR(pts[24].x, 615, 0.01f);
+}
+
+TEST(StarMapLayout, EightSongsUseTheDesignPointsAndNineSwitchToTheGrid) {
+    const MapBand band = StarMap::band_for(1080, false, 0);
+    std::vector<Vec2> pts;
+    StarMap::layout_for(8, {1920, 1080}, 0, band, pts);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(pts[i].x, StarMap::NODE_POINTS[i].x);
+        EXPECT_NEAR(pts[i].y, 252 + 474 * (StarMap::NODE_POINTS[i].y - 286) / 440, 0.01f);
+    }
+    StarMap::layout_for(9, {1920, 1080}, 0, band, pts);
+    ASSERT_EQ(pts.size(), 9u);
+    const float rows[3] = {252, 410, 568};  // three columns, the bottom row (726) stays empty
+    const float cols[3] = {186, 615, 1044};
+    for (int i = 0; i < 9; ++i) {
+        const int row = i / 3, col = row % 2 == 0 ? i % 3 : 2 - i % 3;
+        EXPECT_NEAR(pts[static_cast<size_t>(i)].y, rows[row], 0.01f);
+        EXPECT_NEAR(pts[static_cast<size_t>(i)].x, cols[col], 0.01f);
+    }
+}
+
+TEST(StarMapLayout, BandLimits) {
+    struct Case {
+        float h;
+        bool touch;
+        float limit;
+        float top, bottom;
+    } cases[] = {
+        {1080, false, 0, 252, 726},   {720, true, 462.7f, 258, 422.7f},  // the touch layout's limit wins
+        {720, false, 0, 240, 458},     // a short desktop map keeps its minimum top
+        {400, false, 0, 240, 241},     // bottom above top collapses to one pixel
+        {1080, true, 2000, 286, 726},  // a limit below the band changes nothing
+    };
+    for (const Case& c : cases) {
+        const MapBand b = StarMap::band_for(c.h, c.touch, c.limit);
+        EXPECT_NEAR(b.top, c.top, 0.01f) << c.h << " " << c.touch;
+        EXPECT_NEAR(b.bottom, c.bottom, 0.01f) << c.h << " " << c.touch;
+    }
+    // The inset narrows the x range, never below 480 px.
+    std::vector<Vec2> pts;
+    StarMap::layout_for(8, {600, 1080}, 400, StarMap::band_for(1080, false, 0), pts);
+    EXPECT_FLOAT_EQ(pts[0].x, 214 * 480.0f / 1920.0f);
+}
+
+TEST(StarMapSelection, IndicesWrapAndTravelStartsFromTheOldDestination) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    ASSERT_EQ(m.node_count(), 25);
+    m.set_selected(-1, false);
+    EXPECT_EQ(m.selected_index, 24);
+    m.set_selected(25, false);
+    EXPECT_EQ(m.selected_index, 0);
+    EXPECT_EQ(m.travel_from(), -1);
+
+    m.set_selected(3);
+    EXPECT_EQ(m.travel_from(), 0);
+    w.frames(12);  // 0.2 s
+    EXPECT_GT(m.travel_t(), 0.3f);
+    m.set_selected(7);
+    EXPECT_EQ(m.travel_from(), 3) << "from the first destination, not the moving light";
+    EXPECT_FLOAT_EQ(m.travel_t(), 0.0f);
+    w.frames(29);  // 0.483 s: a travel lasts 1 / 2.1 s
+    EXPECT_EQ(m.travel_from(), -1);
+    EXPECT_FLOAT_EQ(m.travel_t(), 1.0f);
+
+    m.set_selected(9);
+    m.set_selected(9);  // the same node again during the travel cancels it
+    EXPECT_EQ(m.travel_from(), -1);
+    EXPECT_FLOAT_EQ(m.select_flash(), 1.0f);
+    w.frames(60);
+    EXPECT_FLOAT_EQ(m.select_flash(), 0.0f);
+}
+
+TEST(StarMapInput, PressRadiusIsWiderThanHoverAndTheLowerIndexWins) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    std::vector<Vec2> pts;
+    m.projected_nodes(pts);
+    const Vec2 near5 = pts[5] + Vec2(0, 57);  // between the hover (54) and press (60) radii
+    w.pointer(InputKind::MouseMotion, near5);
+    EXPECT_EQ(m.hovered(), -1);
+    w.click_at(near5);
+    ASSERT_EQ(w.emitted.size(), 1u);
+    EXPECT_EQ(w.emitted[0], 5);
+
+    // Squeeze the columns together: nodes 0 and 1 are both within reach, the nearer one is 1.
+    m.content_inset_right = 1920 - 480;
+    m.projected_nodes(pts);
+    ASSERT_LT(pts[0].distance_to(pts[1]), 60.0f);
+    const Vec2 press = pts[0] + (pts[1] - pts[0]) * 0.8f;
+    w.click_at(press);
+    ASSERT_EQ(w.emitted.size(), 2u);
+    EXPECT_EQ(w.emitted[1], 0);
+    // Away from every node: consumed, nothing emitted.
+    w.click_at({1800, 1000});
+    EXPECT_EQ(w.emitted.size(), 2u);
+}
+
+TEST(StarMapInput, HoverGlowsAndLiftsTheNodeUnderThePointer) {
+    MapWorld w(8);
+    StarMap& m = *w.map;
+    std::vector<Vec2> before;
+    m.projected_nodes(before);
+    w.pointer(InputKind::MouseMotion, before[2]);
+    EXPECT_EQ(m.hovered(), 2);
+    EXPECT_EQ(m.get_cursor_shape({}), CursorShape::PointingHand);
+    w.frames(11);  // about 0.17 s
+    EXPECT_FLOAT_EQ(m.hover_glow(2), 1.0f);
+    EXPECT_FLOAT_EQ(m.hover_glow(1), 0.0f);
+    std::vector<Vec2> design;
+    m.node_layout(design);
+    const float bob = std::sin(0.75f * static_cast<float>(m.elapsed()) + 1.3f * 2) * 3.0f;
+    EXPECT_NEAR(m.project(design[2], 2).y, design[2].y + bob - 7.0f, 0.01f);
+    w.pointer(InputKind::MouseMotion, {1800, 1000});
+    EXPECT_EQ(m.hovered(), -1);
+}
+
+TEST(StarMapClock, RedrawsAreCappedAtSixtyPerSecond) {
+    struct Case {
+        double dt;
+        int frames;
+        int expected;
+    } cases[] = {{1.0 / 240.0, 240, 60}, {1.0 / 60.0, 60, 60}, {1.0 / 30.0, 30, 30}};
+    for (const Case& c : cases) {
+        MapWorld w(8);
+        const uint64_t start = w.map->redraw_requests();
+        w.frames(c.frames, c.dt);
+        EXPECT_NEAR(static_cast<double>(w.map->redraw_requests() - start), c.expected, 1.0) << c.dt;
+    }
+}
+
+TEST(StarMapStars, SeededFieldIsBakedOnceWithAFixedColour) {
+    const std::vector<MapStar> a = StarMap::make_stars(), b = StarMap::make_stars();
+    ASSERT_EQ(a.size(), 64u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].p.x, b[i].p.x);
+        EXPECT_GE(a[i].p.x, 0.0f);
+        EXPECT_LE(a[i].p.x, 0.62f);
+        EXPECT_GE(a[i].a, 0.1f);
+        EXPECT_LE(a[i].a, 0.62f);
+        EXPECT_GE(a[i].r, 0.5f);
+        EXPECT_LE(a[i].r, 1.7f);
+    }
+    const Image img = StarMap::bake_stars(a);
+    ASSERT_EQ(img.width(), 960);
+    ASSERT_EQ(img.height(), 540);
+    const MapStar& s = a[30];
+    const Color c = img.get_pixel(static_cast<int>(s.p.x * 960), static_cast<int>(s.p.y * 540));
+    EXPECT_GE(c.a, s.a - 0.01f);
+    EXPECT_NEAR(c.r, 0.72f, 0.01f);
+    EXPECT_NEAR(c.b, 1.0f, 0.01f);
+    // Only stars 20 and up are baked: nothing of the image lies right of 62 %.
+    for (int y = 0; y < 540; y += 7) EXPECT_EQ(img.get_pixel(700, y).a, 0.0f);
+
+    MapWorld w(8);
+    auto owned = w.host->remove_child(w.map);
+    w.host->add_child(std::move(owned));
+    w.frames(1);
+    EXPECT_EQ(w.map->star_bakes(), 1);
+}
+
+TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
+    MapWorld w(3);
+    StarMap& m = *w.map;
+    ASSERT_EQ(m.node_count(), 8);
+    EXPECT_EQ(m.node_infos()[0].number, "01");
+    EXPECT_EQ(m.node_infos()[0].sector, "Nebula 0");
+    EXPECT_EQ(m.node_infos()[0].label, "SECTOR 01 · Nebula 0");
+    EXPECT_EQ(m.node_infos()[6].number, "03") << "a node past the last song repeats it";
+    EXPECT_TRUE(m.node_infos()[6].rank.empty());
+    EXPECT_FLOAT_EQ(m.node_infos()[6].rank_color.a, 0.25f);
+    EXPECT_EQ(m.node_info(99).number, "100");
+    EXPECT_TRUE(m.node_info(99).label.empty());
+
+    w.data->save_best("HD", w.result(990000, 99.1, true, false, "S"), 1);
+    EXPECT_EQ(m.node_infos()[1].rank, "S") << "progress_changed rebuilds the records";
+    w.data->set_setting("theme_color", "琥珀");
+    for (const NodeInfo& n : m.node_infos())
+        EXPECT_EQ(n.accent.to_rgba8(), Color::from_html("#FFD166")->to_rgba8());
+
+    MapWorld none(0);
+    EXPECT_EQ(none.map->node_count(), 8);
+    EXPECT_EQ(none.map->node_infos()[4].number, "05");
+    EXPECT_TRUE(none.map->node_infos()[4].sector.empty());
+    none.click_at([&] {
+        std::vector<Vec2> p;
+        none.map->projected_nodes(p);
+        return p[4];
+    }());
+    EXPECT_EQ(none.emitted, std::vector<int>{4});
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,250 @@
+#include "game/screens/tutorial_run.h"
+
+#include <gtest/gtest.h>
+
+#include "game/field/note_node.h"
+#include "game/ui_kit/quorvale_button.h"
+#include "tests/game/screens/services_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::Launch;
+using test::UserFolder;
+
+struct Tutorial {
+    Launch& l;
+    Control* host = nullptr;
+    TutorialRun* run = nullptr;
+    WeakRef<TutorialRun> ref;
+    std::vector<bool> results;
+    bool seen_at_signal = false;
+    explicit Tutorial(Launch& launch) : l(launch) {
+        host = l.tree.root()->make_child<Control>("Menu");
+        host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+        run = host->add(std::make_unique<TutorialRun>());
+        ref = WeakRef<TutorialRun>(run);
+        run->finished.connect(run, [this](bool skipped) {
+            results.push_back(skipped);
+            seen_at_signal = l.s.game_data->setting_bool("tutorial_seen");
+        });
+        l.frames(1);
+    }
+    void to_step(int step) {
+        while (run->step_index() < step) {
+            run->next_button()->pressed.emit();
+        }
+        l.frames(1);
+    }
+    const TutorialRun::TutorialNote& target() const {
+        for (const auto& n : run->notes())
+            if (!n.done && !n.autoplay) return n;
+        static TutorialRun::TutorialNote none;
+        return none;
+    }
+    // Fine steps until the tutorial clock is `offset` from the target's time.
+    void until_offset(double offset) {
+        const double at = target().t + offset;
+        while (run->clock() + 0.004 <= at) l.tree.step(std::min(1.0 / 60.0, at - run->clock()));
+    }
+    Vec2 target_screen() {
+        const auto* v = target().node.get();
+        return run->geometry().origin + v->position();
+    }
+};
+
+TEST(TutorialRunTest, TapJudgingFollowsTheWindows) {
+    struct Case {
+        double offset;  // seconds from the note's time when the key is pressed
+        int grade;      // -1: nothing happens
+    };
+    const Case cases[] = {{-0.04, 0}, {0.04, 0}, {-0.09, 1}, {0.13, 2}, {-0.15, -1}, {0.15, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        UserFolder folder;
+        Launch l;
+        Tutorial t(l);
+        t.to_step(TutorialRun::TAP);
+        t.until_offset(c.offset);
+        EXPECT_TRUE(l.send(test::key_event('K')));
+        if (c.grade < 0) {
+            EXPECT_EQ(t.run->goal_hits(), 0);
+            EXPECT_EQ(t.run->misses(), 0) << "a tap that finds nothing is no miss";
+        } else {
+            EXPECT_EQ(t.run->goal_hits(), 1);
+            EXPECT_EQ(t.run->last_grade(), c.grade);
+            EXPECT_NEAR(t.run->auto_advance_at(), t.run->step_elapsed() + 1.1, 1e-9);
+        }
+    }
+}
+
+TEST(TutorialRunTest, PointerTapsAboveThreeHundredPixelsNeverHit) {
+    UserFolder folder;
+    Launch l;
+    Tutorial t(l);
+    t.to_step(TutorialRun::TAP);
+    t.until_offset(0.0);
+    const Vec2 at = t.target_screen();
+    l.send(test::mouse_event({at.x, 299.0f}));
+    l.send(test::mouse_event({at.x, 299.0f}, false));
+    EXPECT_EQ(t.run->goal_hits(), 0);
+    l.send(test::mouse_event({at.x + 271.0f, at.y}));
+    l.send(test::mouse_event({at.x + 271.0f, at.y}, false));
+    EXPECT_EQ(t.run->goal_hits(), 0) << "too far across";
+    l.send(test::mouse_event({at.x + 200.0f, 300.0f}));
+    EXPECT_EQ(t.run->goal_hits(), 1);
+    EXPECT_EQ(t.run->last_grade(), 0);
+}
+
+TEST(TutorialRunTest, MissesRespawnAndTheStepAdvancesAfterAHit) {
+    UserFolder folder;
+    Launch l;
+    Tutorial t(l);
+    t.to_step(TutorialRun::TAP);
+    const double first = t.target().t;
+    l.frames(2 * 60);  // past the window and the grace
+    EXPECT_EQ(t.run->misses(), 1);
+    EXPECT_EQ(t.run->combo(), 0);
+    EXPECT_NEAR(t.target().t, first + 0.145 + 0.1 + 0.85, 0.02) << "respawned 0.85 s ahead of the miss";
+    t.until_offset(0.0);
+    l.send(test::key_event('A'));
+    EXPECT_EQ(t.run->goal_hits(), 1);
+    l.frames(70);
+    EXPECT_EQ(t.run->step_index(), TutorialRun::DRAG);
+}
+
+TEST(TutorialRunTest, DemonstrationsPlayThemselvesAndStepsAdvanceOnTime) {
+    UserFolder folder;
+    Launch l;
+    Tutorial t(l);
+    EXPECT_EQ(t.run->notes().size(), 3u);
+    l.frames(static_cast<int>(4.3 * 60));
+    EXPECT_EQ(t.run->step_index(), TutorialRun::INTRO);
+    EXPECT_EQ(t.run->combo(), 3) << "demonstration hits count for the combo";
+    EXPECT_EQ(t.run->misses(), 0);
+    l.frames(10);
+    EXPECT_EQ(t.run->step_index(), TutorialRun::NOTES);
+    l.frames(5 * 60 + 5);
+    EXPECT_EQ(t.run->step_index(), TutorialRun::TAP);
+    l.frames(30 * 60);
+    EXPECT_EQ(t.run->step_index(), TutorialRun::TAP) << "an exercise waits for the player";
+}
+
+TEST(TutorialRunTest, DragTravelCountsOneStreamPerTouch) {
+    UserFolder folder;
+    Launch l;
+    Tutorial t(l);
+    t.to_step(TutorialRun::DRAG);
+    InputEvent touch;
+    touch.kind = InputKind::ScreenTouch;
+    touch.pressed = true;
+    touch.index = 0;
+    touch.position = {1500, 900};  // far from the note: no cover
+    l.send(touch);
+    InputEvent drag;
+    drag.kind = InputKind::ScreenDrag;
+    drag.index = 0;
+    drag.position = {1530, 900};
+    drag.relative = {30, 0};
+    InputEvent mouse;  // the same finger seen again as a mouse
+    mouse.kind = InputKind::MouseMotion;
+    mouse.position = {1530, 900};
+    mouse.relative = {30, 0};
+    l.send(drag);
+    l.send(mouse);
+    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 30.0);
+    InputEvent second = drag;  // a second finger does not add its own travel
+    second.index = 1;
+    l.send(second);
+    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 30.0);
+    l.send(drag);
+    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 60.0) << "outside the window the travel is kept";
+    // Inside the window the travel already gathered makes the next motion a hit.
+    touch.pressed = false;
+    l.send(touch);
+    t.until_offset(-0.02);
+    mouse.relative = {2, 0};
+    l.send(mouse);
+    EXPECT_EQ(t.run->goal_hits(), 1);
+    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 0.0);
+}
+
+TEST(TutorialRunTest, APointerRestingOnTheDragNoteHitsWhenTheWindowOpens) {
+    UserFolder folder;
+    Launch l;
+    Tutorial t(l);
+    t.to_step(TutorialRun::DRAG);
+    t.run->drag_motion(0.0f, t.run->geometry().origin);  // resting on the line's centre
+    l.frames(2 * 60);  // the window opens at 1.62 s; the step moves on 1.1 s after the hit
+    EXPECT_EQ(t.run->goal_hits(), 1);
+    EXPECT_EQ(t.run->last_grade(), 2) << "taken as the window opens: Good";
+    EXPECT_EQ(t.run->misses(), 0);
+}
+
+TEST(TutorialRunTest, FiveSecondsWithoutFocusMakeNoMisses) {
+    UserFolder folder;
+    Launch l;
+    Tutorial t(l);
+    t.to_step(TutorialRun::TAP);
+    const double clock = t.run->clock();
+    l.tree.notify_all(NOTIFICATION_APPLICATION_FOCUS_OUT);
+    l.frames(5 * 60);
+    EXPECT_EQ(t.run->misses(), 0);
+    EXPECT_DOUBLE_EQ(t.run->clock(), clock);
+    l.tree.notify_all(NOTIFICATION_APPLICATION_FOCUS_IN);
+    l.tree.step(5.0);  // a long first frame back is skipped whole
+    EXPECT_DOUBLE_EQ(t.run->clock(), clock);
+    EXPECT_EQ(t.run->misses(), 0);
+    l.frames(1);
+    EXPECT_GT(t.run->clock(), clock);
+}
+
+TEST(TutorialRunTest, EveryExitCompletesTheTutorialAndReportsOnce) {
+    struct Case {
+        const char* name;
+        bool skipped;
+    };
+    const Case cases[] = {{"esc", true}, {"skip button", true}, {"close_modal", true}, {"finish", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFolder folder;
+        Launch l;
+        Tutorial t(l);
+        const std::string name = c.name;
+        if (name == "esc") {
+            EXPECT_TRUE(l.send(test::key_event(Key::ESCAPE)));
+            l.send(test::key_event(Key::ESCAPE));
+        } else if (name == "skip button") {
+            t.run->skip_button()->pressed.emit();
+        } else if (name == "close_modal") {
+            t.run->close_modal();
+            t.run->close_modal();
+        } else {
+            t.to_step(TutorialRun::DONE);
+            EXPECT_EQ(t.run->next_button()->get_meta("loc_key").as_string(), "tut.finish");
+            t.run->next_button()->pressed.emit();
+            t.run->next_button()->pressed.emit();
+        }
+        l.frames(20);
+        EXPECT_EQ(t.results, std::vector<bool>{c.skipped});
+        EXPECT_TRUE(t.seen_at_signal) << "complete comes before finished";
+        EXPECT_FALSE(t.ref.valid());
+    }
+}
+
+TEST(TutorialRunTest, GeometryFollowsTheWindowAndIgnoresTinyOnes) {
+    const TutorialRun::Geometry design;
+    const auto g = TutorialRun::geometry_for({1280, 720}, design);
+    EXPECT_NEAR(g.origin.x, 1280 * 1280 / 1920.0f, 1e-3);
+    EXPECT_NEAR(g.origin.y, 720 * 742 / 1080.0f, 1e-3);
+    EXPECT_NEAR(g.half_width, std::min(g.origin.x - 544.0f, 1280 - 24.0f - g.origin.x), 1e-3);
+    EXPECT_NEAR(g.fall, g.origin.y * 560 / 742.0f, 1e-3);
+    EXPECT_NEAR(g.vscale, 720 / 1080.0f, 1e-6);
+    const auto kept = TutorialRun::geometry_for({300, 170}, g);
+    EXPECT_EQ(kept.origin, g.origin);
+    EXPECT_EQ(TutorialRun::geometry_for({1920, 1080}, g).half_width, 560.0f);
+    EXPECT_EQ(TutorialRun::geometry_for({900, 500}, g).half_width, 200.0f);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,53 @@
+// The kit joined to GameData: the interface font and the theme colours reach GameData's hooks.
+#include <gtest/gtest.h>
+
+#include "game/services/game_data.h"
+#include "game/ui_kit/quorvale_background.h"
+#include "game/ui_kit/ui_kit.h"
+#include "kit_fixture.h"
+#include "platform/scene/scene_tree.h"
+#include "support/memory_file_system.h"
+
+namespace qv {
+namespace {
+
+TEST(UiKitWiring, GameDataAppliesTheFontThroughTheKitAndReadsItsThemeColours) {
+    test::MemoryFileSystem fs;
+    fs.install_as_current();
+    SceneTree tree;
+    GameDataOptions o;
+    o.resource_root = "/res";
+    o.save_path = "/user/quorvale.cfg";
+    o.env = [](std::string_view) { return std::string(); };
+    o.today = [] { return std::string("2026-12-31"); };
+    GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
+    tree.step(0.0);
+    test::KitFiles files;
+    test::add_all_fonts(files);
+    UiKit::Options ko = test::kit_options(files);
+    ko.setting = [gd](std::string_view key) { return gd->setting(key); };
+    UiKit* kit = UiKit::install(tree, std::move(ko));
+    ASSERT_TRUE(gd->applier().ui_ready);
+    EXPECT_TRUE(gd->applier().ui_ready());
+    EXPECT_NE(kit->font_ui(), kit->font_alt());
+    gd->set_setting("ui_font", Variant("Chakra Petch"));
+    EXPECT_EQ(kit->font_ui(), kit->font_alt());
+    const int builds = kit->theme_builds();
+    gd->set_setting("music_volume", Variant(0.5));
+    EXPECT_EQ(kit->theme_builds(), builds);  // another setting: no rebuild
+    gd->set_setting("theme_color", Variant("琥珀"));
+    EXPECT_EQ(gd->song_accent(), UiKit::GOLD);
+
+    // The backdrop re-reads brightness and low power on every settings change.
+    auto* bg = tree.root()->add(std::make_unique<QuorvaleBackground>());
+    EXPECT_FALSE(bg->low_power());
+    gd->set_setting("fx_level", Variant("低"));
+    EXPECT_TRUE(bg->low_power());
+    bg->set_low_power(false);  // forced by the play screen ...
+    gd->set_setting("bg_brightness", Variant(0.5));
+    EXPECT_TRUE(bg->low_power());  // ... and re-derived by the next change of any setting
+    EXPECT_DOUBLE_EQ(bg->brightness(), 0.5);
+}
+
+}  // namespace
+}  // namespace qv

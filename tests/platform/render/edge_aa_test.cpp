@@ -1,0 +1,279 @@
+// Soft edges through the GL backend at item scales 1, 0.55 and 2: a filled disc, a star and a
+// turned sprite fade over about one device pixel along their outlines, and antialiased lines cover
+// exactly their width (a 1 px line one row, or two half rows between rows) whatever the scale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/node2d.h"
+#include "platform/render/shader_material.h"
+#include "platform/scene/scene_tree.h"
+#include "support/gl_test_context.h"
+
+namespace qv {
+namespace {
+
+constexpr int W = 640, H = 480;
+
+class Shape : public Node2D {
+  public:
+    explicit Shape(std::function<void(DrawList&)> f) : Node2D("Shape"), _f(std::move(f)) {}
+
+  protected:
+    void _draw(DrawList& list) override { _f(list); }
+
+  private:
+    std::function<void(DrawList&)> _f;
+};
+
+class EdgeAaTest : public ::testing::TestWithParam<float> {
+  protected:
+    static void SetUpTestSuite() { gl.open(W, H); }
+    static void TearDownTestSuite() { gl.close(); }
+    void SetUp() override {
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
+        gl.window()->set_content_scale({W, H}, ContentAspect::Keep);
+    }
+    // White on black: the red channel is the coverage.
+    static float cov(const Image& img, int x, int y) { return img.get_pixel(x, y).r; }
+    // Pixels neither clear nor solid inside a box.
+    static int partial(const Image& img, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const float c = cov(img, x, y);
+                n += c > 0.06f && c < 0.94f;
+            }
+        return n;
+    }
+    static float column_sum(const Image& img, int x, int y0, int y1, float* peak = nullptr) {
+        float s = 0.0f, m = 0.0f;
+        for (int y = y0; y < y1; ++y) {
+            s += cov(img, x, y);
+            m = std::max(m, cov(img, x, y));
+        }
+        if (peak) *peak = m;
+        return s;
+    }
+    static inline test::GlTestContext gl;
+};
+
+TEST_P(EdgeAaTest, FillsFadeOverOnePixelAndLinesKeepTheirWidth) {
+    const float s = GetParam();
+    const float u = 1.0f / s;  // local units per device pixel
+    SceneTree tree;
+    CanvasRenderer renderer;
+    renderer.set_clear_color({0, 0, 0, 1});
+    gl.window()->attach(tree, renderer, *gl.backend());
+    auto* scaler = tree.root()->make_child<Node2D>();
+    scaler->set_scale({s, s});
+    const Color white{1, 1, 1, 1};
+
+    // Disc of radius 60 px and a five-point star (radii 70 and 30 px), placed off the pixel grid.
+    const Vec2 disc_c{110.3f, 110.3f}, star_c{330.3f, 110.3f};
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i)
+        star.push_back((star_c + Vec2::from_angle(i * std::numbers::pi_v<float> / 5 - 1.5708f) *
+                                     (i % 2 ? 30.0f : 70.0f)) *
+                       u);
+    float star_perimeter = 0.0f;
+    for (size_t i = 0; i < star.size(); ++i) star_perimeter += star[i].distance_to(star[(i + 1) % 10]) * s;
+    scaler->make_child<Shape>([&](DrawList& l) {
+        l.draw_circle(disc_c * u, 60.0f * u, white);
+        l.draw_colored_polygon(star, white);
+        // 1 px lines: on a row's centre, and between two rows; 3 px and 2-local-unit lines; hairline.
+        l.draw_line(Vec2{40, 300.5f} * u, Vec2{600, 300.5f} * u, white, u, true);
+        l.draw_line(Vec2{40, 320} * u, Vec2{600, 320} * u, white, u, true);
+        l.draw_line(Vec2{40, 340.5f} * u, Vec2{600, 340.5f} * u, white, 3.0f * u, true);
+        l.draw_line(Vec2{40, 370.5f} * u, Vec2{600, 370.5f} * u, white, 2.0f, true);
+        l.draw_line(Vec2{40, 400.5f} * u, Vec2{600, 400.5f} * u, white);
+    });
+    // A 100 px opaque square turned by 0.4 rad about its centre.
+    Image opaque(8, 8);
+    opaque.fill(white);
+    auto tex = Texture::create_from_image(opaque);
+    auto* sprite = scaler->make_child<Shape>([&](DrawList& l) {
+        l.draw_texture_rect(tex, Rect2{-50.0f * u, -50.0f * u, 100.0f * u, 100.0f * u}, false, white);
+    });
+    sprite->set_position(Vec2{530.3f, 110.3f} * u);
+    sprite->set_rotation(0.4f);
+    for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+    const Image img = gl.backend()->capture();
+    ASSERT_EQ(img.width(), W);
+    EXPECT_TRUE(img.save_png(::testing::TempDir() + "edge_aa_" + std::to_string(s) + ".png"));
+
+    struct Fill {
+        const char* what;
+        int x0, y0, x1, y1;
+        float perimeter;
+    };
+    const Fill fills[] = {
+        {"disc", 40, 40, 180, 180, 2.0f * std::numbers::pi_v<float> * 60.0f},
+        {"star", 250, 30, 410, 190, star_perimeter},
+        {"turned sprite", 450, 30, 610, 190, 400.0f},
+    };
+    for (const Fill& f : fills) {
+        const int n = partial(img, f.x0, f.y0, f.x1, f.y1);
+        std::printf("scale %.2f %-14s soft-edge pixels per outline pixel %.2f\n", s, f.what, n / f.perimeter);
+        // One pixel of soft edge: about one partial pixel per pixel of outline, never a wide blur.
+        EXPECT_GT(n, 0.5f * f.perimeter) << f.what << " at scale " << s;
+        EXPECT_LT(n, 2.0f * f.perimeter) << f.what << " at scale " << s;
+    }
+    EXPECT_GT(cov(img, 110, 110), 0.99f);  // solid inside
+    EXPECT_LT(cov(img, 110, 45), 0.01f);   // clear outside
+
+    struct Line {
+        const char* what;
+        int y0, y1;
+        float width, min_peak;
+    };
+    const Line lines[] = {
+        {"1 px on a row", 295, 306, 1.0f, 0.95f},
+        {"1 px between rows", 315, 326, 1.0f, 0.45f},
+        {"3 px", 334, 347, 3.0f, 0.95f},
+        {"2 local units", 360, 381, 2.0f * s, std::min(1.0f, 2.0f * s) * 0.9f},
+        {"hairline", 395, 406, 1.0f, 0.95f},
+    };
+    for (const Line& l : lines) {
+        for (int x : {100, 333, 555}) {
+            float peak = 0.0f;
+            const float sum = column_sum(img, x, l.y0, l.y1, &peak);
+            if (x == 333) std::printf("scale %.2f %-18s coverage %.2f (asked %.2f), peak %.2f\n", s, l.what, sum, l.width, peak);
+            EXPECT_NEAR(sum, l.width, 0.08f) << l.what << " at scale " << s << ", x " << x;
+            EXPECT_GE(peak, l.min_peak) << l.what << " at scale " << s;
+        }
+    }
+    // Between rows the line is two half rows, not one solid and one faint.
+    EXPECT_NEAR(cov(img, 333, 319), 0.5f, 0.1f);
+    EXPECT_NEAR(cov(img, 333, 320), 0.5f, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, EdgeAaTest, ::testing::Values(1.0f, 0.55f, 2.0f));
+
+class InstancedGlTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { gl.open(W, H); }
+    static void TearDownTestSuite() { gl.close(); }
+    void SetUp() override {
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
+        gl.window()->set_content_scale({W, H}, ContentAspect::Keep);
+    }
+    static inline test::GlTestContext gl;
+};
+
+// Identical drawings go to the GPU once: each copy must still land where its item is, turned and
+// tinted as the item, between plainly drawn neighbours.
+TEST_F(InstancedGlTest, InstancesLandTurnedAndTintedWhereTheirItemsAre) {
+    SceneTree tree;
+    CanvasRenderer renderer;
+    renderer.set_clear_color({0, 0, 0, 1});
+    gl.window()->attach(tree, renderer, *gl.backend());
+    const Color tints[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 10; ++i) {
+        auto* s = tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({-10, -10, 20, 20}, {1, 1, 1}); });
+        s->set_position({40.0f + 50.0f * i, 100.0f});
+        s->set_modulate(tints[i % 3]);
+        if (i == 9) s->set_rotation(0.5f);
+    }
+    tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({20, 200, 30, 30}, {1, 1, 0}); });
+    for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+    ASSERT_GE(renderer.stats().instanced, 8);
+    const Image img = gl.backend()->capture();
+    for (int i = 0; i < 9; ++i) {
+        const Color c = img.get_pixel(40 + 50 * i, 100);
+        EXPECT_NEAR(c.r, tints[i % 3].r, 0.02f) << i;
+        EXPECT_NEAR(c.g, tints[i % 3].g, 0.02f) << i;
+        EXPECT_NEAR(c.b, tints[i % 3].b, 0.02f) << i;
+        EXPECT_LT(img.get_pixel(40 + 50 * i + 15, 100).r + img.get_pixel(40 + 50 * i + 15, 100).b, 0.02f);
+    }
+    EXPECT_NEAR(img.get_pixel(35, 200).g, 1.0f, 0.02f);  // the plain neighbour
+    EXPECT_NEAR(img.get_pixel(35, 200).r, 1.0f, 0.02f);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A gradient across an item must follow the item, not the window: the shader reads item-local
+// positions wherever the item sits and however it is scaled.
+TEST_F(InstancedGlTest, ShadersSeeItemLocalPositions) {
+    SceneTree tree;
+    CanvasRenderer renderer;
+    renderer.set_clear_color({0, 0, 0, 1});
+    gl.window()->attach(tree, renderer, *gl.backend());
+    auto mat = std::make_shared<ShaderMaterial>(
+        Shader::from_code("local_ramp", "vec4 shade(vec4 c) { return vec4(local_position().x / 100.0, 0.0, 0.0, 1.0); }"));
+    const Vec2 places[2] = {{50, 50}, {300, 250}};
+    for (int i = 0; i < 2; ++i) {
+        auto* s = tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 100, 40}, {1, 1, 1}); });
+        s->set_material(mat);
+        s->set_position(places[i]);
+        s->set_scale({1.0f + i, 1.0f + i});
+    }
+    for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+    const Image img = gl.backend()->capture();
+    for (int i = 0; i < 2; ++i) {
+        const float k = 1.0f + i;
+        for (float x : {10.0f, 50.0f, 90.0f}) {
+            const Vec2 p = places[i] + Vec2{x, 20.0f} * k;
+            EXPECT_NEAR(img.get_pixel(static_cast<int>(p.x), static_cast<int>(p.y)).r, x / 100.0f, 0.03f)
+                << "item " << i << " local x " << x;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+using ScreenReadTest = InstancedGlTest;
+
+// Three glass panels over a sharp black/white edge: the frame is copied once, blurred once per
+// distinct radius, and a larger radius spreads the edge wider.
+TEST_F(ScreenReadTest, OneCopyPerFrameAndOneBlurPerRadius) {
+    SceneTree tree;
+    CanvasRenderer renderer;
+    renderer.set_clear_color({0, 0, 0, 1});
+    gl.window()->attach(tree, renderer, *gl.backend());
+    tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 320, 480}, {1, 1, 1}); });
+    auto glass = Shader::from_code("glass", "vec4 shade(vec4 c) { return vec4(texture(u_screen_blur, screen_uv()).rgb, 1.0); }");
+    const float radii[3] = {2.0f, 2.0f, 8.0f};
+    for (int i = 0; i < 3; ++i) {
+        auto mat = std::make_shared<ShaderMaterial>(glass);
+        mat->set_shader_parameter("blur_radius", radii[i]);
+        auto* panel = tree.root()->make_child<Shape>([i](DrawList& l) {
+            l.draw_rect({160, 40.0f + 140.0f * i, 320, 100}, {1, 1, 1});
+        });
+        panel->set_material(mat);
+    }
+    for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+    EXPECT_EQ(gl.backend()->last_screen_copies(), 1);
+    EXPECT_EQ(gl.backend()->last_screen_blurs(), 2);
+    const Image img = gl.backend()->capture();
+    EXPECT_TRUE(img.save_png(::testing::TempDir() + "screen_reads.png"));
+    // How many pixels of a row through a panel sit between black and white.
+    const auto spread = [&](int y) {
+        int n = 0;
+        for (int x = 170; x < 470; ++x) {
+            const float v = img.get_pixel(x, y).r;
+            n += v > 0.1f && v < 0.9f;
+        }
+        return n;
+    };
+    const int narrow = spread(90), same = spread(230), wide = spread(370);
+    std::printf("edge spread: radius 2 %d px, radius 2 again %d px, radius 8 %d px\n", narrow, same, wide);
+    EXPECT_GT(narrow, 2);
+    EXPECT_NEAR(narrow, same, 1);
+    EXPECT_GT(wide, narrow * 2);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,271 @@
+// Reads every generated chart as a player meets it (after the play screen's lane rules) and against
+// the rendered audio (through an onset detector unlike the generator's own), prints the figures and
+// holds the bars a chart must clear.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "band_energy_onsets.h"
+#include "game/data/chart_sanitiser.h"
+#include "game/data/melody_curve.h"
+#include "play_lane_rules.h"
+#include "tools/assetgen/ogg_vorbis.h"
+#include "tools/assetgen/song_style.h"
+
+namespace qv::assetgen {
+namespace {
+
+const std::string RES = QV_TEST_RESOURCE_DIR;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool same_moment(double a, double b) {
+    return std::fabs(a - b) < 0.0005;
+}
+
+struct ChartFigures {
+    std::string song, key;
+    int tier = 0;
+    double level = 0.0;
+    size_t notes = 0, on_onset = 0;
+    double nps_mean = 0.0, nps_peak5 = 0.0;
+    int chords = 0;        // moments with two or more notes
+    int over_long = 0;     // notes that start while a hold or trace runs
+    int longest_run = 0;   // consecutive notes on one key, as played
+    int moved = 0;         // notes the play screen's smoothing and de-duplication move
+    int hold_lengths = 0;  // distinct hold lengths (to 10 ms)
+    int pulse_left = 0, pulse_right = 0;
+    int trace_shapes = 0;  // distinct point counts among traces
+    std::vector<std::string> misses;
+};
+
+ChartFigures measure(const std::string& song, int tier, const std::string& key, const DifficultyChart& d,
+                     const MelodyCurve& curve, const std::vector<double>& onsets) {
+    ChartFigures f;
+    f.song = song, f.key = key, f.tier = tier, f.level = d.level;
+    const std::vector<ChartNote>& notes = d.notes;
+    f.notes = notes.size();
+    if (notes.empty()) return f;
+    std::set<long> holds, shapes;
+    double long_until = -1.0, long_start = -1.0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const ChartNote& n = notes[i];
+        auto it = std::lower_bound(onsets.begin(), onsets.end(), n.t - 0.010);
+        if (it != onsets.end() && *it <= n.t + 0.010)
+            ++f.on_onset;
+        else if (f.misses.size() < 12)
+            f.misses.push_back(std::to_string(n.t).substr(0, 7) +
+                               std::string(note_kind_name(n.kind)).substr(0, 1));
+        if (i > 0 && same_moment(notes[i - 1].t, n.t) && (i < 2 || !same_moment(notes[i - 2].t, n.t)))
+            ++f.chords;
+        if (n.t < long_until - 1e-6 && !same_moment(n.t, long_start)) ++f.over_long;
+        if ((n.is_hold() || n.is_trace()) && n.t + n.dur > long_until)
+            long_until = n.t + n.dur, long_start = n.t;
+        if (n.is_hold()) holds.insert(std::lround(n.dur * 100.0));
+        if (n.is_trace()) shapes.insert(static_cast<long>(n.path.size()));
+        if (n.is_pulse()) (n.dir < 0 ? f.pulse_left : f.pulse_right) += 1;
+    }
+    f.hold_lengths = static_cast<int>(holds.size());
+    f.trace_shapes = static_cast<int>(shapes.size());
+    const double span = std::max(notes.back().t - notes.front().t, 1.0);
+    f.nps_mean = static_cast<double>(notes.size()) / span;
+    for (size_t i = 0, j = 0; i < notes.size(); ++i) {
+        while (notes[j].t < notes[i].t - 5.0 + 1e-9) ++j;
+        f.nps_peak5 = std::max(f.nps_peak5, static_cast<double>(i - j + 1) / 5.0);
+    }
+    const PlayLanes played = PlayLaneRules::prepare(notes, curve, key);
+    f.moved = played.moved_by_smoothing + played.moved_by_dedupe;
+    int run = 0, last_col = -1;
+    for (const ChartNote& n : played.notes) {
+        if (n.is_trace()) continue;
+        const int col = PlayLaneRules::column(n.lane);
+        run = col == last_col ? run + 1 : 1;
+        last_col = col;
+        f.longest_run = std::max(f.longest_run, run);
+    }
+    return f;
+}
+
+// Spearman's rank correlation.
+double rank_correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    auto ranks = [](const std::vector<double>& v) {
+        std::vector<size_t> idx(v.size());
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+        std::sort(idx.begin(), idx.end(), [&](size_t x, size_t y) { return v[x] < v[y]; });
+        std::vector<double> r(v.size());
+        for (size_t i = 0; i < idx.size();) {
+            size_t j = i;
+            while (j + 1 < idx.size() && v[idx[j + 1]] == v[idx[i]]) ++j;
+            for (size_t k = i; k <= j; ++k) r[idx[k]] = 0.5 * (i + j);
+            i = j + 1;
+        }
+        return r;
+    };
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    const double n = static_cast<double>(a.size());
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); ++i) ma += ra[i] / n, mb += rb[i] / n;
+    double sab = 0, saa = 0, sbb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        sab += (ra[i] - ma) * (rb[i] - mb);
+        saa += (ra[i] - ma) * (ra[i] - ma);
+        sbb += (rb[i] - mb) * (rb[i] - mb);
+    }
+    return sab / std::sqrt(std::max(saa * sbb, 1e-12));
+}
+
+class ChartReport : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists(RES + "/assets/chart/quorvale_drift.json")) return;
+        for (int i = 0; i < 25; ++i) {
+            const SongStyle& s = song_styles()[i];
+            const std::string path = RES + "/assets/chart/" + s.id + ".json";
+            const std::optional<SongChart> chart = ChartSanitiser::read(read_file(path), path);
+            if (!chart) continue;
+            const std::string mpath = RES + "/assets/chart/_melody/" + s.id + ".json";
+            const MelodyCurve curve = MelodyCurve::from_json(read_file(mpath), mpath);
+            const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + s.id + ".ogg");
+            const std::vector<double> onsets = BandEnergyOnsets::detect(audio.mono, audio.rate);
+            for (const auto& [key, d] : chart->difficulties)
+                figures().push_back(measure(s.id, song_tier(i), key, d, curve, onsets));
+        }
+        std::printf(
+            "| song | diff | lvl | notes | on onset | nps | peak 5 s | chords | over long | run | moved |"
+            " hold lens | pulse L/R | trace shapes "
+            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        for (const ChartFigures& f : figures())
+            std::printf(
+                "| %s | %s | %.0f | %zu | %.1f %% | %.2f | %.1f | %d | %d | %d | %d | %d | %d/%d | %d |\n",
+                f.song.c_str(), f.key.c_str(), f.level, f.notes,
+                100.0 * f.on_onset / std::max<size_t>(f.notes, 1), f.nps_mean, f.nps_peak5, f.chords,
+                f.over_long, f.longest_run, f.moved, f.hold_lengths, f.pulse_left, f.pulse_right,
+                f.trace_shapes);
+    }
+    static std::vector<ChartFigures>& figures() {
+        static std::vector<ChartFigures> all;
+        return all;
+    }
+    void SetUp() override {
+        if (figures().empty()) GTEST_SKIP() << "resources not generated";
+    }
+};
+
+TEST_F(ChartReport, NotesLieOnAttacksTheOtherDetectorHears) {
+    for (const ChartFigures& f : figures()) {
+        const double ratio = static_cast<double>(f.on_onset) / std::max<size_t>(f.notes, 1);
+        std::string misses;
+        for (const std::string& m : f.misses) misses += m + " ";
+        EXPECT_GE(ratio, 0.95) << f.song << " " << f.key << ": " << f.on_onset << " of " << f.notes
+                               << " within 10 ms; first misses " << misses;
+    }
+}
+
+TEST_F(ChartReport, HandsMoveAndTheGameMovesNothing) {
+    for (const ChartFigures& f : figures()) {
+        EXPECT_LE(f.longest_run, 3) << f.song << " " << f.key;
+        EXPECT_EQ(f.moved, 0) << f.song << " " << f.key << ": the play screen re-lanes notes";
+    }
+}
+
+TEST_F(ChartReport, ChordsAndLayeredNotesFromTheMiddleTiersUp) {
+    for (const ChartFigures& f : figures()) {
+        if (f.tier < 1 || f.key == "EZ") continue;
+        EXPECT_GT(f.chords, 0) << f.song << " " << f.key;
+        if (f.key == "IN") {
+            EXPECT_GT(f.over_long, 0) << f.song << ": no tap over a hold";
+        }
+    }
+}
+
+TEST_F(ChartReport, VarietyOfHoldsPulsesAndTraces) {
+    for (const ChartFigures& f : figures()) {
+        if (f.pulse_left + f.pulse_right >= 4) {
+            EXPECT_LE(std::abs(f.pulse_left - f.pulse_right), (f.pulse_left + f.pulse_right) / 2)
+                << f.song << " " << f.key << ": pulses lean to one side";
+        }
+        if (f.key != "EZ") {
+            EXPECT_GE(f.hold_lengths, 3) << f.song << " " << f.key;
+        }
+    }
+}
+
+TEST_F(ChartReport, LevelsFollowDensityAndDifficultiesDiffer) {
+    std::vector<double> level, density, in_level, in_density;
+    std::map<std::string, std::vector<size_t>> counts;
+    for (const ChartFigures& f : figures()) {
+        level.push_back(f.level);
+        density.push_back(f.nps_mean);
+        if (f.key == "IN") in_level.push_back(f.level), in_density.push_back(f.nps_mean);
+        counts[f.song].push_back(f.notes);
+    }
+    EXPECT_GE(rank_correlation(level, density), 0.93);
+    EXPECT_GE(rank_correlation(in_level, in_density), 0.9);
+    for (const auto& [song, c] : counts)
+        for (size_t i = 1; i < c.size(); ++i)
+            EXPECT_GE(static_cast<double>(c[i]), 1.2 * c[i - 1]) << song << ": difficulty " << i;
+}
+
+// Where each song's power lies: below 150 Hz, 150 Hz to 2 kHz and above, from the decoded audio.
+struct BandShares {
+    double low = 0.0, mid = 0.0, high = 0.0, rms_db = -99.0;
+};
+
+BandShares band_shares(const std::vector<float>& mono, int rate) {
+    // Two-pole state-variable filters split the signal; low + mid + high is the signal itself.
+    auto coef = [rate](double hz) { return 2.0 * std::sin(M_PI * hz / rate); };
+    const double f1 = coef(150.0), f2 = coef(2000.0), q = 1.4;
+    double l1 = 0, b1 = 0, l2 = 0, b2 = 0, e_low = 0, e_mid = 0, e_high = 0, e_all = 0;
+    for (float x : mono) {
+        l1 += f1 * b1;
+        const double h1 = x - l1 - q * b1;
+        b1 += f1 * h1;
+        l2 += f2 * b2;
+        const double h2 = x - l2 - q * b2;
+        b2 += f2 * h2;
+        const double low = l1, high = h2, mid = x - low - high;
+        e_low += low * low, e_mid += mid * mid, e_high += high * high, e_all += static_cast<double>(x) * x;
+    }
+    BandShares b;
+    const double sum = std::max(e_low + e_mid + e_high, 1e-12);
+    b.low = e_low / sum, b.mid = e_mid / sum, b.high = e_high / sum;
+    b.rms_db = 10.0 * std::log10(e_all / std::max<size_t>(mono.size(), 1) + 1e-12);
+    return b;
+}
+
+TEST(SongBands, NoSongDrownsInItsBass) {
+    if (!std::filesystem::exists(RES + "/assets/audio/quorvale_drift.ogg"))
+        GTEST_SKIP() << "resources not generated";
+    std::printf(
+        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS "
+        "|\n|---|---|---|---|---|---|\n");
+    static const char* const NAMES[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const char* const MODES[] = {"major",          "minor",    "dorian", "mixolydian",
+                                        "harmonic minor", "phrygian", "lydian"};
+    for (int i = 0; i < 25; ++i) {
+        const SongStyle& s = song_styles()[i];
+        const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + s.id + ".ogg");
+        const BandShares b = band_shares(audio.mono, audio.rate);
+        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f |\n", s.id, NAMES[s.root % 12],
+                    MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid, 100 * b.high, b.rms_db);
+        EXPECT_LE(b.low, 0.5) << s.id;
+        EXPECT_GE(b.high, 0.03) << s.id;
+    }
+}
+
+}  // namespace
+}  // namespace qv::assetgen
