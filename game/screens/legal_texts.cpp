@@ -223,11 +223,10 @@ std::string document(std::string_view tab_id, bool chinese) {
             "剪贴板、设备标识符（如 IMEI、OAID、Android ID、广告标识符）、崩溃日志、遥测与行为分析数据。",
             "",
             "[b]三、本地存储[/b]",
-            "游戏在应用私有目录中保存两个文件：存档 "
-            "quorvale.cfg（明文，含成绩、难度、设置、延迟校准与教程标记）与加密存储 "
-            "config."
-            "cfg（含隐私同意与年龄声明标记）。二者都不含个人信息，也不会离开设备；卸载或清除应用数据会删除它"
-            "们。",
+            "游戏在应用私有目录中保存三个文件：存档 quorvale.cfg（明文，含成绩、难度、设置、延迟校准、教程"
+            "标记、成就与游玩次数）、加密存储 config.cfg（含隐私同意、年龄声明与玩法说明的已读标记）以及启动"
+            "日志 boot.log（最近一次启动的步骤，用于排查启动故障）。它们都不含个人信息，也不会离开设备；卸载"
+            "或清除应用数据会删除它们。",
             "",
             "[b]四、权限[/b]",
             "游戏不申请网络权限，运行时不发出任何网络请求，代码中也没有联网功能。手持设备版本仅为击打时的振动"
@@ -263,10 +262,12 @@ std::string document(std::string_view tab_id, bool chinese) {
         "Android ID or advertising ID), crash logs, telemetry or behaviour analytics.",
         "",
         "[b]Local storage[/b]",
-        "The game keeps two files in its private folder: the save file quorvale.cfg in plain text (scores, "
-        "difficulty, settings, latency calibration, tutorial marks) and the encrypted store config.cfg (the "
-        "consent and age flags). Neither holds personal data or leaves the device; uninstalling or clearing "
-        "the app's data removes both.",
+        "The game keeps three files in its private folder: the save file quorvale.cfg in plain text "
+        "(scores, difficulty, settings, latency calibration, tutorial marks, achievements and the play "
+        "count), the encrypted store config.cfg (the consent and age flags and the how-to-play guide's seen "
+        "mark) and the start-up log boot.log (the steps of the last start, kept to trace start-up faults). "
+        "None holds personal data or leaves the device; uninstalling or clearing the app's data removes "
+        "them.",
         "",
         "[b]Permissions[/b]",
         "The game requests no network permission, makes no network request at run time and contains no "

@@ -7,6 +7,11 @@
 #include <regex>
 #include <sstream>
 
+#include "game/data/save_file.h"
+#include "game/screens/legal_texts.h"
+#include "game/screens/privacy_consent.h"
+#include "game/services/boot_guard.h"
+#include "game/services/local_store.h"
 #include "menu_flow_fixture.h"
 #include "platform/ui/rich_text_label.h"
 #include "platform/ui/scroll_container.h"
@@ -148,6 +153,23 @@ TEST(CreditsModal, NamesWhatTheGameShipsAndNothingElse) {
 std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The privacy policy and the consent overlay must name every file the game keeps in the user data
+// folder, from the names the code really writes.
+TEST(LegalModal, PrivacyTextsNameEveryStoredFile) {
+    const std::string files[] = {SaveFile::FILE_NAME, LocalStore::FILE_NAME, std::string(BootGuard::LOG_PATH)};
+    const struct {
+        const char* what;
+        std::string text;
+    } texts[] = {
+        {"policy zh", legal_texts::document("privacy", true)},
+        {"policy en", legal_texts::document("privacy", false)},
+        {"consent desktop", PrivacyConsent::summary_text(false)},
+        {"consent handheld", PrivacyConsent::summary_text(true)},
+    };
+    for (const auto& t : texts)
+        for (const std::string& f : files) EXPECT_NE(t.text.find(f), std::string::npos) << t.what << ": " << f;
 }
 
 // Every library the build links is named, with its licence, in the licence list and in the credits;
