@@ -59,6 +59,9 @@ Window::~Window() {
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
+    // The content scale was this window's; trees drawn or hit-tested after it (a rebuilt window, a
+    // headless tree) start from plain design units instead of a stale scale and offset.
+    CanvasItem::set_screen_transform({});
 }
 
 void Window::set_vsync(bool on) {

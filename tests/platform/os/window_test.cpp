@@ -13,6 +13,8 @@
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/null/null_backend.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/ui/control.h"
+#include "platform/ui/gui.h"
 
 namespace qv {
 namespace {
@@ -123,6 +125,30 @@ TEST(Window, OffscreenWindowOffersTheDisplayServices) {
     EXPECT_EQ(backend.frames(), 1);
     EXPECT_FALSE(w->close_requested());
     CanvasItem::set_screen_transform({});
+}
+
+TEST(Window, ItsContentScaleGoesWithIt) {
+    {
+        WindowSettings ws;
+        ws.width = 720;
+        ws.height = 1280;
+        ws.visible = false;
+        auto w = Window::create(ws);
+        if (!w) GTEST_SKIP() << "no video driver";
+        w->set_content_scale({1920, 1080}, ContentAspect::Expand);
+        ASSERT_LT(CanvasItem::screen_transform().x.x, 0.5f);
+    }
+    // A headless tree built after the window closed takes pointers in design units.
+    SceneTree tree;
+    Gui* gui = Gui::install(tree);
+    gui->set_viewport_size({1920, 1080});
+    auto c = std::make_unique<Control>("Full");
+    c->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    Control* full = tree.root()->add(std::move(c));
+    tree.step(0.0);
+    gui->update_layout();
+    EXPECT_EQ(gui->control_at({1800, 1000}), full);
+    EXPECT_EQ(full->get_global_transform_with_canvas().xform(Vec2{100, 100}), (Vec2{100, 100}));
 }
 
 // Records notifications and input reaching the tree from the window's event pump.
