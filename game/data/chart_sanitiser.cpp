@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "game/data/note_order.h"
@@ -16,6 +17,13 @@ namespace qv {
 
 namespace {
 
+// By time, stably; events mostly come in order, and then nothing moves.
+void sort_events(std::vector<LineEvent>& events) {
+    const auto by_time = [](const LineEvent& a, const LineEvent& b) { return a.t < b.t; };
+    if (!std::is_sorted(events.begin(), events.end(), by_time))
+        std::stable_sort(events.begin(), events.end(), by_time);
+}
+
 std::vector<LineEvent> sanitise_events(const Variant* events, std::string_view path, std::string_view key) {
     std::vector<LineEvent> out;
     // Present but not a list: silently no motion (the warning below is for lists that end up empty).
@@ -24,8 +32,7 @@ std::vector<LineEvent> sanitise_events(const Variant* events, std::string_view p
         for (const Variant& e : events->array())
             if (auto ev = ChartSanitiser::sanitise_event(e)) out.push_back(*ev);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const LineEvent& a, const LineEvent& b) { return a.t < b.t; });
+    sort_events(out);
     if (out.empty()) log_warning(format_text("谱面 %s / %s 无有效线事件，将使用静态判定线", path, key));
     return out;
 }
@@ -129,6 +136,13 @@ double node_real(const JNode& n) {
     return n.kind == JKind::Int ? static_cast<double>(n.i) : n.r;
 }
 
+// A member name against a literal: the length first, then a compare of known size the compiler inlines
+// (a plain string_view == calls the library for every member of every note).
+template <size_t N>
+bool is_key(std::string_view k, const char (&name)[N]) {
+    return k.size() == N - 1 && std::memcmp(k.data(), name, N - 1) == 0;
+}
+
 class TypedReader {
   public:
     TypedReader(const JsonDocument& doc, std::string_view path) : _doc(doc), _path(path) {}
@@ -165,61 +179,61 @@ class TypedReader {
         return n.kind == JKind::String ? std::string(n.text) : to_text(_doc.to_variant(i));
     }
 
-    std::optional<ChartNote> note(uint32_t index) const;
+    bool note(uint32_t index, ChartNote& n) const;
     std::optional<LineEvent> event(uint32_t index) const;
     std::vector<LineEvent> events(uint32_t index, std::string_view key) const;
     std::optional<DifficultyChart> difficulty(uint32_t index, std::string_view key, int& dropped) const;
 };
 
-std::optional<ChartNote> TypedReader::note(uint32_t index) const {
+// Fills a default note in place (notes are large records: no copy through an optional); false drops it.
+bool TypedReader::note(uint32_t index, ChartNote& n) const {
     const JNode& obj = _doc.at(index);
-    if (obj.kind != JKind::Object) return std::nullopt;
+    if (obj.kind != JKind::Object) return false;
     // A member given twice: the later one counts.
     uint32_t type = ABSENT, t = ABSENT, lane = ABSENT, line_y = ABSENT, line = ABSENT, dur = ABSENT,
              path = ABSENT, dir = ABSENT;
     bool others = false;
     for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
         const std::string_view k = _doc.at(c).key;
-        if (k == "t") t = c;
-        else if (k == "type") type = c;
-        else if (k == "lane") lane = c;
-        else if (k == "lineY") line_y = c;
-        else if (k == "line") line = c;
-        else if (k == "dur") dur = c;
-        else if (k == "path") path = c;
-        else if (k == "dir") dir = c;
+        if (is_key(k, "t")) t = c;
+        else if (is_key(k, "type")) type = c;
+        else if (is_key(k, "lane")) lane = c;
+        else if (is_key(k, "lineY")) line_y = c;
+        else if (is_key(k, "line")) line = c;
+        else if (is_key(k, "dur")) dur = c;
+        else if (is_key(k, "path")) path = c;
+        else if (is_key(k, "dir")) dir = c;
         else others = true;
     }
-    ChartNote n;
     if (type != ABSENT) {
         const JNode& tn = _doc.at(type);
         const std::optional<NoteKind> kind =
             note_kind_from_text(tn.kind == JKind::String ? tn.text : std::string_view(text_of(type)));
-        if (!kind) return std::nullopt;  // an unknown kind drops the note
+        if (!kind) return false;  // an unknown kind drops the note
         n.kind = *kind;
     }
-    if (t == ABSENT || !node_is_number(_doc.at(t))) return std::nullopt;
+    if (t == ABSENT || !node_is_number(_doc.at(t))) return false;
     n.t = node_real(_doc.at(t));
-    if (n.t < 0.0 || n.t > ChartSanitiser::MAX_CHART_SECONDS) return std::nullopt;
+    if (n.t < 0.0 || n.t > ChartSanitiser::MAX_CHART_SECONDS) return false;
     n.lane = ChartSanitiser::snap_lane(number_or(lane, 0.0));
     n.line_y = clamped(line_y, 0.0, -180.0, 180.0);
     n.line = static_cast<int>(clamped_truncated(line, -1, -1, 2));
     if (n.is_hold() || n.is_trace()) {
-        if (dur == ABSENT || !node_is_number(_doc.at(dur))) return std::nullopt;
+        if (dur == ABSENT || !node_is_number(_doc.at(dur))) return false;
         const double d = node_real(_doc.at(dur));
-        if (!(d > 0.001)) return std::nullopt;
+        if (!(d > 0.001)) return false;
         n.dur = std::min(d, ChartSanitiser::MAX_NOTE_SECONDS);
     }
     if (n.is_trace()) {
-        if (path == ABSENT) return std::nullopt;
+        if (path == ABSENT) return false;
         const JNode& list = _doc.at(path);
-        if (list.kind != JKind::Array || list.count < 2) return std::nullopt;
+        if (list.kind != JKind::Array || list.count < 2) return false;
         const size_t count = std::min<size_t>(list.count, ChartSanitiser::MAX_TRACE_POINTS);
         n.path.reserve(count);
         uint32_t p = _doc.first_child(path);
         for (size_t i = 0; i < count; ++i, p = _doc.next(p)) {
             const JNode& point = _doc.at(p);
-            if (point.kind != JKind::Array || point.count < 2) return std::nullopt;
+            if (point.kind != JKind::Array || point.count < 2) return false;
             const uint32_t x = _doc.first_child(p);
             const uint32_t y = _doc.next(x);
             const double m = ChartSanitiser::MAX_TRACE_COORD;
@@ -230,13 +244,15 @@ std::optional<ChartNote> TypedReader::note(uint32_t index) const {
     if (others || (path != ABSENT && !n.is_trace()) || (dir != ABSENT && !n.is_pulse())) {
         for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
             const std::string_view k = _doc.at(c).key;
-            if (k == "type" || k == "t" || k == "lane" || k == "lineY" || k == "line" || k == "dur") continue;
-            if (k == "path" && n.is_trace()) continue;
-            if (k == "dir" && n.is_pulse()) continue;
+            if (is_key(k, "type") || is_key(k, "t") || is_key(k, "lane") || is_key(k, "lineY") ||
+                is_key(k, "line") || is_key(k, "dur"))
+                continue;
+            if (is_key(k, "path") && n.is_trace()) continue;
+            if (is_key(k, "dir") && n.is_pulse()) continue;
             n.extra.set(k, _doc.to_variant(c));
         }
     }
-    return n;
+    return true;
 }
 
 std::optional<LineEvent> TypedReader::event(uint32_t index) const {
@@ -246,14 +262,14 @@ std::optional<LineEvent> TypedReader::event(uint32_t index) const {
              line = ABSENT;
     for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
         const std::string_view k = _doc.at(c).key;
-        if (k == "t") t = c;
-        else if (k == "x") x = c;
-        else if (k == "y") y = c;
-        else if (k == "rot") rot = c;
-        else if (k == "curve") curve = c;
-        else if (k == "split") split = c;
-        else if (k == "dur") dur = c;
-        else if (k == "line") line = c;
+        if (is_key(k, "t")) t = c;
+        else if (is_key(k, "x")) x = c;
+        else if (is_key(k, "y")) y = c;
+        else if (is_key(k, "rot")) rot = c;
+        else if (is_key(k, "curve")) curve = c;
+        else if (is_key(k, "split")) split = c;
+        else if (is_key(k, "dur")) dur = c;
+        else if (is_key(k, "line")) line = c;
     }
     if (t == ABSENT || !node_is_number(_doc.at(t)) || node_real(_doc.at(t)) < 0.0) return std::nullopt;
     LineEvent e;
@@ -277,8 +293,7 @@ std::vector<LineEvent> TypedReader::events(uint32_t index, std::string_view key)
         for (uint32_t c = _doc.first_child(index); c < _doc.at(index).end; c = _doc.next(c))
             if (auto ev = event(c)) out.push_back(*ev);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const LineEvent& a, const LineEvent& b) { return a.t < b.t; });
+    sort_events(out);
     if (out.empty()) log_warning(format_text("谱面 %s / %s 无有效线事件，将使用静态判定线", _path, key));
     return out;
 }
@@ -293,11 +308,11 @@ std::optional<DifficultyChart> TypedReader::difficulty(uint32_t index, std::stri
     bool others = false;
     for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
         const std::string_view k = _doc.at(c).key;
-        if (k == "notes") notes = c;
-        else if (k == "events") events_at = c;
-        else if (k == "level") level = c;
-        else if (k == "lines") lines = c;
-        else if (k == "name") name = c;
+        if (is_key(k, "notes")) notes = c;
+        else if (is_key(k, "events")) events_at = c;
+        else if (is_key(k, "level")) level = c;
+        else if (is_key(k, "lines")) lines = c;
+        else if (is_key(k, "name")) name = c;
         else others = true;
     }
     if (notes != ABSENT && _doc.at(notes).kind != JKind::Array) {
@@ -308,10 +323,10 @@ std::optional<DifficultyChart> TypedReader::difficulty(uint32_t index, std::stri
     if (notes != ABSENT) {
         diff.notes.reserve(_doc.at(notes).count);
         for (uint32_t c = _doc.first_child(notes); c < _doc.at(notes).end; c = _doc.next(c)) {
-            if (auto n = note(c))
-                diff.notes.push_back(std::move(*n));
-            else
+            if (!note(c, diff.notes.emplace_back())) {
+                diff.notes.pop_back();
                 ++dropped;
+            }
         }
     }
     if (diff.notes.empty()) {
@@ -326,7 +341,9 @@ std::optional<DifficultyChart> TypedReader::difficulty(uint32_t index, std::stri
     if (others) {
         for (uint32_t c = _doc.first_child(index); c < obj.end; c = _doc.next(c)) {
             const std::string_view k = _doc.at(c).key;
-            if (k == "notes" || k == "events" || k == "level" || k == "lines" || k == "name") continue;
+            if (is_key(k, "notes") || is_key(k, "events") || is_key(k, "level") || is_key(k, "lines") ||
+                is_key(k, "name"))
+                continue;
             diff.extra.set(k, _doc.to_variant(c));
         }
     }
@@ -342,7 +359,7 @@ std::optional<SongChart> TypedReader::chart() {
     }
     uint32_t diffs = ABSENT;
     for (uint32_t c = _doc.first_child(root); c < top.end; c = _doc.next(c))
-        if (_doc.at(c).key == "difficulties") diffs = c;
+        if (is_key(_doc.at(c).key, "difficulties")) diffs = c;
     if (diffs == ABSENT || _doc.at(diffs).kind != JKind::Object) {
         log_error(format_text("谱面缺少有效 difficulties：%s", _path));
         return std::nullopt;
@@ -377,7 +394,7 @@ std::optional<SongChart> TypedReader::chart() {
     std::fill(std::begin(slot), std::end(slot), ABSENT);
     for (uint32_t c = _doc.first_child(root); c < top.end; c = _doc.next(c)) {
         const std::string_view k = _doc.at(c).key;
-        if (k == "difficulties") continue;
+        if (is_key(k, "difficulties")) continue;
         bool known = false;
         for (int s = 0; s < SLOTS && !known; ++s)
             if (k == NAMES[s]) slot[s] = c, known = true;

@@ -2,19 +2,36 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
 namespace qv {
 
 namespace od = simdjson::ondemand;
 
 struct JsonDocument::Impl {
     od::parser parser;
-    simdjson::padded_string buffer;
+    // The text with the parser's padding after it; kept from one parse to the next, so a document read
+    // over and over copies but does not allocate.
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
 };
 
 namespace {
 
 using Node = JsonDocument::Node;
 using Kind = JsonDocument::Kind;
+
+// A member name or string up to its closing quote when it holds no escape: a view into the text itself,
+// the same characters the unescaping copy would give, without the copy. Nothing when an escape has to be
+// unescaped (or no quote comes before the end of the text).
+std::optional<std::string_view> plain_string(const char* content, const char* end) {
+    const char* p = content;
+    while (p < end && *p != '"' && *p != '\\') ++p;
+    if (p == end || *p != '"') return std::nullopt;
+    return std::string_view(content, static_cast<size_t>(p - content));
+}
 
 // The JSON number grammar, for telling a number too large for a double from a malformed one (the
 // parser gives the same error for both).
@@ -46,7 +63,7 @@ bool is_number_text(std::string_view s) {
 
 class Builder {
   public:
-    explicit Builder(std::vector<Node>& nodes) : _nodes(nodes) {}
+    Builder(std::vector<Node>& nodes, const char* end) : _nodes(nodes), _end(end) {}
 
     template <typename V>
     simdjson::error_code walk(V& v, std::string_view key, size_t depth) {
@@ -62,12 +79,15 @@ class Builder {
                 od::object obj;
                 if (auto e = v.get_object().get(obj)) return e;
                 uint32_t count = 0;
-                for (auto field : obj) {
-                    if (auto e = field.error()) return e;
+                for (auto member : obj) {
+                    od::field field;
+                    if (auto e = std::move(member).get(field)) return e;
                     std::string_view name;
-                    if (auto e = field.unescaped_key().get(name)) return e;
-                    od::value child = field.value();
-                    if (auto e = walk(child, name, depth + 1)) return e;
+                    if (auto plain = plain_string(field.key().raw(), _end))
+                        name = *plain;
+                    else if (auto e = field.unescaped_key().get(name))
+                        return e;
+                    if (auto e = walk(field.value(), name, depth + 1)) return e;
                     ++count;
                 }
                 _nodes[at].count = count;
@@ -90,6 +110,15 @@ class Builder {
             }
             case od::json_type::string: {
                 _nodes[at].kind = Kind::String;
+                if constexpr (std::is_same_v<V, od::value>) {
+                    // The token starts at the opening quote.
+                    if (auto plain = plain_string(v.raw_json_token().data() + 1, _end)) {
+                        od::raw_json_string raw;
+                        if (auto e = v.get_raw_json_string().get(raw)) return e;
+                        _nodes[at].text = *plain;
+                        break;
+                    }
+                }
                 if (auto e = v.get_string().get(_nodes[at].text)) return e;
                 break;
             }
@@ -116,6 +145,7 @@ class Builder {
 
   private:
     std::vector<Node>& _nodes;
+    const char* _end;  // of the text
 
     template <typename V>
     static simdjson::error_code number(V& v, Node& node) {
@@ -158,13 +188,21 @@ JsonDocument::~JsonDocument() = default;
 
 bool JsonDocument::parse(std::string_view text, std::string* error) {
     _nodes.clear();
-    _impl->buffer = simdjson::padded_string(text);
+    const size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+    if (_impl->capacity < needed) {
+        _impl->buffer = std::make_unique_for_overwrite<char[]>(needed);
+        _impl->capacity = needed;
+    }
+    char* buffer = _impl->buffer.get();
+    if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+    std::memset(buffer + text.size(), 0, simdjson::SIMDJSON_PADDING);
     od::document doc;
-    simdjson::error_code e = _impl->parser.iterate(_impl->buffer).get(doc);
+    simdjson::error_code e =
+        _impl->parser.iterate(simdjson::padded_string_view(buffer, text.size(), _impl->capacity)).get(doc);
     const bool iterating = !e;  // only a started document can say where it stopped
     if (!e) {
         _nodes.reserve(text.size() / 8 + 1);
-        Builder builder(_nodes);
+        Builder builder(_nodes, buffer + text.size());
         e = builder.walk(doc, {}, 0);
     }
     // Anything but whitespace after the value is an error too.
@@ -176,8 +214,8 @@ bool JsonDocument::parse(std::string_view text, std::string* error) {
     if (error) {
         size_t offset = iterating ? text.size() : 0;
         const char* where = nullptr;
-        if (iterating && !doc.current_location().get(where) && where >= _impl->buffer.data())
-            offset = static_cast<size_t>(where - _impl->buffer.data());
+        if (iterating && !doc.current_location().get(where) && where >= buffer)
+            offset = static_cast<size_t>(where - buffer);
         *error = "at byte " + std::to_string(offset) + ": " + simdjson::error_message(e);
     }
     _nodes.clear();

@@ -469,6 +469,29 @@ TEST(ChartSanitiser, KeysGivenTwiceCountOnceTheLaterWins) {
 }
 
 // Big objects load in linear time: without it these take tens of seconds.
+// Member names and texts are the characters they stand for, escaped or not.
+TEST(ChartSanitiser, EscapedNamesAndTextsReadAsTheirCharacters) {
+    LogCapture log;
+    auto chart = ChartSanitiser::read(R"({"t\u0069tle": "Light \"\u00e9\" \\ end", "artist": "初光",
+        "difficulties": {"E\u005a": {"notes": [
+            {"\u0074": 1, "t\u0079pe": "h\u006fld", "dur": 2, "x\"y": "a\nb", "plain": "c"},
+            {"t": 2, "type": "ta\"p"}]}}})",
+                                      "p");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->title, "Light \"\u00e9\" \\ end");
+    EXPECT_EQ(chart->artist, "初光");
+    const DifficultyChart* ez = chart->difficulty("EZ");
+    ASSERT_NE(ez, nullptr);
+    ASSERT_EQ(ez->notes.size(), 1u) << "a kind spelt ta\"p is no kind";
+    const ChartNote& n = ez->notes.front();
+    EXPECT_EQ(n.kind, NoteKind::Hold);
+    EXPECT_EQ(n.t, 1.0);
+    EXPECT_EQ(n.dur, 2.0);
+    ASSERT_EQ(n.extra.size(), 2u);
+    EXPECT_EQ(n.extra.get("x\"y", {}), Variant("a\nb"));
+    EXPECT_EQ(n.extra.get("plain", {}), Variant("c"));
+}
+
 TEST(ChartSanitiser, HundredThousandKeysLoadCompletely) {
     std::string text = R"({"difficulties": {)";
     for (int i = 0; i < 20000; ++i)
