@@ -41,6 +41,7 @@ StarMap::StarMap() : Control("StarMap") {
     _design.reserve(static_cast<size_t>(_count));
     _points.reserve(static_cast<size_t>(_count));
     _texts.resize(static_cast<size_t>(_count));
+    _shape_cache.resize(static_cast<size_t>(_count));
 }
 
 StarMap::~StarMap() = default;
@@ -377,6 +378,38 @@ void StarMap::draw_travel(DrawList& list, float s) {
 }
 
 void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
+    if (i == selected_index || i < 0 || i >= static_cast<int>(_shape_cache.size())) {
+        record_node_shapes(list, i, p, s);
+        return;
+    }
+    ShapeCache& c = _shape_cache[static_cast<size_t>(i)];
+    const float raster = list.raster_scale();
+    const NodeInfo* info =
+        i < static_cast<int>(_node_info.size()) ? &_node_info[static_cast<size_t>(i)] : nullptr;
+    const bool ranked = info && !info->rank.empty();
+    const Color rank_color = ranked ? info->rank_color : Color();
+    const float g = hover_glow(i);
+    const Color a = accent_of(i);
+    if (!c.valid || c.glow != g || c.scale != s || c.raster != raster || c.accent != a || c.ranked != ranked ||
+        c.rank_color != rank_color) {
+        c.list.clear();
+        c.list.set_raster(raster, true);
+        record_node_shapes(c.list, i, {}, s);
+        c.valid = true;
+        c.glow = g;
+        c.scale = s;
+        c.raster = raster;
+        c.accent = a;
+        c.ranked = ranked;
+        c.rank_color = rank_color;
+    }
+    const Transform2D before = list.current_transform();
+    list.draw_set_transform_matrix(before * Transform2D::make(p, 0.0f, {1.0f, 1.0f}));
+    list.draw_triangles(nullptr, c.list.vertices(), c.list.indices());
+    list.draw_set_transform_matrix(before);
+}
+
+void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s) {
     const float g = hover_glow(i);
     const Color a = accent_of(i);
     const bool selected = i == selected_index;

@@ -12,6 +12,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/vec2.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/image.h"
 #include "platform/scene/signal.h"
 #include "platform/text/text_paragraph.h"
@@ -154,6 +155,17 @@ class StarMap : public Control {
     // Per-draw scratch, kept so a redraw allocates nothing.
     std::vector<Vec2> _design;
     std::vector<Vec2> _points;
+    // The shapes of a node that is not selected, recorded around the origin and laid at the node's
+    // place on every redraw: they change only with the hover glow, the tints and the scale.
+    struct ShapeCache {
+        DrawList list;
+        bool valid = false;
+        float glow = 0.0f, scale = 0.0f, raster = 0.0f;
+        Color accent, rank_color;
+        bool ranked = false;
+    };
+    void record_node_shapes(DrawList& list, int i, Vec2 p, float s);
+    std::vector<ShapeCache> _shape_cache;
 };
 
 }  // namespace qv

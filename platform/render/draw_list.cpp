@@ -12,6 +12,30 @@ Vec2 perp(Vec2 d) {
     return {-d.y, d.x};
 }
 
+// Disc outlines by segment count, made once: a disc redrawn every frame costs no sin/cos. The points
+// are the ones the angle formula gives, so a disc lands exactly where it always did.
+constexpr int DISC_MIN_SEGS = 12;
+constexpr int DISC_MAX_SEGS = 96;
+struct UnitDisc {
+    std::vector<Vec2> points;
+    float miter = 1.0f;  // 1 / cos(half the step): how far a corner lies beyond an edge moved out by 1
+};
+const UnitDisc& unit_disc(int segs) {
+    static const std::vector<UnitDisc> table = [] {
+        std::vector<UnitDisc> t(DISC_MAX_SEGS + 1);
+        for (int n = DISC_MIN_SEGS; n <= DISC_MAX_SEGS; ++n) {
+            t[static_cast<size_t>(n)].points.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                t[static_cast<size_t>(n)].points.push_back(
+                    Vec2::from_angle(2.0f * std::numbers::pi_v<float> * i / n));
+            t[static_cast<size_t>(n)].miter =
+                1.0f / std::max(std::cos(std::numbers::pi_v<float> / n), 1.0f / MITER_LIMIT);
+        }
+        return t;
+    }();
+    return table[static_cast<size_t>(std::clamp(segs, DISC_MIN_SEGS, DISC_MAX_SEGS))];
+}
+
 bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     const float d1 = (p - a).cross(b - a), d2 = (p - b).cross(c - b), d3 = (p - c).cross(a - c);
     const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
@@ -68,6 +92,46 @@ void DrawList::stroke(std::span<const Vec2> pts, std::span<const Color> colors, 
     const float hw = aa ? std::max(0.0f, (w - unit) * 0.5f) : w * 0.5f;
     const float fade = aa ? std::min(1.0f, w / unit) : 1.0f;
     const int per = aa ? 4 : 2;
+    if (n == 2 && !closed && colors.empty()) {
+        // A lone segment (lines, dashes): both ends share one normal, so no joins to work out.
+        const Vec2 nrm = perp((pts[1] - pts[0]).normalized());
+        Color c = color;
+        if (aa) c.a *= fade;
+        const size_t v0 = _vertices.size();
+        const uint32_t base = begin(nullptr, 2 * per);
+        const Vec2 off = nrm * hw;
+        if (aa) {
+            const Vec2 fringe = nrm * (hw + unit);
+            const Color clear = c.with_alpha(0.0f);
+            _vertices.resize(v0 + 8);
+            Vertex* v = _vertices.data() + v0;
+            for (int e = 0; e < 2; ++e) {
+                const Vec2 p = pts[static_cast<size_t>(e)];
+                v[e * 4 + 0] = {_xf.xform(p + fringe), {}, clear};
+                v[e * 4 + 1] = {_xf.xform(p + off), {}, c};
+                v[e * 4 + 2] = {_xf.xform(p - off), {}, c};
+                v[e * 4 + 3] = {_xf.xform(p - fringe), {}, clear};
+            }
+        } else {
+            _vertices.resize(v0 + 4);
+            Vertex* v = _vertices.data() + v0;
+            v[0] = {_xf.xform(pts[0] + off), {}, c};
+            v[1] = {_xf.xform(pts[0] - off), {}, c};
+            v[2] = {_xf.xform(pts[1] + off), {}, c};
+            v[3] = {_xf.xform(pts[1] - off), {}, c};
+        }
+        const uint32_t a = base, b = base + static_cast<uint32_t>(per);
+        const size_t i0 = _indices.size();
+        const size_t tri_count = static_cast<size_t>(per - 1) * 2;
+        _indices.resize(i0 + tri_count * 3);
+        uint32_t* ix = _indices.data() + i0;
+        for (uint32_t k = 0; k + 1 < static_cast<uint32_t>(per); ++k) {
+            *ix++ = a + k, *ix++ = a + k + 1, *ix++ = b + k + 1;
+            *ix++ = a + k, *ix++ = b + k + 1, *ix++ = b + k;
+        }
+        _commands.back().index_count += static_cast<uint32_t>(tri_count * 3);
+        return;
+    }
     const size_t count = closed ? n + 1 : n;
     const uint32_t base = begin(nullptr, count * per);
     for (size_t k = 0; k < count; ++k) {
@@ -183,11 +247,35 @@ void DrawList::draw_arc(Vec2 center, float radius, float start_angle, float end_
 
 void DrawList::draw_circle(Vec2 center, float radius, Color color) {
     if (radius <= 0.0f) return;
-    const int segs = std::clamp(static_cast<int>(radius * 0.75f) + 12, 12, 96);
-    _scratch.clear();
-    for (int i = 0; i < segs; ++i)
-        _scratch.push_back(center + Vec2::from_angle(2.0f * std::numbers::pi_v<float> * i / segs) * radius);
-    fill_convex_or_not(_scratch, {}, color, {}, nullptr, true);
+    const int segs = std::clamp(static_cast<int>(radius * 0.75f) + 12, DISC_MIN_SEGS, DISC_MAX_SEGS);
+    // The soft edge of a regular polygon: every corner moves along its own radius by the same amount,
+    // so the fill needs none of the general outline work.
+    const UnitDisc& disc = unit_disc(segs);
+    const float reach = device_unit() * 0.5f * disc.miter;
+    const size_t n = static_cast<size_t>(segs);
+    const size_t v0 = _vertices.size();
+    const uint32_t base = begin(nullptr, n * 2);
+    _vertices.resize(v0 + n * 2);
+    Vertex* v = _vertices.data() + v0;
+    const Color clear = color.with_alpha(0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 u = disc.points[i];
+        const Vec2 p = center + u * radius, off = u * reach;
+        v[i] = {_xf.xform(p - off), {}, color};
+        v[n + i] = {_xf.xform(p + off), {}, clear};
+    }
+    const size_t i0 = _indices.size();
+    const size_t index_count = (n * 2 + (n - 2)) * 3;
+    _indices.resize(i0 + index_count);
+    uint32_t* ix = _indices.data() + i0;
+    const uint32_t outer = base + static_cast<uint32_t>(n), count = static_cast<uint32_t>(n);
+    for (uint32_t i = 0; i < count; ++i) {  // the fringe, as push_fringe lays it
+        const uint32_t j = (i + 1) % count;
+        *ix++ = base + i, *ix++ = outer + i, *ix++ = outer + j;
+        *ix++ = base + i, *ix++ = outer + j, *ix++ = base + j;
+    }
+    for (uint32_t i = 1; i + 1 < count; ++i) *ix++ = base, *ix++ = base + i, *ix++ = base + i + 1;
+    _commands.back().index_count += static_cast<uint32_t>(index_count);
 }
 
 void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Color> colors, Color color,
