@@ -81,7 +81,6 @@ class CanvasItem : public Node {
     // Retained drawing
     void queue_redraw() { _redraw = true; }
     [[nodiscard]] bool is_redraw_queued() const { return _redraw; }
-    Signal<> draw;  // emitted while recording, after _draw; receivers may add to draw_list()
     // Records again if a redraw is queued; returns the item's drawing. Called by the renderer.
     const DrawList& update_draw_list() { return update_draw_list(_list_scale, _list_axis_aligned); }
     // The same, for drawing at `raster_scale` device pixels per local unit, with local axes on the
@@ -104,12 +103,8 @@ class CanvasItem : public Node {
     void _enter_tree() override { _redraw = true; }
 
   private:
-    DrawList _list;
-    RenderCache _cache;
-    float _list_scale = 1.0f;  // the raster the list was recorded at
-    bool _list_axis_aligned = true;
-    std::shared_ptr<ShaderMaterial> _material;
-    std::optional<Rect2> _clip;
+    // The state the renderer reads every frame comes first, in as few cache lines as it takes: a
+    // frame walks thousands of items and waits mostly on memory.
     Color _modulate;
     Color _self_modulate;
     int _z_index = 0;
@@ -119,6 +114,25 @@ class CanvasItem : public Node {
     bool _redraw = true;
     BlendMode _blend = BlendMode::Mix;
     TextureFilter _filter = TextureFilter::Inherit;
+    bool _list_axis_aligned = true;
+    float _list_scale = 1.0f;  // the raster the list was recorded at
+    std::optional<Rect2> _clip;
+    std::shared_ptr<ShaderMaterial> _material;
+    RenderCache _cache;
+    DrawList _list;
+
+  public:
+    Signal<> draw;  // emitted while recording, after _draw; receivers may add to draw_list()
+
+    // Asks for the fields the renderer is about to read (a hint for speed, nothing else): the
+    // frame state and, with `derived`, the first fields of the subclass (a Node2D's placement).
+    void prefetch_render_state(bool derived) const {
+        const char* from = reinterpret_cast<const char*>(&_modulate);
+        const char* to = reinterpret_cast<const char*>(&_list) + DrawList::HOT_BYTES;
+        for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+        __builtin_prefetch(to - 1);
+        if (derived) __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(CanvasItem));
+    }
 };
 
 }  // namespace qv

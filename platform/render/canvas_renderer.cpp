@@ -35,11 +35,66 @@ size_t CanvasRenderer::add_layer(int layer, CanvasLayer* node, const Transform2D
     return _layer_count++;
 }
 
-void CanvasRenderer::collect_node(Node* node, CanvasItem* item, size_t layer, Transform2D xf, Color modulate,
+namespace {
+// What the walk reads of any node first: its type and its list of children.
+void prefetch_node(const Node* node) {
+    __builtin_prefetch(node);
+    const auto& children = node->children();
+    __builtin_prefetch(&children);
+    __builtin_prefetch(reinterpret_cast<const char*>(&children) + sizeof(children) - 1);
+}
+
+size_t type_slot(const std::type_info* type, size_t mask) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(type) >> 4) * 0x9E3779B97F4A7C15ULL >> 40) & mask;
+}
+}  // namespace
+
+// A node's kind follows from its dynamic type, so each type is cast once and remembered: a scene
+// has a few dozen types but thousands of nodes, and a cast up a deep hierarchy is not cheap.
+CanvasRenderer::Kind CanvasRenderer::kind_of(const Node* node) {
+    const std::type_info* type = &typeid(*node);
+    if (!_kinds.empty()) {
+        const size_t mask = _kinds.size() - 1;
+        for (size_t i = type_slot(type, mask);; i = (i + 1) & mask) {
+            const KindSlot& s = _kinds[i];
+            if (s.type == type) return s.kind;
+            if (!s.type) break;
+        }
+    }
+    return learn_kind(node, type);
+}
+
+CanvasRenderer::Kind CanvasRenderer::learn_kind(const Node* node, const std::type_info* type) {
+    const Kind kind = dynamic_cast<const CanvasItem*>(node)    ? Kind::Item
+                      : dynamic_cast<const CanvasLayer*>(node) ? Kind::Layer
+                                                               : Kind::Plain;
+    if ((_kind_count + 1) * 2 > _kinds.size()) {  // keep it at most half full
+        std::vector<KindSlot> old = std::move(_kinds);
+        _kinds.assign(std::max<size_t>(64, old.size() * 2), KindSlot{});
+        _kind_count = 0;
+        for (const KindSlot& s : old)
+            if (s.type) {
+                const size_t mask = _kinds.size() - 1;
+                size_t i = type_slot(s.type, mask);
+                while (_kinds[i].type) i = (i + 1) & mask;
+                _kinds[i] = s;
+                ++_kind_count;
+            }
+    }
+    const size_t mask = _kinds.size() - 1;
+    size_t i = type_slot(type, mask);
+    while (_kinds[i].type) i = (i + 1) & mask;
+    _kinds[i] = {type, kind};
+    ++_kind_count;
+    return kind;
+}
+
+void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
-    if (item) {
-        collect_item(item, layer, xf, modulate, clip, filter, z);
-    } else if (auto* cl = dynamic_cast<CanvasLayer*>(node)) {
+    if (kind == Kind::Item) {
+        collect_item(static_cast<CanvasItem*>(node), layer, xf, modulate, clip, filter, z);
+    } else if (kind == Kind::Layer) {
+        auto* cl = static_cast<CanvasLayer*>(node);
         if (!cl->is_visible()) return;
         const Transform2D base = CanvasItem::screen_transform() * cl->transform();
         const size_t l = add_layer(cl->layer(), cl, base);
@@ -55,9 +110,23 @@ void CanvasRenderer::collect_node(Node* node, CanvasItem* item, size_t layer, Tr
 void CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                                       const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
     // Without a parent item there is nothing to sit behind: "behind parent" children keep tree order.
-    for (const auto& child : node->children()) {
-        Node* c = child.get();
-        collect_node(c, dynamic_cast<CanvasItem*>(c), layer, xf, modulate, clip, filter, z);
+    const auto& children = node->children();
+    const size_t n = children.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Long sibling lists (notes, rows) are where the walk waits on memory: ask for the nodes a
+        // few siblings ahead, and their children a little nearer.
+        if (i + 4 < n) prefetch_node(children[i + 4].get());
+        if (i + 2 < n) {
+            const Node* ahead = children[i + 2].get();
+            if (kind_of(ahead) == Kind::Item) static_cast<const CanvasItem*>(ahead)->prefetch_render_state(true);
+            for (const auto& grandchild : ahead->children()) prefetch_node(grandchild.get());
+        }
+        if (i + 1 < n)
+            for (const auto& grandchild : children[i + 1]->children())
+                if (kind_of(grandchild.get()) == Kind::Item)
+                    static_cast<const CanvasItem*>(grandchild.get())->prefetch_render_state(true);
+        Node* c = children[i].get();
+        collect_node(c, kind_of(c), layer, xf, modulate, clip, filter, z);
     }
 }
 
@@ -74,24 +143,34 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     if (item->clip_rect()) own_clip = intersect_clip(clip, xf.xform_rect(*item->clip_rect()));
 
     // Children drawn behind their parent come first, then the item, then the rest of its children.
-    // Each child is looked at once: its cast waits on a stack shared by the whole walk.
+    const auto& children = item->children();
+    Entry self{item, nullptr, 0, xf, mod * item->self_modulate(), own_clip, f, z};
+    if (children.empty()) {
+        _layers[layer].items.push_back(self);
+        return;
+    }
+    // Each child is looked at once: its kind waits on a stack shared by the whole walk.
     const size_t first = _child_stack.size();
     bool any_behind = false;
-    for (const auto& child : item->children()) {
-        auto* ci = dynamic_cast<CanvasItem*>(child.get());
-        any_behind = any_behind || (ci && ci->is_show_behind_parent());
-        _child_stack.push_back({child.get(), ci});
+    for (const auto& child : children) {
+        Node* c = child.get();
+        const Kind k = kind_of(c);
+        any_behind = any_behind || (k == Kind::Item && static_cast<CanvasItem*>(c)->is_show_behind_parent());
+        _child_stack.push_back({c, k});
     }
     const size_t last = _child_stack.size();
+    const auto behind = [](const ChildRef& c) {
+        return c.kind == Kind::Item && static_cast<CanvasItem*>(c.node)->is_show_behind_parent();
+    };
     if (any_behind)
         for (size_t i = first; i < last; ++i) {
             const ChildRef c = _child_stack[i];
-            if (c.item && c.item->is_show_behind_parent()) collect_node(c.node, c.item, layer, xf, mod, own_clip, f, z);
+            if (behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
         }
-    _layers[layer].items.push_back({item, nullptr, 0, xf, mod * item->self_modulate(), own_clip, f, z, _order++});
+    _layers[layer].items.push_back(self);
     for (size_t i = first; i < last; ++i) {
         const ChildRef c = _child_stack[i];
-        if (!c.item || !c.item->is_show_behind_parent()) collect_node(c.node, c.item, layer, xf, mod, own_clip, f, z);
+        if (!behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
     }
     _child_stack.resize(first);
 }
@@ -167,8 +246,8 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
     }
 }
 
-size_t CanvasRenderer::emit_instanced(const std::vector<Entry>& items, size_t i) {
-    const Entry& a = items[i];
+size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
+    const Entry& a = at(items, k);
     if (a.clip && (a.clip->w <= 0 || a.clip->h <= 0)) return 0;
     const ShaderMaterial* mat = a.item->material().get();
     if (mat && !mat->shader()) mat = nullptr;
@@ -177,16 +256,24 @@ size_t CanvasRenderer::emit_instanced(const std::vector<Entry>& items, size_t i)
         emit_with_material(a, mat);
         return 1;
     }
+    const size_t a_vertices = a.list->vertices().size(), a_indices = a.list->indices().size();
+    const BlendMode a_blend = a.item->blend_mode();
     const auto same = [&](const Entry& b) {
+        if (b.hash != a.hash) return false;
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
-        return b.hash == a.hash && b.list->vertices().size() == a.list->vertices().size() &&
-               b.list->indices().size() == a.list->indices().size() && bm == mat &&
-               b.item->blend_mode() == a.item->blend_mode() && b.filter == a.filter && b.clip == a.clip;
+        return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices && bm == mat &&
+               b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
     };
-    size_t j = i + 1;
-    while (j < items.size() && same(items[j])) ++j;
-    const size_t run = j - i;
+    // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
+    const size_t n = items.size();
+    size_t j = k + 1, run = 1;
+    for (; j < n; ++j) {
+        const Entry& b = at(items, j);
+        if (b.list->is_empty()) continue;
+        if (!same(b)) break;
+        ++run;
+    }
     if (run < MIN_INSTANCE_RUN) {
         if (!mat) return 0;
         emit_with_material(a, mat);
@@ -199,23 +286,30 @@ size_t CanvasRenderer::emit_instanced(const std::vector<Entry>& items, size_t i)
     RenderBatch b;
     b.texture = list.commands()[0].texture.get();
     b.material = mat;
-    b.blend = a.item->blend_mode();
+    b.blend = a_blend;
     b.filter = b.texture ? (a.filter == TextureFilter::Inherit ? TextureFilter::Linear : a.filter)
                          : TextureFilter::Linear;
     b.clip = a.clip;
     b.first_index = static_cast<uint32_t>(_indices.size());
-    b.index_count = static_cast<uint32_t>(list.indices().size());
+    b.index_count = static_cast<uint32_t>(a_indices);
     b.first_instance = static_cast<uint32_t>(_instances.size());
     b.instance_count = static_cast<uint32_t>(run);
-    for (uint32_t idx : list.indices()) _indices.push_back(vbase + idx);
-    for (size_t k = i; k < j; ++k) {
-        const Transform2D& xf = items[k].xform;
-        _instances.push_back({xf.x, xf.y, xf.origin, items[k].modulate});
+    const auto src = list.indices();
+    const size_t at_index = _indices.size();
+    _indices.resize(at_index + src.size());
+    uint32_t* io = _indices.data() + at_index;
+    for (size_t i = 0; i < src.size(); ++i) io[i] = vbase + src[i];
+    const size_t first_instance = _instances.size();
+    _instances.resize(first_instance + run);
+    RenderInstance* out = _instances.data() + first_instance;
+    for (size_t i = k; i < j; ++i) {
+        const Entry& e = items[_sorted[i]];
+        if (!e.list->is_empty()) *out++ = {e.xform.x, e.xform.y, e.xform.origin, e.modulate};
     }
     _batches.push_back(b);
     _stats.items += static_cast<int>(run);
     _stats.instanced += static_cast<int>(run);
-    return run;
+    return j - k;
 }
 
 void CanvasRenderer::emit(const Entry& e) {
@@ -259,6 +353,47 @@ void CanvasRenderer::emit(const Entry& e) {
     }
 }
 
+void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
+    const size_t n = items.size();
+    _sorted.resize(n);
+    if (n == 0) return;
+    int lo = items[0].z, hi = items[0].z;
+    bool ordered = true;
+    for (size_t i = 1; i < n; ++i) {
+        const int z = items[i].z;
+        ordered = ordered && z >= items[i - 1].z;
+        lo = std::min(lo, z);
+        hi = std::max(hi, z);
+    }
+    if (ordered) {
+        for (size_t i = 0; i < n; ++i) _sorted[i] = static_cast<uint32_t>(i);
+        return;
+    }
+    // z is clamped to a small range: a counting sort is linear and keeps tree order within a z.
+    _z_counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
+    for (const Entry& e : items) ++_z_counts[static_cast<size_t>(e.z - lo) + 1];
+    for (size_t b = 1; b < _z_counts.size(); ++b) _z_counts[b] += _z_counts[b - 1];
+    for (size_t i = 0; i < n; ++i) _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
+}
+
+const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
+    Entry& e = items[_sorted[k]];
+    if (k == _prepared) {  // runs look ahead one item at a time, so k never skips past _prepared
+        // The items a few places on are fetched while this one is prepared: first the item, then,
+        // once that has arrived, its drawing.
+        if (k + 8 < items.size()) items[_sorted[k + 8]].item->prefetch_render_state(false);
+        if (k + 4 < items.size()) {
+            const DrawList& l = items[_sorted[k + 4]].item->draw_list();
+            __builtin_prefetch(l.vertices().data());
+            __builtin_prefetch(l.indices().data());
+            __builtin_prefetch(l.commands().data());
+        }
+        prepare(e);
+        ++_prepared;
+    }
+    return e;
+}
+
 void CanvasRenderer::build(Node* root, int width, int height) {
     _width = width;
     _height = height;
@@ -274,19 +409,25 @@ void CanvasRenderer::build(Node* root, int width, int height) {
         const Transform2D xf = _layers[base].base;
         collect_children(root, base, xf, {}, std::nullopt, TextureFilter::Linear, 0);
     }
+    // Layers are few: an insertion sort keeps equal layers in tree order without a scratch buffer.
     _layer_order.clear();
-    for (size_t i = 0; i < _layer_count; ++i) _layer_order.push_back(i);
-    std::stable_sort(_layer_order.begin(), _layer_order.end(),
-                     [this](size_t a, size_t b) { return _layers[a].layer < _layers[b].layer; });
+    for (size_t i = 0; i < _layer_count; ++i) {
+        size_t at_pos = _layer_order.size();
+        _layer_order.push_back(i);
+        while (at_pos > 0 && _layers[_layer_order[at_pos - 1]].layer > _layers[i].layer) {
+            _layer_order[at_pos] = _layer_order[at_pos - 1];
+            --at_pos;
+        }
+        _layer_order[at_pos] = i;
+    }
     for (size_t li : _layer_order) {
         auto& items = _layers[li].items;
-        std::stable_sort(items.begin(), items.end(),
-                         [](const Entry& a, const Entry& b) { return a.z < b.z; });
-        for (Entry& e : items) prepare(e);
-        for (size_t i = 0; i < items.size();) {
-            const size_t run = emit_instanced(items, i);
-            if (run == 0) emit(items[i++]);
-            i += run;
+        sort_by_z(items);
+        _prepared = 0;
+        for (size_t k = 0; k < items.size();) {
+            const size_t run = emit_instanced(items, k);
+            if (run == 0) emit(items[_sorted[k++]]);
+            k += run;
         }
     }
     _stats.draw_calls = static_cast<int>(_batches.size());

@@ -4,10 +4,13 @@
 // consecutive runs with the same texture, material, blend, filter and clip into batches. A run of
 // items whose drawings are identical (notes, sprites of one texture) goes out once, in local space,
 // with a transform per item: the GPU places the copies, so their vertices are not redone each frame.
+// Items drawing nothing (holder nodes) do not break such a run.
 // Items with a shader material always go this way (one instance each), so their shaders can read
 // positions in the item's own space.
-// Buffers are kept between frames, so a steady scene allocates nothing.
+// Buffers are kept between frames, so a steady scene allocates nothing. A frame of thousands of
+// items waits mostly on memory, so the walk and the emission ask for the nodes a few places ahead.
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/render/render_backend.h"
@@ -54,7 +57,6 @@ class CanvasRenderer {
         std::optional<ClipRect> clip;
         TextureFilter filter;
         int z;
-        uint32_t order;
     };
     struct LayerEntry {
         int layer;
@@ -63,26 +65,43 @@ class CanvasRenderer {
         Transform2D base;   // layer space -> window pixels
         std::vector<Entry> items;
     };
+    // What a node is to the walk, known from its dynamic type alone.
+    enum class Kind : uint8_t { Plain, Item, Layer };
+    struct KindSlot {
+        const std::type_info* type = nullptr;  // null = free slot
+        Kind kind = Kind::Plain;
+    };
+    [[nodiscard]] Kind kind_of(const Node* node);
+    [[nodiscard]] Kind learn_kind(const Node* node, const std::type_info* type);
     void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                           const std::optional<ClipRect>& clip, TextureFilter filter, int z);
-    void collect_node(Node* node, CanvasItem* item, size_t layer, Transform2D xf, Color modulate,
+    void collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int z);
     void collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     size_t add_layer(int layer, CanvasLayer* node, const Transform2D& base);
+    // Orders a layer's items by z, keeping tree order within a z (into _sorted).
+    void sort_by_z(const std::vector<Entry>& items);
+    // The k-th item in drawing order, its drawing brought up to date the first time it is asked for.
+    const Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
     void emit(const Entry& e);
-    // Emits items[i..] as one instanced batch when a long enough run draws the same; returns how
-    // many items it took (0 = none).
-    size_t emit_instanced(const std::vector<Entry>& items, size_t i);
+    // Emits the items from the k-th in drawing order as one instanced batch when a long enough run
+    // draws the same; returns how many items it took (0 = none).
+    size_t emit_instanced(std::vector<Entry>& items, size_t k);
     // An item with a shader: drawn as a single instance (see emit_instanced).
     void emit_with_material(const Entry& e, const ShaderMaterial* material);
 
     struct ChildRef {
         Node* node;
-        CanvasItem* item;  // null when the child is not a canvas item
+        Kind kind;
     };
     std::vector<ChildRef> _child_stack;
+    std::vector<KindSlot> _kinds;  // open addressing by type, a power of two in size
+    size_t _kind_count = 0;
+    std::vector<uint32_t> _sorted;    // drawing order of the current layer's items
+    std::vector<uint32_t> _z_counts;  // counting sort buckets
+    size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
     std::vector<size_t> _layer_order;

@@ -98,6 +98,8 @@ class DrawList {
     [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
     [[nodiscard]] std::span<const uint32_t> indices() const { return _indices; }
     [[nodiscard]] std::span<const Command> commands() const { return _commands; }
+    // The leading bytes of a list that a frame reads (its state and buffer bounds), for prefetching.
+    static constexpr size_t HOT_BYTES = 128;
 
   private:
     uint32_t begin(const std::shared_ptr<Texture>& texture, size_t vertex_count);

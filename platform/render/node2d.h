@@ -1,5 +1,8 @@
 #pragma once
 // Node2D: a canvas item placed by position, rotation and scale (in that order: scale, rotate, move).
+#include <bit>
+#include <cstdint>
+
 #include "platform/render/canvas_item.h"
 
 namespace qv {
@@ -25,6 +28,9 @@ class Node2D : public CanvasItem {
     void set_transform(const Transform2D& t);  // decomposed into position, rotation, scale
 
     [[nodiscard]] Transform2D get_transform() const override {
+        // Unrotated (most nodes), the same numbers make() gives, without the trigonometry.
+        if (std::bit_cast<uint32_t>(_rotation) == 0u)
+            return {{_scale.x, 0.0f * _scale.x}, {-0.0f * _scale.y, _scale.y}, _position};
         return Transform2D::make(_position, _rotation, _scale);
     }
 

@@ -1,6 +1,8 @@
 // The canvas renderer on the null backend: order, transforms, tints, clipping and batching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <functional>
 #include <numbers>
 
@@ -74,6 +76,32 @@ TEST_F(CanvasRendererTest, TreeOrderZIndexAndBehindParent) {
     low->set_z_index(5);
     render();
     EXPECT_EQ(order().back(), 0.6f);
+}
+
+// Many items over the whole z range (and beyond it, clamped): drawn by z, in tree order within a z.
+TEST_F(CanvasRendererTest, ZOrderKeepsTreeOrderWithinAZ) {
+    struct Case {
+        int z;
+        float id;
+    };
+    std::vector<Case> cases;
+    uint32_t seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int pick = static_cast<int>(seed >> 24) % 7;
+        const int zs[7] = {0, -3, 5, CanvasItem::Z_MIN, CanvasItem::Z_MAX, CanvasItem::Z_MAX + 50, -9000};
+        cases.push_back({zs[pick], static_cast<float>(i + 1) / 1024.0f});
+        root()->make_child<Box>(cases.back().id)->set_z_index(zs[pick]);
+    }
+    std::vector<Case> expected = cases;
+    std::stable_sort(expected.begin(), expected.end(), [](const Case& a, const Case& b) {
+        const auto clamp = [](int z) { return std::clamp(z, CanvasItem::Z_MIN, CanvasItem::Z_MAX); };
+        return clamp(a.z) < clamp(b.z);
+    });
+    std::vector<float> ids;
+    for (const Case& c : expected) ids.push_back(c.id);
+    render();
+    EXPECT_EQ(order(), ids);
 }
 
 // Under a plain node or a layer there is no parent item to sit behind: such a child still draws, in
@@ -250,6 +278,26 @@ TEST_F(CanvasRendererTest, HeadlessAttachDrawsEveryFrame) {
     EXPECT_FALSE(backend.save_screenshot(::testing::TempDir() + "null.png"));  // no picture without a GPU
 }
 
+// Unrotated nodes skip the trigonometry; the numbers must stay exactly make()'s, signed zeros too.
+TEST(Node2DTransform, MatchesMakeBitForBit) {
+    const float rotations[] = {0.0f, -0.0f, 1e-30f, 0.25f, -std::numbers::pi_v<float>};
+    const Vec2 scales[] = {{1, 1}, {-2, 3}, {0.5f, -0.25f}, {0, 0}, {-0.0f, 4}};
+    const auto bits = [](const Transform2D& t) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(t.x.x), std::bit_cast<uint32_t>(t.x.y),
+                                     std::bit_cast<uint32_t>(t.y.x), std::bit_cast<uint32_t>(t.y.y),
+                                     std::bit_cast<uint32_t>(t.origin.x), std::bit_cast<uint32_t>(t.origin.y)};
+    };
+    for (float r : rotations)
+        for (Vec2 s : scales) {
+            Node2D n;
+            n.set_position({3.5f, -7});
+            n.set_rotation(r);
+            n.set_scale(s);
+            EXPECT_EQ(bits(n.get_transform()), bits(Transform2D::make({3.5f, -7}, r, s)))
+                << "rotation " << r << " scale " << s.x << "," << s.y;
+        }
+}
+
 TEST_F(CanvasRendererTest, SteadySceneReusesItsBuffers) {
     auto tex = Texture::create(4, 4);
     for (int i = 0; i < 50; ++i) root()->make_child<Sprite2D>("S")->set_texture(tex);
@@ -264,6 +312,26 @@ TEST_F(CanvasRendererTest, SteadySceneReusesItsBuffers) {
 
 namespace qv {
 namespace {
+
+// Notes are usually a holder node that draws nothing with the drawn parts below it: the holders
+// must not split the run of parts.
+TEST_F(CanvasRendererTest, ItemsDrawingNothingDoNotSplitARun) {
+    auto tex = Texture::create(4, 4);
+    for (int i = 0; i < 10; ++i) {
+        auto* holder = root()->make_child<Node2D>("Holder");
+        holder->set_position({20.0f * i, 3.0f});
+        holder->make_child<Sprite2D>("Part")->set_texture(tex);
+    }
+    root()->make_child<Node2D>("Trailing");
+    render();
+    ASSERT_EQ(backend.batches().size(), 1u);
+    EXPECT_EQ(backend.batches()[0].instance_count, 10u);
+    EXPECT_EQ(backend.batches()[0].texture, tex.get());
+    ASSERT_EQ(backend.instances().size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(backend.instances()[i].origin, (Vec2{20.0f * i, 3.0f}));
+    EXPECT_EQ(renderer.stats().items, 10);
+    EXPECT_EQ(renderer.stats().instanced, 10);
+}
 
 TEST_F(CanvasRendererTest, RunsOfTheSameDrawingGoOutAsInstances) {
     std::vector<Box*> notes;
