@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "game/data/save_file.h"
+#include "game/services/game_data.h"
 #include "game/services/local_store.h"
 #include "platform/io/config_file.h"
 #include "platform/io/encrypted_file.h"
@@ -187,6 +188,51 @@ void BM_SaveWrite_After(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveWrite_After)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The end of a play with a new record (75 records stored): the save written at once on the main thread
+// (as before) against the snapshot posted to the writer thread.
+void save_best_main_thread(benchmark::State& state, bool on_worker) {
+    TempDir dir;
+    SceneTree tree;
+    GameDataOptions o;
+    o.resource_root = QV_TEST_RESOURCE_DIR;
+    o.save_path = dir.file("quorvale.cfg");
+    o.env = [](std::string_view) { return std::string(); };
+    o.today = [] { return std::string("2026-12-31"); };
+    o.write_on_worker = on_worker;
+    GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
+    tree.step(0.0);
+    auto settle = [&] {
+        while (gd->save_file().writing()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            tree.step(0.0);
+        }
+    };
+    PlayResult r;
+    r.acc = 97.5;
+    r.rank = "A";
+    r.score = 900000;
+    for (int i = 0; i < gd->song_count(); ++i)
+        for (const char* diff : {"EZ", "HD", "IN"}) gd->save_best(diff, r, i);
+    settle();
+    for (auto _ : state) {
+        ++r.score;
+        benchmark::DoNotOptimize(gd->save_best("HD", r, 0));
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveBest_Before(benchmark::State& state) {
+    save_best_main_thread(state, false);
+}
+BENCHMARK(BM_SaveBest_Before)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_SaveBest_After(benchmark::State& state) {
+    save_best_main_thread(state, true);
+}
+BENCHMARK(BM_SaveBest_After)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 }  // namespace qv

@@ -127,7 +127,9 @@ void SaveFile::write_later(const ConfigFile& config, std::function<void(bool)> d
         return;
     }
     std::string text = CheckedText::wrap(config.encode_to_text());
-    if (_main_trusted && text == _last_written) {
+    // The last written bytes only stand for the file once nothing is still on its way to it: a change
+    // back to them after another write was posted must be written too.
+    if (!writing() && _main_trusted && text == _last_written) {
         if (done) done(true);
         return;
     }

@@ -548,7 +548,7 @@ void GameData::load_save() {
         _settings.set("note_speed_scale", 2);
         migrated = true;
     }
-    if (migrated) (void)save_now();
+    if (migrated) write_save(nullptr);  // one attempt: a failure is logged; the next save writes it all
 }
 
 bool GameData::save_now() {
@@ -566,17 +566,22 @@ void GameData::request_save() {
     after(SAVE_DELAY, [this] { run_deferred_save(); });
 }
 
-void GameData::run_deferred_save() {
-    if (!_save_pending) return;
-    _save_pending = false;
+void GameData::write_save(std::function<void(bool)> done) {
     if (_options.write_on_worker && SceneTree::current()) {
-        // Off the main thread, from a snapshot; the result comes back through _process.
-        _save.write_later(SaveFile::encode(_settings, _best, _achievements, _play_count),
-                          [this](bool ok) { deferred_save_done(ok); });
+        // Off the main thread, from a snapshot; the result comes back through _process, and an exit
+        // waits for it.
+        _save.write_later(SaveFile::encode(_settings, _best, _achievements, _play_count), std::move(done));
         set_process(true);
         return;
     }
-    deferred_save_done(save_now());
+    const bool ok = save_now();
+    if (done) done(ok);
+}
+
+void GameData::run_deferred_save() {
+    if (!_save_pending) return;
+    _save_pending = false;
+    write_save([this](bool ok) { deferred_save_done(ok); });
 }
 
 void GameData::deferred_save_done(bool ok) {
@@ -607,7 +612,11 @@ bool GameData::save_best(std::string_view diff, const PlayResult& result, int in
     static_cast<PlayResult&>(record) = result;
     record.date = today();
     _best[key] = record;
-    if (!save_now()) request_save();
+    // The record counts from now on; the file follows, and a write that does not land falls back to
+    // the deferred save with its retries.
+    write_save([this](bool ok) {
+        if (!ok) request_save();
+    });
     progress_changed.emit();
     return true;
 }

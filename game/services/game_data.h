@@ -9,6 +9,7 @@
 //   melody      melody_curve, melody_lane_at, melody_midi_at
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -165,7 +166,7 @@ class GameData : public Node {
 
     // Saving
     void request_save();  // batched: one write 0.35 s after the first request
-    bool save_now();      // writes at once
+    bool save_now();      // writes at once, on this thread
     [[nodiscard]] bool save_pending() const { return _save_pending; }
     [[nodiscard]] const SaveFile& save_file() const { return _save; }
 
@@ -198,6 +199,9 @@ class GameData : public Node {
     [[nodiscard]] int resolve_index(int index) const;  // negative: current; else clamped
     [[nodiscard]] std::string today() const;
     [[nodiscard]] std::string translate(std::string_view key) const;
+    // Writes a snapshot of the save: on the worker in the game, else at once; done(landed) runs on the
+    // main thread.
+    void write_save(std::function<void(bool)> done);
     void run_deferred_save();
     void deferred_save_done(bool ok);
 

@@ -14,6 +14,7 @@ void MemoryFileSystem::install_as_current() {
 }
 
 void MemoryFileSystem::put(const std::string& path, std::string data) {
+    std::lock_guard lock(_mutex);
     auto inode = std::make_shared<Inode>();
     inode->data = data;
     inode->on_disk = std::move(data);
@@ -22,12 +23,43 @@ void MemoryFileSystem::put(const std::string& path, std::string data) {
 }
 
 std::optional<std::string> MemoryFileSystem::content(const std::string& path) const {
+    std::lock_guard lock(_mutex);
     const auto it = _entries.find(path);
     if (it == _entries.end()) return std::nullopt;
     return it->second->data;
 }
 
+bool MemoryFileSystem::has(const std::string& path) const {
+    std::lock_guard lock(_mutex);
+    return _entries.count(path) != 0;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) {
+    return has(path);
+}
+
+bool MemoryFileSystem::written_from(std::thread::id thread) const {
+    std::lock_guard lock(_mutex);
+    return _writers.count(thread) != 0;
+}
+
+void MemoryFileSystem::fail_step(int step) {
+    std::lock_guard lock(_mutex);
+    _fail_step = step;
+}
+
+void MemoryFileSystem::die_at_step(int step) {
+    std::lock_guard lock(_mutex);
+    _die_step = step;
+}
+
+int MemoryFileSystem::steps() const {
+    std::lock_guard lock(_mutex);
+    return _steps;
+}
+
 void MemoryFileSystem::crash(bool keep_folder_changes) {
+    std::lock_guard lock(_mutex);
     if (!keep_folder_changes) _entries = _entries_on_disk;
     for (auto& [path, inode] : _entries) inode->data = inode->on_disk;
     _entries_on_disk = _entries;
@@ -38,6 +70,7 @@ void MemoryFileSystem::crash(bool keep_folder_changes) {
 }
 
 void MemoryFileSystem::sync_everything() {
+    std::lock_guard lock(_mutex);
     for (auto& [path, inode] : _entries) inode->on_disk = inode->data;
     _entries_on_disk = _entries;
 }
@@ -52,6 +85,7 @@ bool MemoryFileSystem::step(std::string* error) {
 }
 
 std::optional<std::string> MemoryFileSystem::read(const std::string& path, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (dead()) return std::nullopt;
     auto data = content(path);
     if (!data && error) *error = "No such file or directory";
@@ -59,7 +93,9 @@ std::optional<std::string> MemoryFileSystem::read(const std::string& path, std::
 }
 
 int MemoryFileSystem::open_write(const std::string& path, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (!step(error)) return -1;
+    _writers.insert(std::this_thread::get_id());
     auto it = _entries.find(path);
     std::shared_ptr<Inode> inode;
     if (it == _entries.end()) {
@@ -75,6 +111,7 @@ int MemoryFileSystem::open_write(const std::string& path, std::string* error) {
 }
 
 bool MemoryFileSystem::write(int handle, std::string_view data, std::string* error) {
+    std::lock_guard lock(_mutex);
     const auto it = _open.find(handle);
     const bool ok = step(error);
     if (it == _open.end()) return false;
@@ -87,6 +124,7 @@ bool MemoryFileSystem::write(int handle, std::string_view data, std::string* err
 }
 
 bool MemoryFileSystem::sync(int handle, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (!step(error)) return false;
     const auto it = _open.find(handle);
     if (it == _open.end()) return false;
@@ -95,12 +133,14 @@ bool MemoryFileSystem::sync(int handle, std::string* error) {
 }
 
 bool MemoryFileSystem::close(int handle, std::string* error) {
+    std::lock_guard lock(_mutex);
     const bool ok = step(error);
     _open.erase(handle);
     return ok;
 }
 
 bool MemoryFileSystem::rename(const std::string& from, const std::string& to, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (!step(error)) return false;
     const auto it = _entries.find(from);
     if (it == _entries.end()) {
@@ -114,6 +154,7 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to, st
 }
 
 bool MemoryFileSystem::link(const std::string& from, const std::string& to, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (!step(error)) return false;
     const auto it = _entries.find(from);
     if (it == _entries.end() || _entries.count(to)) {
@@ -125,6 +166,7 @@ bool MemoryFileSystem::link(const std::string& from, const std::string& to, std:
 }
 
 bool MemoryFileSystem::remove(const std::string& path, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (!step(error)) return false;
     if (_entries.erase(path) == 0) {
         if (error) *error = "No such file or directory";
@@ -134,12 +176,14 @@ bool MemoryFileSystem::remove(const std::string& path, std::string* error) {
 }
 
 bool MemoryFileSystem::sync_dir(const std::string&, std::string* error) {
+    std::lock_guard lock(_mutex);
     if (!step(error)) return false;
     _entries_on_disk = _entries;
     return true;
 }
 
 bool MemoryFileSystem::make_dirs(const std::string&, std::string* error) {
+    std::lock_guard lock(_mutex);
     return !dead() || step(error);
 }
 

@@ -2,11 +2,15 @@
 // An in-memory FileSystem for tests: every mutating step is counted, and a test can make one step
 // fail, or make the process "die" at a step (that step and all later ones fail, a dying write leaves
 // half its bytes). crash() then models a power cut: file data not pushed to disk is lost, and folder
-// entries either keep every change or fall back to the last folder sync.
+// entries either keep every change or fall back to the last folder sync. Writers on other threads
+// may use it alongside the test: every call holds one lock.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "platform/io/file_system.h"
 
@@ -22,16 +26,18 @@ class MemoryFileSystem final : public FileSystem {
     // Test set-up and inspection (not counted as steps).
     void put(const std::string& path, std::string data);  // a file already on disk, synced
     [[nodiscard]] std::optional<std::string> content(const std::string& path) const;
-    [[nodiscard]] bool has(const std::string& path) const { return _entries.count(path) != 0; }
+    [[nodiscard]] bool has(const std::string& path) const;
+    // Whether that thread ever opened a file for writing here.
+    [[nodiscard]] bool written_from(std::thread::id thread) const;
 
-    void fail_step(int step) { _fail_step = step; }  // 1-based; 0 = none
-    void die_at_step(int step) { _die_step = step; }
-    [[nodiscard]] int steps() const { return _steps; }
+    void fail_step(int step);  // 1-based; 0 = none
+    void die_at_step(int step);
+    [[nodiscard]] int steps() const;
     void crash(bool keep_folder_changes);  // power cut, then the process starts again
     void sync_everything();                // a clean shutdown: all data and entries on disk
 
     std::optional<std::string> read(const std::string& path, std::string* error) override;
-    bool exists(const std::string& path) override { return has(path); }
+    bool exists(const std::string& path) override;
     int open_write(const std::string& path, std::string* error) override;
     bool write(int handle, std::string_view data, std::string* error) override;
     bool sync(int handle, std::string* error) override;
@@ -53,6 +59,8 @@ class MemoryFileSystem final : public FileSystem {
     std::map<std::string, std::shared_ptr<Inode>> _entries;
     std::map<std::string, std::shared_ptr<Inode>> _entries_on_disk;
     std::map<int, std::shared_ptr<Inode>> _open;
+    std::set<std::thread::id> _writers;
+    mutable std::recursive_mutex _mutex;
     int _next_handle = 3;
     int _steps = 0;
     int _fail_step = 0;

@@ -171,6 +171,24 @@ TEST_F(SaveFileTest, UnchangedContentIsNotWrittenAgain) {
     EXPECT_GT(fs.steps(), steps);
 }
 
+// A change back to the bytes last written, posted while another write is still on its way, must still
+// be written: otherwise the file ends up with the content in between.
+TEST_F(SaveFileTest, AChangeBackWhileAWriteIsUnderWayIsStillWritten) {
+    const ConfigFile first = save_with(1, 1);
+    SaveFile save(SAVE);
+    ASSERT_TRUE(save.write(first));
+    bool between_landed = false, back_landed = false;
+    save.write_later(save_with(1, 2), [&](bool ok) { between_landed = ok; });
+    save.write_later(first, [&](bool ok) { back_landed = ok; });  // before the first one is polled
+    save.drain();
+    EXPECT_TRUE(between_landed);
+    EXPECT_TRUE(back_landed);
+    SaveFile reread(SAVE);
+    const std::optional<ConfigFile> on_disk = reread.read(DATE);
+    ASSERT_TRUE(on_disk);
+    EXPECT_EQ(on_disk->get_value("achievements", SaveFile::PLAYS_KEY), Variant(1));
+}
+
 TEST(CheckedText, RoundTripsAndRefusesEveryAlteration) {
     const std::string body = "[settings]\nfps = 60\n";
     const std::string text = CheckedText::wrap(body);

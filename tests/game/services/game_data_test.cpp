@@ -51,6 +51,7 @@ class GameDataTest : public ::testing::Test {
             return it == env.end() ? std::string() : it->second;
         };
         o.today = [this] { return date; };
+        o.write_on_worker = on_worker;
         o.theme_color = [](std::string_view name) -> std::optional<Color> {
             if (name == "琥珀") return Color::from_html("#FFD166");
             return std::nullopt;
@@ -78,6 +79,14 @@ class GameDataTest : public ::testing::Test {
         data_owned.reset();
         data = nullptr;
     }
+    // Runs frames until the worker has written everything posted and its results are back.
+    void finish_writes() {
+        for (int i = 0; i < 20000 && data->save_file().writing(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            tree->step(0.0);
+        }
+        ASSERT_FALSE(data->save_file().writing());
+    }
     [[nodiscard]] ConfigFile saved() const {
         ConfigFile c;
         EXPECT_TRUE(c.parse(fs.content(SAVE).value_or("")));
@@ -87,6 +96,7 @@ class GameDataTest : public ::testing::Test {
     test::MemoryFileSystem fs;
     std::map<std::string, std::string> env;
     std::string date = "2026-12-31";
+    bool on_worker = false;  // as in the game: saves with a tree are written on the worker
     std::unique_ptr<SceneTree> tree;
     std::unique_ptr<GameData> data_owned;
     GameData* data = nullptr;
@@ -707,6 +717,43 @@ TEST_F(GameDataTest, ARecordWhoseImmediateWriteFailsIsSavedByTheDeferredRetries)
     EXPECT_FALSE(d.save_pending());
     EXPECT_EQ(saved().get_value("best", "quorvale_drift|EZ").dict().get("score", {}), Variant(4321));
     EXPECT_FALSE(log.contains("存档连续"));
+}
+
+// In the game a record's write goes to the worker as well: the end of a play never waits for the disk,
+// and a write that does not land there falls back to the deferred save and its retries.
+TEST_F(GameDataTest, ARecordIsWrittenOnTheWorkerAndAFailedWriteIsRetried) {
+    put_chart("quorvale_drift", chart_json());
+    on_worker = true;
+    GameData& d = make(true);
+    LogCapture log;
+    fs.die_at_step(fs.steps() + 1);
+    EXPECT_TRUE(d.save_best("EZ", result(4321)));
+    EXPECT_EQ(d.best_of("EZ").score, 4321);  // the record counts at once
+    EXPECT_FALSE(d.save_pending()) << "the write's failure cannot be known before the worker reports";
+    finish_writes();
+    EXPECT_TRUE(log.contains("存档写入临时文件失败"));
+    EXPECT_TRUE(d.save_pending());
+    fs.die_at_step(0);
+    tree->step(0.36);  // the deferred retry, again on the worker
+    finish_writes();
+    EXPECT_FALSE(d.save_pending());
+    EXPECT_EQ(saved().get_value("best", "quorvale_drift|EZ").dict().get("score", {}), Variant(4321));
+    EXPECT_FALSE(fs.written_from(std::this_thread::get_id()));
+}
+
+// The load-time migration is written off the main thread too, and a quit right after a record waits
+// for its write.
+TEST_F(GameDataTest, TheMigrationAndARecordJustBeforeAQuitLandFromTheWorker) {
+    put_chart("quorvale_drift", chart_json());
+    fs.put(SAVE, "[settings]\nnote_speed = 1.7\n");  // from before the speed scale
+    on_worker = true;
+    GameData& d = make(true);
+    finish_writes();
+    EXPECT_EQ(saved().get_value("settings", "note_speed_scale"), Variant(2));
+    EXPECT_TRUE(d.save_best("HD", result(777)));
+    restart();
+    EXPECT_EQ(saved().get_value("best", "quorvale_drift|HD").dict().get("score", {}), Variant(777));
+    EXPECT_FALSE(fs.written_from(std::this_thread::get_id()));
 }
 
 TEST_F(GameDataTest, AchievementsCountPlaysAndUnlockOnce) {
