@@ -237,8 +237,11 @@ void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance)
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
 }
 
-GlBackend::Program* GlBackend::program_for(const ShaderMaterial* material) {
-    const Shader* shader = material ? material->shader().get() : nullptr;
+bool GlBackend::prepare(const Shader& shader) {
+    return program_for(&shader) != nullptr;
+}
+
+GlBackend::Program* GlBackend::program_for(const Shader* shader) {
     const uint64_t key = shader ? shader->id() : 0;
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second->id ? it->second.get() : nullptr;
@@ -444,7 +447,7 @@ void GlBackend::render(const FrameData& frame) {
     glEnable(GL_BLEND);
     Program* current = nullptr;
     for (const RenderBatch& b : frame.batches) {
-        Program* p = program_for(b.material);
+        Program* p = program_for(b.material ? b.material->shader().get() : nullptr);
         if (!p) p = program_for(nullptr);  // a broken shader draws plainly rather than not at all
         uint32_t blurred = 0;
         if (p->reads_screen) {

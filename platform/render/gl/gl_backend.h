@@ -12,6 +12,8 @@
 
 namespace qv {
 
+class Shader;
+
 class GlBackend : public RenderBackend {
   public:
     GlBackend();
@@ -29,6 +31,9 @@ class GlBackend : public RenderBackend {
     [[nodiscard]] int last_screen_blurs() const { return _screen_blurs; }
     void set_present_to_window(bool on) { _present = on; }  // blit to framebuffer 0 after each frame
     void finish();  // waits until the GPU has drawn everything (benchmarks, timing)
+    // Compiles and links a shader's program now instead of at its first draw; false when the driver
+    // refuses it (the log holds the driver's message). The program is kept for later draws.
+    [[nodiscard]] bool prepare(const Shader& shader);
 
   private:
     struct Program;
@@ -36,7 +41,7 @@ class GlBackend : public RenderBackend {
         uint32_t fbo = 0, tex = 0;
         int w = 0, h = 0;
     };
-    Program* program_for(const ShaderMaterial* material);
+    Program* program_for(const Shader* shader);  // null: the plain program
     void bind_texture(const Texture* texture, TextureFilter filter);
     void upload(const Texture& texture);
     void ensure_target(Target& t, int w, int h);
