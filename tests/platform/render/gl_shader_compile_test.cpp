@@ -60,8 +60,8 @@ TEST_F(GlShaderCompileTest, PrepareReportsCompileAndLinkFailures) {
     };
     const Case cases[] = {
         {"bad_compile", "vec4 shade(vec4 c) { return c * missing_value; }", "着色器编译失败 bad_compile"},
-        // Compiles alone, but no vertex stage writes the input it reads.
-        {"bad_link", "in vec2 v_unfed;\nvec4 shade(vec4 c) { return c * v_unfed.x; }",
+        // Compiles alone, but the function it calls is declared and never defined.
+        {"bad_link", "float fade(float x);\nvec4 shade(vec4 c) { return c * fade(c.a); }",
          "着色器链接失败 bad_link"},
     };
     for (const Case& c : cases) {
