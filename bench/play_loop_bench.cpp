@@ -222,6 +222,8 @@ void BM_WorstJudgeStep(benchmark::State& state) {
     }
     std::vector<double> times;
     times.reserve(200000);
+    double worst_at = 0.0;  // where in the play the slowest step fell (0 = start, 1 = end)
+    double worst = -1.0;
     for (auto _ : state) {
         auto field = prepare(c, nullptr);
         PlayLoop loop(*field);
@@ -231,14 +233,20 @@ void BM_WorstJudgeStep(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             loop.judge_step();
             loop.clear_events();
-            times.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            if (us > worst) {
+                worst = us;
+                worst_at = loop.clock().now() / std::max(1e-9, loop.duration());
+            }
+            times.push_back(us);
         }
     }
     std::sort(times.begin(), times.end());
     state.SetLabel(c.label);
     state.counters["p999_us"] = times[times.size() * 999 / 1000];
+    state.counters["p9999_us"] = times[times.size() * 9999 / 10000];
     state.counters["max_us"] = times.back();
+    state.counters["max_at"] = worst_at;
 }
 BENCHMARK(BM_WorstJudgeStep)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
