@@ -55,6 +55,23 @@ EncryptedFile::ReadResult fail(EncryptedFile::Status status, std::string message
     return r;
 }
 
+// Checks the tag and decrypts the body of a file whose header is already validated.
+EncryptedFile::ReadResult open_body(std::string_view sealed, const uint8_t* key) {
+    const auto* header = reinterpret_cast<const uint8_t*>(sealed.data());
+    const size_t body = sealed.size() - HEADER_BYTES;
+    std::string text(body - TAG_BYTES, '\0');
+    unsigned long long text_len = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<uint8_t*>(text.data()), &text_len,
+                                                   nullptr, header + HEADER_BYTES, body, header, HEADER_BYTES,
+                                                   header + 16 + SALT_BYTES, key) != 0)
+        return fail(EncryptedFile::Status::CannotOpen, "cannot open: wrong passphrase or damaged file");
+    text.resize(static_cast<size_t>(text_len));
+    EncryptedFile::ReadResult r;
+    r.status = EncryptedFile::Status::Ok;
+    r.text = std::move(text);
+    return r;
+}
+
 }  // namespace
 
 KdfCost KdfCost::interactive() {
@@ -116,18 +133,7 @@ EncryptedFile::ReadResult EncryptedFile::open(std::string_view sealed, std::stri
     Key key;
     if (!derive(key, passphrase, header + 16, cost))
         return fail(Status::CannotOpen, "cannot open: out of memory for the key");
-    const size_t body = sealed.size() - HEADER_BYTES;
-    std::string text(body - TAG_BYTES, '\0');
-    unsigned long long text_len = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<uint8_t*>(text.data()), &text_len,
-                                                   nullptr, header + HEADER_BYTES, body, header, HEADER_BYTES,
-                                                   header + 16 + SALT_BYTES, key.bytes.data()) != 0)
-        return fail(Status::CannotOpen, "cannot open: wrong passphrase or damaged file");
-    text.resize(static_cast<size_t>(text_len));
-    ReadResult r;
-    r.status = Status::Ok;
-    r.text = std::move(text);
-    return r;
+    return open_body(sealed, key.bytes.data());
 }
 
 EncryptedFile::ReadResult EncryptedFile::read(const std::string& path, std::string_view passphrase,
@@ -218,19 +224,7 @@ EncryptedFile::ReadResult EncryptedFile::open_with(std::string_view sealed, cons
     if (!ready()) return fail(Status::CannotOpen, "cannot open: the cryptography library did not start");
     if (sealed.size() > MAX_FILE_BYTES) return fail(Status::CannotOpen, "cannot open: the file is too large");
     if (!matches(sealed, key)) return fail(Status::CannotOpen, "cannot open: sealed with another key");
-    const auto* header = reinterpret_cast<const uint8_t*>(sealed.data());
-    const size_t body = sealed.size() - HEADER_BYTES;
-    std::string text(body - TAG_BYTES, '\0');
-    unsigned long long text_len = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<uint8_t*>(text.data()), &text_len,
-                                                   nullptr, header + HEADER_BYTES, body, header, HEADER_BYTES,
-                                                   header + 16 + SALT_BYTES, key.key.data()) != 0)
-        return fail(Status::CannotOpen, "cannot open: wrong passphrase or damaged file");
-    text.resize(static_cast<size_t>(text_len));
-    ReadResult r;
-    r.status = Status::Ok;
-    r.text = std::move(text);
-    return r;
+    return open_body(sealed, key.key.data());
 }
 
 const char* EncryptedFile::status_text(Status status) {

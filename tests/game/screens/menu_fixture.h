@@ -68,7 +68,7 @@ struct MenuScreenProbe {
 
 namespace test {
 
-struct SongSpec {
+struct SongFile {
     std::string chapter;  // "chapter" member ("" = none)
     std::string diffs;    // the "difficulties" object body ("" = EZ/HD/IN)
 };
@@ -76,20 +76,20 @@ struct SongSpec {
 class MenuWorld {
   public:
     explicit MenuWorld(int songs, Vec2 viewport = {1920, 1080}, bool touch = false, std::string lang = "en",
-                       std::vector<SongSpec> specs = {})
+                       std::vector<SongFile> songs_given = {})
         : _viewport(viewport) {
         std::filesystem::create_directories(dir / "assets/chart");
         for (int i = 0; i < songs && i < static_cast<int>(GameData::SONG_ORDER.size()); ++i) {
-            const SongSpec spec =
-                i < static_cast<int>(specs.size()) ? specs[static_cast<size_t>(i)] : SongSpec{};
+            const SongFile song =
+                i < static_cast<int>(songs_given.size()) ? songs_given[static_cast<size_t>(i)] : SongFile{};
             const std::string diffs =
-                spec.diffs.empty()
+                song.diffs.empty()
                     ? R"("EZ": {"level": 2.5, "notes": [{"t": 1}, {"t": 2}]}, "HD": {"level": 7, "notes": [{"t": 1}, {"t": 2}, {"t": 3}]}, "IN": {"level": 11.5, "notes": [{"t": 1}]})"
-                    : spec.diffs;
+                    : song.diffs;
             std::string json = format_text(
                 R"({"title": "Song %d", "subtitle": "Sub %d", "artist": "Artist %d", "sector_name": "Nebula %d", "tagline": "A line for song %d", "bpm": 128, "duration": 92)",
                 i, i, i, i, i);
-            if (!spec.chapter.empty()) json += ", \"chapter\": \"" + spec.chapter + "\"";
+            if (!song.chapter.empty()) json += ", \"chapter\": \"" + song.chapter + "\"";
             json += ", \"difficulties\": {" + diffs + "}}";
             std::ofstream(
                 dir / ("assets/chart/" + std::string(GameData::SONG_ORDER[static_cast<size_t>(i)]) + ".json"))

@@ -12,7 +12,7 @@ namespace {
 
 using P = MenuScreenProbe;
 using test::MenuWorld;
-using test::SongSpec;
+using test::SongFile;
 
 std::vector<std::string> card_keys(MenuScreen& m) {
     std::vector<std::string> keys;
@@ -80,7 +80,7 @@ TEST(MenuScreenTexts, ChapterHeadlineTable) {
         {"en", "Neon Rim // the first crossing", "SECTOR 01 · Nebula 0"},
     };
     for (const Case& c : cases) {
-        MenuWorld w(2, {1920, 1080}, false, c.lang, {SongSpec{c.chapter, ""}});
+        MenuWorld w(2, {1920, 1080}, false, c.lang, {SongFile{c.chapter, ""}});
         MenuScreen& m = *w.open_menu();
         EXPECT_EQ(P::sector_label(m)->text(), c.expected) << c.lang << " / " << c.chapter;
     }
@@ -127,7 +127,7 @@ TEST(MenuScreenSelection, APressOnANodePastTheLastSongWrapsIntoTheCatalogue) {
 TEST(MenuScreenSelection, ASongWithoutTheDifficultyFallsBackToItsFirstKey) {
     const std::string only_in =
         R"("IN": {"level": 12, "notes": [{"t": 1}, {"t": 2}, {"t": 3}, {"t": 4}]}, "SP": {"level": 14, "notes": [{"t": 1}]})";
-    MenuWorld w(3, {1920, 1080}, false, "en", {SongSpec{}, SongSpec{"", only_in}});
+    MenuWorld w(3, {1920, 1080}, false, "en", {SongFile{}, SongFile{"", only_in}});
     w.data->save_best("IN", w.result(912345, 97.25, true, false, "S"), 1);
     MenuScreen& m = *w.open_menu();
     P::select_difficulty(m, "HD");

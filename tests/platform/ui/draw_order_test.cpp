@@ -17,9 +17,9 @@ enum class Kind { Control, Layer, Plain };
 
 // One node of a case's tree (layers log nothing themselves). Controls all cover (0,0)-(100,100), so only the
 // order decides.
-struct NodeSpec {
+struct NodeRow {
     const char* name;
-    int parent;  // index of an earlier spec; -1 = the top node
+    int parent;  // index of an earlier row; -1 = the top node
     Kind kind = Kind::Control;
     int value = 0;  // z index of a control, number of a layer
     bool behind = false;
@@ -48,7 +48,7 @@ struct PlainProbe : Node {
 
 struct OrderCase {
     const char* what;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeRow> nodes;
     const char* hit;          // name of the control under (10, 10), "" for none
     const char* input_order;  // first-pass log for a key press
 };
@@ -61,7 +61,7 @@ class DrawOrderTable : public UiTest, public ::testing::WithParamInterface<Order
   protected:
     void build(const OrderCase& c) {
         std::vector<Node*> made;
-        for (const NodeSpec& s : c.nodes) {
+        for (const NodeRow& s : c.nodes) {
             Node* parent = s.parent < 0 ? tree.root() : made[static_cast<size_t>(s.parent)];
             Node* n = nullptr;
             if (s.kind == Kind::Layer) {
