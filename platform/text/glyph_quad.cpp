@@ -16,7 +16,7 @@ void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas,
             const Font* font = paragraph.span_font(g.span);
             if (!g.face || !font) continue;
             const FontSettings& settings = font->settings();
-            const float size = paragraph.span_size(g.span);
+            const float size = paragraph.span_size(g.span) * g.size_scale;
             const float pen_x = (base_x + g.x + g.x_offset) * s;  // device pixels
             const float whole = std::floor(pen_x);
             const float frac = GlyphAtlas::snap_fraction(pen_x - whole, settings.subpixel);
@@ -24,7 +24,8 @@ void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas,
             if (slot.page < 0) continue;
             GlyphQuad q;
             q.page = slot.page;
-            q.rect = Rect2({(whole + frac) / s + slot.offset.x, base_y + g.y_offset + slot.offset.y}, slot.size);
+            q.rect =
+                Rect2({(whole + frac) / s + slot.offset.x, base_y + g.y_offset + slot.offset.y}, slot.size);
             q.source = slot.source;
             q.color = slot.color;
             q.span = g.span;
