@@ -204,5 +204,18 @@ TEST_F(TutorialModalTest, TheFooterButtonShowsWholeWithoutScrollingInLongLanguag
     }
 }
 
+TEST_F(TutorialModalTest, LanguageNamesShowAtTheKitsLeastSize) {
+    start();
+    int seen = 0;
+    guide->walk([&](Node& n) {
+        if (n.name().rfind("Lang_", 0) != 0) return;
+        if (auto* b = n.as<QuorvaleButton>()) {
+            ++seen;
+            EXPECT_GE(b->get_theme_font_size("font_size"), UiKit::MIN_FONT) << n.name();
+        }
+    });
+    EXPECT_EQ(seen, static_cast<int>(std::size(Locale::LANGS)));
+}
+
 }  // namespace
 }  // namespace qv
