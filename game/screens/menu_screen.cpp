@@ -440,8 +440,9 @@ void MenuScreen::_apply_mobile_menu() {
     const float shown_w = std::max(cw, _card->get_combined_minimum_size().x);
     const float xc = (w - shown_w - 76.0f) + shown_w * (1.0f - _card_fit);
     if (_rail_scroll && _rail_head) {
-        _rail_scroll->set_offset(SIDE_TOP, -(lift + 112.0f));
-        _rail_scroll->set_offset(SIDE_BOTTOM, -lift);
+        _rail_top = -(lift + 112.0f);
+        _rail_bottom = -lift;
+        _place_rail_scroll();
         _rail_head->set_offset(SIDE_TOP, -(lift + 140.0f));
         _rail_head->set_offset(SIDE_BOTTOM, -(lift + 116.0f));
         if (xc - 26.0f > 200.0f) {

@@ -115,6 +115,7 @@ class MenuScreen : public Control {
     // Footer, intro, start, back and modals (menu_screen_flow.cpp)
     void _build_footer();
     void _play_intro();
+    void _place_rail_scroll();
     void _start();
     void _open_tutorial();
     void _open_settings();
@@ -187,6 +188,8 @@ class MenuScreen : public Control {
     Control* _rail_pad_r = nullptr;
     TextureRect* _rail_fades[2] = {nullptr, nullptr};
     WeakRef<Tween> _rail_tween;
+    // The rail's place (offsets from the bottom edge) and the intro's slide over it.
+    float _rail_top = 0.0f, _rail_bottom = 0.0f, _rail_slide = 0.0f;
     bool _rail_center_queued = false;
     int _rail_glides = 0;  // centring glides started, for the one-glide-per-frame rule
 
