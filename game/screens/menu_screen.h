@@ -45,6 +45,10 @@ class MenuScreen : public Control {
     static constexpr float RAIL_PAD = 470.0f;
     static constexpr double RAIL_GLIDE = 0.46;
     static constexpr float RAIL_WHEEL_STEP = 120.0f;
+    // Touch layout: how much higher the top actions sit than on desktop, and how far above the
+    // bottom edge the song card must end (the footer's band is 42 to 18 px above it, plus a gap).
+    static constexpr float TOUCH_ACTIONS_RAISE = 10.0f;
+    static constexpr float TOUCH_CARD_BOTTOM = 42.0f + 8.0f;
 
     MenuScreen();
     ~MenuScreen() override;
