@@ -132,7 +132,30 @@ void MenuScreen::_play_intro() {
     fade(_card, 0.55, 0.12);
     fade(_rail_head, 0.5, 0.28);
     fade(rail_scroll, 0.55, 0.28);
-    slide(rail_scroll, {0, 20}, 0.7, 0.28);
+    // The rail is anchored to the bottom edge and re-placed by the touch layout, which may run again
+    // mid-slide (the window settling its size): it slides by a shift over its place, not to a point.
+    if (rail_scroll) {
+        _rail_top = rail_scroll->offset(SIDE_TOP);
+        _rail_bottom = rail_scroll->offset(SIDE_BOTTOM);
+        _rail_slide = 20.0f;
+        _place_rail_scroll();
+        tw->tween_method<float>(
+              [this](float v) {
+                  _rail_slide = v;
+                  _place_rail_scroll();
+              },
+              20.0f, 0.0f, 0.7)
+            .set_delay(0.28)
+            .set_trans(Trans::Cubic)
+            .set_ease(Ease::Out);
+    }
+}
+
+void MenuScreen::_place_rail_scroll() {
+    if (!_rail_scroll) return;
+    _rail_scroll->set_offset(SIDE_TOP, _rail_top + _rail_slide);
+    _rail_scroll->set_offset(SIDE_BOTTOM, _rail_bottom + _rail_slide);
+    _sync_rail_fades();  // the fades ride with it
 }
 
 // ---- start request and keys ----
