@@ -1,9 +1,11 @@
 #pragma once
 // The save file "quorvale.cfg": the settings, best records, unlocked achievements and play count,
 // read with a fallback to its backup and replaced crash-safely. Every write ends in a check line, so a
-// cut or altered main file is told apart and the backup read instead. A main file that could not be
-// read is never turned into the backup, and with no good backup it is kept beside as
-// "<name>.damaged-<date>" before anything overwrites it. An unchanged content is not written again.
+// cut or altered main file is told apart and the backup read instead; so is an unchecked main file
+// beside a checked backup, since this version writes only checked files. A main file that could not be
+// read is never turned into the backup, and with no good backup (or when it still parses but lost to
+// the backup) it is kept beside as "<name>.damaged-<date>" before anything overwrites it. An unchanged
+// content is not written again.
 #include <cstdint>
 #include <functional>
 #include <map>
