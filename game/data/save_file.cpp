@@ -42,24 +42,9 @@ FileState read_state(const std::string& path) {
 
 }  // namespace
 
-std::string SaveFile::damaged_path(std::string_view date) const {
-    const std::string base = _path + ".damaged-" + std::string(date.empty() ? "undated" : date);
-    if (!FileAccess::exists(base)) return base;
-    for (int n = 2; n < 1000; ++n) {
-        const std::string next = base + "-" + std::to_string(n);
-        if (!FileAccess::exists(next)) return next;
-    }
-    return {};
-}
-
 bool SaveFile::keep_damaged(const std::string& raw, std::string_view date, std::string* kept) {
-    const std::string target = damaged_path(date);
-    if (target.empty()) return false;
-    // A copy while the bytes are at hand, so the main file stays in place until a good write; a move
-    // when they could not even be read.
-    const bool ok = raw.empty() ? FileAccess::rename(_path, target) : FileAccess::write(target, raw, true);
-    if (ok) *kept = target;
-    return ok;
+    *kept = FileAccess::keep_damaged(_path, raw, date);
+    return !kept->empty();
 }
 
 std::optional<ConfigFile> SaveFile::read(std::string_view date) {

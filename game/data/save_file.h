@@ -56,14 +56,13 @@ class SaveFile {
                                            const VariantDict& achievements, int64_t play_count);
 
   private:
-    [[nodiscard]] std::string damaged_path(std::string_view date) const;
     bool keep_damaged(const std::string& raw, std::string_view date, std::string* kept);
     bool report(const ReplaceResult& r, std::string text);
 
     std::string _path;
-    bool _main_trusted = false;   // the main file read cleanly, or was written by us
-    bool _write_blocked = false;  // an unreadable main file could not be kept: never overwrite it
-    std::string _last_written;    // the main file's bytes when trusted, to skip unchanged writes
+    bool _main_trusted = false;           // the main file read cleanly, or was written by us
+    bool _write_blocked = false;          // an unreadable main file could not be kept: never overwrite it
+    std::string _last_written;            // the main file's bytes when trusted, to skip unchanged writes
     std::unique_ptr<FileWriter> _writer;  // started by the first write_later
 };
 
