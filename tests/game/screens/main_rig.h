@@ -93,7 +93,7 @@ struct MainRig {
         o.today = [] { return std::string("2026-12-31"); };
         gd = tree->add_service_of(std::make_unique<GameData>(std::move(o)));
         store = tree->add_service_of(std::make_unique<LocalStore>(
-            LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false}));
+            LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false, {}}));
         if (with_tutorial) tree->add_service_of(std::make_unique<TutorialService>());
         if (with_locale) {
             LocaleSettings ls;
