@@ -6,8 +6,8 @@
 
 #include "game/screens/track_keys_demo.h"
 #include "game/ui_kit/quorvale_button.h"
-#include "platform/ui/label.h"
 #include "panel_fixture.h"
+#include "platform/ui/label.h"
 
 namespace qv {
 namespace {
@@ -103,6 +103,22 @@ TEST_F(TutorialModalTest, TouchModeHasNoDemoAndLetsLaneKeysThrough) {
     EXPECT_EQ(guide->close_button()->text(), h->loc().t("tutorial.close_touch"));
     h->key('G');
     EXPECT_EQ(sink->keys, std::vector<int32_t>{'G'});
+}
+
+// A tall window leaves the panel at its least size: the content scrolls inside it.
+TEST_F(TutorialModalTest, ATallWindowKeepsTheLeastSizeAndTheContentScrolls) {
+    start({.viewport = {1920, 2160}});
+    Control* panel = nullptr;
+    Control* scroll = nullptr;
+    Control* column = nullptr;
+    guide->walk([&](Node& n) {
+        if (n.name() == "Panel") panel = n.as<Control>();
+        if (n.name() == "Scroll") scroll = n.as<Control>();
+        if (n.name() == "Column") column = n.as<Control>();
+    });
+    ASSERT_TRUE(panel && scroll && column);
+    EXPECT_FLOAT_EQ(panel->size().y, TutorialModal::MIN_HEIGHT);
+    EXPECT_GT(column->get_combined_minimum_size().y, scroll->size().y) << "the content is taller and scrolls";
 }
 
 TEST_F(TutorialModalTest, ChoosingALanguageRebuildsAtTheEndOfTheFrame) {
