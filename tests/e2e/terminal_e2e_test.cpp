@@ -103,5 +103,41 @@ TEST_F(TerminalE2eTest, AMissingOrSilentDisplayIsReportedFirstAndNamed) {
     }
 }
 
+// The screenshot tool: --help answers, and an argument it does not know stops it before it writes
+// anything into the folder it runs in.
+TEST_F(TerminalE2eTest, ScreenShotsRefusesWhatItDoesNotKnow) {
+    const std::string tool =
+        (std::filesystem::path(QV_TEST_RESOURCE_DIR).parent_path() / "tools/screen_shots/screen_shots")
+            .string();
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "no screen_shots";
+    struct Case {
+        const char* args;
+        int exit_code;
+        const char* in_output;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: screen_shots"},
+        {"-h", 0, "Usage: screen_shots"},
+        {"--bogus", 2, "unknown argument: --bogus"},
+        {"settings0", 2, "unknown argument: settings0"},
+        {"--what nothing", 2, "unknown screen: nothing"},
+        {"--size big", 2, "bad size: big"},
+        {"--shot", 2, "--shot needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string cmd = "cd " + dir.path().string() + " && " + tool + " " + c.args + " 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << out;
+        EXPECT_NE(out.find(c.in_output), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "it wrote into the folder";
+    }
+}
+
 }  // namespace
 }  // namespace qv
