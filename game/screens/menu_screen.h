@@ -64,11 +64,15 @@ class MenuScreen : public Control {
     void start() { _start(); }
     [[nodiscard]] bool starting() const { return _starting; }
     [[nodiscard]] QuorvaleButton* start_button() const { return _start_btn; }
+    // While the main scene's start-up chain (consent, age, first-run setup) runs, the new-or-returning
+    // prompt waits for it without spending retries; it opens once the chain is done.
+    void set_startup_chain_running(bool running);
 
   protected:
     void _enter_tree() override;
     void _notification(int what) override;
     void _input(InputEvent& event) override;
+    void _process(double delta) override;
 
   private:
     friend struct MenuScreenProbe;  // tests read the built screen through it
@@ -212,6 +216,7 @@ class MenuScreen : public Control {
     bool _legal_waiting = false;
     bool _pending_onboarding = false;
     int _onboard_retries = 0;
+    bool _startup_chain_running = false;
 
     std::vector<std::unique_ptr<Node>> _discarded;
     bool _discard_queued = false;
