@@ -55,13 +55,20 @@ struct ChartFigures {
     std::vector<std::string> misses;
 };
 
-// An attack a player hears as a beat of the song, not a stir in its texture.
-constexpr float STRONG_RISE_DB = 14.0f;
+// The attacks a player hears as the song's accents: the strongest quarter of its attacks.
+float strong_rise(const std::vector<Attack>& attacks) {
+    std::vector<float> rises;
+    for (const Attack& a : attacks) rises.push_back(a.rise);
+    if (rises.empty()) return 0.0f;
+    std::nth_element(rises.begin(), rises.begin() + rises.size() * 3 / 4, rises.end());
+    return rises[rises.size() * 3 / 4];
+}
 
 ChartFigures measure(const std::string& song, int tier, const std::string& key, const DifficultyChart& d,
                      const MelodyCurve& curve, const std::vector<Attack>& attacks) {
     std::vector<double> onsets;
     for (const Attack& a : attacks) onsets.push_back(a.t);
+    const float strong = strong_rise(attacks);
     ChartFigures f;
     f.song = song, f.key = key, f.tier = tier, f.level = d.level;
     const std::vector<ChartNote>& notes = d.notes;
@@ -94,7 +101,7 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
         if (n.is_pulse()) (n.dir < 0 ? f.pulse_left : f.pulse_right) += 1;
     }
     for (const Attack& a : attacks) {
-        if (a.rise < STRONG_RISE_DB || a.t < notes.front().t - 0.05 || a.t > notes.back().t + 0.05) continue;
+        if (a.rise < strong || a.t < notes.front().t - 0.05 || a.t > notes.back().t + 0.05) continue;
         ++f.strong;
         auto it = std::lower_bound(notes.begin(), notes.end(), a.t - 0.050,
                                    [](const ChartNote& x, double t) { return x.t < t; });
