@@ -18,6 +18,7 @@
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
 #include "play_lane_rules.h"
+#include "tools/assetgen/loudness_meter.h"
 #include "tools/assetgen/ogg_vorbis.h"
 #include "tools/assetgen/song_style.h"
 
@@ -300,12 +301,12 @@ BandShares band_shares(const std::vector<float>& mono, int rate) {
     return b;
 }
 
-TEST(SongBands, NoSongDrownsInItsBass) {
+TEST(SongBands, NoSongDrownsInItsBassOrClipsBetweenSamples) {
     if (!std::filesystem::exists(RES + "/assets/audio/quorvale_drift.ogg"))
         GTEST_SKIP() << "resources not generated";
     std::printf(
-        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS "
-        "|\n|---|---|---|---|---|---|\n");
+        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS | LUFS | true peak dBTP "
+        "|\n|---|---|---|---|---|---|---|---|\n");
     static const char* const NAMES[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     static const char* const MODES[] = {"major",          "minor",    "dorian", "mixolydian",
                                         "harmonic minor", "phrygian", "lydian"};
@@ -313,8 +314,12 @@ TEST(SongBands, NoSongDrownsInItsBass) {
         const SongStyle& s = song_styles()[i];
         const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + s.id + ".ogg");
         const BandShares b = band_shares(audio.mono, audio.rate);
-        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f |\n", s.id, NAMES[s.root % 12],
-                    MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid, 100 * b.high, b.rms_db);
+        const double lufs = LoudnessMeter::integrated_lufs(audio.left, audio.right, audio.rate);
+        const double peak = LoudnessMeter::true_peak_db(audio.left, audio.right);
+        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f | %.1f | %.1f |\n", s.id,
+                    NAMES[s.root % 12], MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid,
+                    100 * b.high, b.rms_db, lufs, peak);
+        EXPECT_LE(peak, -1.0) << s.id << ": a converter clips between the samples";
         EXPECT_LE(b.low, 0.5) << s.id;
         EXPECT_GE(b.high, 0.03) << s.id;
     }
