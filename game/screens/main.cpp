@@ -353,7 +353,10 @@ void Main::_maybe_show_age_gate() {
         _maybe_show_first_run();
         return;
     }
-    if (guardian_occupied()) return;  // a play start asks again
+    if (guardian_occupied()) {  // a play start asks again
+        end_startup_chain();
+        return;
+    }
     const std::string state = _age_state();
     if ((state == "adult" || state == "minor") && !env_on("QV_FORCE_AGEGATE")) {
         _maybe_show_first_run();
@@ -369,10 +372,13 @@ void Main::_maybe_show_age_gate() {
 }
 
 void Main::_maybe_show_first_run() {
-    const GameData* gd = GameData::get();
-    if (gd && gd->setting_bool("onboard_setup_done") && !env_on("QV_FORCE_FIRST_RUN")) return;
     if (_first_run) return;
-    if (has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) return;
+    const GameData* gd = GameData::get();
+    if ((gd && gd->setting_bool("onboard_setup_done") && !env_on("QV_FORCE_FIRST_RUN")) ||
+        has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) {
+        end_startup_chain();
+        return;
+    }
     auto layer = std::make_unique<CanvasLayer>("FirstRunLayer", LAYER_FIRST_RUN);
     auto* wizard = layer->make_child<FirstRunSetup>();
     _first_run = wizard;
@@ -380,8 +386,15 @@ void Main::_maybe_show_first_run() {
         _first_run.reset();
         if (Node* l = _first_run_layer.get()) l->queue_free();
         _first_run_layer.reset();
+        end_startup_chain();
     });
     _first_run_layer = add_child(std::move(layer));
+}
+
+void Main::end_startup_chain() {
+    if (!_startup_chain_running) return;
+    _startup_chain_running = false;
+    if (auto* menu = screen_as<MenuScreen>(_current.get())) menu->set_startup_chain_running(false);
 }
 
 // ---- Per frame --------------------------------------------------------------------------------
@@ -408,7 +421,13 @@ void Main::_process(double delta) {
 
 void Main::tick_boot_watchdog(double delta) {
     _boot_elapsed += delta;
-    if (_boot_failure_shown || _current) return;
+    if (_boot_failure_shown || _boot_over) return;
+    // Start-up is over once the first screen is up; later screen changes pass through "no screen"
+    // and are the change watchdog's to guard.
+    if (_current) {
+        _boot_over = true;
+        return;
+    }
     if (_boot_elapsed < BOOT_TIMEOUT) return;
     BootGuard::fail("boot", format_text(BOOT_FAILURE_REASON, BOOT_TIMEOUT));
     show_boot_failure();
@@ -462,6 +481,7 @@ void Main::_show_menu() {
     if (!made) return;
     auto* menu = _host->add(std::move(made));
     set_current(menu, ScreenKind::Menu);
+    menu->set_startup_chain_running(_startup_chain_running);
     menu->start_requested.connect(this, [this](const std::string& diff) { _on_start_requested(diff); });
     menu->quit_requested.connect(this, [this] {
         if (tree()) tree()->quit();

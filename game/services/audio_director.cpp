@@ -106,7 +106,13 @@ ResourceLoader& AudioDirector::loader() const {
 
 std::shared_ptr<AudioStream> AudioDirector::load_sound(std::string_view path) const {
     if (!Resources::exists(path)) return nullptr;
-    return loader().load_as<AudioStream>(path);
+    std::shared_ptr<AudioStream> stream = loader().load_as<AudioStream>(path);
+    // Effects start many times a second in a dense play: decoded once here, a start only rewinds a
+    // reading of the samples, where an Ogg start would set up a decoder every time.
+    if (const auto* ogg = dynamic_cast<const AudioStreamOggVorbis*>(stream.get()))
+        if (ogg->get_length() <= EFFECT_PCM_SECONDS)
+            if (std::shared_ptr<AudioStreamWav> pcm = ogg->decode_to_pcm()) return pcm;
+    return stream;
 }
 
 AudioStreamPlayer* AudioDirector::make_player(std::string name, std::shared_ptr<AudioStream> stream,
@@ -126,6 +132,7 @@ void AudioDirector::build_pool(Pool& pool, const std::string& name,
         AudioStreamPlayer* voice =
             make_player(name + "_" + std::to_string(i), stream, HIT_BUS, VOICE_BASE_DB);
         voice->set_max_polyphony(VOICE_POLYPHONY);  // a retriggered voice lets its last sound ring out
+        voice->prewarm_readings();
         pool.voices.push_back(voice);
     }
 }
@@ -204,8 +211,7 @@ void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double 
     if (pool.voices.empty()) return;
     AudioStreamPlayer* voice = pool.voices[pool.next];
     pool.next = (pool.next + 1) % pool.voices.size();
-    const double pitch =
-        std::clamp(musical_pitch(lane, t) * TYPE_PITCH[kind], HIT_PITCH_MIN, HIT_PITCH_MAX);
+    const double pitch = std::clamp(musical_pitch(lane, t) * TYPE_PITCH[kind], HIT_PITCH_MIN, HIT_PITCH_MAX);
     static constexpr std::array<double, 3> GRADE_DB = {-9.0, -12.0, -16.0};
     voice->set_pitch_scale(static_cast<float>(pitch));
     voice->set_volume_db(static_cast<float>(GRADE_DB[static_cast<size_t>(g)] + TYPE_DB[kind]));

@@ -11,10 +11,10 @@
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
 #include "game/ui_kit/toggle_pill.h"
+#include "panel_fixture.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/h_slider.h"
 #include "platform/ui/label.h"
-#include "panel_fixture.h"
 
 namespace qv {
 namespace {
@@ -419,6 +419,33 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
     segs[2]->press_option(2);
     EXPECT_EQ(h->gd().setting_text("note_shape"), "星形");
+}
+
+TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
+    start();  // built ahead of use, as the menu does before the first-run setup runs
+    h->gd().set_setting("note_style", Variant("华丽"));
+    h->gd().set_setting("note_shape", Variant("星形"));
+    open_fully();
+    panel->press_tab(2);
+    h->frames(10);
+    std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
+    ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
+    EXPECT_TRUE(segs[1]->is_active(2)) << "Ornate";
+    EXPECT_TRUE(segs[2]->is_active(2)) << "Star";
+    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
+
+    // Its own rows' writes are already shown: reopening builds nothing anew.
+    segs[2]->press_option(1);
+    VBoxContainer* look = panel->page(2);
+    panel->close_modal();
+    h->frames(30);
+    open_fully();
+    EXPECT_EQ(panel->page(2), look);
+    panel->close_modal();
+    h->frames(30);
+    h->gd().set_setting("note_shape", Variant("星形"));  // while hidden
+    open_fully();
+    EXPECT_NE(panel->page(2), look);
 }
 
 TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
