@@ -117,22 +117,16 @@ void NoteNode::reset_env() {
     field_draw::forget_missing();
 }
 
-int NoteNode::style_rank(std::string_view style) {
-    if (style == STYLE_MINIMAL) return 0;
-    if (style == STYLE_ORNATE) return 2;
-    return 1;
-}
-
-void NoteNode::set_look(std::string_view style, std::string_view shape) {
-    style_mode = std::string(style);
-    shape_mode = std::string(shape);
+void NoteNode::set_look(NoteStyle style, NoteShape shape) {
+    style_mode = style;
+    shape_mode = shape;
 }
 
 void NoteNode::install_look_hook(GameData& game_data) {
     PlatformApplier& a = game_data.applier();
     if (!a.apply_note_look)
-        a.apply_note_look = [](std::string_view style, std::string_view shape) { set_look(style, shape); };
-    set_look(game_data.setting_text("note_style"), game_data.setting_text("note_shape"));
+        a.apply_note_look = [](NoteStyle style, NoteShape shape) { set_look(style, shape); };
+    set_look(game_data.settings().note_style, game_data.settings().note_shape);
 }
 
 Image NoteNode::silhouette_image(const Image& source) {
@@ -532,12 +526,12 @@ void NoteNode::draw_chassis(DrawList& list, Vec2 c, Color main) const {
                              c + Vec2{-half, half}, c + Vec2{-half, -half}};
         list.draw_polyline(pts, col, width, true);
     };
-    if (shape_mode == SHAPE_SQUARE) {
+    if (shape_mode == NoteShape::Square) {
         list.draw_rect(Rect2{c - Vec2{42, 42}, {84, 84}}, DEEP.with_alpha(0.5f));
         list.draw_rect(Rect2{c - Vec2{38, 38}, {76, 76}}, DEEP.with_alpha(0.92f));
         outline(38, main.with_alpha(0.95f), 3.0f);
         outline(31, main.with_alpha(0.2f), 1.5f);
-    } else if (shape_mode == SHAPE_STAR) {
+    } else if (shape_mode == NoteShape::Star) {
         std::array<Vec2, 11> pts;
         field_draw::star_points(c, 48, 21, 5, std::span<Vec2>(pts.data(), 10));
         list.draw_colored_polygon(std::span<const Vec2>(pts.data(), 10), DEEP.with_alpha(0.92f));
@@ -581,7 +575,9 @@ void NoteNode::draw_hold(DrawList& list, float t) const {
     using field_draw::grow;
     using field_draw::rounded_bar;
     const int level = style_rank(style_mode);
-    const float half = shape_mode == SHAPE_SQUARE ? 30.0f : shape_mode == SHAPE_STAR ? 25.0f : 22.0f;
+    const float half = shape_mode == NoteShape::Square ? 30.0f
+                       : shape_mode == NoteShape::Star ? 25.0f
+                                                       : 22.0f;
     const float body = static_cast<float>(std::clamp(54.0 + 168.0 * duration, 82.0, 320.0));
     const float v = body * static_cast<float>(std::max(1.0 - progress, 0.08));
     const Color c = main_color();
@@ -652,7 +648,9 @@ void NoteNode::draw_tag(DrawList& list) const {
     const int letter = std::clamp(GameData::lane_key_index(lane_x / LANE_HALF), 0, 8);
     if (note_type == NoteKind::Hold) {
         if (!font) return;
-        const float half = shape_mode == SHAPE_SQUARE ? 30.0f : shape_mode == SHAPE_STAR ? 25.0f : 22.0f;
+        const float half = shape_mode == NoteShape::Square ? 30.0f
+                           : shape_mode == NoteShape::Star ? 25.0f
+                                                           : 22.0f;
         const float size = half >= 28 ? 15.0f : 13.0f;
         draw_key_label(list, font, letter, static_cast<int>(half), {-half, 0.36f * size}, 2 * half, size,
                        Color{0.01f, 0.05f, 0.07f, 0.92f});

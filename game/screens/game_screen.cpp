@@ -93,7 +93,7 @@ void GameScreen::_enter_tree() {
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
 
-    if (gd) gd->settings_changed.connect(this, [this] { _on_settings_changed(); });
+    if (gd) gd->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     if (Locale* loc = Locale::get())
         loc->language_changed.connect(this, [this](const std::string&) { _on_language_changed(); });
 

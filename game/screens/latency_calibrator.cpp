@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/data/settings_table.h"
 #include "game/screens/modal_look.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
@@ -93,7 +94,9 @@ double LatencyCalibrator::median(std::vector<double> values) {
 int LatencyCalibrator::recommend(double median_seconds) {
     const double ms = std::round(median_seconds * 1000.0);  // half away from zero
     if (!std::isfinite(ms)) return 0;
-    return std::clamp(static_cast<int>(-std::clamp(ms, -1e6, 1e6)), -MAX_OFFSET, MAX_OFFSET);
+    const SettingDef& row = SettingsTable::row(SettingKey::OffsetMs);
+    return std::clamp(static_cast<int>(-std::clamp(ms, -1e6, 1e6)), static_cast<int>(row.lo),
+                      static_cast<int>(row.hi));
 }
 
 int LatencyCalibrator::ready_count(double elapsed) {
@@ -223,7 +226,7 @@ void LatencyCalibrator::build() {
     info->add_theme_constant_override("separation", 8);
     info->add(_kit->label(tr("calib.current"), 15, UiKit::MUTED));
     const GameData* gd = GameData::get();
-    const int stored = gd ? static_cast<int>(gd->setting_int("offset_ms")) : 0;
+    const int stored = gd ? gd->settings().offset_ms : 0;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%+d ms", stored);
     info->add(_kit->label(buf, 15, _accent));
@@ -481,7 +484,7 @@ void LatencyCalibrator::finish() {
 void LatencyCalibrator::press_apply() {
     if (_running || static_cast<int>(_taps.size()) < TARGET_TAPS || _closing) return;
     if (GameData* gd = GameData::get())
-        gd->set_setting("offset_ms", Variant(static_cast<int64_t>(_recommendation)));
+        gd->set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(_recommendation)));
     applied.emit(_recommendation);
     close();
 }

@@ -105,10 +105,8 @@ Main::Main(MainOptions options) : Node("Main"), _options(std::move(options)) {
     port.max_fps = d.max_fps;
     port.refresh_rate = d.refresh_rate;
     port.is_handheld = [] { return GameData::get() && GameData::get()->is_handheld(); };
-    port.setting_vsync = [] { return !GameData::get() || GameData::get()->setting_bool("vsync"); };
-    port.setting_fps = [] {
-        return GameData::get() ? static_cast<int>(GameData::get()->setting_int("fps")) : 0;
-    };
+    port.setting_vsync = [] { return !GameData::get() || GameData::get()->settings().vsync; };
+    port.setting_fps = [] { return GameData::get() ? GameData::get()->settings().fps : 0; };
     _guard = VsyncGuard(std::move(port));
 }
 
@@ -126,7 +124,7 @@ bool Main::env_on(std::string_view name) const {
 
 std::string Main::_age_state() const {
     if (const GameData* gd = GameData::get()) {
-        std::string s = gd->setting_text("guardian_state");
+        std::string s = gd->settings().guardian_state;
         if (!s.empty()) return s;
     }
     if (LocalStore* store = LocalStore::get())
@@ -370,7 +368,7 @@ void Main::_maybe_show_age_gate() {
 
 void Main::_maybe_show_first_run() {
     const GameData* gd = GameData::get();
-    if (gd && gd->setting_bool("onboard_setup_done") && !env_on("QV_FORCE_FIRST_RUN")) return;
+    if (gd && gd->settings().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) return;
     if (_first_run) return;
     if (has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) return;
     auto layer = std::make_unique<CanvasLayer>("FirstRunLayer", LAYER_FIRST_RUN);

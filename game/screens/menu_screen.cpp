@@ -82,7 +82,7 @@ void MenuScreen::build() {
     // 7. subscriptions
     if (data) {
         data->song_changed.connect(this, [this](int i) { _on_song_changed(i); });
-        data->settings_changed.connect(this, [this] { _on_settings_changed(); });
+        data->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     }
     if (loc) loc->language_changed.connect(this, [this](const std::string& c) { _on_language_changed(c); });
     if (TutorialService* tut = TutorialService::get())

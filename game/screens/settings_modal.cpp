@@ -93,15 +93,21 @@ bool SettingsModal::sub_label_hidden(std::string_view caption, std::string_view 
     return upper(caption).find(upper(sub)) != std::string::npos;
 }
 
-std::string_view SettingsModal::style_hint_key(std::string_view style) {
-    if (style == "极简") return "settings.style_hint_minimal";
-    if (style == "华丽") return "settings.style_hint_ornate";
+std::string_view SettingsModal::style_hint_key(NoteStyle style) {
+    switch (style) {
+        case NoteStyle::Minimal:
+            return "settings.style_hint_minimal";
+        case NoteStyle::Ornate:
+            return "settings.style_hint_ornate";
+        case NoteStyle::Standard:
+            break;
+    }
     return "settings.style_hint_standard";
 }
 
 std::string SettingsModal::age_state() {
     if (GameData* gd = GameData::get()) {
-        const std::string v = gd->settings().get("guardian_state", Variant("")).as_string();
+        const std::string& v = gd->settings().guardian_state;
         if (!v.empty()) return v;
     }
     if (LocalStore* store = LocalStore::get()) {
@@ -757,9 +763,7 @@ void SettingsModal::retint_node(Node* node, bool shown) {
 void SettingsModal::refresh_theme_chip() {
     Label* l = _chip_label.get();
     if (!l || !_loc || !_gd) return;
-    const std::string stored = _gd->setting_text("theme_color");
-    l->set_text(_loc->t("settings.theme_chip") + " · " +
-                _loc->theme_name(stored.empty() ? "跟随曲目" : stored));
+    l->set_text(_loc->t("settings.theme_chip") + " · " + _loc->theme_name(_gd->settings().theme_color));
 }
 
 // ---- quality notice ----
@@ -771,7 +775,8 @@ void SettingsModal::refresh_quality_notice() {
 void SettingsModal::press_quality_notice() {
     if (!_gd) return;
     _gd->clear_session_quality();
-    _gd->settings_changed.emit();
+    // The views read the effects level (and bloom with it) again, now without the session's override.
+    _gd->settings_changed.emit(SettingKey::FxLevel);
     if (Button* b = _quality.get()) b->hide();
 }
 

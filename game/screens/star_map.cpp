@@ -106,7 +106,7 @@ void StarMap::_enter_tree() {
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();
     if (GameData* data = GameData::get()) {
-        data->settings_changed.connect(this, [this] { rebuild_node_info(); });
+        data->settings_changed.connect(this, [this](SettingKey) { rebuild_node_info(); });
         data->progress_changed.connect(this, [this] { rebuild_node_info(); });
     }
 }
@@ -390,8 +390,8 @@ void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
     const Color rank_color = ranked ? info->rank_color : Color();
     const float g = hover_glow(i);
     const Color a = accent_of(i);
-    if (!c.valid || c.glow != g || c.scale != s || c.raster != raster || c.accent != a || c.ranked != ranked ||
-        c.rank_color != rank_color) {
+    if (!c.valid || c.glow != g || c.scale != s || c.raster != raster || c.accent != a ||
+        c.ranked != ranked || c.rank_color != rank_color) {
         c.list.clear();
         c.list.set_raster(raster, true);
         record_node_shapes(c.list, i, {}, s);

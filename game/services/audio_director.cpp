@@ -76,7 +76,9 @@ void AudioDirector::start() {
     _ui = make_player("UiClick", load_sound(UI_CLICK_SFX), MASTER_BUS, UI_CLICK_DB);
 
     if (GameData* data = GameData::get()) {
-        data->settings_changed.connect(this, [this] { apply_volumes(); });
+        data->settings_changed.connect(this, [this](SettingKey key) {
+            if (key == SettingKey::MusicVolume || key == SettingKey::SfxVolume) apply_volumes();
+        });
         data->song_changed.connect(this, [this](int) { on_song_changed(); });
     }
     apply_volumes();
@@ -136,8 +138,8 @@ double AudioDirector::effects_offset_db(double sfx_volume) {
 
 void AudioDirector::apply_volumes() {
     const GameData* data = GameData::get();
-    const double music = data ? data->setting_real("music_volume") : 1.0;
-    const double sfx = std::clamp(data ? data->setting_real("sfx_volume") : 1.0, 0.0, 1.0);
+    const double music = data ? data->settings().music_volume : 1.0;
+    const double sfx = data ? data->settings().sfx_volume : 1.0;
     _offset_db = static_cast<float>(effects_offset_db(sfx));
     if (AudioServer* server = AudioServer::get()) {
         const int music_bus = server->get_bus_index(MUSIC_BUS);
@@ -195,7 +197,7 @@ double AudioDirector::musical_pitch(double lane, double t) const {
 
 void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double t) {
     const GameData* data = GameData::get();
-    if (data && !data->setting_bool("hit_sound")) return;
+    if (data && !data->settings().hit_sound) return;
     const int g = std::clamp(grade, 0, 2);
     // A kind without a sound of its own (taps, or a missing file) sounds as a tap.
     Pool& typed = _type_pools[note_kind_index(note_kind)];
@@ -204,8 +206,7 @@ void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double 
     if (pool.voices.empty()) return;
     AudioStreamPlayer* voice = pool.voices[pool.next];
     pool.next = (pool.next + 1) % pool.voices.size();
-    const double pitch =
-        std::clamp(musical_pitch(lane, t) * TYPE_PITCH[kind], HIT_PITCH_MIN, HIT_PITCH_MAX);
+    const double pitch = std::clamp(musical_pitch(lane, t) * TYPE_PITCH[kind], HIT_PITCH_MIN, HIT_PITCH_MAX);
     static constexpr std::array<double, 3> GRADE_DB = {-9.0, -12.0, -16.0};
     voice->set_pitch_scale(static_cast<float>(pitch));
     voice->set_volume_db(static_cast<float>(GRADE_DB[static_cast<size_t>(g)] + TYPE_DB[kind]));
@@ -214,7 +215,7 @@ void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double 
 
 void AudioDirector::play_miss() {
     const GameData* data = GameData::get();
-    if ((data && !data->setting_bool("hit_sound")) || !_miss || !_miss->get_stream()) return;
+    if ((data && !data->settings().hit_sound) || !_miss || !_miss->get_stream()) return;
     _miss->set_pitch_scale(static_cast<float>(0.97 + 0.05 * _rng.randf()));
     _miss->play();
 }

@@ -21,22 +21,22 @@ TEST(NoteLookWiring, SettingsReachEveryViewThroughTheHook) {
     o.env = [](std::string_view) { return std::string(); };
     o.today = [] { return std::string("2026-12-31"); };
     GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
-    NoteNode::set_look("x", "y");
+    NoteNode::set_look(NoteStyle::Minimal, NoteShape::Star);
     NoteNode::install_look_hook(*gd);
-    EXPECT_EQ(NoteNode::style_mode, "标准");
-    EXPECT_EQ(NoteNode::shape_mode, "圆形");
+    EXPECT_EQ(NoteNode::style_mode, NoteStyle::Standard);
+    EXPECT_EQ(NoteNode::shape_mode, NoteShape::Circle);
     tree.step(0.0);
     NoteNode v;
     v.configure(ChartNote{}, 1.0, 600);
     v.update_visual(0.0, 0, 0.016);
     const int before = v.redraw_count();
-    gd->set_setting("note_style", Variant("华丽"));
-    gd->set_setting("note_shape", Variant("星形"));
-    EXPECT_EQ(NoteNode::style_mode, "华丽");
-    EXPECT_EQ(NoteNode::shape_mode, "星形");
+    gd->set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    gd->set_setting(SettingKey::NoteShape, NoteShape::Star);
+    EXPECT_EQ(NoteNode::style_mode, NoteStyle::Ornate);
+    EXPECT_EQ(NoteNode::shape_mode, NoteShape::Star);
     v.update_visual(0.0, 0, 0.016);
     EXPECT_EQ(v.redraw_count(), before + 1);
-    NoteNode::set_look(NoteNode::STYLE_STANDARD, NoteNode::SHAPE_CIRCLE);
+    NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     GameScreen* s = open();
     h.frames(3);
     const double speed = s->field().config().note_speed;
-    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     h.build(s);
     EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
-    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
 }
 

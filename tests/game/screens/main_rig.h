@@ -96,8 +96,8 @@ struct MainRig {
             LocaleSettings ls;
             ls.language = [this] { return language; };
             ls.language_chosen = [] { return true; };
-            ls.set_setting = [this](std::string_view key, const Variant& v) {
-                if (key == "language") language = v.as_string();
+            ls.set_setting = [this](SettingKey key, const Variant& v) {
+                if (key == SettingKey::Language) language = v.as_string();
             };
             locale = tree->add_service_of(std::make_unique<Locale>(std::move(ls)));
             locale->set_text_setter([](Node& node, std::string_view text) {
@@ -109,7 +109,7 @@ struct MainRig {
         tree->step(0.0);
         if (consented) store->set_value("legal", "privacy_consented", Variant("yes"));
         if (!age.empty()) store->set_value("guardian", "age_state", Variant(age));
-        if (setup_done) gd->set_setting("onboard_setup_done", Variant(true));
+        if (setup_done) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
         BootGuard::set_clock([this] { return static_cast<int64_t>(tree ? tree->time() * 1000.0 : 0.0); });
         BootGuard::set_file_path("/user/boot.log");
         tree->set_main_scene_factory([this] {

@@ -208,7 +208,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     rig.start();
     // The settings panel's re-check forgets the declared age.
     rig.store->set_value("guardian", "age_state", Variant(""));
-    rig.gd->set_setting("guardian_state", Variant(""));
+    rig.gd->set_setting(SettingKey::GuardianState, Variant(""));
     rig.menu()->start();
     EXPECT_FALSE(rig.main->busy());
     EXPECT_FALSE(rig.main->fade_visible());
