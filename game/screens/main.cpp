@@ -406,7 +406,13 @@ void Main::_process(double delta) {
 
 void Main::tick_boot_watchdog(double delta) {
     _boot_elapsed += delta;
-    if (_boot_failure_shown || _current) return;
+    if (_boot_failure_shown || _boot_over) return;
+    // Start-up is over once the first screen is up; later screen changes pass through "no screen"
+    // and are the change watchdog's to guard.
+    if (_current) {
+        _boot_over = true;
+        return;
+    }
     if (_boot_elapsed < BOOT_TIMEOUT) return;
     BootGuard::fail("boot", format_text(BOOT_FAILURE_REASON, BOOT_TIMEOUT));
     show_boot_failure();

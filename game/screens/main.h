@@ -159,6 +159,7 @@ class Main : public Node {
     WeakRef<Node> _first_run_layer;
     double _boot_elapsed = 0.0;
     bool _boot_failure_shown = false;
+    bool _boot_over = false;  // the first screen came up: the boot watchdog has ended
     bool _perf = false;
     double _perf_seconds = 0.0;
     int _perf_frames = 0;

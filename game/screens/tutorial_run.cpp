@@ -630,7 +630,7 @@ void TutorialRun::on_shield_input(const InputEvent& e) {
 bool TutorialRun::over_controls(Vec2 p) const {
     for (const Control* c : {static_cast<const Control*>(_side), static_cast<const Control*>(_skip)}) {
         if (!c || !c->is_visible_in_tree()) continue;
-        if (c->has_point(c->get_global_transform_with_canvas().affine_inverse().xform(p))) return true;
+        if (c->has_point(c->get_global_transform_in_design().affine_inverse().xform(p))) return true;
     }
     return false;
 }

@@ -108,7 +108,13 @@ ResourceLoader& AudioDirector::loader() const {
 
 std::shared_ptr<AudioStream> AudioDirector::load_sound(std::string_view path) const {
     if (!Resources::exists(path)) return nullptr;
-    return loader().load_as<AudioStream>(path);
+    std::shared_ptr<AudioStream> stream = loader().load_as<AudioStream>(path);
+    // Effects start many times a second in a dense play: decoded once here, a start only rewinds a
+    // reading of the samples, where an Ogg start would set up a decoder every time.
+    if (const auto* ogg = dynamic_cast<const AudioStreamOggVorbis*>(stream.get()))
+        if (ogg->get_length() <= EFFECT_PCM_SECONDS)
+            if (std::shared_ptr<AudioStreamWav> pcm = ogg->decode_to_pcm()) return pcm;
+    return stream;
 }
 
 AudioStreamPlayer* AudioDirector::make_player(std::string name, std::shared_ptr<AudioStream> stream,
@@ -128,6 +134,7 @@ void AudioDirector::build_pool(Pool& pool, const std::string& name,
         AudioStreamPlayer* voice =
             make_player(name + "_" + std::to_string(i), stream, HIT_BUS, VOICE_BASE_DB);
         voice->set_max_polyphony(VOICE_POLYPHONY);  // a retriggered voice lets its last sound ring out
+        voice->prewarm_readings();
         pool.voices.push_back(voice);
     }
 }

@@ -152,8 +152,13 @@ class Builder {
         od::number_type nt;
         if (auto e = v.get_number_type().get(nt)) return e;
         if (nt == od::number_type::signed_integer) {
-            node.kind = Kind::Int;
-            return v.get_int64().get(node.i);
+            int64_t i = 0;
+            if (!v.get_int64().get(i)) {
+                node.kind = Kind::Int;
+                node.i = i;
+                return simdjson::SUCCESS;
+            }
+            // Below int64: read as a real below, as a positive one beyond it is.
         }
         if (nt == od::number_type::unsigned_integer) {
             uint64_t u = 0;
@@ -244,7 +249,8 @@ Variant JsonDocument::to_variant(uint32_t index) const {
         }
         case Kind::Object: {
             VariantDict out;
-            for (uint32_t c = first_child(index); c < n.end; c = next(c)) out.set(_nodes[c].key, to_variant(c));
+            for (uint32_t c = first_child(index); c < n.end; c = next(c))
+                out.set(_nodes[c].key, to_variant(c));
             return Variant(std::move(out));
         }
     }

@@ -155,8 +155,12 @@ void Window::set_cursor_shape(CursorShape shape) {
 }
 
 void Window::set_content_scale(Vec2 design_size, ContentAspect aspect) {
+    const Vec2 before = visible_size();
     _content = ContentScale(design_size, aspect);
     apply_content_scale();
+    // The window keeps its size, but its extent in design units may have changed: whoever lays out
+    // in design units (the Gui's viewport) hears of it as of a resize, since no window event will come.
+    if (visible_size() != before) size_changed.emit();
 }
 
 Transform2D Window::content_transform() const {

@@ -72,6 +72,11 @@ Transform2D CanvasItem::get_global_transform_with_canvas() const {
     return get_canvas_transform() * get_global_transform();
 }
 
+Transform2D CanvasItem::get_global_transform_in_design() const {
+    const CanvasLayer* layer = canvas_layer();
+    return layer ? layer->transform() * get_global_transform() : get_global_transform();
+}
+
 TextureFilter CanvasItem::effective_texture_filter() const {
     for (const CanvasItem* c = this; c; c = c->parent_item())
         if (c->_filter != TextureFilter::Inherit) return c->_filter;

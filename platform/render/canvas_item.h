@@ -55,6 +55,9 @@ class CanvasItem : public Node {
     [[nodiscard]] Transform2D get_global_transform() const;  // up to the canvas layer (layer space)
     [[nodiscard]] Transform2D get_canvas_transform() const;  // layer space -> window pixels
     [[nodiscard]] Transform2D get_global_transform_with_canvas() const;  // local -> window pixels
+    // Local -> design units: the space pointer events arrive in (the window's content scaling is
+    // already undone by the input layer, so it must not be undone again here).
+    [[nodiscard]] Transform2D get_global_transform_in_design() const;
     [[nodiscard]] Vec2 to_global(Vec2 local) const { return get_global_transform().xform(local); }
     [[nodiscard]] Vec2 to_local(Vec2 global) const { return get_global_transform().xform_inv(global); }
     // The window's design-space-to-pixels transform (content scaling), shared by every layer.

@@ -155,22 +155,22 @@ bool Gui::focus_neighbour(Vec2 dir) {
 
 // --- Pointer ---------------------------------------------------------------------------------------
 
-bool Gui::hit(const Control* c, Vec2 window_pos) const {
-    const Vec2 local = c->get_global_transform_with_canvas().affine_inverse().xform(window_pos);
+bool Gui::hit(const Control* c, Vec2 pos) const {
+    const Vec2 local = c->get_global_transform_in_design().affine_inverse().xform(pos);
     if (!c->has_point(local)) return false;
     // Clipping ancestors hide what lies outside them.
     for (const Node* n = c->parent(); n; n = n->parent()) {
         const auto* p = dynamic_cast<const Control*>(n);
         if (!p) break;
         if (p->is_clipping_contents()) {
-            const Vec2 pl = p->get_global_transform_with_canvas().affine_inverse().xform(window_pos);
+            const Vec2 pl = p->get_global_transform_in_design().affine_inverse().xform(pos);
             if (!Rect2({}, p->size()).has_point(pl)) return false;
         }
     }
     return true;
 }
 
-Control* Gui::control_at(Vec2 window_pos) const {
+Control* Gui::control_at(Vec2 pos) const {
     if (!tree()) return nullptr;
     _hit_order.build(tree()->root());
     const auto entries = _hit_order.entries();
@@ -178,7 +178,7 @@ Control* Gui::control_at(Vec2 window_pos) const {
         if (!entries[i].drawn) continue;
         auto* c = dynamic_cast<Control*>(entries[i].node);
         if (!c || c->mouse_filter() == MouseFilter::Ignore) continue;
-        if (hit(c, window_pos)) return c;
+        if (hit(c, pos)) return c;
     }
     return nullptr;
 }
@@ -191,7 +191,7 @@ void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
         WeakRef<Control> alive(c);
         if (c->mouse_filter() != MouseFilter::Ignore) {
             InputEvent local = event;
-            const Transform2D inv = c->get_global_transform_with_canvas().affine_inverse();
+            const Transform2D inv = c->get_global_transform_in_design().affine_inverse();
             local.position = inv.xform(event.position);
             local.relative = inv.basis_xform(event.relative);
             _accepted = false;
@@ -233,16 +233,16 @@ void Gui::update_hover(Control* top) {
     _hover_top = WeakRef<Control>(top);
     const Control* cur = _hover_top.get();
     const CursorShape before = _cursor;
-    _cursor = cur ? cur->get_cursor_shape(
-                        cur->get_global_transform_with_canvas().affine_inverse().xform(_mouse_pos))
-                  : CursorShape::Arrow;
+    _cursor =
+        cur ? cur->get_cursor_shape(cur->get_global_transform_in_design().affine_inverse().xform(_mouse_pos))
+            : CursorShape::Arrow;
     if (_cursor != before) cursor_shape_changed.emit(_cursor);
 }
 
 std::string Gui::tooltip_text() const {
     for (Control* c = _hover_top.get(); c; c = dynamic_cast<Control*>(c->parent())) {
         std::string t =
-            c->get_tooltip(c->get_global_transform_with_canvas().affine_inverse().xform(_mouse_pos));
+            c->get_tooltip(c->get_global_transform_in_design().affine_inverse().xform(_mouse_pos));
         if (!t.empty()) return t;
         if (c->mouse_filter() == MouseFilter::Stop) break;
     }

@@ -46,8 +46,9 @@ class Gui : public Node {
     // Pointer
     [[nodiscard]] Control* hovered() const { return _hover_top.get(); }
     // The topmost control under the point that its filter lets be hit, in drawing order (canvas
-    // layer, z index, tree order, behind-parent).
-    [[nodiscard]] Control* control_at(Vec2 window_pos) const;
+    // layer, z index, tree order, behind-parent). Pointer positions here and in events are in design
+    // units, as the input layer delivers them.
+    [[nodiscard]] Control* control_at(Vec2 pos) const;
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor; }
     Signal<CursorShape> cursor_shape_changed;  // the window applies it
     [[nodiscard]] Vec2 mouse_position() const { return _mouse_pos; }
@@ -67,7 +68,7 @@ class Gui : public Node {
   private:
     void deliver_pointer(Control* target, InputEvent& event, bool& handled);
     void update_hover(Control* top);
-    [[nodiscard]] bool hit(const Control* c, Vec2 window_pos) const;
+    [[nodiscard]] bool hit(const Control* c, Vec2 pos) const;
 
     Vec2 _viewport = default_viewport_size();
     std::shared_ptr<Theme> _theme;

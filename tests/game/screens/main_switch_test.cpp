@@ -154,6 +154,25 @@ TEST(MainSwitch, TheBootWatchdogFiresOnceWhenNoScreenAppears) {
     EXPECT_EQ(layer->layer(), Main::LAYER_BOOT_FAILURE);
 }
 
+TEST(MainSwitch, TheBootWatchdogEndsOnceTheFirstScreenIsUp) {
+    MainRig rig;
+    stored(rig);
+    rig.start();
+    rig.run(9.0);  // well past the boot time-out on the menu
+    rig.menu()->start();
+    // The change passes through "no current screen" long after launch: no failure screen for that.
+    bool passed_empty = false;
+    for (int i = 0; i < 400 && !rig.game(); ++i) {
+        passed_empty = passed_empty || !rig.main->current_screen();
+        rig.frames(1, 1.0 / 120.0);
+    }
+    EXPECT_TRUE(passed_empty);
+    ASSERT_NE(rig.game(), nullptr);
+    rig.run(1.0);
+    EXPECT_FALSE(rig.main->boot_failure_shown());
+    EXPECT_EQ(rig.main->find_child("BootFailureLayer"), nullptr);
+}
+
 enum class BackScene { Splash, Menu, Changing, Playing, ConsentOverMenu };
 struct BackCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include "game/ui_kit/quorvale_button.h"
 #include "panel_fixture.h"
 #include "platform/ui/label.h"
+#include "platform/ui/scroll_container.h"
 
 namespace qv {
 namespace {
@@ -175,6 +176,32 @@ TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
             shown.push_back(l->text());
     });
     EXPECT_EQ(shown, (std::vector<std::string>{"±68 ms", "±116 ms", "±165 ms"}));
+}
+
+TEST_F(TutorialModalTest, TheFooterButtonShowsWholeWithoutScrollingInLongLanguages) {
+    // Russian and German wrap the explanations onto more lines than the least panel height holds.
+    for (const char* code : {"en", "ru", "de", "th"}) {
+        SCOPED_TRACE(code);
+        start();
+        h->loc().set_language(code);
+        h->frames(6);
+        const ScrollContainer* scroll = nullptr;
+        const QuorvaleButton* got = nullptr;
+        guide->walk([&](Node& n) {
+            if (n.is_queued_for_deletion()) return;
+            if (auto* s = n.as<ScrollContainer>()) scroll = s;
+            if (auto* b = n.as<QuorvaleButton>(); b && b->text() == h->loc().t("tutorial.got_it")) got = b;
+        });
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_NE(got, nullptr);
+        const Rect2 view = scroll->get_global_rect(), button = got->get_global_rect();
+        EXPECT_LE(button.end().y, view.end().y + 0.5f);
+        EXPECT_GE(button.position.y, view.position.y);
+        // The scaled panel still lies inside the window.
+        const Rect2 panel = guide->panel_box()->get_global_rect();
+        EXPECT_GE(panel.position.y, 0.0f);
+        EXPECT_LE(panel.end().y, 1080.0f);
+    }
 }
 
 }  // namespace

@@ -451,6 +451,32 @@ TEST_F(AudioDirectorTest, AClickWithin40msOfTheLastIsDropped) {
     }
 }
 
+TEST_F(AudioDirectorTest, EffectsAreHeldDecodedAndStartWithoutADecoder) {
+    put_all_sounds();
+    start();
+    std::vector<AudioStreamPlayer*> players = {audio->miss_player(), audio->combo_player(),
+                                               audio->combo_break_player(), audio->start_player(),
+                                               audio->ui_player()};
+    for (int g = 0; g < 3; ++g)
+        players.insert(players.end(), audio->grade_pool(g).begin(), audio->grade_pool(g).end());
+    for (NoteKind k : {NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse, NoteKind::Trace})
+        players.insert(players.end(), audio->type_pool(k)->begin(), audio->type_pool(k)->end());
+    for (AudioStreamPlayer* p : players) {
+        SCOPED_TRACE(p->name());
+        auto pcm = std::dynamic_pointer_cast<AudioStreamWav>(p->get_stream());
+        ASSERT_TRUE(pcm) << "decoded at load";
+        EXPECT_NEAR(pcm->get_length(), 0.1, 0.01);
+    }
+    audio->play_hit(0, NoteKind::Tap, 0.0, 0.0);
+    audio->play_hit(1, NoteKind::Hold, 0.0, 0.0);
+    EXPECT_EQ(srv().active_voice_count(), 2);
+    std::vector<float> out(2 * 1024);
+    srv().mix(out.data(), 1024);
+    float peak = 0.0f;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f) << "the decoded effect sounds";
+}
+
 TEST_F(AudioDirectorTest, MissingSoundsFallBackOrStaySilent) {
     put_wav(std::string(AudioDirector::FALLBACK_HIT_SFX), 0.1);  // only the fallback is packaged
     put_ogg(std::string(AudioDirector::TYPE_SFX[note_kind_index(NoteKind::Flick)]), 0.1);  // and flicks

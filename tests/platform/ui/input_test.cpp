@@ -113,6 +113,60 @@ TEST_F(UiTest, ScaleAndPivotApplyToHitTesting) {
     EXPECT_EQ(gui->control_at({500, 500}), nullptr) << "clipped away";
 }
 
+// The input layer hands pointer events over in design units, whatever the window's size: hit tests
+// must not undo the window's content scaling a second time.
+struct WindowCase {
+    const char* what;
+    Transform2D screen;  // design units -> window pixels
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ContentScaled : public UiTest, public ::testing::WithParamInterface<WindowCase> {
+  protected:
+    void TearDown() override { CanvasItem::set_screen_transform({}); }
+};
+
+TEST_P(ContentScaled, PointerHitsWhereControlsAreInDesignUnits) {
+    const Transform2D screen = GetParam().screen;
+    CanvasItem::set_screen_transform(screen);
+    auto* quit = add<Button>("quit");
+    quit->set_rect({500, 400, 120, 40});
+    int presses = 0;
+    quit->pressed.connect_unowned([&] { ++presses; });
+    const Vec2 centre{560, 420};
+    EXPECT_EQ(gui->control_at(centre), quit);
+    tap(centre);
+    EXPECT_EQ(presses, 1) << "a click where the button is drawn presses it";
+    // Where a second undoing of the scale would put the point: it must miss.
+    const Vec2 twice = screen.affine_inverse().xform(centre);
+    EXPECT_NE(gui->control_at(twice), quit);
+    tap(twice);
+    EXPECT_EQ(presses, 1);
+
+    // A shifted overlay layer: the layer's own transform still applies, and drags arrive local.
+    auto* layer = add<CanvasLayer>("overlay", 5);
+    layer->set_offset({100, 50});
+    auto* s = layer->make_child<HSlider>();
+    s->set_min(0);
+    s->set_max(100);
+    s->set_rect({0, 0, 216, 26});
+    click({108, 63}, true);  // the grabber at the left end, in design units with the layer offset
+    EXPECT_EQ(s->value(), 0.0);
+    move({208, 63}, 1, {100, 0});
+    EXPECT_NEAR(s->value(), 50.0, 1.0);
+    click({208, 63}, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ContentScaled,
+    ::testing::Values(WindowCase{"1280x720", {{2.0f / 3.0f, 0}, {0, 2.0f / 3.0f}, {0, 0}}},
+                      WindowCase{"1194x672", {{0.621875f, 0}, {0, 0.621875f}, {0, 0}}},
+                      WindowCase{"letterboxed", {{0.5f, 0}, {0, 0.5f}, {40, 0}}},
+                      WindowCase{"bigger than design", {{1.5f, 0}, {0, 1.5f}, {0, 12}}}));
+
 TEST_F(UiTest, HoverSignalsFollowThePassChain) {
     auto* card = add<Control>();
     card->set_rect({0, 0, 300, 100});
