@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/field/note_node.h"
+#include "game/screens/field_wiring.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/main.h"
 #include "game/services/app_services.h"
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     auto services = qv::AppServices::install(tree, qv::GameDataOptions::from_process(), std::move(applier));
     services.locale->follow_system_locale();
     qv::UiKit::install(tree);  // after the text service: it reads the settings and builds the theme
-    qv::NoteNode::install_look_hook(*services.game_data);  // the note views follow note_style/note_shape
-    services.game_data->start();                           // loads the catalogue now if the tree has not yet
+    qv::FieldWiring::install(*services.game_data);  // the play views follow the settings
+    services.game_data->start();                    // loads the catalogue now if the tree has not yet
     if (std::string problem =
             qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count());
         !problem.empty()) {

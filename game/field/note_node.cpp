@@ -1,4 +1,5 @@
 #include "game/field/note_node.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 #include <tuple>
 
 #include "game/field/field_draw.h"
-#include "game/services/game_data.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/ticks.h"
 #include "platform/io/resources.h"
@@ -47,14 +47,8 @@ Caches& caches() {
 
 NoteNode::Env default_env() {
     NoteNode::Env e;
-    e.fx_scale = [] {
-        const GameData* gd = GameData::get();
-        return gd ? gd->fx_scale() : 1.0;
-    };
-    e.desktop = [] {
-        const GameData* gd = GameData::get();
-        return gd ? gd->is_desktop_mode() : true;
-    };
+    e.fx_scale = [] { return 1.0; };
+    e.desktop = [] { return true; };
     e.clock = [] { return static_cast<double>(ticks_msec()) / 1000.0; };
     e.key_font = []() -> std::shared_ptr<Font> {
         const UiKit* kit = UiKit::get();
@@ -96,8 +90,8 @@ void draw_key_label(DrawList& list, const std::shared_ptr<Font>& font, int lette
     if (!slot) {
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
-        draw_string(*slot, *font, pos, GameData::LANE_KEYS[static_cast<size_t>(letter)],
-                    HorizontalAlignment::Center, width, size, color);
+        draw_string(*slot, *font, pos, LANE_KEYS[static_cast<size_t>(letter)], HorizontalAlignment::Center,
+                    width, size, color);
     }
     for (const DrawList::Command& cmd : slot->commands())
         list.draw_triangles(cmd.texture, slot->vertices(),
@@ -120,13 +114,6 @@ void NoteNode::reset_env() {
 void NoteNode::set_look(NoteStyle style, NoteShape shape) {
     style_mode = style;
     shape_mode = shape;
-}
-
-void NoteNode::install_look_hook(GameData& game_data) {
-    PlatformApplier& a = game_data.applier();
-    if (!a.apply_note_look)
-        a.apply_note_look = [](NoteStyle style, NoteShape shape) { set_look(style, shape); };
-    set_look(game_data.settings().note_style, game_data.settings().note_shape);
 }
 
 Image NoteNode::silhouette_image(const Image& source) {
@@ -241,7 +228,7 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
             path_points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
     accent = type_accent(note_type);
     result_color = accent;
-    halo_index = GameData::lane_key_index(lane_x / LANE_HALF) % 4;
+    halo_index = lane_column(lane_x / LANE_HALF) % 4;
     if (halo_index < 0) halo_index += 4;
     halo_color = HALO_TINTS[halo_index];
 
@@ -645,7 +632,7 @@ void NoteNode::draw_trace(DrawList& list, float t) {
 void NoteNode::draw_tag(DrawList& list) const {
     if (note_type == NoteKind::Trace || !env().desktop()) return;
     const auto font = env().key_font();
-    const int letter = std::clamp(GameData::lane_key_index(lane_x / LANE_HALF), 0, 8);
+    const int letter = std::clamp(lane_column(lane_x / LANE_HALF), 0, 8);
     if (note_type == NoteKind::Hold) {
         if (!font) return;
         const float half = shape_mode == NoteShape::Square ? 30.0f

@@ -26,7 +26,6 @@
 namespace qv {
 
 class Font;
-class GameData;
 
 class NoteNode : public Node2D, public NoteView {
   public:
@@ -62,13 +61,12 @@ class NoteNode : public Node2D, public NoteView {
     static inline double glow_strength = 1.0;
     [[nodiscard]] static int style_rank(NoteStyle style) { return static_cast<int>(style); }  // 0, 1, 2
     static void set_look(NoteStyle style, NoteShape shape);
-    // Fills GameData's note-look hook (when empty) and applies its current settings at once.
-    static void install_look_hook(GameData& game_data);
 
-    // What the views read from outside; the defaults ask GameData, the UI kit and the process clock.
-    // Tests replace them to freeze the clock or change the mode.
+    // What the views read from outside; the defaults are the full effects scale, the desktop, the UI
+    // kit's font and the process clock. FieldWiring points the first two at the settings; tests
+    // replace them to freeze the clock or change the mode.
     struct Env {
-        std::function<double()> fx_scale;  // GameData's effects scale
+        std::function<double()> fx_scale;  // the effects scale
         std::function<bool()> desktop;     // key tags show only on the desktop
         std::function<double()> clock;     // decoration clock, seconds
         std::function<std::shared_ptr<Font>()> key_font;

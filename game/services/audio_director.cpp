@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/services/audio_director.h"
 
 #include <algorithm>
@@ -184,7 +185,7 @@ double AudioDirector::chord_pitch(int bpm, double lane, double t) {
     const int root =
         CHORD_CYCLE[std::isfinite(in_cycle) ? static_cast<size_t>(std::clamp(in_cycle, 0.0, cycle - 1.0))
                                             : 0];
-    const int k = GameData::lane_key_index(std::clamp(lane, -0.8, 0.8));
+    const int k = lane_column(std::clamp(lane, -0.8, 0.8));
     const int degree = PENTATONIC[static_cast<size_t>(k % 5)];
     const int octave = k >= 7 ? 12 : 0;
     return base * semitones(root + degree + octave - 5);

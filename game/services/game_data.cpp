@@ -430,24 +430,6 @@ std::string GameData::platform_label() const {
     return translate(is_desktop_mode() ? "platform.desktop" : "platform.mobile");
 }
 
-int GameData::lane_key_index(double lane) {
-    return lane_column(lane);
-}
-
-std::string_view GameData::lane_key_label(double lane) {
-    return LANE_KEYS[static_cast<size_t>(lane_key_index(lane))];
-}
-
-int GameData::key_index_from_code(int code) {
-    for (size_t i = 0; i < LANE_KEYCODES.size(); ++i)
-        if (LANE_KEYCODES[i] == code) return static_cast<int>(i);
-    return -1;
-}
-
-double GameData::lane_pos_for_key(int index) {
-    return column_lane(index);
-}
-
 double GameData::assist_delta() const {
     return ASSIST_WINDOWS[static_cast<size_t>(_typed.assist)];
 }

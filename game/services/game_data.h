@@ -50,12 +50,8 @@ class GameData : public Node {
     static constexpr std::string_view MELODY_DIR = "assets/chart/_melody/";
     static constexpr std::string_view DEFAULT_AUDIO = "assets/audio/quorvale_drift.ogg";
     static constexpr WindowSize MOBILE_BASE = {1280, 720};
-    static constexpr std::array<std::string_view, 9> LANE_KEYS = {"A", "S", "D", "F", "G",
-                                                                  "H", "J", "K", "L"};
     // Seconds added to every judgment window, by Assist (Loose, Standard, Strict).
     static constexpr std::array<double, 3> ASSIST_WINDOWS = {0.02, 0.0, -0.015};
-    // Letter keys carry their upper-case ASCII code as key code.
-    static constexpr std::array<int, 9> LANE_KEYCODES = {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L'};
     static constexpr double SAVE_DELAY = 0.35;
     static constexpr int SAVE_RETRY_MAX = 3;
 
@@ -127,12 +123,6 @@ class GameData : public Node {
     [[nodiscard]] bool is_touch_mode() const { return is_handheld() || _simulate_touch; }
     [[nodiscard]] bool is_desktop_mode() const { return !is_touch_mode(); }
     [[nodiscard]] std::string platform_label() const;
-
-    // Lanes and keys
-    [[nodiscard]] static int lane_key_index(double lane);
-    [[nodiscard]] static std::string_view lane_key_label(double lane);
-    [[nodiscard]] static int key_index_from_code(int code);
-    [[nodiscard]] static double lane_pos_for_key(int index);
 
     // Play feel and look
     [[nodiscard]] double assist_delta() const;

@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/services/game_data.h"
 
 #include <gtest/gtest.h>
@@ -497,21 +498,21 @@ TEST_F(GameDataTest, FeelQualityAndAccent) {
 }
 
 TEST(GameDataLanes, LaneKeysAndPositions) {
-    EXPECT_EQ(GameData::lane_key_index(-0.9), 0);
-    EXPECT_EQ(GameData::lane_key_index(0.1), 5);
-    EXPECT_EQ(GameData::lane_key_index(0.0), 4);
-    EXPECT_EQ(GameData::lane_key_index(0.8), 8);
+    EXPECT_EQ(lane_column(-0.9), 0);
+    EXPECT_EQ(lane_column(0.1), 5);
+    EXPECT_EQ(lane_column(0.0), 4);
+    EXPECT_EQ(lane_column(0.8), 8);
     // Halfway between two columns takes the higher one.
     const std::pair<double, int> halves[] = {{-0.7, 1}, {-0.5, 2}, {-0.3, 3}, {-0.1, 4},
                                              {0.3, 6},  {0.5, 7},  {0.7, 8},  {0.9, 8}};
-    for (const auto& [lane, column] : halves) EXPECT_EQ(GameData::lane_key_index(lane), column) << lane;
-    EXPECT_EQ(GameData::lane_key_label(-0.8), "A");
-    EXPECT_EQ(GameData::lane_key_label(0.8), "L");
-    EXPECT_EQ(GameData::lane_pos_for_key(12), 0.8);
-    EXPECT_EQ(GameData::lane_pos_for_key(-3), -0.8);
-    EXPECT_EQ(GameData::lane_pos_for_key(5), 0.2);
-    EXPECT_EQ(GameData::key_index_from_code('Q'), -1);
-    EXPECT_EQ(GameData::key_index_from_code('D'), 2);
+    for (const auto& [lane, column] : halves) EXPECT_EQ(lane_column(lane), column) << lane;
+    EXPECT_EQ(lane_key_label(-0.8), "A");
+    EXPECT_EQ(lane_key_label(0.8), "L");
+    EXPECT_EQ(column_lane(12), 0.8);
+    EXPECT_EQ(column_lane(-3), -0.8);
+    EXPECT_EQ(column_lane(5), 0.2);
+    EXPECT_EQ(key_column('Q'), -1);
+    EXPECT_EQ(key_column('D'), 2);
 }
 
 TEST_F(GameDataTest, WindowFitting) {
