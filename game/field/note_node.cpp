@@ -359,6 +359,11 @@ void NoteNode::set_progress(double p) {
     if (state == State::Active && (note_type == NoteKind::Hold || note_type == NoteKind::Trace)) redraw();
 }
 
+void NoteNode::finish_hit(int grade) {
+    const size_t g = static_cast<size_t>(std::clamp(grade, 0, 3));
+    finish_hit(_grade_colors ? (*_grade_colors)[g] : Color{1, 1, 1, 1});
+}
+
 void NoteNode::finish_hit(Color color) {
     if (state == State::Done) return;
     state = State::Done;

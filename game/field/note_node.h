@@ -98,14 +98,17 @@ class NoteNode : public Node2D, public NoteView {
     void update_visual(double now, double curve, double delta) override;
     void set_active() override;
     void set_progress(double p) override;
-    void finish_hit(Color color) override;
+    void finish_hit(int grade) override;  // in the grade colours set below (white without them)
     void finish_miss() override;
     [[nodiscard]] FieldPoint local_position() const override;
     [[nodiscard]] FieldPoint rest_local() const override;
     [[nodiscard]] FieldPoint head_global() const override;
     [[nodiscard]] FieldPoint trace_local_point(double p) const override;
 
+    void finish_hit(Color color);
     void finish_hit() { finish_hit(Color{1, 1, 1, 1}); }
+    // The play's grade colours, owned by the play screen, which outlives its views.
+    void set_grade_colors(const std::array<Color, 4>* colors) { _grade_colors = colors; }
     [[nodiscard]] FieldPoint head_local() const;
     [[nodiscard]] double curve_y(double x, double curve) const;
 
@@ -157,6 +160,7 @@ class NoteNode : public Node2D, public NoteView {
     [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color) const;
 
     double _finish_timer = 0.0;
+    const std::array<Color, 4>* _grade_colors = nullptr;
     double _active_timer = 0.0;
     double _drawn_alpha = -1.0;
     NoteStyle _seen_style = NoteStyle::Standard;

@@ -33,23 +33,6 @@ bool key_playable(NoteKind k) {
 PlayLoop::PlayLoop(PlayField& field, AudioClockSource* audio, SpectrumSource* spectrum)
     : _field(field), _clock(audio, field.config().offset), _spectrum(spectrum) {}
 
-Color PlayLoop::grade_color(int grade) const {
-    switch (grade) {
-        case 0:
-            return _accent;
-        case 1:
-            return _accent.lerp(TRACE_COLOR, 0.72f);
-        case 2:
-            return Color::rgb8(0xFF, 0xD1, 0x66);
-        default:
-            return MISS_RED;
-    }
-}
-
-Color PlayLoop::lane_halo(double lane) {
-    return HALO_TINTS[static_cast<size_t>(lane_column(std::clamp(lane, -0.8, 0.8)) % 4)];
-}
-
 // ---- set-up ------------------------------------------------------------------------------------
 
 void PlayLoop::start() {
@@ -220,14 +203,12 @@ void PlayLoop::autoplay_start_long(int i, double now) {
     increment_combo();
     PlayEvent& e = emit(PlayEventKind::LongStart, i);
     e.grade = 0;
-    e.color = trace ? TRACE_COLOR : grade_color(0);
     const int slot = LineSlots::note_slot(n);
     if (view)
         e.pos =
             _field.slots().slot_to_global(slot, trace ? view->trace_local_point(0.0) : view->rest_local());
     else
         e.pos = {0.0, 0.0};  // the screen's origin
-    _field.slots().flash_line(n, 0.6);
     check_milestone();
 }
 
@@ -237,6 +218,12 @@ PlayEvent& PlayLoop::emit(PlayEventKind kind, int note) {
     PlayEvent& e = _events.emplace_back();
     e.kind = kind;
     e.note = note;
+    if (note >= 0) {
+        const PlayNote& n = (*_notes)[static_cast<size_t>(note)];
+        e.note_kind = _info[static_cast<size_t>(note)].kind;
+        e.lane = n.lane;
+        e.time = n.t;
+    }
     e.combo = _tally.combo();
     return e;
 }
@@ -273,23 +260,13 @@ void PlayLoop::resolve_single(int i, int grade, double delta) {
     _tally.add_earned(n, PlayTally::GRADE_WEIGHT[static_cast<size_t>(grade)]);
     _tally.register_verdict(n, grade);
     increment_combo();
-    const Color color = grade_color(grade);
-    if (NoteView* view = n.view()) view->finish_hit(color);
+    if (NoteView* view = n.view()) view->finish_hit(grade);
     PlayEvent& e = emit(PlayEventKind::Hit, i);
     e.grade = grade;
     e.delta = delta;
-    e.timing = true;
     e.pos = pos;
-    e.color = color;
     e.combo_rose = true;
-    if (grade == 0) {
-        _field.slots().flash_line(n, 0.75);
-        _ember = std::min(1.0, _ember + 0.006);
-    } else if (grade == 1) {
-        _field.slots().flash_line(n, 0.35);
-    } else {
-        _field.slots().flash_line(n, 0.12);
-    }
+    if (grade == 0) _ember = std::min(1.0, _ember + 0.006);
     check_milestone();
 }
 
@@ -313,12 +290,9 @@ void PlayLoop::begin_hold(int i, int grade, double now) {
     PlayEvent& e = emit(PlayEventKind::HoldHead, i);
     e.grade = grade;
     e.delta = now - n.t;
-    e.timing = true;
-    e.color = grade_color(grade);
     e.combo_rose = true;
     e.pos = view ? _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local())
                  : slot_rest_global(n);
-    _field.slots().flash_line(n, 0.5);
     _field.slots().mark_slot_active(n);
     check_milestone();
 }
@@ -331,8 +305,6 @@ void PlayLoop::update_hold(int i, double now, double delta) {
     if (view && progress > 0.12 && _rng.randf() < TRAIL_RATE * delta) {
         PlayEvent& e = emit(PlayEventKind::TrailSpark, i);
         e.pos = _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local());
-        e.color = _accent.lerp(lane_halo(n.lane), 0.6f);
-        e.size = 2.2;
     }
     while (n.sample_i < n.sample_n && now >= n.next_sample_at) {
         if (hold_contact(i)) {
@@ -400,17 +372,13 @@ void PlayLoop::update_trace(int i, double now, double) {
             increment_combo();
             PlayEvent& e = emit(PlayEventKind::TraceCombo, i);
             e.grade = 1;
-            e.color = TRACE_COLOR;
             e.combo_rose = true;
             e.pos = _field.slots().slot_to_global(slot, expected);
-            _field.slots().flash_line(n, 0.5);
             check_milestone();
         }
         if (s >= 1 && s % 4 == 0 && d <= TRACE_PERFECT) {
             PlayEvent& e = emit(PlayEventKind::TrailSpark, i);
             e.pos = _field.slots().slot_to_global(slot, expected);
-            e.color = TRACE_COLOR;
-            e.size = 2.4;
         }
         n.sample_i = s + 1;
         n.next_sample_at = n.t + (s + 1) * n.sample_interval;
@@ -424,9 +392,8 @@ void PlayLoop::mark_long_broken(int i) {
     n.long_broken = true;
     _tally.reset_combo();
     PlayEvent& e = emit(PlayEventKind::Break, i);
-    e.color = BREAK_COLOR;
     if (NoteView* view = n.view()) {
-        e.crack = true;
+        e.at_view = true;
         e.pos = _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local());
     } else {
         e.pos = slot_rest_global(n);
@@ -462,26 +429,21 @@ void PlayLoop::finish_long(int i, bool forced) {
     } else {
         pos = slot_rest_global(n);
     }
-    const Color color = grade_color(grade);
     if (view) {
         if (grade == 3)
             view->finish_miss();
         else
-            view->finish_hit(color);
+            view->finish_hit(grade);
     }
     _tally.register_verdict(n, grade);
     if (grade == 3) {
         _tally.reset_combo();
-        miss_feedback(pos, true);
+        miss_feedback();
     } else if (grade == 0) {
-        _field.slots().flash_line(n, 0.65);
         _ember = std::min(1.0, _ember + 0.006);
-    } else {
-        _field.slots().flash_line(n, 0.25);
     }
     PlayEvent& e = emit(PlayEventKind::LongFinish, i);
     e.grade = grade;
-    e.color = color;
     e.pos = pos;
     check_milestone();
 }
@@ -495,40 +457,25 @@ void PlayLoop::miss_note(int i, bool quiet) {
     n.state = NoteState::done;
     _tally.register_verdict(n, 3);
     const int lost = _tally.reset_combo();
-    miss_feedback(pos, quiet);
+    miss_feedback();
     PlayEvent& e = emit(PlayEventKind::Miss, i);
     e.grade = 3;
-    e.color = MISS_RED;
     e.pos = pos;
     e.quiet = quiet;
     e.combo_break_sound = !quiet && lost >= 25;
 }
 
-void PlayLoop::miss_feedback(FieldPoint, bool) {
+void PlayLoop::miss_feedback() {
     _ember = std::max(0.22, _ember - 0.045);
     const double f = _field.config().fx_scale;
     _glitch = std::min(0.5, _glitch + 0.18 * f);
     _field.slots().raise_shake(0.4 * f);
-    for (int s = 0; s < LineSlots::MAX_SLOTS; ++s)
-        if (JudgmentLineView* line = _field.slots().line(s)) {
-            line->set_accent(MISS_RED, 0.45);
-            line->hit_flash(0.35);
-        }
 }
 
 void PlayLoop::check_milestone() {
     const int c = _tally.combo();
     if (c <= 0 || c % 25 != 0) return;
-    const bool hundred = c % 100 == 0;
-    if (hundred)
-        for (int s = 0; s < LineSlots::MAX_SLOTS; ++s)
-            if (JudgmentLineView* line = _field.slots().line(s)) {
-                line->set_accent(GOLD, 1.8);
-                line->hit_flash(1.2);
-            }
     PlayEvent& e = emit(PlayEventKind::Milestone, -1);
-    e.color = GOLD;
-    e.size = hundred ? 280.0 : 120.0;
     e.pos = _field.slots().slot_to_global(PlayNote::SLOT_MID, {0.0, 0.0});
 }
 
@@ -799,7 +746,6 @@ void PlayLoop::try_lane_press(int column, double now) {
         PlayEvent& e = emit(PlayEventKind::LanePulse, best);
         e.column = column;
         e.grade = grade;
-        e.color = grade_color(grade);
     }
 }
 

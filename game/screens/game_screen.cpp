@@ -26,6 +26,7 @@
 #include "platform/render/shader.h"
 #include "platform/render/shader_material.h"
 #include "platform/render/texture.h"
+#include "platform/text/text_case.h"
 #include "platform/ui/color_rect.h"
 #include "platform/ui/texture_rect.h"
 
@@ -89,6 +90,7 @@ void GameScreen::_enter_tree() {
     _pad = compute_safe_pad();
 
     _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _grade_colors = HitFeedback::grade_colors(_accent);
     _duration = _field.duration() > 0.0 ? _field.duration() : 91.6;
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
@@ -276,7 +278,6 @@ void GameScreen::_load_chart() {
     // The clock follows the music once a stream exists (step 6); until then it runs on judge steps.
     _loop = std::make_unique<play_set::PlayLoop>(_field, nullptr, &_spectrum);
     _loop->set_autoplay(_options.autoplay);
-    _loop->set_accent(_accent);
     _loop->raise_duration(_duration);
 }
 
@@ -398,7 +399,7 @@ void GameScreen::_apply_accent() {
         if (l) l->set_base_accent(_accent);
     if (_hud) _hud->set_accent(_accent);
     if (_pause_overlay) _pause_overlay->set_accent(_accent);
-    if (_loop) _loop->set_accent(_accent);
+    _grade_colors = HitFeedback::grade_colors(_accent);
 }
 
 void GameScreen::_on_settings_changed() {
@@ -496,6 +497,7 @@ void GameScreen::_process(double delta) {
         if (!_field.slots().built()) return;
         copy_line_poses();
         drain_events();
+        if (_fx) _fx->update(delta);
         if (_loop->ending() && !_ending) begin_end_wait();
     }
     const double now = _loop->clock().view_now();
@@ -525,95 +527,94 @@ void GameScreen::_process(double delta) {
 }
 
 void GameScreen::drain_events() {
-    const Locale* loc = Locale::get();
     AudioDirector* ad = AudioDirector::get();
     Haptics* hap = Haptics::get();
     std::vector<PlayNote>& notes = _field.notes();
+    LineSlots& slots = _field.slots();
     const double fs = _field.layout().field_scale();
     for (const play_set::PlayEvent& e : _loop->events()) {
         const PlayNote* n = e.note >= 0 && static_cast<size_t>(e.note) < notes.size()
                                 ? &notes[static_cast<size_t>(e.note)]
                                 : nullptr;
-        const Vec2 at{static_cast<float>(e.pos.x), static_cast<float>(e.pos.y)};
-        const NoteKind kind = n ? n->kind : NoteKind::Tap;
-        const double lane = n ? n->lane : 0.0;
-        const double t = n ? n->t : 0.0;
-        const double delta = e.timing ? e.delta : 0.0;
-        const Color halo = n ? play_set::PlayLoop::lane_halo(lane) : Color{0, 0, 0, 0};
-        const std::string name = loc && e.grade >= 0 ? loc->judge_name(e.grade) : std::string();
-        switch (e.kind) {
-            case play_set::PlayEventKind::Hit:
-                if (ad) ad->play_hit(std::min(e.grade, 2), kind, lane, t);
-                if (hap) hap->hit(e.grade, e.combo);
-                if (_fx) {
-                    _fx->burst(at, e.color, e.grade == 0 ? 14 : (e.grade == 1 ? 10 : 7), 1.0, e.grade, kind,
-                               halo);
-                    if (e.grade == 0) _fx->ring(at, e.color, 96.0 * fs);
-                }
-                if (_hud) _hud->popup(name, e.color, delta, e.grade);
-                break;
-            case play_set::PlayEventKind::HoldHead:
-                if (ad) ad->play_hit(std::min(e.grade, 2), NoteKind::Hold, lane, t);
-                if (hap) hap->hit(e.grade, e.combo);
-                if (_fx) _fx->burst(at, e.color, 7, 0.8, e.grade, kind, halo);
-                if (_hud) _hud->popup(name, e.color, delta, e.grade);
-                break;
-            case play_set::PlayEventKind::LongStart:
-                if (ad) ad->play_hit(0, kind, lane, t);
-                if (_fx) _fx->burst(at, e.color, 8, 0.9, 0, kind, halo);
-                if (_hud) _hud->popup(kind == NoteKind::Trace ? "TRACE" : "HOLD", e.color, 0.0);
-                break;
-            case play_set::PlayEventKind::TraceCombo:
-                if (ad) ad->play_hit(0, NoteKind::Trace, lane, t);
-                if (_fx) {
-                    _fx->burst(at, play_set::PlayLoop::TRACE_COLOR, 8, 0.9, 0, NoteKind::Trace, halo);
-                    _fx->ring(at, play_set::PlayLoop::TRACE_COLOR, 72.0 * fs);
-                }
-                if (_hud) _hud->popup("TRACE", play_set::PlayLoop::TRACE_COLOR, 0.0);
-                break;
-            case play_set::PlayEventKind::LongFinish:
-                if (e.grade >= 0 && e.grade < 3) {
-                    if (ad) ad->play_hit(std::min(e.grade, 2), kind, lane, t);
-                    if (_fx) {
-                        _fx->burst(at, e.color, e.grade == 0 ? 9 : 5, 1.0, e.grade, kind, halo);
-                        _fx->ring(at, e.color, 88.0 * fs);
-                    }
-                    if (_hud) _hud->popup(name, e.color, delta, e.grade);
-                } else if (_hud) {
-                    _hud->popup(name, play_set::PlayLoop::MISS_RED, 0.0, 3);
-                }
-                break;
-            case play_set::PlayEventKind::Miss:
-                if (e.quiet) break;
-                if (ad) e.combo_break_sound ? ad->play_combo_break() : ad->play_miss();
-                if (_fx) {
-                    _fx->miss_crack(at);
-                    _fx->burst(at, play_set::PlayLoop::MISS_RED, 6, 0.7, 3, kind, halo);
-                }
-                if (_hud) _hud->popup(name, play_set::PlayLoop::MISS_RED, 0.0, 3);
-                break;
-            case play_set::PlayEventKind::Break:
-                if (_fx && e.crack) _fx->miss_crack(at);
-                if (_hud) _hud->popup("BREAK", play_set::PlayLoop::BREAK_COLOR, 0.0);
-                break;
-            case play_set::PlayEventKind::Milestone:
-                if (hap) hap->milestone(e.combo);
-                if (_fx) _fx->ring(at, play_set::PlayLoop::GOLD, e.size * fs, e.combo % 100 == 0 ? 4.0 : 2.2);
-                if (_hud) _hud->popup(format_text("%d COMBO", e.combo), play_set::PlayLoop::GOLD, 0.0);
-                break;
-            case play_set::PlayEventKind::Hint:
-                if (_hud && n) _hud->show_hint(note_kind_name(n->kind));
-                break;
-            case play_set::PlayEventKind::TrailSpark:
-                if (_fx) _fx->trail_dot(at, e.color, e.size);
-                break;
-            case play_set::PlayEventKind::LanePulse:
-                if (_hud && _hud->key_rail() && e.column >= 0) _hud->key_rail()->pulse(e.column, e.color);
-                break;
+        if (e.kind == play_set::PlayEventKind::Hint) {
+            if (_hud && n) _hud->show_hint(note_kind_name(e.note_kind));
+            continue;
+        }
+        if (e.kind == play_set::PlayEventKind::LanePulse) {
+            if (_hud && _hud->key_rail() && e.column >= 0)
+                _hud->key_rail()->pulse(e.column, HitFeedback::grade_color(e.grade, _accent));
+            continue;
         }
         if (e.combo_rose && ad) ad->play_combo(e.combo);
+        const HitFeedback::Row* row = HitFeedback::row(e);
+        if (!row) continue;
+        const HitFeedback::Row& r = *row;
+        const Vec2 at{static_cast<float>(e.pos.x), static_cast<float>(e.pos.y)};
+        auto tint = [&](HitFeedback::Tint t, int grade) {
+            return HitFeedback::color(t, _accent, grade, e.lane);
+        };
+        switch (r.sound) {
+            case HitFeedback::Sound::Hit:
+                if (ad) ad->play_hit(std::clamp(e.grade, 0, 2), e.note_kind, e.lane, e.time);
+                break;
+            case HitFeedback::Sound::Perfect:
+                if (ad) ad->play_hit(0, e.note_kind, e.lane, e.time);
+                break;
+            case HitFeedback::Sound::Miss:
+                if (ad) e.combo_break_sound ? ad->play_combo_break() : ad->play_miss();
+                break;
+            case HitFeedback::Sound::None:
+                break;
+        }
+        if (hap && r.haptic == HitFeedback::Haptic::Hit) hap->hit(e.grade, e.combo);
+        if (hap && r.haptic == HitFeedback::Haptic::Milestone) hap->milestone(e.combo);
+        if (_fx) {
+            if (r.crack_tint != HitFeedback::Tint::None) _fx->miss_crack(at, tint(r.crack_tint, e.grade));
+            if (r.particles > 0) {
+                const int g = HitFeedback::burst_grade(r, e);
+                _fx->burst(at, tint(r.burst_tint, g), r.particles, r.power, g, e.note_kind,
+                           n ? HitFeedback::lane_halo(e.lane) : Color{0, 0, 0, 0});
+            }
+            if (r.ring_radius > 0.0)
+                _fx->ring(at, tint(r.ring_tint, e.grade), r.ring_radius * fs, r.ring_width);
+            if (r.trail_size > 0.0) _fx->trail_dot(at, tint(r.trail_tint, e.grade), r.trail_size);
+        }
+        if (n && r.line_flash > 0.0) slots.flash_line(*n, r.line_flash);
+        if (r.lines_accent != HitFeedback::Tint::None || r.lines_flash > 0.0)
+            for (int i = 0; i < LineSlots::MAX_SLOTS; ++i)
+                if (JudgmentLineView* line = slots.line(i)) {
+                    if (r.lines_accent != HitFeedback::Tint::None)
+                        line->set_accent(tint(r.lines_accent, e.grade), r.accent_seconds);
+                    if (r.lines_flash > 0.0) line->hit_flash(r.lines_flash);
+                }
+        if (_hud && r.popup != HitFeedback::Popup::None)
+            _hud->popup(popup_text(r.popup, e), tint(r.popup_tint, e.grade), r.timing ? e.delta : 0.0,
+                        r.graded ? e.grade : -1);
     }
     _loop->clear_events();
+}
+
+std::string GameScreen::popup_text(HitFeedback::Popup popup, const play_set::PlayEvent& e) {
+    const Locale* loc = Locale::get();
+    if (!loc) return {};
+    switch (popup) {
+        case HitFeedback::Popup::GradeName:
+            return loc->judge_name(e.grade);
+        case HitFeedback::Popup::Trace:
+            return loc->t("judge.trace");
+        case HitFeedback::Popup::Break:
+            return loc->t("judge.break");
+        case HitFeedback::Popup::Miss:
+            return loc->judge_name(3);
+        case HitFeedback::Popup::LongTitle:
+            return to_upper_text(loc->t(e.note_kind == NoteKind::Trace ? "tutorial.note_trace_title"
+                                                                       : "tutorial.note_hold_title"));
+        case HitFeedback::Popup::Combo:
+            return loc->t("judge.combo", e.combo);
+        case HitFeedback::Popup::None:
+            break;
+    }
+    return {};
 }
 
 void GameScreen::_sample_quality(double delta) {
@@ -797,6 +798,7 @@ NoteView* GameScreen::create_view() {
     if (!_line_root) return nullptr;
     auto view = std::make_unique<play_set::NoteNode>();
     view->set_z_index(2);
+    view->set_grade_colors(&_grade_colors);
     return _line_root->add(std::move(view));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/data/play_result.h"
+#include "game/field/hit_feedback.h"
 #include "game/play/analyzer_spectrum.h"
 #include "game/play/music_clock.h"
 #include "game/play/note_view.h"
@@ -80,6 +81,9 @@ class GameScreen : public Control, public NoteViewHost {
     explicit GameScreen(Options options);
     ~GameScreen() override;
     [[nodiscard]] const char* class_name() const override { return "GameScreen"; }
+
+    // The text of a feedback pop-up for an event, in the current language.
+    [[nodiscard]] static std::string popup_text(HitFeedback::Popup popup, const play_set::PlayEvent& e);
 
     // The line an automatic play logs with its result.
     [[nodiscard]] static std::string result_line(const PlayResult& result);
@@ -184,6 +188,7 @@ class GameScreen : public Control, public NoteViewHost {
     bool _desktop_mode = true;
     std::string _diff;
     Color _accent;
+    std::array<Color, 4> _grade_colors{};  // the note views finish in these
     double _duration = 91.6;
     double _bpm = 150.0;
     double _spb = 0.4;

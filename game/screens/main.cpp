@@ -351,7 +351,10 @@ void Main::_maybe_show_age_gate() {
         _maybe_show_first_run();
         return;
     }
-    if (guardian_occupied()) return;  // a play start asks again
+    if (guardian_occupied()) {  // a play start asks again
+        end_startup_chain();
+        return;
+    }
     const std::string state = _age_state();
     if ((state == "adult" || state == "minor") && !env_on("QV_FORCE_AGEGATE")) {
         _maybe_show_first_run();
@@ -367,10 +370,13 @@ void Main::_maybe_show_age_gate() {
 }
 
 void Main::_maybe_show_first_run() {
-    const GameData* gd = GameData::get();
-    if (gd && gd->settings().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) return;
     if (_first_run) return;
-    if (has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) return;
+    const GameData* gd = GameData::get();
+    if ((gd && gd->settings().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) ||
+        has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) {
+        end_startup_chain();
+        return;
+    }
     auto layer = std::make_unique<CanvasLayer>("FirstRunLayer", LAYER_FIRST_RUN);
     auto* wizard = layer->make_child<FirstRunSetup>();
     _first_run = wizard;
@@ -378,8 +384,15 @@ void Main::_maybe_show_first_run() {
         _first_run.reset();
         if (Node* l = _first_run_layer.get()) l->queue_free();
         _first_run_layer.reset();
+        end_startup_chain();
     });
     _first_run_layer = add_child(std::move(layer));
+}
+
+void Main::end_startup_chain() {
+    if (!_startup_chain_running) return;
+    _startup_chain_running = false;
+    if (auto* menu = screen_as<MenuScreen>(_current.get())) menu->set_startup_chain_running(false);
 }
 
 // ---- Per frame --------------------------------------------------------------------------------
@@ -466,6 +479,7 @@ void Main::_show_menu() {
     if (!made) return;
     auto* menu = _host->add(std::move(made));
     set_current(menu, ScreenKind::Menu);
+    menu->set_startup_chain_running(_startup_chain_running);
     menu->start_requested.connect(this, [this](const std::string& diff) { _on_start_requested(diff); });
     menu->quit_requested.connect(this, [this] {
         if (tree()) tree()->quit();

@@ -130,6 +130,7 @@ class Main : public Node {
     void tick_perf(double delta);
     void tick_guardian(double delta);
     void show_boot_failure();
+    void end_startup_chain();  // consent, age and first-run setup are done (or ended for this launch)
     [[nodiscard]] bool guardian_occupied() const;
     void set_fade_blocks_pointer(bool on);
     void set_current(Node* screen, ScreenKind kind);
@@ -157,6 +158,7 @@ class Main : public Node {
     bool _rest_pending = false;
     WeakRef<Node> _first_run;
     WeakRef<Node> _first_run_layer;
+    bool _startup_chain_running = true;
     double _boot_elapsed = 0.0;
     bool _boot_failure_shown = false;
     bool _boot_over = false;  // the first screen came up: the boot watchdog has ended

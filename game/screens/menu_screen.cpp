@@ -426,12 +426,15 @@ void MenuScreen::_apply_mobile_menu() {
     }
     const float w = size().x, h = size().y;
     if (h <= 1.0f || !_card) return;
-    // 1.-2. the card: narrower, detached from the bottom, shrunk to fit towards the right edge
+    // 1.-2. the card: narrower, detached from the bottom, shrunk to fit towards the right edge. It
+    // starts where the top actions end, which sit a little higher than on desktop to leave a gap,
+    // and ends above the footer's band, so no footer text runs under what it shows.
+    if (_top_row) _top_row->set_offsets(76, 48 - TOUCH_ACTIONS_RAISE, -76, 96 - TOUCH_ACTIONS_RAISE);
     const float cw = std::clamp(0.4f * w, 460.0f, 636.0f);
     const float need = _card->get_combined_minimum_size().y;
     _card->set_anchor(SIDE_BOTTOM, 0);
     _card->set_offsets(-(cw + 76.0f), 96.0f, -76.0f, 96.0f + need);
-    _card_fit = std::clamp((h - 96.0f - 18.0f) / std::max(need, 1.0f), 0.4f, 1.0f);
+    _card_fit = std::clamp((h - 96.0f - TOUCH_CARD_BOTTOM) / std::max(need, 1.0f), 0.4f, 1.0f);
     _card->set_pivot_offset({_card->size().x, 0});  // its content may need more than cw
     _card->set_scale({_card_fit, _card_fit});
     // 3.-4. the rail, lifted, ending short of the card's visible left edge
@@ -440,8 +443,9 @@ void MenuScreen::_apply_mobile_menu() {
     const float shown_w = std::max(cw, _card->get_combined_minimum_size().x);
     const float xc = (w - shown_w - 76.0f) + shown_w * (1.0f - _card_fit);
     if (_rail_scroll && _rail_head) {
-        _rail_scroll->set_offset(SIDE_TOP, -(lift + 112.0f));
-        _rail_scroll->set_offset(SIDE_BOTTOM, -lift);
+        _rail_top = -(lift + 112.0f);
+        _rail_bottom = -lift;
+        _place_rail_scroll();
         _rail_head->set_offset(SIDE_TOP, -(lift + 140.0f));
         _rail_head->set_offset(SIDE_BOTTOM, -(lift + 116.0f));
         if (xc - 26.0f > 200.0f) {

@@ -1,6 +1,7 @@
 #pragma once
 // The one place that picks the play loop and the play-field view classes the play screen builds.
 #include "game/field/fx_layer.h"
+#include "game/field/hit_feedback.h"
 #include "game/field/judgment_line.h"
 #include "game/field/key_rail.h"
 #include "game/field/note_node.h"

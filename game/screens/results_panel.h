@@ -50,6 +50,9 @@ class ResultsPanel : public Control {
     [[nodiscard]] BoxContainer* distribution() const { return _dist; }
     [[nodiscard]] Label* stat_label(int grade) const { return _stat_labels[static_cast<size_t>(grade & 3)]; }
     [[nodiscard]] Control* panel() const { return _panel; }
+    [[nodiscard]] Label* notes_line() const { return _notes_line; }
+    [[nodiscard]] Label* combo_line() const { return _combo_line; }
+    [[nodiscard]] Label* accuracy_label() const { return _acc_label; }
     [[nodiscard]] play_set::RankMedallion* medallion() const { return _medal; }
 
     // The texts of the tag chips a result shows, in order (the kit's text keys).

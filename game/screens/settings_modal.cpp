@@ -178,7 +178,14 @@ void SettingsModal::_enter_tree() {
     set_mouse_filter(MouseFilter::Stop);
     hide();
     if (_loc) _loc->language_changed.connect(this, [this](const std::string&) { refresh_language(); });
-    if (_gd) _gd->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
+    if (_gd) {
+        _gd->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
+        // The panel is built ahead of use, so a value stored elsewhere meanwhile (the first-run
+        // setup) must reach its pages before they are seen.
+        _gd->settings_changed.connect(this, [this](SettingKey) {
+            if (!_warming && is_visible()) _shown_settings = _gd->stored_settings();  // its own rows' writes
+        });
+    }
     prime();
 }
 
@@ -189,6 +196,7 @@ void SettingsModal::prime() {
 }
 
 Task SettingsModal::prime_task() {
+    if (_gd) _shown_settings = _gd->stored_settings();
     build_frame();
     co_await next_frame();
     for (int i = 0; i < 4; ++i) {
@@ -260,6 +268,10 @@ void SettingsModal::open() {
 
 void SettingsModal::intro() {
     if (_closing || !_frame_built) return;
+    if (_gd && _gd->stored_settings() != _shown_settings) {
+        rebuild_pages();
+        refresh_theme_chip();
+    }
     show();
     Color m = modulate();
     m.a = 0.0f;
@@ -790,7 +802,11 @@ void SettingsModal::refresh_language() {
     }
     refresh_theme_chip();
     restyle_tabs();
-    if (!_primed) return;
+    if (_primed) rebuild_pages();
+}
+
+void SettingsModal::rebuild_pages() {
+    if (_gd) _shown_settings = _gd->stored_settings();
     // The old pages go at the end of the frame: the press that changed the language may sit in one.
     for (int i = 0; i < 4; ++i) {
         if (VBoxContainer* p = page(i)) {

@@ -14,6 +14,7 @@
 
 #include "game/data/settings.h"
 #include "platform/core/color.h"
+#include "platform/core/variant.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
 #include "platform/scene/tween.h"
@@ -75,6 +76,7 @@ class SettingsModal : public Control {
     void open();
     void close_modal();
     void refresh_language();
+    void rebuild_pages();  // the pages anew from the stored values, the active one at once
 
     Signal<> closed;
     Signal<> tutorial_requested;
@@ -202,6 +204,7 @@ class SettingsModal : public Control {
     bool _primed = false;
     bool _priming = false;
     bool _warming = false;
+    VariantDict _shown_settings;  // the values the pages were built from, or changed to by them
     // Mouse filters of the panel's controls, kept while the warm-up lets every pointer event through.
     std::vector<std::pair<WeakRef<Control>, MouseFilter>> _warm_filters;
     bool _open_wanted = false;

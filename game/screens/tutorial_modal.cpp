@@ -260,25 +260,8 @@ void TutorialModal::build() {
     got->pressed.connect(this, [this] { close_modal(); });
     footer->add(std::move(got));
 
+    // The panel keeps its least size on a large window too; what does not fit scrolls inside it.
     _kit->fit_panel_to_viewport(host, panel, 16.0f);
-    start(grow_to_content(WeakRef<Control>(col)));
-}
-
-Task TutorialModal::grow_to_content(WeakRef<Control> column) {
-    // The least size leaves the timing panel and the footer below the fold at 1080 lines; the panel
-    // grows to its content instead of making the player scroll, and where the window is short of
-    // that the fitting scales it down a little rather than cutting the footer at the panel's edge.
-    // Only content far taller than the window (under 4/5 of its size once fitted) scrolls.
-    co_await next_frame();
-    auto* c = column.get();
-    PanelContainer* p = _panel.get();
-    auto* s = c && c->parent() ? c->parent()->as<Control>() : nullptr;
-    if (!c || !p || !s || !_kit || c->is_queued_for_deletion()) co_return;
-    const float chrome = p->size().y - s->size().y;
-    const float need = c->get_combined_minimum_size().y + chrome;
-    const float room = std::max(MIN_HEIGHT, (_kit->visible_size().y - 2.0f * 16.0f) * 1.25f);
-    const float height = std::clamp(need, MIN_HEIGHT, room);
-    if (height > p->custom_minimum_size().y + 0.5f) p->set_custom_minimum_size({MIN_WIDTH, height});
 }
 
 void TutorialModal::build_language(BoxContainer* col) {

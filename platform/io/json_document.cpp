@@ -2,8 +2,12 @@
 
 #include <simdjson.h>
 
+#include <locale.h>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace qv {
@@ -31,6 +35,13 @@ std::optional<std::string_view> plain_string(const char* content, const char* en
     while (p < end && *p != '"' && *p != '\\') ++p;
     if (p == end || *p != '"') return std::nullopt;
     return std::string_view(content, static_cast<size_t>(p - content));
+}
+
+// strtod in the "C" locale, whatever the process's locale: a JSON number's point is always '.'.
+double c_strtod(std::string_view text) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string copy(text);  // NUL-terminated
+    return c_locale ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
 }
 
 // The JSON number grammar, for telling a number too large for a double from a malformed one (the
@@ -180,7 +191,16 @@ class Builder {
             node.r = r;
             return simdjson::SUCCESS;
         }
-        if (!is_number_text(v.raw_json_token())) return simdjson::NUMBER_ERROR;
+        const std::string_view token = v.raw_json_token();
+        if (!is_number_text(token)) return simdjson::NUMBER_ERROR;
+        // The parser gives up on exponents past its own range, small ones included: read the text
+        // again, so that a real that underflows is a zero and only one beyond a double stays out.
+        const double again = c_strtod(token);
+        if (std::isfinite(again)) {
+            node.kind = Kind::Real;
+            node.r = again;
+            return simdjson::SUCCESS;
+        }
         node.kind = Kind::OutOfRange;
         return simdjson::SUCCESS;
     }

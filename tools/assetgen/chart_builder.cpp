@@ -452,8 +452,12 @@ class ChartMaker {
         // crashes and on the downbeats of the loud sections.
         const size_t base = notes.size();
         int chords = 0;
+        double long_until = -1.0;  // end of the latest hold begun before this note
         for (size_t k = 0; k < base; ++k) {
             Note& n = notes[k];
+            // Two hands: while an earlier hold runs, one of them is on it.
+            const bool inside_hold = long_until > n.t + 1e-6;
+            if (n.type == NoteKind::Hold) long_until = std::max(long_until, n.t + n.dur);
             if (n.type != NoteKind::Tap || !n.m) continue;
             const double gap_prev = k > 0 ? n.t - notes[k - 1].t : 9.0;
             const bool phrase_end = n.m->lead >= 0 && _score.lead[n.m->lead].phrase_end;
@@ -465,8 +469,6 @@ class ChartMaker {
                  intensity >= 0.6f) ||
                 (diff == 2 && _tier >= 3 && n.m->grid <= 2 && n.m->snare && n.m->lead >= 0 &&
                  intensity >= 0.8f);
-            const bool inside_hold =
-                k > 0 && notes[k - 1].type == NoteKind::Hold && notes[k - 1].t + notes[k - 1].dur > n.t;
             if (n.m->crash && allowed(NoteKind::Pulse, diff) && rng.randf() < 0.5) {
                 n.type = NoteKind::Pulse;
             } else if (big && chords_allowed(diff) && !inside_hold && gap_prev >= 0.12 &&

@@ -415,6 +415,7 @@ TEST(ChartSanitiser, HugeNumbersDefaultOneMember) {
         {R"({"t": 1e400})", false, 0, 0, 0},                            // a required number: dropped
         {R"({"type": "hold", "t": 1, "dur": 1e400})", false, 0, 0, 0},  // likewise
         {R"({"t": 1, "lane": 1e-400})", true, 0.0, 0.0, -1},            // underflow is a plain zero
+        {R"({"t": 2e-99999999999999999999})", true, 0.0, 0.0, -1},      // however far the exponent goes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);

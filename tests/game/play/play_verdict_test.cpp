@@ -179,7 +179,7 @@ TEST(PlayVerdict, MissesSoundTheComboBreakOnlyAfterTwentyFive) {
     }
 }
 
-TEST(PlayVerdict, MilestonesAtEveryTwentyFiveAndGoldAtAHundred) {
+TEST(PlayVerdict, MilestonesAtEveryTwentyFive) {
     std::vector<ChartNote> notes;
     for (int i = 0; i < 205; ++i) notes.push_back(note("tap", 1.0 + 0.2 * i, (i % 9 - 4) * 0.2));
     auto field = make_field(notes, {}, nullptr, 60.0);
@@ -187,13 +187,10 @@ TEST(PlayVerdict, MilestonesAtEveryTwentyFiveAndGoldAtAHundred) {
     o.autoplay = true;
     PlaySimulator sim(*field, o);
     ASSERT_TRUE(sim.run_to_end());
-    std::vector<std::pair<int, double>> milestones;
+    std::vector<int> milestones;
     for (const PlayEvent& e : sim.log())
-        if (e.kind == PlayEventKind::Milestone) milestones.emplace_back(e.combo, e.size);
-    const std::vector<std::pair<int, double>> expected = {{25, 120.0},  {50, 120.0},  {75, 120.0},
-                                                          {100, 280.0}, {125, 120.0}, {150, 120.0},
-                                                          {175, 120.0}, {200, 280.0}};
-    EXPECT_EQ(milestones, expected);
+        if (e.kind == PlayEventKind::Milestone) milestones.push_back(e.combo);
+    EXPECT_EQ(milestones, (std::vector<int>{25, 50, 75, 100, 125, 150, 175, 200}));
 }
 
 TEST(PlayVerdict, ActiveHoldShowsInTheScoreButNotTheAccuracy) {

@@ -11,6 +11,7 @@
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
+#include "game/services/tutorial_service.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/log.h"
 #include "platform/io/encrypted_file.h"
@@ -64,7 +65,8 @@ struct MainRig {
     std::function<std::unique_ptr<screen_set::MenuScreen>()> make_menu;
     std::function<std::unique_ptr<screen_set::GameScreen>()> make_game;
     std::string startup_failure;
-    bool with_locale = false;  // a text service with an in-memory language, starting in Chinese
+    bool with_locale = false;    // a text service with an in-memory language, starting in Chinese
+    bool with_tutorial = false;  // the tutorial service, which asks for the onboarding prompt
     std::string language = "zh";
     Locale* locale = nullptr;
 
@@ -91,7 +93,8 @@ struct MainRig {
         o.today = [] { return std::string("2026-12-31"); };
         gd = tree->add_service_of(std::make_unique<GameData>(std::move(o)));
         store = tree->add_service_of(std::make_unique<LocalStore>(
-            LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false}));
+            LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false, {}}));
+        if (with_tutorial) tree->add_service_of(std::make_unique<TutorialService>());
         if (with_locale) {
             LocaleSettings ls;
             ls.language = [this] { return language; };

@@ -422,6 +422,33 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     EXPECT_EQ(h->gd().settings().note_shape, NoteShape::Star);
 }
 
+TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
+    start();  // built ahead of use, as the menu does before the first-run setup runs
+    h->gd().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);
+    open_fully();
+    panel->press_tab(2);
+    h->frames(10);
+    std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
+    ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
+    EXPECT_TRUE(segs[1]->is_active(2)) << "Ornate";
+    EXPECT_TRUE(segs[2]->is_active(2)) << "Star";
+    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
+
+    // Its own rows' writes are already shown: reopening builds nothing anew.
+    segs[2]->press_option(1);
+    VBoxContainer* look = panel->page(2);
+    panel->close_modal();
+    h->frames(30);
+    open_fully();
+    EXPECT_EQ(panel->page(2), look);
+    panel->close_modal();
+    h->frames(30);
+    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
+    open_fully();
+    EXPECT_NE(panel->page(2), look);
+}
+
 TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
     start();
     open_fully();
