@@ -5,7 +5,15 @@
 #include <memory>
 #include <utility>
 
-#include "game/screens/screen_set.h"
+#include "game/field/fx_layer.h"
+#include "game/field/judgment_line.h"
+#include "game/screens/age_gate.h"
+#include "game/screens/first_run_setup.h"
+#include "game/screens/game_screen.h"
+#include "game/screens/menu_screen.h"
+#include "game/screens/privacy_consent.h"
+#include "game/screens/rest_notice.h"
+#include "game/screens/studio_splash.h"
 #include "game/screens/uitest_registry.h"
 #include "game/services/audio_director.h"
 #include "game/services/boot_guard.h"
@@ -34,16 +42,6 @@
 #include "platform/ui/texture_rect.h"
 
 namespace qv {
-
-using screen_set::AgeGate;
-using screen_set::FirstRunSetup;
-using screen_set::FxLayer;
-using screen_set::GameScreen;
-using screen_set::JudgmentLine;
-using screen_set::MenuScreen;
-using screen_set::PrivacyConsent;
-using screen_set::RestNotice;
-using screen_set::StudioSplash;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/game_screen.h"
 #include "game/screens/main.h"
+#include "game/screens/menu_screen.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
@@ -62,8 +64,8 @@ struct MainRig {
     bool consented = false;
     std::string age;  // in the local store
     bool setup_done = false;
-    std::function<std::unique_ptr<screen_set::MenuScreen>()> make_menu;
-    std::function<std::unique_ptr<screen_set::GameScreen>()> make_game;
+    std::function<std::unique_ptr<MenuScreen>()> make_menu;
+    std::function<std::unique_ptr<GameScreen>()> make_game;
     std::string startup_failure;
     bool with_locale = false;    // a text service with an in-memory language, starting in Chinese
     bool with_tutorial = false;  // the tutorial service, which asks for the onboarding prompt
@@ -150,11 +152,11 @@ struct MainRig {
                 return t;
         return nullptr;
     }
-    [[nodiscard]] screen_set::MenuScreen* menu() const {
-        return main ? dynamic_cast<screen_set::MenuScreen*>(main->current_screen()) : nullptr;
+    [[nodiscard]] MenuScreen* menu() const {
+        return main ? dynamic_cast<MenuScreen*>(main->current_screen()) : nullptr;
     }
-    [[nodiscard]] screen_set::GameScreen* game() const {
-        return main ? dynamic_cast<screen_set::GameScreen*>(main->current_screen()) : nullptr;
+    [[nodiscard]] GameScreen* game() const {
+        return main ? dynamic_cast<GameScreen*>(main->current_screen()) : nullptr;
     }
     [[nodiscard]] int host_children() const { return main->host()->child_count(); }
 };

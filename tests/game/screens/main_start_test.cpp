@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/age_gate.h"
+#include "game/screens/first_run_setup.h"
 #include "game/screens/onboarding_prompt.h"
+#include "game/screens/privacy_consent.h"
+#include "game/screens/rest_notice.h"
 #include "game/screens/uitest_registry.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
@@ -16,10 +20,6 @@
 namespace qv {
 namespace {
 
-using screen_set::AgeGate;
-using screen_set::FirstRunSetup;
-using screen_set::PrivacyConsent;
-using screen_set::RestNotice;
 using test::MainRig;
 
 bool age_blocked(const AgeGate& g) {
