@@ -283,7 +283,7 @@ void GameScreen::_load_chart() {
     _field.load_chart(melody);
     if (_options.perf && gd) log_warning(_field.melody_log_line(gd->song_id()));
     _duration = std::max(_duration, _field.duration());
-    // The clock follows the music once a stream exists (step 6); until then it runs on judge steps.
+    // The clock follows the music once a stream starts; until then it runs on judge steps.
     _loop = std::make_unique<PlayLoop>(_field, nullptr, &_spectrum);
     _loop->set_autoplay(_options.autoplay);
     _loop->raise_duration(_duration);

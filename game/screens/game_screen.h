@@ -137,7 +137,7 @@ class GameScreen : public Control, public NoteViewHost {
     void _open_tutorial();
     void _on_music_finished();
     void _on_focus_lost();
-    void _sample_quality(double delta);  // step 11 of the frame work
+    void _sample_quality(double delta);  // the frame-time watch that lowers the effects when frames run long
 
     // NoteViewHost
     [[nodiscard]] NoteView* create_view() override;

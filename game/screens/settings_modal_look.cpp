@@ -40,7 +40,7 @@ int swatch_index(std::string_view key) {
 void SettingsModal::_build_look_page(VBoxContainer* page) {
     if (!_kit || !_loc || !_gd) return;
     const Locale& L = *_loc;
-    // 1. Theme swatches
+    // Theme swatches
     {
         const std::string& stored = _gd->settings().theme_color;
         _swatch_key = swatch_index(stored) >= 0 ? stored : std::string(SWATCHES.front().key);
@@ -62,7 +62,7 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         page->add(
             _stack_row(L.t("settings.theme"), L.t("settings.theme_desc"), std::move(row), "medal", true));
     }
-    // 2. Interface font, with its preview
+    // Interface font, with its preview
     {
         auto col = std::make_unique<VBoxContainer>("FontCol");
         col->add_theme_constant_override("separation", 10);
@@ -75,7 +75,7 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         page->add(
             _stack_row(L.t("settings.font"), L.t("settings.font_desc"), std::move(col), "laurels", true));
     }
-    // 3. Note decoration, with its hint
+    // Note decoration, with its hint
     {
         auto col = std::make_unique<VBoxContainer>("StyleCol");
         col->add_theme_constant_override("separation", 10);
@@ -99,14 +99,14 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         page->add(_stack_row(L.t("settings.note_style"), L.t("settings.note_style_desc"), std::move(col),
                              "musical-notes", true));
     }
-    // 4. Note shape
+    // Note shape
     page->add(_stack_row(L.t("settings.note_shape"), L.t("settings.note_shape_desc"),
                          _segment({{L.shape_name(NoteShape::Circle), choice_value(NoteShape::Circle)},
                                    {L.shape_name(NoteShape::Square), choice_value(NoteShape::Square)},
                                    {L.shape_name(NoteShape::Star), choice_value(NoteShape::Star)}},
                                   SettingKey::NoteShape, choice_value(_gd->note_shape())),
                          "circle", false));
-    // 5. Language grid
+    // Language grid
     {
         auto grid = std::make_unique<GridContainer>("Languages");
         grid->set_columns(4);

@@ -184,14 +184,14 @@ void SettingsModal::_pop(Label* label) {
 void SettingsModal::_build_play_page(VBoxContainer* page) {
     if (!_kit || !_loc || !_gd) return;
     const Locale& L = *_loc;
-    // 1. Assist
+    // Assist
     page->add(_stack_row(L.t("settings.assist"), L.t("settings.assist_desc"),
                          _segment({{L.t("settings.assist_loose"), choice_value(Assist::Loose)},
                                    {L.t("settings.assist_standard"), choice_value(Assist::Standard)},
                                    {L.t("settings.assist_strict"), choice_value(Assist::Strict)}},
                                   SettingKey::Assist, choice_value(_gd->settings().assist)),
                          "metronome", false));
-    // 2. Offset, with the calibrator
+    // Offset, with the calibrator
     {
         const int stored = _gd->settings().offset_ms;
         auto line = std::make_unique<HBoxContainer>("OffsetLine");
@@ -215,7 +215,7 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
                                  AudioDirector::get() ? AudioDirector::get()->output_latency_ms() : 0.0),
                              std::move(line), "stopwatch", true));
     }
-    // 3. Note speed
+    // Note speed
     {
         const double speed = _gd->note_speed();
         auto line = std::make_unique<HBoxContainer>("SpeedLine");
@@ -235,17 +235,17 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
         page->add(
             _row(L.t("settings.speed"), L.t("settings.speed_desc"), std::move(line), "falling-star", 360));
     }
-    // 4. Tilt sensitivity
+    // Tilt sensitivity
     page->add(_stack_row(L.t("settings.gyro"), L.t("settings.gyro_desc"),
                          _segment({{L.t("settings.gyro_8"), Variant(int64_t{8})},
                                    {L.t("settings.gyro_10"), Variant(int64_t{10})},
                                    {L.t("settings.gyro_14"), Variant(int64_t{14})}},
                                   SettingKey::GyroSens, Variant(int64_t{_gd->settings().gyro_sens})),
                          "ufo", false));
-    // 5. Hit sound
+    // Hit sound
     page->add(_toggle_row(L.t("settings.hit_sound"), L.t("settings.hit_sound_desc"), SettingKey::HitSound,
                           _gd->settings().hit_sound, "boombox"));
-    // 6, 7. Volumes
+    // Volumes
     struct Vol {
         const char* title;
         const char* desc;
@@ -278,14 +278,14 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
 void SettingsModal::_build_visual_page(VBoxContainer* page) {
     if (!_kit || !_loc || !_gd) return;
     const Locale& L = *_loc;
-    // 1. Effects level
+    // Effects level
     page->add(_row(L.t("settings.fx"), L.t("settings.fx_desc"),
                    _segment({{L.t("settings.fx_low"), choice_value(EffectLevel::Low)},
                              {L.t("settings.fx_mid"), choice_value(EffectLevel::Mid)},
                              {L.t("settings.fx_high"), choice_value(EffectLevel::High)}},
                             SettingKey::FxLevel, choice_value(_gd->settings().fx_level)),
                    "death-star"));
-    // 2. Backdrop brightness
+    // Backdrop brightness
     {
         const double start = _gd->bg_brightness();
         auto line = std::make_unique<HBoxContainer>("BrightnessLine");
@@ -301,7 +301,7 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
         page->add(
             _row(L.t("settings.brightness"), L.t("settings.brightness_desc"), std::move(line), "ufo", 380));
     }
-    // 3. Bloom and vertical sync
+    // Bloom and vertical sync
     {
         auto pair = std::make_unique<HBoxContainer>("VisualToggles");
         pair->add_theme_constant_override("separation", 22);
@@ -310,7 +310,7 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
             pair->add(_inline_toggle(L.t("settings.vsync"), SettingKey::Vsync, _gd->settings().vsync));
         page->add(_row(L.t("settings.visual"), L.t("settings.visual_desc"), std::move(pair), "ring", 340));
     }
-    // 4. Glass
+    // Glass
     {
         auto pill = std::make_unique<TogglePill>();
         pill->setup(_gd->settings().glass, _accent);
@@ -320,7 +320,7 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
         });
         page->add(_row(L.t("settings.glass"), L.t("settings.glass_desc"), std::move(pill), "circle"));
     }
-    // 5. Frame-rate cap
+    // Frame-rate cap
     page->add(_row(L.t("settings.fps"), L.t("settings.fps_desc"),
                    _segment({{L.t("settings.fps_follow"), Variant(int64_t{0})},
                              {"60 FPS", Variant(int64_t{60})},
@@ -328,7 +328,7 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
                              {"144 FPS", Variant(int64_t{144})}},
                             SettingKey::Fps, Variant(int64_t{_gd->settings().fps})),
                    "clockwork", 400));
-    // 6. Vibration, only where the device can vibrate
+    // Vibration, only where the device can vibrate
     if (Haptics* h = Haptics::get(); h && h->available()) {
         auto seg = std::make_unique<SegmentControl>();
         seg->setup({{L.t("setup.haptic_off"), choice_value(HapticLevel::Off)},
