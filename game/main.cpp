@@ -89,9 +89,6 @@ int main(int argc, char** argv) {
                              qv::Vec2{r.size.x * k.x, r.size.y * k.y}};
         };
         display.visible_size = [w] { return w->visible_size(); };
-        qv::GameScreen::display_rects = [safe = display.safe_area, w] {
-            return qv::GameScreen::DisplayRects{{w->position(), w->size()}, safe()};
-        };
         display.measured_fps = [w] { return w->performance().fps(); };
         display.process_ms = [w] { return w->performance().process_ms(); };
         display.draw_calls = [w] { return w->performance().draw_calls(); };

@@ -114,7 +114,7 @@ SafePad GameScreen::compute_safe_pad() const {
     if (_desktop_mode) return {};
     const Vec2 s = size().x > 0 ? size() : Vec2{1920, 1080};
     DisplayRects r{{{0, 0}, s}, {{0, 0}, s}};
-    if (display_rects) r = display_rects();
+    if (_options.display_rects) r = _options.display_rects();
     return PlayHud::safe_pad(true, r.window, r.safe, s);
 }
 

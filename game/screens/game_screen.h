@@ -62,6 +62,13 @@ class GameScreen : public Control, public NoteViewHost {
         "Quorvale: 弱辉光后仍不稳定，极光背景切到省电精度",
         "Quorvale: 帧时间低于目标，本局已降到低特效档（不改动存档设置）"};
 
+    // The window's rectangle and the display's safe area, in screen units, for the touch layout's
+    // pads.
+    struct DisplayRects {
+        Rect2 window;
+        Rect2 safe;
+    };
+
     // What the screen reads of the process at creation.
     struct Options {
         bool autoplay = false;      // "--autoplay" or "--autoshot"
@@ -69,17 +76,12 @@ class GameScreen : public Control, public NoteViewHost {
         bool record_mode = false;   // QV_RECORD_MODE is "1"
         bool perf = false;          // "--perf"
         bool music = true;          // false: no song player (a silent play on judge steps)
+        // The display's rectangles, from whoever makes the screen; without them the whole window
+        // counts as safe.
+        std::function<DisplayRects()> display_rects;
         [[nodiscard]] static Options from_process();
         [[nodiscard]] static Options from(const std::vector<std::string>& args, std::string_view record_env);
     };
-
-    // The window's rectangle and the display's safe area, in screen units, for the touch layout's
-    // pads. Set by the executable; without it the whole window counts as safe.
-    struct DisplayRects {
-        Rect2 window;
-        Rect2 safe;
-    };
-    static inline std::function<DisplayRects()> display_rects;
 
     GameScreen();
     explicit GameScreen(Options options);

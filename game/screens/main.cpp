@@ -538,8 +538,18 @@ void Main::_return_to_menu() {
 }
 
 void Main::add_game_screen() {
-    std::unique_ptr<GameScreen> made =
-        _options.make_game ? _options.make_game() : std::make_unique<GameScreen>();
+    std::unique_ptr<GameScreen> made;
+    if (_options.make_game) {
+        made = _options.make_game();
+    } else {
+        GameScreen::Options o = GameScreen::Options::from_process();
+        const MainDisplay& d = _options.display;
+        if (d.window_position && d.window_size && d.safe_area)
+            o.display_rects = [d] {
+                return GameScreen::DisplayRects{{d.window_position(), d.window_size()}, d.safe_area()};
+            };
+        made = std::make_unique<GameScreen>(std::move(o));
+    }
     if (!made) return;
     auto* game = _host->add(std::move(made));
     set_current(game, ScreenKind::Game);
