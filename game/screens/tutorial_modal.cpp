@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/screens/tutorial_modal.h"
 
 #include <algorithm>
@@ -317,7 +318,7 @@ void TutorialModal::demo_pressed(int index) {
     if (Label* s = _demo_status.get()) {
         const Locale* l = Locale::get();
         const std::string side = tr(side_key(index));
-        const std::string letter(GameData::LANE_KEYS[static_cast<size_t>(index)]);
+        const std::string letter(LANE_KEYS[static_cast<size_t>(index)]);
         s->set_text(l ? l->t("tutorial.demo_pressed", letter, index + 1, side) : letter);
     }
     if (AudioDirector* a = AudioDirector::get()) a->play_ui();
@@ -420,8 +421,8 @@ void TutorialModal::_unhandled_input(InputEvent& event) {
     TrackKeysDemo* d = _demo.get();
     const GameData* gd = GameData::get();
     if (!d || !gd || gd->is_touch_mode()) return;
-    int index = GameData::key_index_from_code(event.physical_keycode);
-    if (index < 0) index = GameData::key_index_from_code(event.keycode);
+    int index = key_column(event.physical_keycode);
+    if (index < 0) index = key_column(event.keycode);
     if (index < 0) return;
     event.handled = true;
     d->set_key(index, event.pressed);
