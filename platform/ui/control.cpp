@@ -218,6 +218,7 @@ void Control::compute_rect() {
     const float b = pa.position.y + _anchor[SIDE_BOTTOM] * pa.size.y + _offset[SIDE_BOTTOM];
     Vec2 pos{l, t}, size{r - l, b - t};
     const Vec2 min = get_combined_minimum_size();
+    _held_by_min = size.x < min.x || size.y < min.y;
     auto grow = [](float& p, float& s, float m, GrowDirection d) {
         if (s >= m) return;
         const float extra = m - s;
@@ -281,7 +282,10 @@ void Control::update_minimum_size() {
     _min_dirty = true;
     minimum_size_changed.emit();
     const Vec2 min = get_combined_minimum_size();
-    if (_size.x < min.x || _size.y < min.y) compute_rect();
+    // A control its minimum held larger than its offsets goes back to them as the minimum falls
+    // (inside a container the container places it).
+    if (_size.x < min.x || _size.y < min.y || (_held_by_min && !dynamic_cast<Container*>(parent())))
+        compute_rect();
     notify_parent_container();
 }
 

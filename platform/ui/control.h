@@ -225,6 +225,7 @@ class Control : public CanvasItem {
     bool _hovered = false;
     mutable Vec2 _min_cache;
     mutable bool _min_dirty = true;
+    bool _held_by_min = false;  // its offsets give less than its minimum size, which holds it larger
 
     std::shared_ptr<Theme> _theme;
     std::string _variation;

@@ -247,6 +247,12 @@ TEST_F(UiTest, RootControlsAnchorToTheViewportAndGrowAsAsked) {
     begin->set_grow_direction_h(GrowDirection::Begin);
     begin->set_custom_minimum_size({60, 0});
     EXPECT_EQ(begin->rect(), Rect2(60, 100, 60, 20)) << "grows to the left";
+    // A minimum that falls again gives the control back the size its offsets give, as a card
+    // whose text was briefly measured taller than its place.
+    both->set_custom_minimum_size({10, 10});
+    EXPECT_EQ(both->rect(), Rect2(100, 100, 20, 20));
+    begin->set_custom_minimum_size({30, 0});
+    EXPECT_EQ(begin->rect(), Rect2(90, 100, 30, 20)) << "still held, by less";
 }
 
 TEST_F(UiTest, LayoutRunsOncePerFrameForDirtySubtreesOnly) {
