@@ -32,6 +32,7 @@ class TutorialModalTest : public ::testing::Test {
     int closed = 0;
 
     void start(PanelSetup setup = {}) {
+        h.reset();  // the old harness leaves its file system before the new one installs its own
         h = std::make_unique<PanelHarness>(setup);
         h->loc().set_language("en");
         sink = h->tree->root()->add(std::make_unique<KeySink>());
