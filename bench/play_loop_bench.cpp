@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,12 +21,16 @@
 #include "game/play/play_field.h"
 #include "game/play/play_loop.h"
 #include "game/play/play_simulator.h"
+#include "game/services/audio_director.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_player.h"
 #include "platform/audio/audio_stream_wav.h"
 #include "platform/core/log.h"
 #include "platform/core/rng.h"
 #include "platform/io/file_access.h"
+#include "platform/io/resource_loader.h"
+#include "platform/io/resources.h"
+#include "platform/scene/scene_tree.h"
 
 // The replaced operators pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -146,7 +151,7 @@ struct BenchView : Object, NoteView {
     }
     void set_active() override { state = 1; }
     void set_progress(double p) override { progress = p; }
-    void finish_hit(Color) override { state = 2, alpha = 1.0; }
+    void finish_hit(int) override { state = 2, alpha = 1.0; }
     void finish_miss() override { state = 2, alpha = 0.9; }
     FieldPoint local_position() const override { return {x, y}; }
     FieldPoint rest_local() const override { return {x, rest_y}; }
@@ -233,7 +238,8 @@ void BM_WorstJudgeStep(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             loop.judge_step();
             loop.clear_events();
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
             if (us > worst) {
                 worst = us;
                 worst_at = loop.clock().now() / std::max(1e-9, loop.duration());
@@ -333,6 +339,57 @@ void BM_HitSoundStart(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(g_allocs.load()) / std::max(1LL, plays));
 }
 BENCHMARK(BM_HitSoundStart)->Unit(benchmark::kMicrosecond);
+
+// A hit sound the way a play starts one: AudioDirector::play_hit over the shipped sound files, cycling
+// through the grades and the note kinds. Each start is timed alone; the mixer and the main-thread poll
+// run between starts (about one device buffer), outside the timing. Reports the median and the 99th
+// percentile of one start in microseconds, and the heap allocations per start.
+void BM_PlayHitShipped(benchmark::State& state) {
+    Resources::set_root(QV_TEST_RESOURCE_DIR);
+    if (!Resources::exists(AudioDirector::GRADE_SFX[0])) {
+        state.SkipWithError("no generated sound files");
+        return;
+    }
+    AudioServer server(AudioServer::Options{.open_device = false});
+    ResourceLoader loader{1};
+    SceneTree tree;
+    AudioDirector::Options o;
+    o.loader = &loader;
+    o.seed = 1;
+    AudioDirector* audio = tree.add_service_of(std::make_unique<AudioDirector>(o));
+    tree.step(0.0);
+    std::vector<float> out(2 * 512);
+    constexpr std::array<NoteKind, 6> KINDS = {NoteKind::Tap,  NoteKind::Drag,  NoteKind::Flick,
+                                               NoteKind::Hold, NoteKind::Pulse, NoteKind::Trace};
+    std::vector<double> samples;
+    samples.reserve(1 << 20);
+    g_allocs = 0;
+    long long plays = 0;
+    for (auto _ : state) {
+        const int i = static_cast<int>(plays);
+        const NoteKind kind = KINDS[static_cast<size_t>(i % 6)];
+        g_counting = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        audio->play_hit(i % 3, kind, -0.8 + 0.2 * (i % 9), 0.37 * i);
+        const auto t1 = std::chrono::steady_clock::now();
+        g_counting = false;
+        if (samples.size() < samples.capacity())
+            samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ++plays;
+        state.PauseTiming();
+        server.mix(out.data(), 512);
+        server.poll();
+        state.ResumeTiming();
+    }
+    if (!samples.empty()) {
+        std::sort(samples.begin(), samples.end());
+        state.counters["median_us"] = samples[samples.size() / 2];
+        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(g_allocs.load()) / std::max(1LL, plays));
+}
+BENCHMARK(BM_PlayHitShipped)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

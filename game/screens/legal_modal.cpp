@@ -108,8 +108,10 @@ void LegalModal::select_tab(std::string_view id) {
         const bool on = LEGAL_TABS[i].id == id;
         auto style = on ? tab_style(a.with_alpha(0.95f), a.with_alpha(0.95f))
                         : tab_style(Color(1, 1, 1, 0.035f), Color(1, 1, 1, 0.12f));
-        for (const char* state : {"normal", "hover", "pressed", "focus"})
-            b->add_theme_stylebox_override(state, style);
+        for (const char* state : {"normal", "hover", "pressed"}) b->add_theme_stylebox_override(state, style);
+        // The focus box is drawn over the label: a frame of the tab's shape, never a fill.
+        b->add_theme_stylebox_override(
+            "focus", tab_style(Color(0, 0, 0, 0), on ? UiKit::INK.with_alpha(0.8f) : a.with_alpha(0.85f)));
         const Color text = on ? Color::rgb8(0x04, 0x15, 0x1A) : UiKit::MUTED;
         for (const char* c : {"font_color", "font_hover_color", "font_pressed_color", "font_focus_color"})
             b->add_theme_color_override(c, text);

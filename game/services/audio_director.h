@@ -59,6 +59,7 @@ class AudioDirector : public Node {
     static constexpr std::string_view START_SFX = "assets/sfx/start.ogg";
     static constexpr std::string_view UI_CLICK_SFX = "assets/sfx/ui_click.ogg";
 
+    static constexpr double EFFECT_PCM_SECONDS = 10.0;  // effects up to this long are held decoded
     static constexpr int POOL_VOICES = 3;
     static constexpr int VOICE_POLYPHONY = 2;
     static constexpr float VOICE_BASE_DB = -12.0f;

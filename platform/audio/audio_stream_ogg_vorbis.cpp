@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/audio_stream_wav.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 
@@ -190,6 +191,35 @@ std::shared_ptr<AudioStreamOggVorbis> AudioStreamOggVorbis::load_from_memory(std
 
 std::shared_ptr<AudioStream> AudioStreamOggVorbis::duplicate() const {
     return std::make_shared<AudioStreamOggVorbis>(*this);
+}
+
+std::shared_ptr<AudioStreamWav> AudioStreamOggVorbis::decode_to_pcm() const {
+    if (!_bytes || _frames <= 0 || _rate <= 0) return nullptr;
+    MemoryCursor cursor{_bytes.get(), 0};
+    OggVorbis_File vf;
+    if (!open_vorbis(vf, cursor)) return nullptr;
+    std::vector<float> out;
+    out.reserve(static_cast<size_t>(_frames) * 2);
+    int errors = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long got = ov_read_float(&vf, &pcm, 4096, &section);
+        if (got < 0) {  // a hole in the data is skipped, as the streaming reader does
+            if (++errors < 16) continue;
+            break;
+        }
+        if (got == 0) break;
+        errors = 0;
+        const int channels = ov_info(&vf, -1)->channels;
+        for (long i = 0; i < got; ++i) {
+            out.push_back(pcm[0][i]);
+            out.push_back(channels > 1 ? pcm[1][i] : pcm[0][i]);
+        }
+    }
+    ov_clear(&vf);
+    if (out.empty()) return nullptr;
+    return AudioStreamWav::from_frames(std::move(out), _rate);
 }
 
 std::shared_ptr<AudioStreamPlayback> AudioStreamOggVorbis::instantiate_playback(double from) const {

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class AudioStreamWav;
+
 class AudioStreamOggVorbis : public AudioStream {
   public:
     // nullptr (and a warning) when the file is missing or not Ogg Vorbis.
@@ -29,6 +31,9 @@ class AudioStreamOggVorbis : public AudioStream {
         return _rate > 0 ? static_cast<double>(_frames) / _rate : 0.0;
     }
     [[nodiscard]] std::shared_ptr<AudioStream> duplicate() const override;
+    // The whole sound decoded once into memory, for short effects that start often: a start then
+    // needs no decoder. Null when the data cannot be decoded. Loop settings are not carried over.
+    [[nodiscard]] std::shared_ptr<AudioStreamWav> decode_to_pcm() const;
     [[nodiscard]] std::shared_ptr<AudioStreamPlayback> instantiate_playback(
         double from_seconds) const override;
 

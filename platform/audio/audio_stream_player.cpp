@@ -46,6 +46,18 @@ void AudioStreamPlayer::set_max_polyphony(int voices) {
     _polyphony = std::max(1, voices);
 }
 
+void AudioStreamPlayer::prewarm_readings() {
+    const size_t keep = static_cast<size_t>(_polyphony) + 2;
+    _voices.reserve(static_cast<size_t>(_polyphony) + 1);
+    if (!_stream) return;
+    _readings.reserve(keep);
+    while (_readings.size() < keep) {
+        std::shared_ptr<AudioStreamPlayback> r = _stream->instantiate_playback(0.0);
+        if (!r || !r->restart(0.0)) return;
+        _readings.push_back(std::move(r));
+    }
+}
+
 void AudioStreamPlayer::play(double from) {
     AudioServer* s = AudioServer::get();
     if (!s || !_stream) return;

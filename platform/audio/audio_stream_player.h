@@ -29,6 +29,10 @@ class AudioStreamPlayer : public Node, public AudioVoiceListener {
     void set_max_polyphony(int voices);  // at least 1; the oldest voice yields to a new play()
     [[nodiscard]] int get_max_polyphony() const { return _polyphony; }
 
+    // Makes the readings a burst of plays will use now, so those plays allocate nothing (for short
+    // in-memory sounds; readings that cannot be rewound are not kept).
+    void prewarm_readings();
+
     void play(double from_position = 0.0);
     void stop();
     void set_stream_paused(bool paused);  // keeps the position

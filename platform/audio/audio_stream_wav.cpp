@@ -146,6 +146,18 @@ std::shared_ptr<AudioStreamWav> AudioStreamWav::load_from_memory(std::span<const
     return s;
 }
 
+std::shared_ptr<AudioStreamWav> AudioStreamWav::from_frames(std::vector<float> stereo, int rate) {
+    if (stereo.size() % 2) stereo.pop_back();
+    for (float& v : stereo)
+        if (!std::isfinite(v)) v = 0.0f;
+    auto s = std::make_shared<AudioStreamWav>();
+    s->set_format(FORMAT_FLOAT);
+    s->set_stereo(true);
+    s->set_mix_rate(rate);
+    s->_frames = std::make_shared<const std::vector<float>>(std::move(stereo));
+    return s;
+}
+
 int64_t AudioStreamWav::frame_count() const {
     return _frames ? static_cast<int64_t>(_frames->size() / 2) : 0;
 }

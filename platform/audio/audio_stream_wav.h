@@ -20,6 +20,9 @@ class AudioStreamWav : public AudioStream {
     [[nodiscard]] static std::shared_ptr<AudioStreamWav> load_from_file(const std::string& path);
     [[nodiscard]] static std::shared_ptr<AudioStreamWav> load_from_memory(std::span<const uint8_t> bytes);
 
+    // Stereo interleaved float frames at `rate` (decoded elsewhere, e.g. a short Ogg effect).
+    [[nodiscard]] static std::shared_ptr<AudioStreamWav> from_frames(std::vector<float> stereo, int rate);
+
     // Raw sample bytes in the current format/stereo setting (8-bit unsigned, 16-bit LE, float LE).
     void set_data(std::span<const uint8_t> bytes);
     void set_format(Format f) { _format = f; }

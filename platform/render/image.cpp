@@ -5,19 +5,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/core/format.h"
 #include "platform/core/log.h"
 
 namespace qv {
 
 namespace {
-constexpr int MAX_SIDE = 8192;  // 256 MB of RGBA at most: bad sizes are refused, not allocated
 
 uint8_t to_byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
+// Only PNG is taken: the decoder also reads other formats, some of which (a cut portable pixmap) hand
+// back pixels that were never written.
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool is_png(std::span<const uint8_t> head) {
+    return head.size() >= sizeof PNG_SIGNATURE &&
+           std::memcmp(head.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0;
+}
+
+// The header is read before the decode, so a picture that claims a huge size costs nothing.
+bool header_allowed(int w, int h, const std::string& what) {
+    if (Image::size_allowed(w, h)) return true;
+    log_warning(format_text("图像尺寸 %dx%d 超出上限，拒绝解码：%s", w, h, what));
+    return false;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
 }  // namespace
 
 Image::Image(int width, int height, ImageFormat format) : _format(format) {
@@ -39,8 +61,18 @@ Image Image::from_data(int width, int height, ImageFormat format, std::span<cons
 }
 
 Image Image::load_png(const std::string& path) {
+    // One open for the header and the decode, so both see the same file.
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    uint8_t head[sizeof PNG_SIGNATURE] = {};
+    const bool png = file && std::fread(head, 1, sizeof head, file.get()) == sizeof head && is_png(head) &&
+                     std::fseek(file.get(), 0, SEEK_SET) == 0;
     int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!png || !stbi_info_from_file(file.get(), &w, &h, &n)) {
+        log_warning("无法加载图像: " + path);
+        return {};
+    }
+    if (!header_allowed(w, h, path)) return {};
+    stbi_uc* px = stbi_load_from_file(file.get(), &w, &h, &n, 4);
     if (!px) {
         log_warning("无法加载图像: " + path);
         return {};
@@ -52,8 +84,14 @@ Image Image::load_png(const std::string& path) {
 
 Image Image::load_png_from_memory(std::span<const uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return {};
+    const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!is_png(bytes) || !stbi_info_from_memory(bytes.data(), size, &w, &h, &n)) {
+        log_warning("无法解码图像数据");
+        return {};
+    }
+    if (!header_allowed(w, h, "内存数据")) return {};
+    stbi_uc* px = stbi_load_from_memory(bytes.data(), size, &w, &h, &n, 4);
     if (!px) {
         log_warning("无法解码图像数据");
         return {};

@@ -15,6 +15,15 @@ enum class ImageFormat : uint8_t { Rgba8, L8 };
 
 class Image {
   public:
+    // Decoded pictures are refused past these before any pixel memory is taken: a header alone can
+    // claim gigabytes.
+    static constexpr int MAX_SIDE = 8192;
+    static constexpr int64_t MAX_PIXELS = int64_t{16} * 1024 * 1024;  // 64 MB of RGBA
+    [[nodiscard]] static bool size_allowed(int64_t width, int64_t height) {
+        return width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE &&
+               width * height <= MAX_PIXELS;
+    }
+
     Image() = default;
     Image(int width, int height, ImageFormat format = ImageFormat::Rgba8);  // transparent black
 

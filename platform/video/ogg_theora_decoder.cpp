@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/render/image.h"
+
 namespace qv {
 
 struct OggTheoraDecoder::Theora {
@@ -155,6 +157,11 @@ bool OggTheoraDecoder::open(const std::vector<uint8_t>& bytes, bool with_audio) 
     for (auto& [serial, s] : streams) ogg_stream_clear(&s.os);
     ogg_sync_clear(&sync);
     if (theora_serial < 0 || !theora_ok || !_th->setup) {
+        _th.reset();
+        return false;
+    }
+    // The decoder takes its frame buffers from the header's size: a huge claim is refused first.
+    if (!Image::size_allowed(_th->info.frame_width, _th->info.frame_height)) {
         _th.reset();
         return false;
     }

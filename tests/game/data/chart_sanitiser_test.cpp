@@ -393,7 +393,8 @@ TEST(ChartSanitiser, SyntaxErrorsNameTheByteOffset) {
     EXPECT_TRUE(log.contains("at byte "));
     // JSON has no NUL outside a string: a chart followed by one is no chart (nor is what follows read).
     using namespace std::string_literals;
-    EXPECT_FALSE(ChartSanitiser::read("{\"difficulties\": {\"EZ\": {\"notes\": [{\"t\": 1}]}}}\0 junk"s, "p"));
+    EXPECT_FALSE(
+        ChartSanitiser::read("{\"difficulties\": {\"EZ\": {\"notes\": [{\"t\": 1}]}}}\0 junk"s, "p"));
 }
 
 // A number beyond a double's range is no number: only that member takes its default.
@@ -411,9 +412,12 @@ TEST(ChartSanitiser, HugeNumbersDefaultOneMember) {
         {R"({"t": 1, "lineY": 1e309, "lane": 0.4})", true, 0.4, 0.0, -1},
         {R"({"t": 1, "line": )" + huge_int + "}", true, 0.0, 0.0, -1},
         {R"({"t": 1, "line": -)" + huge_int + ".5e3}", true, 0.0, 0.0, -1},
-        {R"({"t": 1e400})", false, 0, 0, 0},                          // a required number: dropped
+        {R"({"t": 1e400})", false, 0, 0, 0},                            // a required number: dropped
         {R"({"type": "hold", "t": 1, "dur": 1e400})", false, 0, 0, 0},  // likewise
         {R"({"t": 1, "lane": 1e-400})", true, 0.0, 0.0, -1},            // underflow is a plain zero
+        {R"({"t": 2e-99999999999999999999})", true, 0.0, 0.0, -1},      // however far the exponent goes
+        {R"({"t": 1, "lane": 0.400000000000000000000, "lineY": -12.50000000000000000000001})", true, 0.4,
+         -12.5, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
@@ -448,6 +452,45 @@ TEST(ChartSanitiser, HugeNumbersDefaultOneMember) {
     ASSERT_EQ(ez.events.size(), 1u);
     EXPECT_EQ(ez.events[0].x, 0.0);
     EXPECT_EQ(ez.events[0].y, 9.0);
+}
+
+// An integer just past either end of the 64-bit range reads as the real of the same value, wherever
+// it stands: the chart stays in the catalogue.
+TEST(ChartSanitiser, IntegersBeyondTheInt64RangeReadAsReals) {
+    struct Case {
+        const char* integer;
+        const char* real;
+    };
+    const Case cases[] = {
+        {"-9223372036854775809", "-9.223372036854775809e18"},
+        {"-99999999999999999999999", "-9.9999999999999999999999e22"},
+        {"9223372036854775808", "9.223372036854775808e18"},
+    };
+    const auto chart_text = [](const std::string& n) {
+        return R"({"bpm": )" + n + R"(, "big": )" + n + R"(, "difficulties": {"EZ": {"level": )" + n +
+               R"(, "lines": )" + n + R"(, "events": [{"t": 0, "x": )" + n + R"(, "split": )" + n +
+               R"(}], "notes": [{"t": 1, "line": )" + n + R"(, "lane": )" + n + "}]}}}";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.integer);
+        LogCapture log;
+        const auto from_int = ChartSanitiser::read(chart_text(c.integer), "x.json");
+        const auto from_real = ChartSanitiser::read(chart_text(c.real), "x.json");
+        ASSERT_TRUE(from_int) << "the chart was dropped";
+        ASSERT_TRUE(from_real);
+        EXPECT_EQ(from_int->bpm, from_real->bpm);
+        ASSERT_NE(from_int->extra.find("big"), nullptr);
+        EXPECT_EQ(from_int->extra.find("big")->type(), Variant::Type::Real);
+        const DifficultyChart& a = *from_int->difficulty("EZ");
+        const DifficultyChart& b = *from_real->difficulty("EZ");
+        EXPECT_EQ(a.level, b.level);
+        EXPECT_EQ(a.lines, b.lines);
+        EXPECT_EQ(a.events, b.events);
+        ASSERT_EQ(a.notes.size(), 1u);
+        ASSERT_EQ(b.notes.size(), 1u);
+        EXPECT_EQ(a.notes[0].line, b.notes[0].line);
+        EXPECT_EQ(a.notes[0].lane, b.notes[0].lane);
+    }
 }
 
 TEST(ChartSanitiser, KeysGivenTwiceCountOnceTheLaterWins) {
@@ -497,7 +540,8 @@ TEST(ChartSanitiser, HundredThousandKeysLoadCompletely) {
     for (int i = 0; i < 20000; ++i)
         text += (i ? "," : "") + std::string("\"D") + std::to_string(i) + R"(": {"notes": [{"t": 1}]})";
     text += "}, \"meta\": {";
-    for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
     text += "}}";
     LogCapture log;
     auto chart = ChartSanitiser::read(text, "big.json");
@@ -556,7 +600,8 @@ void expect_same_chart(const SongChart& a, const SongChart& b) {
 TEST(ChartSanitiser, TypedReaderMatchesTheTreeRulesOnThePackagedCharts) {
     int compared = 0;
     for (std::string_view id : GameData::SONG_ORDER) {
-        const std::string path = std::string(QV_TEST_RESOURCE_DIR) + "/assets/chart/" + std::string(id) + ".json";
+        const std::string path =
+            std::string(QV_TEST_RESOURCE_DIR) + "/assets/chart/" + std::string(id) + ".json";
         const std::optional<std::string> text = FileAccess::read_text(path);
         if (!text) continue;
         SCOPED_TRACE(id);

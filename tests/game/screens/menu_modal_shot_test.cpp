@@ -129,7 +129,10 @@ TEST_P(MenuModalShot, PromptCreditsAndLegalTabs) {
     LegalModal* legal = P::legal(m);
     ASSERT_NE(legal, nullptr);
     for (const auto& tab : LegalModal::LEGAL_TABS) {
-        legal->select_tab(tab.id);
+        int i = static_cast<int>(&tab - LegalModal::LEGAL_TABS.data());
+        // Chosen as a click does: the tab keeps the focus afterwards.
+        legal->tab_button(i)->grab_focus();
+        s.world->tap(Key::ENTER);
         s.world->frames(2);
         const Image img = s.capture("legal_" + std::string(tab.id) + "_" + lang);
         expect_centred_inside(legal->panel(), win);
@@ -137,9 +140,11 @@ TEST_P(MenuModalShot, PromptCreditsAndLegalTabs) {
         EXPECT_GE(doc.size.x, 848.0f);
         EXPECT_GT(bright_share(img, doc, 0.6f), 0.01f) << tab.id;
         EXPECT_GT(near_colour(img, doc, legal->accent()), 20) << "title in the accent: " << tab.id;
-        // The active tab is filled with the accent.
-        int i = static_cast<int>(&tab - LegalModal::LEGAL_TABS.data());
-        EXPECT_GT(near_colour(img, legal->tab_button(i)->get_global_rect(), legal->accent()), 400) << tab.id;
+        // The active tab is filled with the accent and its label stays drawn on it in dark ink.
+        const Rect2 tr = legal->tab_button(i)->get_global_rect();
+        EXPECT_EQ(legal->active_tab(), tab.id);
+        EXPECT_GT(near_colour(img, tr, legal->accent()), 400) << tab.id;
+        EXPECT_GT(near_colour(img, tr, Color::rgb8(0x04, 0x15, 0x1A)), 40) << "label drawn: " << tab.id;
     }
 }
 

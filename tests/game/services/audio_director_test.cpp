@@ -172,7 +172,8 @@ TEST_F(AudioDirectorTest, BusesLimiterAndPools) {
             EXPECT_TRUE(v->get_stream());
         }
     }
-    for (NoteKind type : {NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse, NoteKind::Trace}) {
+    for (NoteKind type :
+         {NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse, NoteKind::Trace}) {
         SCOPED_TRACE(note_kind_name(type));
         ASSERT_TRUE(audio->type_pool(type));
         EXPECT_EQ(audio->type_pool(type)->size(), 3u);
@@ -253,8 +254,8 @@ TEST_F(AudioDirectorTest, VolumesFollowTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.music << " / " << c.sfx);
-        data->set_setting("music_volume", c.music);
-        data->set_setting("sfx_volume", c.sfx);
+        data->set_setting(SettingKey::MusicVolume, c.music);
+        data->set_setting(SettingKey::SfxVolume, c.sfx);
         EXPECT_NEAR(srv().get_bus_volume_db(srv().get_bus_index("Music")), c.music_db, 1e-3);
         EXPECT_EQ(srv().is_bus_mute(srv().get_bus_index("Music")), c.music_mute);
         EXPECT_NEAR(srv().get_bus_volume_db(srv().get_bus_index("Hit")), c.hit_db, 1e-3);
@@ -281,18 +282,19 @@ TEST_F(AudioDirectorTest, ChordPitchByLaneBarAndType) {
         double pitch;
         float db;
     } cases[] = {
-        {0, NoteKind::Tap, 0.0, 0.0, base * std::pow(2.0, 4 / 12.0), -9.0f},     // key column 4, bar 0
-        {1, NoteKind::Tap, 0.0, 2.0, 1.8, -12.0f},                               // bar 1, root 5: 1.816 clamped
+        {0, NoteKind::Tap, 0.0, 0.0, base * std::pow(2.0, 4 / 12.0), -9.0f},  // key column 4, bar 0
+        {1, NoteKind::Tap, 0.0, 2.0, 1.8, -12.0f},                            // bar 1, root 5: 1.816 clamped
         {2, NoteKind::Tap, -0.8, 0.0, base * std::pow(2.0, -5 / 12.0), -16.0f},  // column 0
         {7, NoteKind::Tap, -0.6, 0.1, base * std::pow(2.0, -3 / 12.0), -16.0f},  // grades above 2 count as 2
-        {0, NoteKind::Tap, -0.8, -0.5, base * std::pow(2.0, -2 / 12.0), -9.0f},  // bar -1 continues the cycle: root 3
-        {0, NoteKind::Tap, 0.6, 6.5, 1.8, -9.0f},                                // bar 4, column 7: 11 up, clamped
-        {0, NoteKind::Tap, 0.8, 1.7, 1.8, -9.0f},                                // bar 1, column 8: 19 up
+        {0, NoteKind::Tap, -0.8, -0.5, base * std::pow(2.0, -2 / 12.0),
+         -9.0f},                                   // bar -1 continues the cycle: root 3
+        {0, NoteKind::Tap, 0.6, 6.5, 1.8, -9.0f},  // bar 4, column 7: 11 up, clamped
+        {0, NoteKind::Tap, 0.8, 1.7, 1.8, -9.0f},  // bar 1, column 8: 19 up
         {0, NoteKind::Drag, -0.8, 0.0, base * std::pow(2.0, -5 / 12.0) * 1.18, -12.0f},
         {2, NoteKind::Hold, -0.8, 0.0, base * std::pow(2.0, -5 / 12.0) * 0.86, -17.0f},
         {1, NoteKind::Pulse, -0.8, 0.0, base * std::pow(2.0, -5 / 12.0) * 1.1, -10.5f},
         {0, NoteKind::Trace, -0.8, 0.0, base * std::pow(2.0, -5 / 12.0) * 1.24, -13.0f},
-        {0, NoteKind::Tap, -3.0, 0.0, base * std::pow(2.0, -5 / 12.0), -9.0f},    // lanes are clamped
+        {0, NoteKind::Tap, -3.0, 0.0, base * std::pow(2.0, -5 / 12.0), -9.0f},  // lanes are clamped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << note_kind_name(c.type) << " lane " << c.lane << " t " << c.t);
@@ -385,7 +387,7 @@ TEST_F(AudioDirectorTest, ChordPitchIsDefinedForAnyTime) {
 TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     put_all_sounds();
     start();
-    data->set_setting("hit_sound", false);
+    data->set_setting(SettingKey::HitSound, false);
     audio->play_hit(0);
     audio->play_hit(1, NoteKind::Drag);
     audio->play_miss();
@@ -401,7 +403,7 @@ TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     EXPECT_TRUE(audio->combo_break_player()->is_playing());
     EXPECT_TRUE(audio->start_player()->is_playing());
     EXPECT_TRUE(audio->ui_player()->is_playing());
-    data->set_setting("hit_sound", true);
+    data->set_setting(SettingKey::HitSound, true);
     audio->play_miss();
     ASSERT_TRUE(audio->miss_player()->is_playing());
     EXPECT_GE(audio->miss_player()->get_pitch_scale(), 0.97f);
@@ -449,8 +451,34 @@ TEST_F(AudioDirectorTest, AClickWithin40msOfTheLastIsDropped) {
     }
 }
 
+TEST_F(AudioDirectorTest, EffectsAreHeldDecodedAndStartWithoutADecoder) {
+    put_all_sounds();
+    start();
+    std::vector<AudioStreamPlayer*> players = {audio->miss_player(), audio->combo_player(),
+                                               audio->combo_break_player(), audio->start_player(),
+                                               audio->ui_player()};
+    for (int g = 0; g < 3; ++g)
+        players.insert(players.end(), audio->grade_pool(g).begin(), audio->grade_pool(g).end());
+    for (NoteKind k : {NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse, NoteKind::Trace})
+        players.insert(players.end(), audio->type_pool(k)->begin(), audio->type_pool(k)->end());
+    for (AudioStreamPlayer* p : players) {
+        SCOPED_TRACE(p->name());
+        auto pcm = std::dynamic_pointer_cast<AudioStreamWav>(p->get_stream());
+        ASSERT_TRUE(pcm) << "decoded at load";
+        EXPECT_NEAR(pcm->get_length(), 0.1, 0.01);
+    }
+    audio->play_hit(0, NoteKind::Tap, 0.0, 0.0);
+    audio->play_hit(1, NoteKind::Hold, 0.0, 0.0);
+    EXPECT_EQ(srv().active_voice_count(), 2);
+    std::vector<float> out(2 * 1024);
+    srv().mix(out.data(), 1024);
+    float peak = 0.0f;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f) << "the decoded effect sounds";
+}
+
 TEST_F(AudioDirectorTest, MissingSoundsFallBackOrStaySilent) {
-    put_wav(std::string(AudioDirector::FALLBACK_HIT_SFX), 0.1);    // only the fallback is packaged
+    put_wav(std::string(AudioDirector::FALLBACK_HIT_SFX), 0.1);  // only the fallback is packaged
     put_ogg(std::string(AudioDirector::TYPE_SFX[note_kind_index(NoteKind::Flick)]), 0.1);  // and flicks
     LogCapture log;
     start();

@@ -82,5 +82,29 @@ TEST_F(AppShellTest, WindowedShellFollowsTheWindowAndEndsOnCloseRequest) {
     EXPECT_EQ(app->run(), 0);
 }
 
+// A new design size on a window that keeps its size (the touch layout's 1280 x 720 base on a window
+// that is already 1280 x 720) changes what the window shows in design units: the Gui and the layouts
+// must hear of it without any resize event.
+TEST_F(AppShellTest, NewContentScaleOnAnUnchangedWindowReachesTheGui) {
+    AppShellOptions o;
+    o.visible = false;
+    o.window_width = 1280;
+    o.window_height = 720;
+    auto app = AppShell::create(o);
+    if (!app) GTEST_SKIP() << "no window or GL 3.3 context on this machine";
+    ASSERT_EQ(app->gui()->viewport_size(), Vec2(1920, 1080));
+    int heard = 0;
+    app->window()->size_changed.connect_unowned([&] { ++heard; });
+
+    app->window()->set_content_scale({1280, 720}, ContentAspect::Expand);
+    EXPECT_EQ(app->gui()->viewport_size(), Vec2(1280, 720));
+    EXPECT_EQ(heard, 1);
+    app->tree().step(1.0 / 60.0);
+    EXPECT_EQ(app->gui()->viewport_size(), Vec2(1280, 720)) << "no later event takes it back";
+
+    app->window()->set_content_scale({1280, 720}, ContentAspect::Expand);
+    EXPECT_EQ(heard, 1) << "the same scale again is no change";
+}
+
 }  // namespace
 }  // namespace qv

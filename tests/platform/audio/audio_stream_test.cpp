@@ -161,13 +161,40 @@ TEST_F(OggTest, LoopsFromTheOffsetAndSeeksOnPlay) {
     EXPECT_LT(pos, 1.0);
 }
 
+TEST_F(OggTest, DecodedToPcmItReadsTheSameSamplesAsTheStreamedReading) {
+    auto ogg = AudioStreamOggVorbis::load_from_memory(vorbis_sine());
+    ASSERT_NE(ogg, nullptr);
+    std::shared_ptr<AudioStreamWav> pcm = ogg->decode_to_pcm();
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_EQ(pcm->frame_count(), ogg->frame_count());
+    EXPECT_EQ(pcm->get_mix_rate(), ogg->get_sample_rate());
+    auto streamed = ogg->instantiate_playback(0.0);
+    auto held = pcm->instantiate_playback(0.0);
+    ASSERT_TRUE(streamed && held);
+    EXPECT_FALSE(held->needs_decoder());
+    std::vector<float> a(2 * 4096), b(2 * 4096);
+    float worst = 0.0f;
+    for (int block = 0; block < 10; ++block) {
+        while (streamed->decode_ahead()) {
+        }
+        const int na = streamed->read(a.data(), 4096);
+        const int nb = held->read(b.data(), 4096);
+        ASSERT_EQ(na, nb) << "block " << block;
+        for (int i = 0; i < 2 * na; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    }
+    EXPECT_EQ(worst, 0.0f);
+    EXPECT_TRUE(held->restart(0.5));
+    EXPECT_NEAR(held->position_behind(0.0), 0.5, 1e-4) << "a held reading rewinds in place";
+}
+
 TEST_F(OggTest, GarbageAndTruncationAreRefusedOrPlayedSafely) {
     EXPECT_EQ(AudioStreamOggVorbis::load_from_memory({}), nullptr);
     EXPECT_EQ(AudioStreamOggVorbis::load_from_memory(std::vector<uint8_t>(5000, 0x4F)), nullptr);
     std::vector<uint8_t> bytes = vorbis_sine();
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
     auto half = AudioStreamOggVorbis::load_from_memory(cut);
-    if (half) {  // a cut file may still open; playing it must end cleanly
+    if (half) (void)half->decode_to_pcm();  // whatever it decodes, it ends
+    if (half) {                             // a cut file may still open; playing it must end cleanly
         AudioStreamPlayer player;
         player.set_stream(half);
         player.play();

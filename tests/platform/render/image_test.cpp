@@ -42,6 +42,48 @@ TEST(Image, BadFilesGiveEmptyImagesAndAWarning) {
     EXPECT_TRUE(Image(100000, 100000).is_empty());  // absurd sizes are refused, not allocated
 }
 
+// The signature and header chunk of a PNG that claims the given size; no pixel data follows.
+std::string png_header(uint32_t width, uint32_t height) {
+    std::string h("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) h += static_cast<char>((v >> shift) & 0xff);
+    h += std::string("\x08\x06\0\0\0\0\0\0\0", 9);  // 8-bit RGBA, then a CRC nobody checks
+    return h;
+}
+
+// Headers that claim more than a picture may have are refused from the header alone, by both loaders:
+// the decoder would otherwise take the claimed memory first (over a gigabyte for 25 bytes). Other
+// formats the decoder knows are not taken at all: a cut pixmap came back with pixels never written.
+TEST(Image, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"25-byte portable pixmap, 17000 x 17000", std::string("P6\n17000 17000\n255\n") + "abcdef", "无法"},
+        {"cut portable pixmap, 7000 x 170", std::string("P6\n7000 170\n255\n") + "abcdef", "无法"},
+        {"PNG wider than the side limit", png_header(Image::MAX_SIDE + 1, 16), "超出上限"},
+        {"PNG within the sides, over the pixel budget", png_header(Image::MAX_SIDE, Image::MAX_SIDE),
+         "超出上限"},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 25u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = ::testing::TempDir() + "huge_header.img";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        LogCapture log;
+        EXPECT_TRUE(Image::load_png(path).is_empty());
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                             c.bytes.size());
+        EXPECT_TRUE(Image::load_png_from_memory(bytes).is_empty());
+        EXPECT_EQ(log.warnings(), 2);
+        EXPECT_TRUE(log.contains(c.warning)) << log.entries().back().message;
+    }
+    EXPECT_TRUE(Image::size_allowed(Image::MAX_SIDE, Image::MAX_PIXELS / Image::MAX_SIDE));
+    EXPECT_FALSE(Image::size_allowed(Image::MAX_SIDE, Image::MAX_PIXELS / Image::MAX_SIDE + 1));
+}
+
 TEST(Image, MipmapsHalveDownToOnePixelAndAverage) {
     Image img(8, 2);
     for (int x = 0; x < 8; ++x) img.set_pixel(x, 0, {1, 1, 1, 1}), img.set_pixel(x, 1, {0, 0, 0, 1});
