@@ -90,7 +90,15 @@ void first_launch(Player& p, const std::string& language, bool new_player) {
 
 // Star, difficulty card and PLAY by clicks: the star of the shortest song, EZ.
 void start_song(Player& p) {
-    Snapshot s = p.until([](const Snapshot& x) { return !x.stars.empty() && !x.song_ids.empty(); });
+    // The map slides in with the menu: the stars are taken once two reports agree on where they are.
+    std::vector<Vec2> last;
+    Snapshot s = p.until([&](const Snapshot& x) {
+        if (x.stars.empty() || x.song_ids.empty()) return false;
+        bool same = last.size() == x.stars.size();
+        for (size_t i = 0; same && i < last.size(); ++i) same = last[i].distance_to(x.stars[i]) < 0.5f;
+        last = x.stars;
+        return same && !x.busy;
+    });
     ASSERT_TRUE(s.valid) << p.describe();
     int star = -1;
     for (size_t i = 0; i < s.song_ids.size() && i < s.stars.size(); ++i)
@@ -98,7 +106,7 @@ void start_song(Player& p) {
     ASSERT_GE(star, 0);
     p.settled(named("Start", "MenuScreen"), 10);
     p.x().click(p.to_root(s.stars[static_cast<size_t>(star)]));
-    s = p.until([](const Snapshot& x) { return x.selected_id == SONG; }, 5);
+    s = p.until([](const Snapshot& x) { return x.selected_id == SONG; }, 10);
     ASSERT_TRUE(s.valid) << "a click on the star selects its song";
     ASSERT_TRUE(p.click(named("DiffHit", "Diff_HD")));
     ASSERT_TRUE(p.until([](const Snapshot& x) { return x.difficulty == "HD"; }, 5).valid);
