@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/field/note_node.h"
+#include "game/screens/field_wiring.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/main.h"
 #include "game/services/app_services.h"
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     auto services = qv::AppServices::install(tree, qv::GameDataOptions::from_process(), std::move(applier));
     services.locale->follow_system_locale();
     qv::UiKit::install(tree);  // after the text service: it reads the settings and builds the theme
-    qv::NoteNode::install_look_hook(*services.game_data);  // the note views follow note_style/note_shape
-    services.game_data->start();                           // loads the catalogue now if the tree has not yet
+    qv::FieldWiring::install(*services.game_data);  // the play views follow the settings
+    services.game_data->start();                    // loads the catalogue now if the tree has not yet
     if (std::string problem =
             qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count(), lang);
         !problem.empty()) {
@@ -97,9 +97,6 @@ int main(int argc, char** argv) {
                              qv::Vec2{r.size.x * k.x, r.size.y * k.y}};
         };
         display.visible_size = [w] { return w->visible_size(); };
-        qv::GameScreen::display_rects = [safe = display.safe_area, w] {
-            return qv::GameScreen::DisplayRects{{w->position(), w->size()}, safe()};
-        };
         display.measured_fps = [w] { return w->performance().fps(); };
         display.process_ms = [w] { return w->performance().process_ms(); };
         display.draw_calls = [w] { return w->performance().draw_calls(); };

@@ -137,7 +137,7 @@ TEST_F(TutorialModalTest, ChoosingALanguageRebuildsAtTheEndOfTheFrame) {
     EXPECT_EQ(guide->builds(), 2);
     EXPECT_FALSE(ja.valid());
     EXPECT_EQ(h->loc().code(), "ja");
-    EXPECT_TRUE(h->gd().setting_bool("language_chosen"));
+    EXPECT_TRUE(h->gd().settings().language_chosen);
     EXPECT_EQ(lang("ja")->variant(), "primary");
     EXPECT_EQ(lang("en")->variant(), "ghost");
     EXPECT_EQ(guide->demo_status()->text(), h->loc().t("tutorial.demo_idle"));
@@ -183,7 +183,7 @@ TEST(TutorialModalTiming, WindowsComeFromTheJudgingRulesAndTheAssist) {
 
 TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
     start();
-    h->gd().set_setting("assist", Variant("宽松"));
+    h->gd().set_setting(SettingKey::Assist, Assist::Loose);
     h->loc().set_language("zh");  // any rebuild reads the assist again
     h->frames(2);
     std::vector<std::string> shown;
@@ -194,9 +194,9 @@ TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
     EXPECT_EQ(shown, (std::vector<std::string>{"±68 ms", "±116 ms", "±165 ms"}));
 }
 
-TEST_F(TutorialModalTest, TheFooterButtonShowsWholeOnceScrolledInLongLanguages) {
+TEST_F(TutorialModalTest, TheFooterButtonIsReachedByScrollingInLongLanguages) {
     // Russian and German wrap the explanations onto more lines than the least panel height holds:
-    // scrolled to the end, the footer button shows whole inside the panel, which stays in the window.
+    // the panel keeps its size and the footer comes into view at the end of the scroll.
     for (const char* code : {"en", "ru", "de", "th"}) {
         SCOPED_TRACE(code);
         start();
@@ -216,7 +216,7 @@ TEST_F(TutorialModalTest, TheFooterButtonShowsWholeOnceScrolledInLongLanguages) 
         const Rect2 view = scroll->get_global_rect(), button = got->get_global_rect();
         EXPECT_LE(button.end().y, view.end().y + 0.5f);
         EXPECT_GE(button.position.y, view.position.y);
-        // The scaled panel still lies inside the window.
+        // The panel lies inside the window.
         const Rect2 panel = guide->panel_box()->get_global_rect();
         EXPECT_GE(panel.position.y, 0.0f);
         EXPECT_LE(panel.end().y, 1080.0f);
