@@ -106,7 +106,7 @@ void StarMap::_enter_tree() {
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();
     if (GameData* data = GameData::get()) {
-        data->settings_changed.connect(this, [this] { rebuild_node_info(); });
+        data->settings_changed.connect(this, [this](SettingKey) { rebuild_node_info(); });
         data->progress_changed.connect(this, [this] { rebuild_node_info(); });
     }
 }

@@ -270,7 +270,7 @@ TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
 
     w.data->save_best("HD", w.result(990000, 99.1, true, false, "S"), 1);
     EXPECT_EQ(m.node_infos()[1].rank, "S") << "progress_changed rebuilds the records";
-    w.data->set_setting("theme_color", "琥珀");
+    w.data->set_setting(SettingKey::ThemeColor, "琥珀");
     for (const NodeInfo& n : m.node_infos())
         EXPECT_EQ(n.accent.to_rgba8(), Color::from_html("#FFD166")->to_rgba8());
 
