@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/menu_modal_set.h"
+#include "game/screens/settings_modal.h"
+#include "game/screens/tutorial_modal.h"
+#include "game/screens/tutorial_run.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
@@ -135,7 +137,7 @@ class MenuScreen : public Control {
     [[nodiscard]] bool _keys_inert() const;
     [[nodiscard]] bool _overlay_blocks() const;
     [[nodiscard]] bool _settings_visible() const;
-    menu_modal_set::SettingsModal* _ensure_settings_modal();
+    SettingsModal* _ensure_settings_modal();
     void _on_settings_closed();
     void _open_legal();
     void _open_interactive_tutorial();
@@ -207,12 +209,12 @@ class MenuScreen : public Control {
     WeakRef<Tween> _card_tween;
 
     // The modal host: one live instance per kind.
-    WeakRef<menu_modal_set::SettingsModal> _settings_modal;
-    WeakRef<menu_modal_set::TutorialModal> _tutorial_modal;
+    WeakRef<SettingsModal> _settings_modal;
+    WeakRef<TutorialModal> _tutorial_modal;
     WeakRef<CreditsModal> _credits_modal;
     WeakRef<LegalModal> _legal_modal;
     WeakRef<OnboardingPrompt> _onboard_prompt;
-    WeakRef<menu_modal_set::TutorialRun> _tutorial_run;
+    WeakRef<TutorialRun> _tutorial_run;
     bool _legal_waiting = false;
     bool _pending_onboarding = false;
     int _onboard_retries = 0;

@@ -8,7 +8,10 @@
 #include "game/screens/menu_screen.h"
 #include "game/screens/menu_screen_parts.h"
 #include "game/screens/onboarding_prompt.h"
+#include "game/screens/settings_modal.h"
 #include "game/screens/star_map.h"
+#include "game/screens/tutorial_modal.h"
+#include "game/screens/tutorial_run.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -241,13 +244,13 @@ void MenuScreen::_input(InputEvent& event) {
 
 // ---- modal host ----
 
-menu_modal_set::SettingsModal* MenuScreen::_ensure_settings_modal() {
+SettingsModal* MenuScreen::_ensure_settings_modal() {
     if (auto* s = _settings_modal.get()) return s;
-    auto* s = add(std::make_unique<menu_modal_set::SettingsModal>());
+    auto* s = add(std::make_unique<SettingsModal>());
     s->closed.connect(this, [this] { _on_settings_closed(); });
     s->tutorial_requested.connect(this, [this] { _open_interactive_tutorial(); });
     s->legal_requested.connect(this, [this] { _open_legal(); });
-    _settings_modal = WeakRef<menu_modal_set::SettingsModal>(s);
+    _settings_modal = WeakRef<SettingsModal>(s);
     return s;
 }
 
@@ -268,8 +271,8 @@ void MenuScreen::_on_settings_closed() {
 void MenuScreen::_open_tutorial() {
     if (_tutorial_modal) return;
     play_click();
-    auto* m = add(std::make_unique<menu_modal_set::TutorialModal>());
-    _tutorial_modal = WeakRef<menu_modal_set::TutorialModal>(m);
+    auto* m = add(std::make_unique<TutorialModal>());
+    _tutorial_modal = WeakRef<TutorialModal>(m);
     m->closed.connect(this, [this] { _tutorial_modal.reset(); });
 }
 
@@ -313,8 +316,8 @@ void MenuScreen::_open_interactive_tutorial() {
     play_click();
     // Start lets go of the keys: they belong to the tutorial now.
     if (_start_btn && _start_btn->has_focus()) _start_btn->release_focus();
-    auto* run = add(std::make_unique<menu_modal_set::TutorialRun>());
-    _tutorial_run = WeakRef<menu_modal_set::TutorialRun>(run);
+    auto* run = add(std::make_unique<TutorialRun>());
+    _tutorial_run = WeakRef<TutorialRun>(run);
     run->finished.connect(this, [this](bool skipped) { _on_tutorial_finished(skipped); });
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/data/result_format.h"
+#include "game/field/rank_medallion.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/quorvale_button.h"
@@ -180,7 +181,7 @@ void ResultsPanel::build() {
     // Hero row.
     auto* hero = col->make_child<HBoxContainer>();
     hero->add_theme_constant_override("separation", 24);
-    auto medal = std::make_unique<play_set::RankMedallion>();
+    auto medal = std::make_unique<RankMedallion>();
     medal->set_custom_minimum_size({250, 250});
     medal->configure(_rank, _rank_color, _accent);
     _medal = hero->add(std::move(medal));

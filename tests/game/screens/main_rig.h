@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/game_screen.h"
 #include "game/screens/main.h"
+#include "game/screens/menu_screen.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
@@ -62,8 +64,8 @@ struct MainRig {
     bool consented = false;
     std::string age;  // in the local store
     bool setup_done = false;
-    std::function<std::unique_ptr<screen_set::MenuScreen>()> make_menu;
-    std::function<std::unique_ptr<screen_set::GameScreen>()> make_game;
+    std::function<std::unique_ptr<MenuScreen>()> make_menu;
+    std::function<std::unique_ptr<GameScreen>()> make_game;
     std::string startup_failure;
     bool with_locale = false;    // a text service with an in-memory language, starting in Chinese
     bool with_tutorial = false;  // the tutorial service, which asks for the onboarding prompt
@@ -99,8 +101,8 @@ struct MainRig {
             LocaleSettings ls;
             ls.language = [this] { return language; };
             ls.language_chosen = [] { return true; };
-            ls.set_setting = [this](std::string_view key, const Variant& v) {
-                if (key == "language") language = v.as_string();
+            ls.set_setting = [this](SettingKey key, const Variant& v) {
+                if (key == SettingKey::Language) language = v.as_string();
             };
             locale = tree->add_service_of(std::make_unique<Locale>(std::move(ls)));
             locale->set_text_setter([](Node& node, std::string_view text) {
@@ -112,7 +114,7 @@ struct MainRig {
         tree->step(0.0);
         if (consented) store->set_value("legal", "privacy_consented", Variant("yes"));
         if (!age.empty()) store->set_value("guardian", "age_state", Variant(age));
-        if (setup_done) gd->set_setting("onboard_setup_done", Variant(true));
+        if (setup_done) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
         BootGuard::set_clock([this] { return static_cast<int64_t>(tree ? tree->time() * 1000.0 : 0.0); });
         BootGuard::set_file_path("/user/boot.log");
         tree->set_main_scene_factory([this] {
@@ -150,11 +152,11 @@ struct MainRig {
                 return t;
         return nullptr;
     }
-    [[nodiscard]] screen_set::MenuScreen* menu() const {
-        return main ? dynamic_cast<screen_set::MenuScreen*>(main->current_screen()) : nullptr;
+    [[nodiscard]] MenuScreen* menu() const {
+        return main ? dynamic_cast<MenuScreen*>(main->current_screen()) : nullptr;
     }
-    [[nodiscard]] screen_set::GameScreen* game() const {
-        return main ? dynamic_cast<screen_set::GameScreen*>(main->current_screen()) : nullptr;
+    [[nodiscard]] GameScreen* game() const {
+        return main ? dynamic_cast<GameScreen*>(main->current_screen()) : nullptr;
     }
     [[nodiscard]] int host_children() const { return main->host()->child_count(); }
 };

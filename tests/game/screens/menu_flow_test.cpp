@@ -425,8 +425,8 @@ TEST(MenuFlowOnboarding, ChoiceTable) {
         }
         w.seconds(0.4);
         EXPECT_EQ(P::prompt(*m), nullptr);
-        EXPECT_EQ(w.data->setting_bool("onboard_asked"), c.asked);
-        EXPECT_EQ(w.data->setting_bool("tutorial_seen"), c.seen);
+        EXPECT_EQ(w.data->settings().onboard_asked, c.asked);
+        EXPECT_EQ(w.data->settings().tutorial_seen, c.seen);
         EXPECT_EQ(P::run(*m) != nullptr, c.tutorial);
         EXPECT_EQ(MenuScreenProbe::start_btn(*m)->has_focus(), !c.tutorial);
     }

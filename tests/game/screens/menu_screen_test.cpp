@@ -231,7 +231,7 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
     w.data->select_song(2);
     w.frames(40);
     const int glides = P::glides(m);
-    w.data->set_setting("music_volume", 0.5);
+    w.data->set_setting(SettingKey::MusicVolume, 0.5);
     w.frames(1);
     EXPECT_EQ(P::glides(m), glides) << "a settings change that keeps the accent changes nothing";
     const uint32_t song_accent = P::accent(m).to_rgba8();
@@ -241,7 +241,7 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
         return p && std::holds_alternative<Color>(*p) ? std::get<Color>(*p).to_rgba8() : 0u;
     };
     ASSERT_EQ(title_end(), song_accent);
-    w.data->set_setting("theme_color", "琥珀");
+    w.data->set_setting(SettingKey::ThemeColor, "琥珀");
     const uint32_t amber = Color::from_html("#FFD166")->to_rgba8();
     EXPECT_EQ(P::accent(m).to_rgba8(), amber);
     EXPECT_EQ(title_end(), song_accent) << "the title keeps its end colour until the next song or difficulty";
