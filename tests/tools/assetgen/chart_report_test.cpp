@@ -253,6 +253,30 @@ TEST_F(ChartReport, LevelsFollowDensityAndDifficultiesDiffer) {
             EXPECT_GE(static_cast<double>(c[i]), 1.2 * c[i - 1]) << song << ": difficulty " << i;
 }
 
+// The hardest chart of a song plays its accents: few of its strongest attacks go without a note.
+TEST_F(ChartReport, InsaneChartsPlayTheSongsAccents) {
+    for (const ChartFigures& f : figures()) {
+        if (f.key != "IN") continue;
+        EXPECT_LE(static_cast<double>(f.strong_bare), 0.4 * static_cast<double>(f.strong))
+            << f.song << ": " << f.strong_bare << " of " << f.strong << " strong attacks without a note";
+    }
+}
+
+// The top of the catalogue is dense, and its busiest stretch stays within reach of two hands.
+TEST_F(ChartReport, TopChartsAreDenseButPlayable) {
+    double sum = 0.0;
+    int top = 0;
+    for (const ChartFigures& f : figures()) {
+        EXPECT_LE(f.nps_peak5, 12.0) << f.song << " " << f.key;
+        if (f.key != "IN" || f.level < 8) continue;
+        EXPECT_GE(f.nps_mean, 4.0) << f.song;
+        EXPECT_GE(f.nps_peak5, 8.0) << f.song;
+        if (f.level >= 9) sum += f.nps_mean, ++top;
+    }
+    ASSERT_GT(top, 0) << "no chart at level 9 or above";
+    EXPECT_GE(sum / top, 5.0);
+}
+
 // The catalogue's tiers climb: per difficulty, each tier's charts stand higher on average than the
 // tier before, and none below the easiest chart of the tier before.
 TEST_F(ChartReport, LevelsClimbWithTheTiers) {
