@@ -151,7 +151,7 @@ struct BenchView : Object, NoteView {
     }
     void set_active() override { state = 1; }
     void set_progress(double p) override { progress = p; }
-    void finish_hit(Color) override { state = 2, alpha = 1.0; }
+    void finish_hit(int) override { state = 2, alpha = 1.0; }
     void finish_miss() override { state = 2, alpha = 0.9; }
     FieldPoint local_position() const override { return {x, y}; }
     FieldPoint rest_local() const override { return {x, rest_y}; }

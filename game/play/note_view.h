@@ -26,7 +26,7 @@ class NoteView {
     virtual void update_visual(double now, double curve, double delta) = 0;
     virtual void set_active() = 0;
     virtual void set_progress(double progress) = 0;
-    virtual void finish_hit(Color grade_color) = 0;
+    virtual void finish_hit(int grade) = 0;  // the view takes the play screen's colour of the grade
     virtual void finish_miss() = 0;
     // Points in the frame of the note's line slot, except head_global (screen).
     [[nodiscard]] virtual FieldPoint local_position() const = 0;  // where the approach has put it

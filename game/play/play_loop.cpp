@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/data/lane_math.h"
 #include "platform/input/key.h"
@@ -15,6 +16,9 @@ constexpr double TRAIL_RATE = 5.0;    // hold trail sparks per second
 // Differences within a microsecond (the stamps' resolution) are ties: the note met first wins.
 constexpr double TIE = 1e-9;
 constexpr uint8_t KEY_Q = 1, KEY_LEFT = 2, KEY_E = 4, KEY_RIGHT = 8;
+constexpr double FOREVER = std::numeric_limits<double>::infinity();
+// A long note's end is reached this little before its time; samples due by the end still count.
+constexpr double END_EARLY = 0.0001;
 
 double dist(FieldPoint a, FieldPoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -32,23 +36,6 @@ bool key_playable(NoteKind k) {
 
 PlayLoop::PlayLoop(PlayField& field, AudioClockSource* audio, SpectrumSource* spectrum)
     : _field(field), _clock(audio, field.config().offset), _spectrum(spectrum) {}
-
-Color PlayLoop::grade_color(int grade) const {
-    switch (grade) {
-        case 0:
-            return _accent;
-        case 1:
-            return _accent.lerp(TRACE_COLOR, 0.72f);
-        case 2:
-            return Color::rgb8(0xFF, 0xD1, 0x66);
-        default:
-            return MISS_RED;
-    }
-}
-
-Color PlayLoop::lane_halo(double lane) {
-    return HALO_TINTS[static_cast<size_t>(lane_column(std::clamp(lane, -0.8, 0.8)) % 4)];
-}
 
 // ---- set-up ------------------------------------------------------------------------------------
 
@@ -220,14 +207,12 @@ void PlayLoop::autoplay_start_long(int i, double now) {
     increment_combo();
     PlayEvent& e = emit(PlayEventKind::LongStart, i);
     e.grade = 0;
-    e.color = trace ? TRACE_COLOR : grade_color(0);
     const int slot = LineSlots::note_slot(n);
     if (view)
         e.pos =
             _field.slots().slot_to_global(slot, trace ? view->trace_local_point(0.0) : view->rest_local());
     else
         e.pos = {0.0, 0.0};  // the screen's origin
-    _field.slots().flash_line(n, 0.6);
     check_milestone();
 }
 
@@ -237,6 +222,12 @@ PlayEvent& PlayLoop::emit(PlayEventKind kind, int note) {
     PlayEvent& e = _events.emplace_back();
     e.kind = kind;
     e.note = note;
+    if (note >= 0) {
+        const PlayNote& n = (*_notes)[static_cast<size_t>(note)];
+        e.note_kind = _info[static_cast<size_t>(note)].kind;
+        e.lane = n.lane;
+        e.time = n.t;
+    }
     e.combo = _tally.combo();
     return e;
 }
@@ -273,23 +264,13 @@ void PlayLoop::resolve_single(int i, int grade, double delta) {
     _tally.add_earned(n, PlayTally::GRADE_WEIGHT[static_cast<size_t>(grade)]);
     _tally.register_verdict(n, grade);
     increment_combo();
-    const Color color = grade_color(grade);
-    if (NoteView* view = n.view()) view->finish_hit(color);
+    if (NoteView* view = n.view()) view->finish_hit(grade);
     PlayEvent& e = emit(PlayEventKind::Hit, i);
     e.grade = grade;
     e.delta = delta;
-    e.timing = true;
     e.pos = pos;
-    e.color = color;
     e.combo_rose = true;
-    if (grade == 0) {
-        _field.slots().flash_line(n, 0.75);
-        _ember = std::min(1.0, _ember + 0.006);
-    } else if (grade == 1) {
-        _field.slots().flash_line(n, 0.35);
-    } else {
-        _field.slots().flash_line(n, 0.12);
-    }
+    if (grade == 0) _ember = std::min(1.0, _ember + 0.006);
     check_milestone();
 }
 
@@ -313,12 +294,9 @@ void PlayLoop::begin_hold(int i, int grade, double now) {
     PlayEvent& e = emit(PlayEventKind::HoldHead, i);
     e.grade = grade;
     e.delta = now - n.t;
-    e.timing = true;
-    e.color = grade_color(grade);
     e.combo_rose = true;
     e.pos = view ? _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local())
                  : slot_rest_global(n);
-    _field.slots().flash_line(n, 0.5);
     _field.slots().mark_slot_active(n);
     check_milestone();
 }
@@ -331,15 +309,19 @@ void PlayLoop::update_hold(int i, double now, double delta) {
     if (view && progress > 0.12 && _rng.randf() < TRAIL_RATE * delta) {
         PlayEvent& e = emit(PlayEventKind::TrailSpark, i);
         e.pos = _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local());
-        e.color = _accent.lerp(lane_halo(n.lane), 0.6f);
-        e.size = 2.2;
     }
-    while (n.sample_i < n.sample_n && now >= n.next_sample_at) {
-        if (hold_contact(i)) {
+    // Each sample is judged by the contact at its own time, however late this step comes; at the end
+    // the samples due by the note's end are all taken.
+    const double end = n.t + std::max(n.dur, 0.01);
+    const bool ending = now >= end - END_EARLY;
+    const double horizon = ending ? std::max(now, end + END_EARLY) : now;
+    while (n.sample_i < n.sample_n && horizon >= n.next_sample_at) {
+        const double at = n.next_sample_at;
+        if (hold_contact_at(i, std::min(at, now))) {
             if (!n.long_broken) _tally.add_earned(n, 1.0);
-            n.last_cover_at = now;
+            n.last_cover_at = at;
         } else {
-            const double gap = now - n.last_cover_at;
+            const double gap = at - n.last_cover_at;
             if (!n.long_broken && gap >= HOLD_GAP_FAIL) mark_long_broken(i);
             if (gap > HOLD_GAP_FAIL) {
                 finish_long(i, false);
@@ -349,7 +331,7 @@ void PlayLoop::update_hold(int i, double now, double delta) {
         ++n.sample_i;
         n.next_sample_at = n.t + n.sample_i * n.sample_interval;
     }
-    if (now >= n.t + std::max(n.dur, 0.01) - 0.0001) finish_long(i, false);
+    if (ending) finish_long(i, false);
 }
 
 void PlayLoop::start_trace(int i, double) {
@@ -373,23 +355,28 @@ void PlayLoop::update_trace(int i, double now, double) {
     if (!view) return;
     set_progress(n, now);
     const int slot = LineSlots::note_slot(n);
-    while (n.sample_i < n.sample_n && now >= n.next_sample_at) {
+    const double end = n.t + std::max(n.dur, 0.01);
+    const bool ending = now >= end - END_EARLY;
+    const double horizon = ending ? std::max(now, end + END_EARLY) : now;
+    while (n.sample_i < n.sample_n && horizon >= n.next_sample_at) {
         const int s = n.sample_i;
+        const double at = n.next_sample_at;
+        const double asked = std::min(at, now);
         const FieldPoint expected =
             view->trace_local_point(static_cast<double>(s) / std::max(n.sample_n - 1, 1));
-        double d = nearest_pointer_distance(slot, expected);
-        if (d > TRACE_PERFECT && lane_key_covered(i)) d = 0.0;
+        double d = nearest_pointer_distance_at(slot, expected, asked);
+        if (d > TRACE_PERFECT && lane_held_at(_info[static_cast<size_t>(i)].column, asked)) d = 0.0;
         if (d <= TRACE_PERFECT) {
             _tally.add_earned(n, 1.0);
-            n.last_cover_at = now;
+            n.last_cover_at = at;
         } else if (d <= TRACE_RADIUS) {
             _tally.add_earned(n, 0.72);
-            n.last_cover_at = now;
+            n.last_cover_at = at;
             mark_long_broken(i);
         } else if (d <= TRACE_OUTER) {
             _tally.add_earned(n, 0.38);
             mark_long_broken(i);
-        } else if (now - n.last_cover_at > HOLD_GAP_FAIL) {
+        } else if (at - n.last_cover_at > HOLD_GAP_FAIL) {
             finish_long(i, false);
             return;
         } else {
@@ -400,22 +387,18 @@ void PlayLoop::update_trace(int i, double now, double) {
             increment_combo();
             PlayEvent& e = emit(PlayEventKind::TraceCombo, i);
             e.grade = 1;
-            e.color = TRACE_COLOR;
             e.combo_rose = true;
             e.pos = _field.slots().slot_to_global(slot, expected);
-            _field.slots().flash_line(n, 0.5);
             check_milestone();
         }
         if (s >= 1 && s % 4 == 0 && d <= TRACE_PERFECT) {
             PlayEvent& e = emit(PlayEventKind::TrailSpark, i);
             e.pos = _field.slots().slot_to_global(slot, expected);
-            e.color = TRACE_COLOR;
-            e.size = 2.4;
         }
         n.sample_i = s + 1;
         n.next_sample_at = n.t + (s + 1) * n.sample_interval;
     }
-    if (now >= n.t + std::max(n.dur, 0.01) - 0.0001) finish_long(i, false);
+    if (ending) finish_long(i, false);
 }
 
 void PlayLoop::mark_long_broken(int i) {
@@ -424,9 +407,8 @@ void PlayLoop::mark_long_broken(int i) {
     n.long_broken = true;
     _tally.reset_combo();
     PlayEvent& e = emit(PlayEventKind::Break, i);
-    e.color = BREAK_COLOR;
     if (NoteView* view = n.view()) {
-        e.crack = true;
+        e.at_view = true;
         e.pos = _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local());
     } else {
         e.pos = slot_rest_global(n);
@@ -462,26 +444,21 @@ void PlayLoop::finish_long(int i, bool forced) {
     } else {
         pos = slot_rest_global(n);
     }
-    const Color color = grade_color(grade);
     if (view) {
         if (grade == 3)
             view->finish_miss();
         else
-            view->finish_hit(color);
+            view->finish_hit(grade);
     }
     _tally.register_verdict(n, grade);
     if (grade == 3) {
         _tally.reset_combo();
-        miss_feedback(pos, true);
+        miss_feedback();
     } else if (grade == 0) {
-        _field.slots().flash_line(n, 0.65);
         _ember = std::min(1.0, _ember + 0.006);
-    } else {
-        _field.slots().flash_line(n, 0.25);
     }
     PlayEvent& e = emit(PlayEventKind::LongFinish, i);
     e.grade = grade;
-    e.color = color;
     e.pos = pos;
     check_milestone();
 }
@@ -495,40 +472,25 @@ void PlayLoop::miss_note(int i, bool quiet) {
     n.state = NoteState::done;
     _tally.register_verdict(n, 3);
     const int lost = _tally.reset_combo();
-    miss_feedback(pos, quiet);
+    miss_feedback();
     PlayEvent& e = emit(PlayEventKind::Miss, i);
     e.grade = 3;
-    e.color = MISS_RED;
     e.pos = pos;
     e.quiet = quiet;
     e.combo_break_sound = !quiet && lost >= 25;
 }
 
-void PlayLoop::miss_feedback(FieldPoint, bool) {
+void PlayLoop::miss_feedback() {
     _ember = std::max(0.22, _ember - 0.045);
     const double f = _field.config().fx_scale;
     _glitch = std::min(0.5, _glitch + 0.18 * f);
     _field.slots().raise_shake(0.4 * f);
-    for (int s = 0; s < LineSlots::MAX_SLOTS; ++s)
-        if (JudgmentLineView* line = _field.slots().line(s)) {
-            line->set_accent(MISS_RED, 0.45);
-            line->hit_flash(0.35);
-        }
 }
 
 void PlayLoop::check_milestone() {
     const int c = _tally.combo();
     if (c <= 0 || c % 25 != 0) return;
-    const bool hundred = c % 100 == 0;
-    if (hundred)
-        for (int s = 0; s < LineSlots::MAX_SLOTS; ++s)
-            if (JudgmentLineView* line = _field.slots().line(s)) {
-                line->set_accent(GOLD, 1.8);
-                line->hit_flash(1.2);
-            }
     PlayEvent& e = emit(PlayEventKind::Milestone, -1);
-    e.color = GOLD;
-    e.size = hundred ? 280.0 : 120.0;
     e.pos = _field.slots().slot_to_global(PlayNote::SLOT_MID, {0.0, 0.0});
 }
 
@@ -574,6 +536,7 @@ void PlayLoop::set_paused(bool paused) {
 void PlayLoop::clear_input() {
     for (PointerTrack& p : _pointers) p = PointerTrack{};
     _lane_down.fill(false);
+    for (auto& spans : _lane_spans) spans.fill(KeySpan{});
 }
 
 // ---- per frame ---------------------------------------------------------------------------------
@@ -717,7 +680,7 @@ PlayInput PlayLoop::handle_input(const InputEvent& e) {
             if (e.pressed)
                 key_down(column, _clock.input_time(e.time_usec));
             else
-                key_up(column);
+                key_up(column, _clock.input_time(e.time_usec));
             return PlayInput::Consumed;
         }
         case InputKind::ScreenTouch: {
@@ -756,12 +719,25 @@ PlayInput PlayLoop::handle_input(const InputEvent& e) {
 
 void PlayLoop::key_down(int column, double now) {
     if (_autoplay || _paused || _finished || _lane_down[static_cast<size_t>(column)]) return;
-    _lane_down[static_cast<size_t>(column)] = true;
+    const auto c = static_cast<size_t>(column);
+    _lane_down[c] = true;
+    _lane_spans[c][_lane_span_next[c]] = {now, FOREVER};
+    _lane_span_next[c] = static_cast<uint8_t>((_lane_span_next[c] + 1) % KEY_SPANS);
     try_lane_press(column, now);
 }
 
-void PlayLoop::key_up(int column) {
-    _lane_down[static_cast<size_t>(column)] = false;
+void PlayLoop::key_up(int column, double now) {
+    const auto c = static_cast<size_t>(column);
+    if (!_lane_down[c]) return;
+    _lane_down[c] = false;
+    for (KeySpan& s : _lane_spans[c])
+        if (s.up == FOREVER) s.up = std::max(now, s.down);
+}
+
+bool PlayLoop::lane_held_at(int column, double at) const {
+    for (const KeySpan& s : _lane_spans[static_cast<size_t>(column)])
+        if (s.down <= at && at < s.up) return true;
+    return false;
 }
 
 void PlayLoop::try_lane_press(int column, double now) {
@@ -799,7 +775,6 @@ void PlayLoop::try_lane_press(int column, double now) {
         PlayEvent& e = emit(PlayEventKind::LanePulse, best);
         e.column = column;
         e.grade = grade;
-        e.color = grade_color(grade);
     }
 }
 
@@ -821,6 +796,8 @@ void PlayLoop::pointer_down(int id, FieldPoint pos, double stamp, double now) {
     p.pos = p.press = p.anchor = pos;
     p.down_time = p.last_time = stamp;
     p.live = true;
+    p.down_at = now;
+    p.up_at = FOREVER;
     try_press(pos, now);
 }
 
@@ -852,7 +829,12 @@ void PlayLoop::pointer_up(int id, FieldPoint pos, double stamp, double now) {
     if (p.moved) flush_motion(p);
     const double speed = std::max(dist(pos, p.press) / std::max(stamp - p.down_time, 0.001), p.speed);
     if (speed >= FLICK_SPEED) try_flick(pos, speed, now);
+    const FieldPoint last = p.pos;
+    const double down_at = p.down_at;
     p = PointerTrack{};
+    p.pos = last;
+    p.down_at = down_at;
+    p.up_at = std::max(now, down_at);
 }
 
 void PlayLoop::try_press(FieldPoint pos, double now) {
@@ -936,6 +918,31 @@ double PlayLoop::nearest_pointer_distance(int slot, FieldPoint local) const {
     for (const PointerTrack& p : _pointers)
         if (p.live) best = std::min(best, dist(_field.slots().slot_to_local(slot, p.pos), local));
     return best;
+}
+
+namespace {
+bool down_at(const PointerTrack& p, double at) {
+    return p.down_at <= at && at < p.up_at;
+}
+}  // namespace
+
+double PlayLoop::nearest_pointer_distance_at(int slot, FieldPoint local, double at) const {
+    double best = 99999.0;
+    for (const PointerTrack& p : _pointers)
+        if (down_at(p, at)) best = std::min(best, dist(_field.slots().slot_to_local(slot, p.pos), local));
+    return best;
+}
+
+bool PlayLoop::hold_contact_at(int i, double at) const {
+    if (lane_held_at(_info[static_cast<size_t>(i)].column, at)) return true;
+    const PlayNote& n = (*_notes)[static_cast<size_t>(i)];
+    const NoteView* view = n.view();
+    const int slot = LineSlots::note_slot(n);
+    const FieldPoint rest = view ? view->rest_local() : rest_local(n);
+    const double r = _field.cover_radius();
+    for (const PointerTrack& p : _pointers)
+        if (down_at(p, at) && dist(_field.slots().slot_to_local(slot, p.pos), rest) <= r) return true;
+    return false;
 }
 
 bool PlayLoop::drag_covered(int i) const {

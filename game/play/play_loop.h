@@ -7,7 +7,7 @@
 //   tick(delta)            on every fixed tick: judge steps of 1/120 s
 //   handle_input(event)    for every play input no control consumed
 //   frame(delta)           once per frame: clocks, energy, line slots, note views, key rail, end fallback
-//   events()               what happened since clear_events(): sounds, haptics, effects, pop-ups
+//   events()               what happened since clear_events(), for the screen's feedback
 //   on_music_finished()    the player's end notice; finish() when the results are shown
 // It allocates nothing per step or frame once started (the event queue is reserved; the screen drains
 // it each frame).
@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "game/data/lane_math.h"
 #include "game/play/audio_clock_source.h"
 #include "game/play/play_event.h"
 #include "game/play/play_field.h"
@@ -23,7 +24,6 @@
 #include "game/play/pointer_track.h"
 #include "game/play/song_clock.h"
 #include "game/play/spectrum_source.h"
-#include "platform/core/color.h"
 #include "platform/core/rng.h"
 #include "platform/core/vec3.h"
 #include "platform/input/input_event.h"
@@ -45,22 +45,12 @@ class PlayLoop {
     static constexpr double HINT_LEAD = 2.15;
     static constexpr double KEY_RAIL_AHEAD = 1.15;
     static constexpr double KEY_RAIL_BEHIND = 0.2;
-    static constexpr int LANE_COUNT = 9;
     static constexpr int MAX_POINTERS = 11;  // the mouse and ten touches
-    static constexpr std::array<int32_t, 9> LANE_KEYCODES = {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L'};
-    static constexpr Color TRACE_COLOR = Color::rgb8(0x9B, 0x5D, 0xE5);
-    static constexpr Color BREAK_COLOR = Color::rgb8(0xFF, 0x8F, 0xA3);
-    static constexpr Color MISS_RED = Color::rgb8(0xFF, 0x5C, 0x7A);
-    static constexpr Color GOLD = Color::rgb8(0xFF, 0xD1, 0x66);
-    static constexpr std::array<Color, 4> HALO_TINTS = {
-        Color::rgb8(0x00, 0xF5, 0xD4), Color::rgb8(0xEA, 0xF7, 0xFF), Color::rgb8(0x9B, 0x5D, 0xE5),
-        Color::rgb8(0xF1, 0x5B, 0xB5)};
 
     PlayLoop(PlayField& field, AudioClockSource* audio = nullptr, SpectrumSource* spectrum = nullptr);
 
     // Options, set before start().
     void set_autoplay(bool on) { _autoplay = on; }
-    void set_accent(Color accent) { _accent = accent; }
     void set_seed(uint64_t seed) { _rng.set_seed(seed); }
     void set_spectrum(SpectrumSource* spectrum) { _spectrum = spectrum; }
     void raise_duration(double seconds);  // the song stream's length
@@ -98,12 +88,10 @@ class PlayLoop {
     [[nodiscard]] bool finished() const { return _finished; }
     [[nodiscard]] bool paused() const { return _paused; }
     [[nodiscard]] bool autoplay() const { return _autoplay; }
-    [[nodiscard]] const std::array<bool, 9>& lane_down() const { return _lane_down; }
-    [[nodiscard]] const std::array<bool, 9>& lane_near() const { return _lane_near; }
+    [[nodiscard]] const std::array<bool, LANE_COUNT>& lane_down() const { return _lane_down; }
+    [[nodiscard]] const std::array<bool, LANE_COUNT>& lane_near() const { return _lane_near; }
     [[nodiscard]] const PointerTrack& pointer(int id) const { return _pointers[static_cast<size_t>(id)]; }
     [[nodiscard]] int steps() const { return _steps; }
-    [[nodiscard]] Color grade_color(int grade) const;
-    [[nodiscard]] static Color lane_halo(double lane);
 
     // Pieces of the judge loop, public for the screen's tools and the tests.
     void judge_step();  // one 1/120 s step
@@ -116,6 +104,10 @@ class PlayLoop {
     [[nodiscard]] bool drag_covered(int note) const;
     [[nodiscard]] bool hold_contact(int note) const;
     [[nodiscard]] double nearest_pointer_distance(int slot, FieldPoint local) const;
+    // The same questions at song time `at`, from the stamped presses and releases.
+    [[nodiscard]] bool hold_contact_at(int note, double at) const;
+    [[nodiscard]] double nearest_pointer_distance_at(int slot, FieldPoint local, double at) const;
+    [[nodiscard]] bool lane_held_at(int column, double at) const;
     [[nodiscard]] FieldPoint rest_local(const PlayNote& note) const;  // lane x 480, lineY + bow
 
   private:
@@ -128,7 +120,7 @@ class PlayLoop {
 
     // Input.
     void key_down(int column, double now);
-    void key_up(int column);
+    void key_up(int column, double now);
     void pointer_down(int id, FieldPoint pos, double stamp, double now);
     void pointer_move(int id, FieldPoint pos, double stamp, double now);
     void pointer_up(int id, FieldPoint pos, double stamp, double now);
@@ -153,7 +145,7 @@ class PlayLoop {
     void mark_long_broken(int i);
     void finish_long(int i, bool forced);
     void miss_note(int i, bool quiet);
-    void miss_feedback(FieldPoint pos, bool quiet);
+    void miss_feedback();
     void increment_combo();
     void check_milestone();
     void finalize_remaining();
@@ -179,7 +171,6 @@ class PlayLoop {
     uint32_t _seen_kinds = 0;  // note kinds whose first-time hint has been shown
     PlayTally _tally;
     Rng _rng{0x9e3779b97f4a7c15ULL};
-    Color _accent = Color::rgb8(0x00, 0xF5, 0xD4);
 
     bool _started = false;
     bool _autoplay = false;
@@ -200,8 +191,17 @@ class PlayLoop {
     Vec3 _accel;
     uint8_t _tilt_keys = 0;  // bits: Q, left arrow, E, right arrow
 
-    std::array<bool, 9> _lane_down{};
-    std::array<bool, 9> _lane_near{};
+    std::array<bool, LANE_COUNT> _lane_down{};
+    // The latest presses of each column as (press, release) song times; the release is infinite
+    // while the key is down.
+    struct KeySpan {
+        double down = 0.0;
+        double up = -1.0;
+    };
+    static constexpr size_t KEY_SPANS = 4;
+    std::array<std::array<KeySpan, KEY_SPANS>, LANE_COUNT> _lane_spans{};
+    std::array<uint8_t, LANE_COUNT> _lane_span_next{};
+    std::array<bool, LANE_COUNT> _lane_near{};
     std::array<PointerTrack, MAX_POINTERS> _pointers{};
     FieldPoint _hover = {-10000.0, -10000.0};
 };

@@ -4,9 +4,17 @@
 #include <cmath>
 #include <memory>
 
+#include "game/field/fx_layer.h"
+#include "game/field/judgment_line.h"
+#include "game/field/key_rail.h"
+#include "game/field/note_node.h"
+#include "game/field/tilt_gauge.h"
+#include "game/play/play_event.h"
+#include "game/play/play_loop.h"
 #include "game/screens/achievement_toast.h"
 #include "game/screens/pause_overlay.h"
 #include "game/screens/results_panel.h"
+#include "game/screens/tutorial_modal.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/haptics.h"
@@ -26,6 +34,7 @@
 #include "platform/render/shader.h"
 #include "platform/render/shader_material.h"
 #include "platform/render/texture.h"
+#include "platform/text/text_case.h"
 #include "platform/ui/color_rect.h"
 #include "platform/ui/texture_rect.h"
 
@@ -89,11 +98,12 @@ void GameScreen::_enter_tree() {
     _pad = compute_safe_pad();
 
     _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _grade_colors = HitFeedback::grade_colors(_accent);
     _duration = _field.duration() > 0.0 ? _field.duration() : 91.6;
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
 
-    if (gd) gd->settings_changed.connect(this, [this] { _on_settings_changed(); });
+    if (gd) gd->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     if (Locale* loc = Locale::get())
         loc->language_changed.connect(this, [this](const std::string&) { _on_language_changed(); });
 
@@ -104,7 +114,7 @@ SafePad GameScreen::compute_safe_pad() const {
     if (_desktop_mode) return {};
     const Vec2 s = size().x > 0 ? size() : Vec2{1920, 1080};
     DisplayRects r{{{0, 0}, s}, {{0, 0}, s}};
-    if (display_rects) r = display_rects();
+    if (_options.display_rects) r = _options.display_rects();
     return PlayHud::safe_pad(true, r.window, r.safe, s);
 }
 
@@ -225,16 +235,16 @@ void GameScreen::_build_world() {
     _field.build_slots();
     for (int i = 0; i < 3; ++i) {
         auto holder = std::make_unique<Node2D>(format_text("Slot%d", i));
-        auto line = std::make_unique<play_set::JudgmentLine>();
+        auto line = std::make_unique<JudgmentLine>();
         line->half_width = layout.line_half_width();
         _lines[static_cast<size_t>(i)] = holder->add(std::move(line));
         _holders[static_cast<size_t>(i)] = _line_root->add(std::move(holder));
         _field.slots().set_line(i, _lines[static_cast<size_t>(i)]);
     }
     _field.slots().set_accents(_accent, UiKit::MAGENTA);
-    for (play_set::JudgmentLine* l : _lines) l->set_base_accent(_accent);
+    for (JudgmentLine* l : _lines) l->set_base_accent(_accent);
 
-    auto fx = std::make_unique<play_set::FxLayer>();
+    auto fx = std::make_unique<FxLayer>();
     fx->set_z_index(20);
     _fx = _world->add(std::move(fx));
 
@@ -259,7 +269,7 @@ void GameScreen::_build_world() {
 }
 
 void GameScreen::_set_line_bpm() {
-    for (play_set::JudgmentLine* l : _lines)
+    for (JudgmentLine* l : _lines)
         if (l) l->set_bpm(_bpm);
 }
 
@@ -273,10 +283,9 @@ void GameScreen::_load_chart() {
     _field.load_chart(melody);
     if (_options.perf && gd) log_warning(_field.melody_log_line(gd->song_id()));
     _duration = std::max(_duration, _field.duration());
-    // The clock follows the music once a stream exists (step 6); until then it runs on judge steps.
-    _loop = std::make_unique<play_set::PlayLoop>(_field, nullptr, &_spectrum);
+    // The clock follows the music once a stream starts; until then it runs on judge steps.
+    _loop = std::make_unique<PlayLoop>(_field, nullptr, &_spectrum);
     _loop->set_autoplay(_options.autoplay);
-    _loop->set_accent(_accent);
     _loop->raise_duration(_duration);
 }
 
@@ -295,6 +304,15 @@ void GameScreen::_build_music() {
     }
     player->set_volume_db(MUSIC_DB);
     const bool has_stream = player->get_stream() != nullptr;
+    if (_options.music && gd && ad) {
+        const double length = has_stream ? player->get_stream()->get_length() : 0.0;
+        const std::string problem =
+            music_problem(gd->song_audio(), has_stream, length, std::max(_duration, _field.duration()));
+        if (!problem.empty()) {
+            log_warning(problem);
+            _music_warned = true;
+        }
+    }
     _music = add(std::move(player));
     _music_clock.set_player(_music);
     if (has_stream && _loop) _loop->clock().set_source(&_music_clock);
@@ -368,7 +386,7 @@ ResultsPanel* GameScreen::results() const {
     return _results.get();
 }
 
-play_set::TutorialModal* GameScreen::tutorial() const {
+TutorialModal* GameScreen::tutorial() const {
     return _tutorial_modal.get();
 }
 
@@ -389,16 +407,16 @@ void GameScreen::_ensure_results() {
 void GameScreen::_apply_glow_strength() {
     const GameData* gd = GameData::get();
     const bool bloom = gd ? gd->bloom_enabled() : true;
-    play_set::NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
+    NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
 }
 
 void GameScreen::_apply_accent() {
     if (_background) _background->set_accent(_accent);
-    for (play_set::JudgmentLine* l : _lines)
+    for (JudgmentLine* l : _lines)
         if (l) l->set_base_accent(_accent);
     if (_hud) _hud->set_accent(_accent);
     if (_pause_overlay) _pause_overlay->set_accent(_accent);
-    if (_loop) _loop->set_accent(_accent);
+    _grade_colors = HitFeedback::grade_colors(_accent);
 }
 
 void GameScreen::_on_settings_changed() {
@@ -496,6 +514,7 @@ void GameScreen::_process(double delta) {
         if (!_field.slots().built()) return;
         copy_line_poses();
         drain_events();
+        if (_fx) _fx->update(delta);
         if (_loop->ending() && !_ending) begin_end_wait();
     }
     const double now = _loop->clock().view_now();
@@ -505,7 +524,7 @@ void GameScreen::_process(double delta) {
         _background->set_parallax({static_cast<float>(p.x), static_cast<float>(p.y)});
     }
     if (_hud) {
-        play_set::PlayLoop& loop = *_loop;
+        PlayLoop& loop = *_loop;
         PlayHud::Feed feed;
         feed.earned = loop.tally().earned_weight();
         feed.total = loop.tally().total_weight();
@@ -515,9 +534,8 @@ void GameScreen::_process(double delta) {
         if (!_finished) {
             _hud->update_hud(now, delta, feed, loop.tally().combo_pop, loop.tally().combo_break_flash);
             _hud->update_intro(now, delta);
-            if (play_set::KeyRail* rail = _hud->key_rail())
-                rail->set_state(loop.lane_down(), loop.lane_near());
-            if (play_set::TiltGauge* g = _hud->tilt_gauge())
+            if (KeyRail* rail = _hud->key_rail()) rail->set_state(loop.lane_down(), loop.lane_near());
+            if (TiltGauge* g = _hud->tilt_gauge())
                 g->update_state(loop.tilt(), _field.config().tilt_threshold, loop.tilt_focus(), delta);
         }
     }
@@ -525,95 +543,94 @@ void GameScreen::_process(double delta) {
 }
 
 void GameScreen::drain_events() {
-    const Locale* loc = Locale::get();
     AudioDirector* ad = AudioDirector::get();
     Haptics* hap = Haptics::get();
     std::vector<PlayNote>& notes = _field.notes();
+    LineSlots& slots = _field.slots();
     const double fs = _field.layout().field_scale();
-    for (const play_set::PlayEvent& e : _loop->events()) {
+    for (const PlayEvent& e : _loop->events()) {
         const PlayNote* n = e.note >= 0 && static_cast<size_t>(e.note) < notes.size()
                                 ? &notes[static_cast<size_t>(e.note)]
                                 : nullptr;
-        const Vec2 at{static_cast<float>(e.pos.x), static_cast<float>(e.pos.y)};
-        const NoteKind kind = n ? n->kind : NoteKind::Tap;
-        const double lane = n ? n->lane : 0.0;
-        const double t = n ? n->t : 0.0;
-        const double delta = e.timing ? e.delta : 0.0;
-        const Color halo = n ? play_set::PlayLoop::lane_halo(lane) : Color{0, 0, 0, 0};
-        const std::string name = loc && e.grade >= 0 ? loc->judge_name(e.grade) : std::string();
-        switch (e.kind) {
-            case play_set::PlayEventKind::Hit:
-                if (ad) ad->play_hit(std::min(e.grade, 2), kind, lane, t);
-                if (hap) hap->hit(e.grade, e.combo);
-                if (_fx) {
-                    _fx->burst(at, e.color, e.grade == 0 ? 14 : (e.grade == 1 ? 10 : 7), 1.0, e.grade, kind,
-                               halo);
-                    if (e.grade == 0) _fx->ring(at, e.color, 96.0 * fs);
-                }
-                if (_hud) _hud->popup(name, e.color, delta, e.grade);
-                break;
-            case play_set::PlayEventKind::HoldHead:
-                if (ad) ad->play_hit(std::min(e.grade, 2), NoteKind::Hold, lane, t);
-                if (hap) hap->hit(e.grade, e.combo);
-                if (_fx) _fx->burst(at, e.color, 7, 0.8, e.grade, kind, halo);
-                if (_hud) _hud->popup(name, e.color, delta, e.grade);
-                break;
-            case play_set::PlayEventKind::LongStart:
-                if (ad) ad->play_hit(0, kind, lane, t);
-                if (_fx) _fx->burst(at, e.color, 8, 0.9, 0, kind, halo);
-                if (_hud) _hud->popup(kind == NoteKind::Trace ? "TRACE" : "HOLD", e.color, 0.0);
-                break;
-            case play_set::PlayEventKind::TraceCombo:
-                if (ad) ad->play_hit(0, NoteKind::Trace, lane, t);
-                if (_fx) {
-                    _fx->burst(at, play_set::PlayLoop::TRACE_COLOR, 8, 0.9, 0, NoteKind::Trace, halo);
-                    _fx->ring(at, play_set::PlayLoop::TRACE_COLOR, 72.0 * fs);
-                }
-                if (_hud) _hud->popup("TRACE", play_set::PlayLoop::TRACE_COLOR, 0.0);
-                break;
-            case play_set::PlayEventKind::LongFinish:
-                if (e.grade >= 0 && e.grade < 3) {
-                    if (ad) ad->play_hit(std::min(e.grade, 2), kind, lane, t);
-                    if (_fx) {
-                        _fx->burst(at, e.color, e.grade == 0 ? 9 : 5, 1.0, e.grade, kind, halo);
-                        _fx->ring(at, e.color, 88.0 * fs);
-                    }
-                    if (_hud) _hud->popup(name, e.color, delta, e.grade);
-                } else if (_hud) {
-                    _hud->popup(name, play_set::PlayLoop::MISS_RED, 0.0, 3);
-                }
-                break;
-            case play_set::PlayEventKind::Miss:
-                if (e.quiet) break;
-                if (ad) e.combo_break_sound ? ad->play_combo_break() : ad->play_miss();
-                if (_fx) {
-                    _fx->miss_crack(at);
-                    _fx->burst(at, play_set::PlayLoop::MISS_RED, 6, 0.7, 3, kind, halo);
-                }
-                if (_hud) _hud->popup(name, play_set::PlayLoop::MISS_RED, 0.0, 3);
-                break;
-            case play_set::PlayEventKind::Break:
-                if (_fx && e.crack) _fx->miss_crack(at);
-                if (_hud) _hud->popup("BREAK", play_set::PlayLoop::BREAK_COLOR, 0.0);
-                break;
-            case play_set::PlayEventKind::Milestone:
-                if (hap) hap->milestone(e.combo);
-                if (_fx) _fx->ring(at, play_set::PlayLoop::GOLD, e.size * fs, e.combo % 100 == 0 ? 4.0 : 2.2);
-                if (_hud) _hud->popup(format_text("%d COMBO", e.combo), play_set::PlayLoop::GOLD, 0.0);
-                break;
-            case play_set::PlayEventKind::Hint:
-                if (_hud && n) _hud->show_hint(note_kind_name(n->kind));
-                break;
-            case play_set::PlayEventKind::TrailSpark:
-                if (_fx) _fx->trail_dot(at, e.color, e.size);
-                break;
-            case play_set::PlayEventKind::LanePulse:
-                if (_hud && _hud->key_rail() && e.column >= 0) _hud->key_rail()->pulse(e.column, e.color);
-                break;
+        if (e.kind == PlayEventKind::Hint) {
+            if (_hud && n) _hud->show_hint(note_kind_name(e.note_kind));
+            continue;
+        }
+        if (e.kind == PlayEventKind::LanePulse) {
+            if (_hud && _hud->key_rail() && e.column >= 0)
+                _hud->key_rail()->pulse(e.column, HitFeedback::grade_color(e.grade, _accent));
+            continue;
         }
         if (e.combo_rose && ad) ad->play_combo(e.combo);
+        const HitFeedback::Row* row = HitFeedback::row(e);
+        if (!row) continue;
+        const HitFeedback::Row& r = *row;
+        const Vec2 at{static_cast<float>(e.pos.x), static_cast<float>(e.pos.y)};
+        auto tint = [&](HitFeedback::Tint t, int grade) {
+            return HitFeedback::color(t, _accent, grade, e.lane);
+        };
+        switch (r.sound) {
+            case HitFeedback::Sound::Hit:
+                if (ad) ad->play_hit(std::clamp(e.grade, 0, 2), e.note_kind, e.lane, e.time);
+                break;
+            case HitFeedback::Sound::Perfect:
+                if (ad) ad->play_hit(0, e.note_kind, e.lane, e.time);
+                break;
+            case HitFeedback::Sound::Miss:
+                if (ad) e.combo_break_sound ? ad->play_combo_break() : ad->play_miss();
+                break;
+            case HitFeedback::Sound::None:
+                break;
+        }
+        if (hap && r.haptic == HitFeedback::Haptic::Hit) hap->hit(e.grade, e.combo);
+        if (hap && r.haptic == HitFeedback::Haptic::Milestone) hap->milestone(e.combo);
+        if (_fx) {
+            if (r.crack_tint != HitFeedback::Tint::None) _fx->miss_crack(at, tint(r.crack_tint, e.grade));
+            if (r.particles > 0) {
+                const int g = HitFeedback::burst_grade(r, e);
+                _fx->burst(at, tint(r.burst_tint, g), r.particles, r.power, g, e.note_kind,
+                           n ? HitFeedback::lane_halo(e.lane) : Color{0, 0, 0, 0});
+            }
+            if (r.ring_radius > 0.0)
+                _fx->ring(at, tint(r.ring_tint, e.grade), r.ring_radius * fs, r.ring_width);
+            if (r.trail_size > 0.0) _fx->trail_dot(at, tint(r.trail_tint, e.grade), r.trail_size);
+        }
+        if (n && r.line_flash > 0.0) slots.flash_line(*n, r.line_flash);
+        if (r.lines_accent != HitFeedback::Tint::None || r.lines_flash > 0.0)
+            for (int i = 0; i < LineSlots::MAX_SLOTS; ++i)
+                if (JudgmentLineView* line = slots.line(i)) {
+                    if (r.lines_accent != HitFeedback::Tint::None)
+                        line->set_accent(tint(r.lines_accent, e.grade), r.accent_seconds);
+                    if (r.lines_flash > 0.0) line->hit_flash(r.lines_flash);
+                }
+        if (_hud && r.popup != HitFeedback::Popup::None)
+            _hud->popup(popup_text(r.popup, e), tint(r.popup_tint, e.grade), r.timing ? e.delta : 0.0,
+                        r.graded ? e.grade : -1);
     }
     _loop->clear_events();
+}
+
+std::string GameScreen::popup_text(HitFeedback::Popup popup, const PlayEvent& e) {
+    const Locale* loc = Locale::get();
+    if (!loc) return {};
+    switch (popup) {
+        case HitFeedback::Popup::GradeName:
+            return loc->judge_name(e.grade);
+        case HitFeedback::Popup::Trace:
+            return loc->t("judge.trace");
+        case HitFeedback::Popup::Break:
+            return loc->t("judge.break");
+        case HitFeedback::Popup::Miss:
+            return loc->judge_name(3);
+        case HitFeedback::Popup::LongTitle:
+            return to_upper_text(loc->t(e.note_kind == NoteKind::Trace ? "tutorial.note_trace_title"
+                                                                       : "tutorial.note_hold_title"));
+        case HitFeedback::Popup::Combo:
+            return loc->t("judge.combo", e.combo);
+        case HitFeedback::Popup::None:
+            break;
+    }
+    return {};
 }
 
 void GameScreen::_sample_quality(double delta) {
@@ -636,10 +653,10 @@ void GameScreen::_sample_quality(double delta) {
 
 void GameScreen::_unhandled_input(InputEvent& event) {
     if (_building || _finished || !_loop || _tutorial_modal.get()) return;
-    const play_set::PlayInput r = _loop->handle_input(event);
-    if (r == play_set::PlayInput::Ignored) return;
+    const PlayInput r = _loop->handle_input(event);
+    if (r == PlayInput::Ignored) return;
     event.handled = true;
-    if (r == play_set::PlayInput::TogglePause && !_ending) _set_paused(!_paused);
+    if (r == PlayInput::TogglePause && !_ending) _set_paused(!_paused);
 }
 
 void GameScreen::_notification(int what) {
@@ -671,7 +688,7 @@ void GameScreen::_set_paused(bool paused) {
 
 bool GameScreen::handle_back() {
     if (_exit_guard) return true;
-    if (play_set::TutorialModal* guide = _tutorial_modal.get()) {
+    if (TutorialModal* guide = _tutorial_modal.get()) {
         guide->close_modal();
         return true;
     }
@@ -686,9 +703,9 @@ bool GameScreen::handle_back() {
 
 void GameScreen::_open_tutorial() {
     if (_tutorial_modal.get()) return;
-    auto modal = std::make_unique<play_set::TutorialModal>();
-    play_set::TutorialModal* m = add(std::move(modal));
-    _tutorial_modal = WeakRef<play_set::TutorialModal>(m);
+    auto modal = std::make_unique<TutorialModal>();
+    TutorialModal* m = add(std::move(modal));
+    _tutorial_modal = WeakRef<TutorialModal>(m);
     if (_loop) _loop->set_input_blocked(true);
     m->closed.connect(this, [this] {
         _tutorial_modal = {};
@@ -731,8 +748,28 @@ void GameScreen::_request_next() {
 // ---------------------------------------------------------------------------------------------
 // End of song
 
+std::string GameScreen::music_problem(std::string_view path, bool has_stream, double length,
+                                      double duration) {
+    if (!has_stream) return format_text(MISSING_MUSIC_WARNING, path);
+    if (std::isfinite(length) && length < duration - SHORT_MUSIC_MARGIN)
+        return format_text(SHORT_MUSIC_WARNING, path, length, duration);
+    return {};
+}
+
 void GameScreen::_on_music_finished() {
     if (_finished || _ending || !_loop || _building) return;
+    // A stream cut short ends long before the chart: the clock goes on by the judge steps from here
+    // and the play ends by its duration, as a play without music does.
+    if (song_time() < _duration - SHORT_MUSIC_MARGIN) {
+        if (!_music_warned) {
+            const GameData* gd = GameData::get();
+            log_warning(format_text(SHORT_MUSIC_WARNING, gd ? gd->song_audio() : std::string(), song_time(),
+                                    _duration));
+            _music_warned = true;
+        }
+        _music_ended_early = true;
+        return;
+    }
     _loop->on_music_finished();
     begin_end_wait();
 }
@@ -795,13 +832,14 @@ void GameScreen::_show_achievements(const std::vector<std::string>& ids) {
 
 NoteView* GameScreen::create_view() {
     if (!_line_root) return nullptr;
-    auto view = std::make_unique<play_set::NoteNode>();
+    auto view = std::make_unique<NoteNode>();
     view->set_z_index(2);
+    view->set_grade_colors(&_grade_colors);
     return _line_root->add(std::move(view));
 }
 
 void GameScreen::place_view(NoteView& view, int slot) {
-    auto* node = dynamic_cast<play_set::NoteNode*>(&view);
+    auto* node = dynamic_cast<NoteNode*>(&view);
     if (!node) return;
     Node* target = slot >= 0 && slot < 3 && _holders[static_cast<size_t>(slot)]
                        ? static_cast<Node*>(_holders[static_cast<size_t>(slot)])
@@ -814,7 +852,7 @@ void GameScreen::place_view(NoteView& view, int slot) {
 }
 
 void GameScreen::free_view(NoteView& view) {
-    auto* node = dynamic_cast<play_set::NoteNode*>(&view);
+    auto* node = dynamic_cast<NoteNode*>(&view);
     if (node && node->parent()) node->parent()->remove_child(node);
 }
 

@@ -23,7 +23,7 @@ struct FakeView : Object, NoteView {
     void update_visual(double, double, double) override {}
     void set_active() override {}
     void set_progress(double) override {}
-    void finish_hit(Color) override {}
+    void finish_hit(int) override {}
     void finish_miss() override {}
     FieldPoint local_position() const override { return {}; }
     FieldPoint rest_local() const override { return {}; }

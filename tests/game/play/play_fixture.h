@@ -40,8 +40,8 @@ struct RecordingView : Object, NoteView {
     }
     void set_active() override { state = 1; }
     void set_progress(double p) override { progress = p; }
-    void finish_hit(Color c) override {
-        if (state != 2) hit = true, color = c;
+    void finish_hit(int g) override {
+        if (state != 2) hit = true, grade = g;
         state = 2;
     }
     void finish_miss() override {
@@ -66,7 +66,7 @@ struct RecordingView : Object, NoteView {
     std::optional<FieldPoint> pinned;  // where the approach has put it, when a test says so
     int state = 0, updates = 0;
     bool hit = false, missed = false;
-    Color color;
+    int grade = -1;
 };
 
 struct RecordingHost : NoteViewHost {

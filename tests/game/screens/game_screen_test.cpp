@@ -89,10 +89,10 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     GameScreen* s = open();
     h.frames(3);
     const double speed = s->field().config().note_speed;
-    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     h.build(s);
     EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
-    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
 }
 
@@ -269,6 +269,50 @@ TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
     EXPECT_TRUE(s->toast()->showing());
 }
 
+TEST(GameScreenMusic, MissingOrShortAudioIsNamed) {
+    struct Case {
+        const char* name;
+        bool has_stream;
+        double length, duration;
+        const char* expect;  // a part of the warning, or "" for none
+    } cases[] = {{"missing", false, 0.0, 90.0, "找不到歌曲音频 assets/audio/x.ogg"},
+                 {"cut short", true, 3.5, 90.0, "只有 3.5 秒，短于本局的 90.0 秒"},
+                 {"as long as the play", true, 90.0, 90.0, ""},
+                 {"a little shorter", true, 88.5, 90.0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w =
+            GameScreen::music_problem("assets/audio/x.ogg", c.has_stream, c.length, c.duration);
+        if (*c.expect) {
+            EXPECT_TRUE(w.starts_with("Quorvale: ")) << w;
+            EXPECT_NE(w.find(c.expect), std::string::npos) << w;
+        } else {
+            EXPECT_EQ(w, "");
+        }
+    }
+}
+
+TEST_F(GameScreenTest, MusicEndingLongBeforeTheChartLeavesThePlayToTheClock) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to(s, 5.0);
+    LogCapture log;
+    s->_on_music_finished();  // what a stream cut after 5 s reports
+    s->_on_music_finished();
+    EXPECT_FALSE(s->ending());
+    EXPECT_TRUE(s->music_ended_early());
+    EXPECT_EQ(log.warnings(), 1) << "named once";
+    h.frames(60);
+    EXPECT_GT(s->song_time(), 5.9) << "the clock goes on";
+    h.run_to_end(s);
+    EXPECT_GE(s->song_time(), s->duration());
+    h.frames(70);
+    ASSERT_TRUE(s->results_shown());
+    EXPECT_EQ(s->result().score, 1000000) << "every note was played, none settled as a miss";
+}
+
 TEST_F(GameScreenTest, AMissedPlayIsNoFullComboAndBackDuringTheWaitDoesNothing) {
     GameScreen* s = open();
     h.build(s);
@@ -415,19 +459,19 @@ TEST(GameScreenTouchTest, TheTouchPadsComeFromTheDisplaysSafeArea) {
     if (!h.has_songs()) GTEST_SKIP() << "generated charts not built";
     h.select("quorvale_drift", "EZ");
     // A notch cuts 40 px off the left of the window.
-    struct Restore {
-        ~Restore() { GameScreen::display_rects = nullptr; }
-    } restore;
-    GameScreen::display_rects = [] {
-        return GameScreen::DisplayRects{{{0, 0}, {1920, 1080}}, {{40, 0}, {1880, 1080}}};
+    bool notch = true;
+    GameScreen::Options o;
+    o.display_rects = [&notch] {
+        return GameScreen::DisplayRects{{{0, 0}, {1920, 1080}},
+                                        notch ? Rect2{{40, 0}, {1880, 1080}} : Rect2{{0, 0}, {1920, 1080}}};
     };
-    GameScreen* s = h.open();
+    GameScreen* s = h.open(o);
     h.build(s);
     ASSERT_NE(s->hud(), nullptr);
     EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 58.0f);
     EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().y, 186.0f + 12.0f);
-    // Without the display's report the whole window is safe: the fixed margins alone.
-    GameScreen::display_rects = nullptr;
+    // With the whole window safe: the fixed margins alone.
+    notch = false;
     s->resized.emit();
     EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 18.0f);
 }
