@@ -238,7 +238,50 @@ void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance)
 }
 
 bool GlBackend::prepare(const Shader& shader) {
-    return program_for(&shader) != nullptr;
+    const bool known = _programs.count(shader.id()) != 0;
+    Program* p = program_for(&shader);
+    if (!p) return false;
+    if (!known) warm_draw(*p);
+    return true;
+}
+
+void GlBackend::warm_draw(Program& p) {
+    if (!_valid) return;
+    ensure_target(_warm, 4, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, _warm.fbo);
+    glViewport(0, 0, 4, 4);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    // One small triangle; the frame's vertices are uploaded again at the next frame anyway.
+    const Vertex tri[3] = {
+        {{0, 0}, {0, 0}, {1, 1, 1, 1}}, {{4, 0}, {1, 0}, {1, 1, 1, 1}}, {{0, 4}, {0, 1}, {1, 1, 1, 1}}};
+    if (_vbo_capacity < sizeof(tri)) {
+        _vbo_capacity = sizeof(tri);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vbo_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(tri), tri);
+    set_instance_attributes(false, 0);
+    glUseProgram(p.id);
+    glUniform2f(p.target_size, 4.0f, 4.0f);
+    glUniform1i(p.texture, 0);
+    glUniform2f(p.pixel_size, 0.25f, 0.25f);
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, _white);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (p.reads_screen) {
+        glUniform1i(p.screen, 1);
+        glUniform1i(p.screen_blur, 2);
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
 }
 
 GlBackend::Program* GlBackend::program_for(const Shader* shader) {
@@ -437,7 +480,8 @@ void GlBackend::render(const FrameData& frame) {
         glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
         if (inbytes > _instance_capacity) {
             _instance_capacity = inbytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instance_capacity), nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instance_capacity), nullptr,
+                         GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(inbytes), frame.instances.data());
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
@@ -509,7 +553,8 @@ void GlBackend::render(const FrameData& frame) {
             glDisable(GL_SCISSOR_TEST);
         }
         const void* first = reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t));
-        const bool inst = b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
+        const bool inst =
+            b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
         if (inst || instanced) set_instance_attributes(inst, b.first_instance);
         instanced = inst;
         if (inst)

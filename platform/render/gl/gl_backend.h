@@ -31,8 +31,9 @@ class GlBackend : public RenderBackend {
     [[nodiscard]] int last_screen_blurs() const { return _screen_blurs; }
     void set_present_to_window(bool on) { _present = on; }  // blit to framebuffer 0 after each frame
     void finish();  // waits until the GPU has drawn everything (benchmarks, timing)
-    // Compiles and links a shader's program now instead of at its first draw; false when the driver
-    // refuses it (the log holds the driver's message). The program is kept for later draws.
+    // Compiles and links a shader's program now instead of at its first draw, and draws with it once
+    // off screen in each blend mode, so drivers that finish their code at the first draw do it now;
+    // false when the driver refuses it (the log holds the driver's message). Kept for later draws.
     [[nodiscard]] bool prepare(const Shader& shader);
 
   private:
@@ -55,6 +56,8 @@ class GlBackend : public RenderBackend {
 
     std::unordered_map<uint64_t, std::unique_ptr<Program>> _programs;  // by shader id (0 = default)
     std::unique_ptr<Program> _blur;
+    void warm_draw(Program& p);
+    Target _warm;                            // a few pixels for warm_draw
     Target _scene, _copy, _blur_a, _blur_b;  // _blur_a: the quarter-size copy; _blur_b: scratch
     std::vector<Target> _blur_targets;       // one per distinct radius this frame (kept for reuse)
     std::vector<int> _blur_keys;
