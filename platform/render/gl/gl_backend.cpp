@@ -129,6 +129,7 @@ GLuint link(const std::string& vs, const std::string& fs, const std::string& nam
 struct GlBackend::Program {
     GLuint id = 0;
     GLint target_size = -1, texture = -1, screen = -1, screen_blur = -1, pixel_size = -1, time = -1;
+    bool warmed = false;                              // drawn once off screen (prepare)
     std::unordered_map<std::string, GLint> uniforms;  // material parameters by name
     bool reads_screen = false;
 
@@ -196,10 +197,10 @@ GlBackend::GlBackend() {
 }
 
 GlBackend::~GlBackend() {
-    for (auto& [id, p] : _programs)
+    for (auto& [code, p] : _programs_by_code)
         if (p->id) glDeleteProgram(p->id);
     if (_blur && _blur->id) glDeleteProgram(_blur->id);
-    for (Target* t : {&_scene, &_copy, &_blur_a, &_blur_b}) {
+    for (Target* t : {&_scene, &_copy, &_blur_a, &_blur_b, &_warm}) {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->tex) glDeleteTextures(1, &t->tex);
     }
@@ -238,10 +239,10 @@ void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance)
 }
 
 bool GlBackend::prepare(const Shader& shader) {
-    const bool known = _programs.count(shader.id()) != 0;
     Program* p = program_for(&shader);
     if (!p) return false;
-    if (!known) warm_draw(*p);
+    if (!p->warmed) warm_draw(*p);
+    p->warmed = true;
     return true;
 }
 
@@ -277,7 +278,11 @@ void GlBackend::warm_draw(Program& p) {
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (uint32_t sampler : _samplers) {  // the filters the frames draw with
+        glBindSampler(0, sampler);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindSampler(0, _samplers[1]);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glUseProgram(0);
@@ -287,15 +292,19 @@ void GlBackend::warm_draw(Program& p) {
 GlBackend::Program* GlBackend::program_for(const Shader* shader) {
     const uint64_t key = shader ? shader->id() : 0;
     auto it = _programs.find(key);
-    if (it != _programs.end()) return it->second->id ? it->second.get() : nullptr;
-    auto p = std::make_unique<Program>();
+    if (it != _programs.end()) return it->second->id ? it->second : nullptr;
     const std::string body = shader ? "#line 1\n" + shader->code() : std::string(DEFAULT_SHADE);
-    p->id = link(VERTEX_SRC, std::string(FRAGMENT_PRELUDE) + body + FRAGMENT_MAIN,
-                 shader ? shader->name() : "default");
-    if (p->id) p->locate();
-    p->reads_screen = shader && shader->reads_screen();
-    Program* raw = p.get();
-    _programs.emplace(key, std::move(p));
+    std::string source = std::string(FRAGMENT_PRELUDE) + body + FRAGMENT_MAIN;
+    auto found = _programs_by_code.find(source);
+    if (found == _programs_by_code.end()) {
+        auto p = std::make_unique<Program>();
+        p->id = link(VERTEX_SRC, source, shader ? shader->name() : "default");
+        if (p->id) p->locate();
+        p->reads_screen = shader && shader->reads_screen();
+        found = _programs_by_code.emplace(std::move(source), std::move(p)).first;
+    }
+    Program* raw = found->second.get();
+    _programs.emplace(key, raw);
     return raw->id ? raw : nullptr;
 }
 

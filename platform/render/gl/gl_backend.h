@@ -5,6 +5,7 @@
 // target drawn so far (u_screen) and a blurred copy (u_screen_blur) at their own radius.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,7 @@ class GlBackend : public RenderBackend {
     // off screen in each blend mode, so drivers that finish their code at the first draw do it now;
     // false when the driver refuses it (the log holds the driver's message). Kept for later draws.
     [[nodiscard]] bool prepare(const Shader& shader);
+    [[nodiscard]] size_t program_count() const { return _programs_by_code.size(); }  // linked or refused
 
   private:
     struct Program;
@@ -54,7 +56,10 @@ class GlBackend : public RenderBackend {
     // Points the per-instance attributes at the frame's instances, or fixes them at identity.
     void set_instance_attributes(bool instanced, uint32_t first_instance);
 
-    std::unordered_map<uint64_t, std::unique_ptr<Program>> _programs;  // by shader id (0 = default)
+    // Programs by their full fragment source, shared by every shader object with the same code (each
+    // load of a file is a new shader), and looked up by shader id (0 = default) for each batch.
+    std::unordered_map<std::string, std::unique_ptr<Program>> _programs_by_code;
+    std::unordered_map<uint64_t, Program*> _programs;
     std::unique_ptr<Program> _blur;
     void warm_draw(Program& p);
     Target _warm;                            // a few pixels for warm_draw
