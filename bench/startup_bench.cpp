@@ -52,8 +52,8 @@ std::string make_home(const char* name, bool stored) {
         store->set_value("legal", "privacy_consented", Variant("yes"));
         store->set_value("guardian", "age_state", Variant("adult"));
         store->flush();
-        gd->set_setting("guardian_state", Variant("adult"));
-        gd->set_setting("onboard_setup_done", Variant(true));
+        gd->set_setting(SettingKey::GuardianState, Variant("adult"));
+        gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
         gd->save_now();
     }
     return home.string();

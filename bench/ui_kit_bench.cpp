@@ -2,6 +2,7 @@
 // that screen (process, tweens, layout and the renderer's CPU side), and one frame of the backdrop.
 #include <benchmark/benchmark.h>
 
+#include "game/data/settings_table.h"
 #include "game/ui_kit/quorvale_background.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
@@ -30,9 +31,10 @@ struct Bench {
         gui = Gui::install(tree);
         gui->set_viewport_size({1920, 1080});
         UiKit::Options o;
-        o.setting = [](std::string_view key) -> Variant {
-            if (key == "glass") return Variant(true);
-            return {};
+        o.settings = [] {
+            Settings s = SettingsTable::read(SettingsTable::defaults());
+            s.glass = true;
+            return s;
         };
         o.play_ui = [] {};
         o.song_accent = [] { return UiKit::CYAN; };

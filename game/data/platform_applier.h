@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/settings.h"
+
 namespace qv {
 
 struct WindowSize {
@@ -24,7 +26,7 @@ struct PlatformApplier {
     std::function<std::string()> window_title;
     std::function<void(std::string_view)> set_window_title;
     // The note views' shared decoration level and head shape.
-    std::function<void(std::string_view style, std::string_view shape)> apply_note_look;
+    std::function<void(NoteStyle, NoteShape)> apply_note_look;
     // The interface font, once the UI kit has built its theme (ui_ready true).
     std::function<bool()> ui_ready;
     std::function<void(std::string_view)> apply_ui_font;

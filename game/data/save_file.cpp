@@ -12,8 +12,9 @@ namespace {
 
 struct FileState {
     enum class Kind { Missing, Clean, Partial, Unreadable } kind = Kind::Missing;
-    ConfigFile config;  // Clean: the content; Partial: what could be read
-    std::string raw;    // the bytes as read (empty when they could not be read)
+    ConfigFile config;     // Clean: the content; Partial: what could be read
+    std::string raw;       // the bytes as read (empty when they could not be read)
+    bool checked = false;  // it carries the check line and passed it
 };
 
 // A file counts as clean only when it passed its check (or predates it) and every line was readable:
@@ -31,6 +32,7 @@ FileState read_state(const std::string& path) {
         if (st.config.parse(st.raw) && !st.config.empty()) st.kind = FileState::Kind::Partial;
         return st;
     }
+    st.checked = checked.status == CheckedText::Status::Ok;
     const ConfigFile::ParseResult r = st.config.parse(checked.body);
     if (!r) return st;
     // We never write an empty save file, so one is the remains of a failed write.
@@ -40,24 +42,9 @@ FileState read_state(const std::string& path) {
 
 }  // namespace
 
-std::string SaveFile::damaged_path(std::string_view date) const {
-    const std::string base = _path + ".damaged-" + std::string(date.empty() ? "undated" : date);
-    if (!FileAccess::exists(base)) return base;
-    for (int n = 2; n < 1000; ++n) {
-        const std::string next = base + "-" + std::to_string(n);
-        if (!FileAccess::exists(next)) return next;
-    }
-    return {};
-}
-
 bool SaveFile::keep_damaged(const std::string& raw, std::string_view date, std::string* kept) {
-    const std::string target = damaged_path(date);
-    if (target.empty()) return false;
-    // A copy while the bytes are at hand, so the main file stays in place until a good write; a move
-    // when they could not even be read.
-    const bool ok = raw.empty() ? FileAccess::rename(_path, target) : FileAccess::write(target, raw, true);
-    if (ok) *kept = target;
-    return ok;
+    *kept = FileAccess::keep_damaged(_path, raw, date);
+    return !kept->empty();
 }
 
 std::optional<ConfigFile> SaveFile::read(std::string_view date) {
@@ -65,13 +52,34 @@ std::optional<ConfigFile> SaveFile::read(std::string_view date) {
     _write_blocked = false;
     _last_written.clear();
     FileState main = read_state(_path);
-    if (main.kind == FileState::Kind::Clean) {
+    if (main.kind == FileState::Kind::Clean && main.checked) {
         _main_trusted = true;
         _last_written = std::move(main.raw);
         return std::move(main.config);
     }
     FileState backup = read_state(FileAccess::backup_path(_path));
-    if (backup.kind == FileState::Kind::Clean) {
+    const bool backup_good = backup.kind == FileState::Kind::Clean;
+    if (main.kind == FileState::Kind::Clean && !(backup_good && backup.checked)) {
+        // A file from before the check line, alone or beside another such file: trusted as it reads.
+        _main_trusted = true;
+        _last_written = std::move(main.raw);
+        return std::move(main.config);
+    }
+    if (main.kind == FileState::Kind::Clean) {
+        // Every file this version writes is checked, so an unchecked one beside a checked backup did
+        // not come from a whole write (a cut at a line end still parses). The backup is the last good
+        // state; the main file is kept beside, since the next write replaces it.
+        std::string kept;
+        if (!keep_damaged(main.raw, date, &kept)) {
+            _write_blocked = true;
+            log_error(format_text("存档 %s 未通过校验，也无法另存，本次运行不写存档", _path));
+        } else {
+            log_warning(format_text("存档 %s 未通过校验，原文件另存为 %s", _path, kept));
+        }
+        log_warning("主存档损坏，已回退到 .bak");
+        return std::move(backup.config);
+    }
+    if (backup_good) {
         log_warning("主存档损坏，已回退到 .bak");
         return std::move(backup.config);
     }

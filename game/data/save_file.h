@@ -1,9 +1,11 @@
 #pragma once
 // The save file "quorvale.cfg": the settings, best records, unlocked achievements and play count,
 // read with a fallback to its backup and replaced crash-safely. Every write ends in a check line, so a
-// cut or altered main file is told apart and the backup read instead. A main file that could not be
-// read is never turned into the backup, and with no good backup it is kept beside as
-// "<name>.damaged-<date>" before anything overwrites it. An unchanged content is not written again.
+// cut or altered main file is told apart and the backup read instead; so is an unchecked main file
+// beside a checked backup, since this version writes only checked files. A main file that could not be
+// read is never turned into the backup, and with no good backup (or when it still parses but lost to
+// the backup) it is kept beside as "<name>.damaged-<date>" before anything overwrites it. An unchanged
+// content is not written again.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,14 +56,13 @@ class SaveFile {
                                            const VariantDict& achievements, int64_t play_count);
 
   private:
-    [[nodiscard]] std::string damaged_path(std::string_view date) const;
     bool keep_damaged(const std::string& raw, std::string_view date, std::string* kept);
     bool report(const ReplaceResult& r, std::string text);
 
     std::string _path;
-    bool _main_trusted = false;   // the main file read cleanly, or was written by us
-    bool _write_blocked = false;  // an unreadable main file could not be kept: never overwrite it
-    std::string _last_written;    // the main file's bytes when trusted, to skip unchanged writes
+    bool _main_trusted = false;           // the main file read cleanly, or was written by us
+    bool _write_blocked = false;          // an unreadable main file could not be kept: never overwrite it
+    std::string _last_written;            // the main file's bytes when trusted, to skip unchanged writes
     std::unique_ptr<FileWriter> _writer;  // started by the first write_later
 };
 

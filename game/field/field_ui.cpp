@@ -1,6 +1,5 @@
 #include "game/field/field_ui.h"
 
-#include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
 
@@ -22,10 +21,7 @@ FieldUi::Env default_env() {
         if (!l) return std::string(key);
         return args.empty() ? l->t(key) : l->tf(key, args);
     };
-    e.desktop = [] {
-        const GameData* gd = GameData::get();
-        return gd ? gd->is_desktop_mode() : true;
-    };
+    e.desktop = [] { return true; };
     return e;
 }
 }  // namespace

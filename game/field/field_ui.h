@@ -1,7 +1,7 @@
 #pragma once
 // What the play HUD's drawn elements (medallion, key rail, tilt gauge) read from outside: the kit's
-// fonts, texts by key and the input mode. The defaults ask UiKit, Locale and GameData; tests replace
-// them.
+// fonts, texts by key and the input mode. The defaults ask UiKit and Locale and take the desktop;
+// FieldWiring points the mode at the data service; tests replace them.
 #include <functional>
 #include <memory>
 #include <span>

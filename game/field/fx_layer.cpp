@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "game/field/field_draw.h"
-#include "game/services/game_data.h"
 #include "game/services/tex_stream.h"
 #include "platform/io/resources.h"
 #include "platform/render/curve.h"
@@ -26,10 +25,7 @@ FxLayer::Env default_env() {
     e.request = [](std::span<const std::string> paths) { TexStream::request_all(paths); };
     e.exists = [](std::string_view p) { return Resources::exists(p); };
     e.list_files = [](std::string_view folder) { return Resources::list_files(folder); };
-    e.fx_scale = [] {
-        const GameData* gd = GameData::get();
-        return gd ? gd->fx_scale() : 1.0;
-    };
+    e.fx_scale = [] { return 1.0; };
     e.seed = [] {
         return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     };

@@ -56,7 +56,8 @@ class FxLayer : public Node2D {
                                                                             "symbol_", "scorch_"};
 
     // What the layer reads from outside; the defaults are the texture streamer, the packaged
-    // resources, GameData's effects scale and the clock. Tests replace them.
+    // resources, the full effects scale and the clock. FieldWiring points the effects scale at the
+    // settings; tests replace them.
     struct Env {
         std::function<std::shared_ptr<Texture>(std::string_view)> texture;  // loaded, else null
         std::function<void(std::span<const std::string>)> request;

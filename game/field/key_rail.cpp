@@ -1,11 +1,11 @@
 #include "game/field/key_rail.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "game/field/field_ui.h"
-#include "game/services/game_data.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/ui/text_draw.h"
 
@@ -120,8 +120,8 @@ void KeyRail::_draw(DrawList& list) {
                           _pulse_color[k].with_alpha(0.35f * p), 1.4f, true);
         }
         if (display)
-            draw_string(list, *display, {r.position.x, 80}, GameData::LANE_KEYS[k],
-                        HorizontalAlignment::Center, CAP_SIZE.x, 24, label);
+            draw_string(list, *display, {r.position.x, 80}, LANE_KEYS[k], HorizontalAlignment::Center,
+                        CAP_SIZE.x, 24, label);
     }
     if (ui) {
         draw_string(list, *ui, {20, h - 4}, FieldUi::text("game.left"), HorizontalAlignment::Left, -1, 13,

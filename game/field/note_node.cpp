@@ -1,4 +1,5 @@
 #include "game/field/note_node.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 #include <tuple>
 
 #include "game/field/field_draw.h"
-#include "game/services/game_data.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/ticks.h"
 #include "platform/io/resources.h"
@@ -47,14 +47,8 @@ Caches& caches() {
 
 NoteNode::Env default_env() {
     NoteNode::Env e;
-    e.fx_scale = [] {
-        const GameData* gd = GameData::get();
-        return gd ? gd->fx_scale() : 1.0;
-    };
-    e.desktop = [] {
-        const GameData* gd = GameData::get();
-        return gd ? gd->is_desktop_mode() : true;
-    };
+    e.fx_scale = [] { return 1.0; };
+    e.desktop = [] { return true; };
     e.clock = [] { return static_cast<double>(ticks_msec()) / 1000.0; };
     e.key_font = []() -> std::shared_ptr<Font> {
         const UiKit* kit = UiKit::get();
@@ -96,8 +90,8 @@ void draw_key_label(DrawList& list, const std::shared_ptr<Font>& font, int lette
     if (!slot) {
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
-        draw_string(*slot, *font, pos, GameData::LANE_KEYS[static_cast<size_t>(letter)],
-                    HorizontalAlignment::Center, width, size, color);
+        draw_string(*slot, *font, pos, LANE_KEYS[static_cast<size_t>(letter)], HorizontalAlignment::Center,
+                    width, size, color);
     }
     for (const DrawList::Command& cmd : slot->commands())
         list.draw_triangles(cmd.texture, slot->vertices(),
@@ -117,22 +111,9 @@ void NoteNode::reset_env() {
     field_draw::forget_missing();
 }
 
-int NoteNode::style_rank(std::string_view style) {
-    if (style == STYLE_MINIMAL) return 0;
-    if (style == STYLE_ORNATE) return 2;
-    return 1;
-}
-
-void NoteNode::set_look(std::string_view style, std::string_view shape) {
-    style_mode = std::string(style);
-    shape_mode = std::string(shape);
-}
-
-void NoteNode::install_look_hook(GameData& game_data) {
-    PlatformApplier& a = game_data.applier();
-    if (!a.apply_note_look)
-        a.apply_note_look = [](std::string_view style, std::string_view shape) { set_look(style, shape); };
-    set_look(game_data.setting_text("note_style"), game_data.setting_text("note_shape"));
+void NoteNode::set_look(NoteStyle style, NoteShape shape) {
+    style_mode = style;
+    shape_mode = shape;
 }
 
 Image NoteNode::silhouette_image(const Image& source) {
@@ -247,7 +228,7 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
             path_points.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
     accent = type_accent(note_type);
     result_color = accent;
-    halo_index = GameData::lane_key_index(lane_x / LANE_HALF) % 4;
+    halo_index = lane_column(lane_x / LANE_HALF) % 4;
     if (halo_index < 0) halo_index += 4;
     halo_color = HALO_TINTS[halo_index];
 
@@ -537,12 +518,12 @@ void NoteNode::draw_chassis(DrawList& list, Vec2 c, Color main) const {
                              c + Vec2{-half, half}, c + Vec2{-half, -half}};
         list.draw_polyline(pts, col, width, true);
     };
-    if (shape_mode == SHAPE_SQUARE) {
+    if (shape_mode == NoteShape::Square) {
         list.draw_rect(Rect2{c - Vec2{42, 42}, {84, 84}}, DEEP.with_alpha(0.5f));
         list.draw_rect(Rect2{c - Vec2{38, 38}, {76, 76}}, DEEP.with_alpha(0.92f));
         outline(38, main.with_alpha(0.95f), 3.0f);
         outline(31, main.with_alpha(0.2f), 1.5f);
-    } else if (shape_mode == SHAPE_STAR) {
+    } else if (shape_mode == NoteShape::Star) {
         std::array<Vec2, 11> pts;
         field_draw::star_points(c, 48, 21, 5, std::span<Vec2>(pts.data(), 10));
         list.draw_colored_polygon(std::span<const Vec2>(pts.data(), 10), DEEP.with_alpha(0.92f));
@@ -565,9 +546,12 @@ void NoteNode::draw_pulse(DrawList& list, Color main, float t) const {
                                   WHITE.with_alpha(0.55f));
     }
     if (level >= 1) {
-        field_draw::texture_frame(list, smooth_tex(TEX_SIGIL), Rect2{{0, 0}, {128, 128}}, {0, 0}, 96,
+        // The sigil and the aura are 2 x 2 sheets: step through their frames, each note on its own beat.
+        const int f = ((static_cast<int>(std::floor(t * 8.0f)) + halo_index) % 4 + 4) % 4;
+        const Vec2 cell{static_cast<float>(f % 2), static_cast<float>(f / 2)};
+        field_draw::texture_frame(list, smooth_tex(TEX_SIGIL), Rect2{cell * 128.0f, {128, 128}}, {0, 0}, 96,
                                   0.9f * t, halo_color.with_alpha(0.55f));
-        field_draw::texture_frame(list, smooth_tex(TEX_AURA), Rect2{{0, 0}, {64, 64}}, {0, 2}, 74, 0.0f,
+        field_draw::texture_frame(list, smooth_tex(TEX_AURA), Rect2{cell * 64.0f, {64, 64}}, {0, 2}, 74, 0.0f,
                                   main.with_alpha(0.92f));
         field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 46, Color::rgb8(0xFF, 0xF0, 0xC2));
     }
@@ -586,7 +570,9 @@ void NoteNode::draw_hold(DrawList& list, float t) const {
     using field_draw::grow;
     using field_draw::rounded_bar;
     const int level = style_rank(style_mode);
-    const float half = shape_mode == SHAPE_SQUARE ? 30.0f : shape_mode == SHAPE_STAR ? 25.0f : 22.0f;
+    const float half = shape_mode == NoteShape::Square ? 30.0f
+                       : shape_mode == NoteShape::Star ? 25.0f
+                                                       : 22.0f;
     const float body = static_cast<float>(std::clamp(54.0 + 168.0 * duration, 82.0, 320.0));
     const float v = body * static_cast<float>(std::max(1.0 - progress, 0.08));
     const Color c = main_color();
@@ -654,10 +640,12 @@ void NoteNode::draw_trace(DrawList& list, float t) {
 void NoteNode::draw_tag(DrawList& list) const {
     if (note_type == NoteKind::Trace || !env().desktop()) return;
     const auto font = env().key_font();
-    const int letter = std::clamp(GameData::lane_key_index(lane_x / LANE_HALF), 0, 8);
+    const int letter = std::clamp(lane_column(lane_x / LANE_HALF), 0, 8);
     if (note_type == NoteKind::Hold) {
         if (!font) return;
-        const float half = shape_mode == SHAPE_SQUARE ? 30.0f : shape_mode == SHAPE_STAR ? 25.0f : 22.0f;
+        const float half = shape_mode == NoteShape::Square ? 30.0f
+                           : shape_mode == NoteShape::Star ? 25.0f
+                                                           : 22.0f;
         const float size = half >= 28 ? 15.0f : 13.0f;
         draw_key_label(list, font, letter, static_cast<int>(half), {-half, 0.36f * size}, 2 * half, size,
                        Color{0.01f, 0.05f, 0.07f, 0.92f});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/data/chart_note.h"
+#include "game/data/settings.h"
 #include "game/field/note_part.h"
 #include "game/play/note_view.h"
 #include "platform/core/color.h"
@@ -25,7 +26,6 @@
 namespace qv {
 
 class Font;
-class GameData;
 
 class NoteNode : public Node2D, public NoteView {
   public:
@@ -53,27 +53,20 @@ class NoteNode : public Node2D, public NoteView {
     static constexpr std::string_view TEX_FIRE = "assets/sprites/notes/nocra_fire_circles.png";
     static constexpr std::string_view TEX_CFLAME = "assets/sprites/notes/nocra_circleflame_yellow.png";
     static constexpr std::string_view GLOW_SHADER = "shaders/fx_note_glow";
-    static constexpr std::string_view STYLE_MINIMAL = "极简";
-    static constexpr std::string_view STYLE_STANDARD = "标准";
-    static constexpr std::string_view STYLE_ORNATE = "华丽";
-    static constexpr std::string_view SHAPE_CIRCLE = "圆形";
-    static constexpr std::string_view SHAPE_SQUARE = "方形";
-    static constexpr std::string_view SHAPE_STAR = "星形";
     static constexpr float GLOW_SCALE = 92.0f / 256.0f;
 
     // The look shared by every view; a change shows on every live view at its next frame.
-    static inline std::string style_mode{STYLE_STANDARD};
-    static inline std::string shape_mode{SHAPE_CIRCLE};
+    static inline NoteStyle style_mode = NoteStyle::Standard;
+    static inline NoteShape shape_mode = NoteShape::Circle;
     static inline double glow_strength = 1.0;
-    [[nodiscard]] static int style_rank(std::string_view style);  // 0, 1 or 2; anything else 1
-    static void set_look(std::string_view style, std::string_view shape);
-    // Fills GameData's note-look hook (when empty) and applies its current settings at once.
-    static void install_look_hook(GameData& game_data);
+    [[nodiscard]] static int style_rank(NoteStyle style) { return static_cast<int>(style); }  // 0, 1, 2
+    static void set_look(NoteStyle style, NoteShape shape);
 
-    // What the views read from outside; the defaults ask GameData, the UI kit and the process clock.
-    // Tests replace them to freeze the clock or change the mode.
+    // What the views read from outside; the defaults are the full effects scale, the desktop, the UI
+    // kit's font and the process clock. FieldWiring points the first two at the settings; tests
+    // replace them to freeze the clock or change the mode.
     struct Env {
-        std::function<double()> fx_scale;  // GameData's effects scale
+        std::function<double()> fx_scale;  // the effects scale
         std::function<bool()> desktop;     // key tags show only on the desktop
         std::function<double()> clock;     // decoration clock, seconds
         std::function<std::shared_ptr<Font>()> key_font;
@@ -170,8 +163,8 @@ class NoteNode : public Node2D, public NoteView {
     const std::array<Color, 4>* _grade_colors = nullptr;
     double _active_timer = 0.0;
     double _drawn_alpha = -1.0;
-    std::string _seen_style;
-    std::string _seen_shape;
+    NoteStyle _seen_style = NoteStyle::Standard;
+    NoteShape _seen_shape = NoteShape::Circle;
     double _glow_written = -1.0;
     bool _hidden_pending = true;  // hidden by the approach rule at the last frame
     int _redraws = 0;

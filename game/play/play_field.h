@@ -5,7 +5,7 @@
 // (no view host: no pool).
 //
 //   creation   PlayField(config, host), begin(song, difficulty), resize(w, h)
-//   build      build_slots (step 2), warm_note_pool (step 4), load_chart (step 5)
+//   build      build_slots, then warm_note_pool, then load_chart (the play screen's build order)
 //   per frame  slots().update(...), ensure_note_view / release_note_view
 //   judging    good_window, grade_time, hit_radius, cover_radius, slots() transforms and bows
 #include <optional>
@@ -49,9 +49,7 @@ class PlayField {
 
     [[nodiscard]] double good_window(NoteKind kind) const;
     [[nodiscard]] int grade_time(double delta, NoteKind kind) const;
-    [[nodiscard]] double hit_radius(NoteKind kind) const {
-        return _layout.hit_radius(kind);
-    }
+    [[nodiscard]] double hit_radius(NoteKind kind) const { return _layout.hit_radius(kind); }
     [[nodiscard]] double cover_radius() const { return _layout.cover_radius(); }
 
     [[nodiscard]] const PlayConfig& config() const { return _config; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/settings_table.h"
+
 namespace qv {
 
 namespace {
@@ -39,19 +41,26 @@ double PlayLayout::diff_approach(std::string_view difficulty) {
 }
 
 void PlayLayout::apply_note_speed(std::string_view difficulty, double note_speed) {
-    const double speed = std::clamp(finite_or(note_speed, 1.1), 0.5, 2.0);
+    const SettingDef& row = SettingsTable::row(SettingKey::NoteSpeed);
+    const double speed = std::clamp(finite_or(note_speed, row.fallback.as_real()), row.lo, row.hi);
     _approach_time = diff_approach(difficulty) / speed;
     _hint_lead = std::max(_approach_time + 0.35, HINT_LEAD_MIN);
 }
 
 double PlayLayout::hit_radius_base(NoteKind kind) {
     switch (kind) {
-        case NoteKind::Tap: return 150.0;
-        case NoteKind::Hold: return 156.0;
-        case NoteKind::Pulse: return 158.0;
-        case NoteKind::Drag: return 164.0;
-        case NoteKind::Flick: return 172.0;
-        default: return DEFAULT_HIT_RADIUS;
+        case NoteKind::Tap:
+            return 150.0;
+        case NoteKind::Hold:
+            return 156.0;
+        case NoteKind::Pulse:
+            return 158.0;
+        case NoteKind::Drag:
+            return 164.0;
+        case NoteKind::Flick:
+            return 172.0;
+        default:
+            return DEFAULT_HIT_RADIUS;
     }
 }
 

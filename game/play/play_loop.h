@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "game/data/lane_math.h"
 #include "game/play/audio_clock_source.h"
 #include "game/play/play_event.h"
 #include "game/play/play_field.h"
@@ -44,9 +45,7 @@ class PlayLoop {
     static constexpr double HINT_LEAD = 2.15;
     static constexpr double KEY_RAIL_AHEAD = 1.15;
     static constexpr double KEY_RAIL_BEHIND = 0.2;
-    static constexpr int LANE_COUNT = 9;
     static constexpr int MAX_POINTERS = 11;  // the mouse and ten touches
-    static constexpr std::array<int32_t, 9> LANE_KEYCODES = {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L'};
 
     PlayLoop(PlayField& field, AudioClockSource* audio = nullptr, SpectrumSource* spectrum = nullptr);
 
@@ -89,8 +88,8 @@ class PlayLoop {
     [[nodiscard]] bool finished() const { return _finished; }
     [[nodiscard]] bool paused() const { return _paused; }
     [[nodiscard]] bool autoplay() const { return _autoplay; }
-    [[nodiscard]] const std::array<bool, 9>& lane_down() const { return _lane_down; }
-    [[nodiscard]] const std::array<bool, 9>& lane_near() const { return _lane_near; }
+    [[nodiscard]] const std::array<bool, LANE_COUNT>& lane_down() const { return _lane_down; }
+    [[nodiscard]] const std::array<bool, LANE_COUNT>& lane_near() const { return _lane_near; }
     [[nodiscard]] const PointerTrack& pointer(int id) const { return _pointers[static_cast<size_t>(id)]; }
     [[nodiscard]] int steps() const { return _steps; }
 
@@ -192,7 +191,7 @@ class PlayLoop {
     Vec3 _accel;
     uint8_t _tilt_keys = 0;  // bits: Q, left arrow, E, right arrow
 
-    std::array<bool, 9> _lane_down{};
+    std::array<bool, LANE_COUNT> _lane_down{};
     // The latest presses of each column as (press, release) song times; the release is infinite
     // while the key is down.
     struct KeySpan {
@@ -200,9 +199,9 @@ class PlayLoop {
         double up = -1.0;
     };
     static constexpr size_t KEY_SPANS = 4;
-    std::array<std::array<KeySpan, KEY_SPANS>, 9> _lane_spans{};
-    std::array<uint8_t, 9> _lane_span_next{};
-    std::array<bool, 9> _lane_near{};
+    std::array<std::array<KeySpan, KEY_SPANS>, LANE_COUNT> _lane_spans{};
+    std::array<uint8_t, LANE_COUNT> _lane_span_next{};
+    std::array<bool, LANE_COUNT> _lane_near{};
     std::array<PointerTrack, MAX_POINTERS> _pointers{};
     FieldPoint _hover = {-10000.0, -10000.0};
 };

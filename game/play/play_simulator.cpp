@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/play/play_simulator.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ void PlaySimulator::schedule(const InputEvent& event, int64_t stamp_usec, int64_
 void PlaySimulator::key(int column, bool pressed, double song_time, double late) {
     InputEvent e;
     e.kind = InputKind::Key;
-    e.keycode = e.physical_keycode = PlayLoop::LANE_KEYCODES[static_cast<size_t>(std::clamp(column, 0, 8))];
+    e.keycode = e.physical_keycode = LANE_KEYCODES[static_cast<size_t>(std::clamp(column, 0, 8))];
     e.pressed = pressed;
     const int64_t stamp = usec_at(song_time);
     schedule(e, stamp, stamp + std::llround(late * 1e6));

@@ -188,7 +188,7 @@ void AgeGate::pick(int choice) {
 
 void AgeGate::store(const std::string& state) {
     if (LocalStore* s = LocalStore::get()) s->set_value(SECTION, KEY_STATE, Variant(state));
-    if (GameData* gd = GameData::get()) gd->set_setting("guardian_state", Variant(state));
+    if (GameData* gd = GameData::get()) gd->set_setting(SettingKey::GuardianState, Variant(state));
 }
 
 void AgeGate::resolve(const std::string& state) {

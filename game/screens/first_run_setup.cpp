@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/data/settings_table.h"
 #include "game/screens/note_preview.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
@@ -275,28 +276,26 @@ void FirstRunSetup::add_row(VBoxContainer* parent, std::string_view title_key,
 void FirstRunSetup::build_note(VBoxContainer* content) {
     GameData* gd = GameData::get();
     const Locale* loc = Locale::get();
-    auto name = [loc](std::string_view v, bool shape) {
-        if (!loc) return std::string(v);
-        return shape ? loc->shape_name(v) : loc->style_name(v);
-    };
     auto* split = content->make_child<HBoxContainer>("NoteSplit");
     split->add_theme_constant_override("separation", 24);
     auto* rows = split->make_child<VBoxContainer>("Rows");
     rows->set_h_size_flags(SIZE_EXPAND_FILL);
     rows->add_theme_constant_override("separation", 18);
-    const std::string shape = gd ? gd->note_shape() : std::string("圆形");
-    const Variant style_v = gd ? gd->setting("note_style") : Variant("标准");
-    const std::string style = style_v.as_string("标准");
+    const Settings now = gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
+    const NoteShape shape = now.note_shape;
+    const NoteStyle style = now.note_style;
     std::vector<SegmentOption> shapes, styles;
-    for (const char* v : {"圆形", "方形", "星形"}) shapes.push_back({name(v, true), Variant(v)});
-    for (const char* v : {"极简", "标准", "华丽"}) styles.push_back({name(v, false), Variant(v)});
-    add_row(rows, "setup.note_shape", shapes, Variant(shape), [this](const Variant& v) {
-        if (GameData* g = GameData::get()) g->set_setting("note_shape", v);
-        if (_preview) _preview->shape = v.as_string();
+    for (NoteShape v : {NoteShape::Circle, NoteShape::Square, NoteShape::Star})
+        shapes.push_back({loc ? loc->shape_name(v) : std::string(), choice_value(v)});
+    for (NoteStyle v : {NoteStyle::Minimal, NoteStyle::Standard, NoteStyle::Ornate})
+        styles.push_back({loc ? loc->style_name(v) : std::string(), choice_value(v)});
+    add_row(rows, "setup.note_shape", shapes, choice_value(shape), [this](const Variant& v) {
+        if (GameData* g = GameData::get()) g->set_setting(SettingKey::NoteShape, v);
+        if (_preview) _preview->shape = static_cast<NoteShape>(v.as_int());
     });
-    add_row(rows, "setup.note_style", styles, Variant(style), [this](const Variant& v) {
-        if (GameData* g = GameData::get()) g->set_setting("note_style", v);
-        if (_preview) _preview->style = v.as_string();
+    add_row(rows, "setup.note_style", styles, choice_value(style), [this](const Variant& v) {
+        if (GameData* g = GameData::get()) g->set_setting(SettingKey::NoteStyle, v);
+        if (_preview) _preview->style = static_cast<NoteStyle>(v.as_int());
     });
     auto* card = split->make_child<PanelContainer>("PreviewCard");
     card->set_custom_minimum_size({_touch ? 330.0f : 300.0f, 0});
@@ -317,28 +316,28 @@ void FirstRunSetup::build_feel(VBoxContainer* content) {
     GameData* gd = GameData::get();
     const Locale* loc = Locale::get();
     auto t = [loc](std::string_view k) { return loc ? loc->t(k) : std::string(k); };
-    const int64_t fps = gd ? gd->setting("fps").as_int(0) : 0;
+    const Settings now = gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
+    const int64_t fps = now.fps;
     add_row(content, "setup.fps",
             {{t("settings.fps_follow"), Variant(int64_t{0})},
              {"60 FPS", Variant(int64_t{60})},
              {"120 FPS", Variant(int64_t{120})},
              {"144 FPS", Variant(int64_t{144})}},
             Variant(fps), [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting("fps", Variant(v.as_int(0)));
+                if (GameData* g = GameData::get()) g->set_setting(SettingKey::Fps, Variant(v.as_int(0)));
             });
-    const std::string assist = gd ? gd->setting("assist").as_string("标准") : std::string("标准");
     add_row(content, "setup.assist",
-            {{t("settings.assist_loose"), Variant("宽松")},
-             {t("settings.assist_standard"), Variant("标准")},
-             {t("settings.assist_strict"), Variant("严格")}},
-            Variant(assist), [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting("assist", v);
+            {{t("settings.assist_loose"), choice_value(Assist::Loose)},
+             {t("settings.assist_standard"), choice_value(Assist::Standard)},
+             {t("settings.assist_strict"), choice_value(Assist::Strict)}},
+            choice_value(now.assist), [](const Variant& v) {
+                if (GameData* g = GameData::get()) g->set_setting(SettingKey::Assist, v);
             });
-    const double speed = closest_speed(gd ? gd->note_speed() : 1.1);
+    const double speed = closest_speed(now.note_speed);
     add_row(content, "setup.speed",
             {{"0.85×", Variant(0.85)}, {"1.10×", Variant(1.1)}, {"1.35×", Variant(1.35)}}, Variant(speed),
             [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting("note_speed", Variant(v.as_real(1.1)));
+                if (GameData* g = GameData::get()) g->set_setting(SettingKey::NoteSpeed, v);
             });
 }
 
@@ -346,14 +345,14 @@ void FirstRunSetup::build_haptic(VBoxContainer* content) {
     GameData* gd = GameData::get();
     const Locale* loc = Locale::get();
     auto t = [loc](std::string_view k) { return loc ? loc->t(k) : std::string(k); };
-    const std::string level = gd ? gd->setting("haptic").as_string("标准") : std::string("标准");
+    const HapticLevel level = gd ? gd->settings().haptic : HapticLevel::Standard;
     add_row(content, "setup.haptic_level",
-            {{t("setup.haptic_off"), Variant("关")},
-             {t("setup.haptic_light"), Variant("轻")},
-             {t("setup.haptic_standard"), Variant("标准")},
-             {t("setup.haptic_strong"), Variant("强")}},
-            Variant(level), [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting("haptic", v);
+            {{t("setup.haptic_off"), choice_value(HapticLevel::Off)},
+             {t("setup.haptic_light"), choice_value(HapticLevel::Light)},
+             {t("setup.haptic_standard"), choice_value(HapticLevel::Standard)},
+             {t("setup.haptic_strong"), choice_value(HapticLevel::Strong)}},
+            choice_value(level), [](const Variant& v) {
+                if (GameData* g = GameData::get()) g->set_setting(SettingKey::Haptic, v);
                 if (Haptics* h = Haptics::get()) h->preview();
             });
     auto* card = content->make_child<PanelContainer>("HapticNote");
@@ -384,7 +383,7 @@ void FirstRunSetup::go_next() {
 void FirstRunSetup::finish() {
     if (_closing) return;
     _closing = true;
-    if (GameData* gd = GameData::get()) gd->set_setting("onboard_setup_done", Variant(true));
+    if (GameData* gd = GameData::get()) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
     if (!_frame.panel) {
         finished.emit();
         queue_free();

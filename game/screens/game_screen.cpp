@@ -4,9 +4,17 @@
 #include <cmath>
 #include <memory>
 
+#include "game/field/fx_layer.h"
+#include "game/field/judgment_line.h"
+#include "game/field/key_rail.h"
+#include "game/field/note_node.h"
+#include "game/field/tilt_gauge.h"
+#include "game/play/play_event.h"
+#include "game/play/play_loop.h"
 #include "game/screens/achievement_toast.h"
 #include "game/screens/pause_overlay.h"
 #include "game/screens/results_panel.h"
+#include "game/screens/tutorial_modal.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/haptics.h"
@@ -95,7 +103,7 @@ void GameScreen::_enter_tree() {
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
 
-    if (gd) gd->settings_changed.connect(this, [this] { _on_settings_changed(); });
+    if (gd) gd->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     if (Locale* loc = Locale::get())
         loc->language_changed.connect(this, [this](const std::string&) { _on_language_changed(); });
 
@@ -106,7 +114,7 @@ SafePad GameScreen::compute_safe_pad() const {
     if (_desktop_mode) return {};
     const Vec2 s = size().x > 0 ? size() : Vec2{1920, 1080};
     DisplayRects r{{{0, 0}, s}, {{0, 0}, s}};
-    if (display_rects) r = display_rects();
+    if (_options.display_rects) r = _options.display_rects();
     return PlayHud::safe_pad(true, r.window, r.safe, s);
 }
 
@@ -241,16 +249,16 @@ void GameScreen::_build_world() {
     _field.build_slots();
     for (int i = 0; i < 3; ++i) {
         auto holder = std::make_unique<Node2D>(format_text("Slot%d", i));
-        auto line = std::make_unique<play_set::JudgmentLine>();
+        auto line = std::make_unique<JudgmentLine>();
         line->half_width = layout.line_half_width();
         _lines[static_cast<size_t>(i)] = holder->add(std::move(line));
         _holders[static_cast<size_t>(i)] = _line_root->add(std::move(holder));
         _field.slots().set_line(i, _lines[static_cast<size_t>(i)]);
     }
     _field.slots().set_accents(_accent, UiKit::MAGENTA);
-    for (play_set::JudgmentLine* l : _lines) l->set_base_accent(_accent);
+    for (JudgmentLine* l : _lines) l->set_base_accent(_accent);
 
-    auto fx = std::make_unique<play_set::FxLayer>();
+    auto fx = std::make_unique<FxLayer>();
     fx->set_z_index(20);
     _fx = _world->add(std::move(fx));
 
@@ -275,7 +283,7 @@ void GameScreen::_build_world() {
 }
 
 void GameScreen::_set_line_bpm() {
-    for (play_set::JudgmentLine* l : _lines)
+    for (JudgmentLine* l : _lines)
         if (l) l->set_bpm(_bpm);
 }
 
@@ -289,8 +297,8 @@ void GameScreen::_load_chart() {
     _field.load_chart(melody);
     if (_options.perf && gd) log_warning(_field.melody_log_line(gd->song_id()));
     _duration = std::max(_duration, _field.duration());
-    // The clock follows the music once a stream exists (step 6); until then it runs on judge steps.
-    _loop = std::make_unique<play_set::PlayLoop>(_field, nullptr, &_spectrum);
+    // The clock follows the music once a stream starts; until then it runs on judge steps.
+    _loop = std::make_unique<PlayLoop>(_field, nullptr, &_spectrum);
     _loop->set_autoplay(_options.autoplay);
     _loop->raise_duration(_duration);
 }
@@ -392,7 +400,7 @@ ResultsPanel* GameScreen::results() const {
     return _results.get();
 }
 
-play_set::TutorialModal* GameScreen::tutorial() const {
+TutorialModal* GameScreen::tutorial() const {
     return _tutorial_modal.get();
 }
 
@@ -413,12 +421,12 @@ void GameScreen::_ensure_results() {
 void GameScreen::_apply_glow_strength() {
     const GameData* gd = GameData::get();
     const bool bloom = gd ? gd->bloom_enabled() : true;
-    play_set::NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
+    NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
 }
 
 void GameScreen::_apply_accent() {
     if (_background) _background->set_accent(_accent);
-    for (play_set::JudgmentLine* l : _lines)
+    for (JudgmentLine* l : _lines)
         if (l) l->set_base_accent(_accent);
     if (_hud) _hud->set_accent(_accent);
     if (_pause_overlay) _pause_overlay->set_accent(_accent);
@@ -530,7 +538,7 @@ void GameScreen::_process(double delta) {
         _background->set_parallax({static_cast<float>(p.x), static_cast<float>(p.y)});
     }
     if (_hud) {
-        play_set::PlayLoop& loop = *_loop;
+        PlayLoop& loop = *_loop;
         PlayHud::Feed feed;
         feed.earned = loop.tally().earned_weight();
         feed.total = loop.tally().total_weight();
@@ -540,9 +548,8 @@ void GameScreen::_process(double delta) {
         if (!_finished) {
             _hud->update_hud(now, delta, feed, loop.tally().combo_pop, loop.tally().combo_break_flash);
             _hud->update_intro(now, delta);
-            if (play_set::KeyRail* rail = _hud->key_rail())
-                rail->set_state(loop.lane_down(), loop.lane_near());
-            if (play_set::TiltGauge* g = _hud->tilt_gauge())
+            if (KeyRail* rail = _hud->key_rail()) rail->set_state(loop.lane_down(), loop.lane_near());
+            if (TiltGauge* g = _hud->tilt_gauge())
                 g->update_state(loop.tilt(), _field.config().tilt_threshold, loop.tilt_focus(), delta);
         }
     }
@@ -555,15 +562,15 @@ void GameScreen::drain_events() {
     std::vector<PlayNote>& notes = _field.notes();
     LineSlots& slots = _field.slots();
     const double fs = _field.layout().field_scale();
-    for (const play_set::PlayEvent& e : _loop->events()) {
+    for (const PlayEvent& e : _loop->events()) {
         const PlayNote* n = e.note >= 0 && static_cast<size_t>(e.note) < notes.size()
                                 ? &notes[static_cast<size_t>(e.note)]
                                 : nullptr;
-        if (e.kind == play_set::PlayEventKind::Hint) {
+        if (e.kind == PlayEventKind::Hint) {
             if (_hud && n) _hud->show_hint(note_kind_name(e.note_kind));
             continue;
         }
-        if (e.kind == play_set::PlayEventKind::LanePulse) {
+        if (e.kind == PlayEventKind::LanePulse) {
             if (_hud && _hud->key_rail() && e.column >= 0)
                 _hud->key_rail()->pulse(e.column, HitFeedback::grade_color(e.grade, _accent));
             continue;
@@ -617,7 +624,7 @@ void GameScreen::drain_events() {
     _loop->clear_events();
 }
 
-std::string GameScreen::popup_text(HitFeedback::Popup popup, const play_set::PlayEvent& e) {
+std::string GameScreen::popup_text(HitFeedback::Popup popup, const PlayEvent& e) {
     const Locale* loc = Locale::get();
     if (!loc) return {};
     switch (popup) {
@@ -660,10 +667,10 @@ void GameScreen::_sample_quality(double delta) {
 
 void GameScreen::_unhandled_input(InputEvent& event) {
     if (_building || _finished || !_loop || _tutorial_modal.get()) return;
-    const play_set::PlayInput r = _loop->handle_input(event);
-    if (r == play_set::PlayInput::Ignored) return;
+    const PlayInput r = _loop->handle_input(event);
+    if (r == PlayInput::Ignored) return;
     event.handled = true;
-    if (r == play_set::PlayInput::TogglePause && !_ending) _set_paused(!_paused);
+    if (r == PlayInput::TogglePause && !_ending) _set_paused(!_paused);
 }
 
 void GameScreen::_notification(int what) {
@@ -695,7 +702,7 @@ void GameScreen::_set_paused(bool paused) {
 
 bool GameScreen::handle_back() {
     if (_exit_guard) return true;
-    if (play_set::TutorialModal* guide = _tutorial_modal.get()) {
+    if (TutorialModal* guide = _tutorial_modal.get()) {
         guide->close_modal();
         return true;
     }
@@ -710,9 +717,9 @@ bool GameScreen::handle_back() {
 
 void GameScreen::_open_tutorial() {
     if (_tutorial_modal.get()) return;
-    auto modal = std::make_unique<play_set::TutorialModal>();
-    play_set::TutorialModal* m = add(std::move(modal));
-    _tutorial_modal = WeakRef<play_set::TutorialModal>(m);
+    auto modal = std::make_unique<TutorialModal>();
+    TutorialModal* m = add(std::move(modal));
+    _tutorial_modal = WeakRef<TutorialModal>(m);
     if (_loop) _loop->set_input_blocked(true);
     m->closed.connect(this, [this] {
         _tutorial_modal = {};
@@ -839,14 +846,14 @@ void GameScreen::_show_achievements(const std::vector<std::string>& ids) {
 
 NoteView* GameScreen::create_view() {
     if (!_line_root) return nullptr;
-    auto view = std::make_unique<play_set::NoteNode>();
+    auto view = std::make_unique<NoteNode>();
     view->set_z_index(2);
     view->set_grade_colors(&_grade_colors);
     return _line_root->add(std::move(view));
 }
 
 void GameScreen::place_view(NoteView& view, int slot) {
-    auto* node = dynamic_cast<play_set::NoteNode*>(&view);
+    auto* node = dynamic_cast<NoteNode*>(&view);
     if (!node) return;
     Node* target = slot >= 0 && slot < 3 && _holders[static_cast<size_t>(slot)]
                        ? static_cast<Node*>(_holders[static_cast<size_t>(slot)])
@@ -859,7 +866,7 @@ void GameScreen::place_view(NoteView& view, int slot) {
 }
 
 void GameScreen::free_view(NoteView& view) {
-    auto* node = dynamic_cast<play_set::NoteNode*>(&view);
+    auto* node = dynamic_cast<NoteNode*>(&view);
     if (node && node->parent()) node->parent()->remove_child(node);
 }
 

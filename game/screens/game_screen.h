@@ -17,14 +17,18 @@
 #include <vector>
 
 #include "game/data/play_result.h"
+#include "game/field/fx_layer.h"
 #include "game/field/hit_feedback.h"
+#include "game/field/judgment_line.h"
 #include "game/play/analyzer_spectrum.h"
 #include "game/play/music_clock.h"
 #include "game/play/note_view.h"
+#include "game/play/play_event.h"
 #include "game/play/play_field.h"
+#include "game/play/play_loop.h"
 #include "game/screens/play_hud.h"
-#include "game/screens/play_set.h"
 #include "game/screens/quality_monitor.h"
+#include "game/screens/tutorial_modal.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -64,6 +68,13 @@ class GameScreen : public Control, public NoteViewHost {
         "Quorvale: 弱辉光后仍不稳定，极光背景切到省电精度",
         "Quorvale: 帧时间低于目标，本局已降到低特效档（不改动存档设置）"};
 
+    // The window's rectangle and the display's safe area, in screen units, for the touch layout's
+    // pads.
+    struct DisplayRects {
+        Rect2 window;
+        Rect2 safe;
+    };
+
     // What the screen reads of the process at creation.
     struct Options {
         bool autoplay = false;      // "--autoplay" or "--autoshot"
@@ -71,17 +82,12 @@ class GameScreen : public Control, public NoteViewHost {
         bool record_mode = false;   // QV_RECORD_MODE is "1"
         bool perf = false;          // "--perf"
         bool music = true;          // false: no song player (a silent play on judge steps)
+        // The display's rectangles, from whoever makes the screen; without them the whole window
+        // counts as safe.
+        std::function<DisplayRects()> display_rects;
         [[nodiscard]] static Options from_process();
         [[nodiscard]] static Options from(const std::vector<std::string>& args, std::string_view record_env);
     };
-
-    // The window's rectangle and the display's safe area, in screen units, for the touch layout's
-    // pads. Set by the executable; without it the whole window counts as safe.
-    struct DisplayRects {
-        Rect2 window;
-        Rect2 safe;
-    };
-    static inline std::function<DisplayRects()> display_rects;
 
     GameScreen();
     explicit GameScreen(Options options);
@@ -89,7 +95,7 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] const char* class_name() const override { return "GameScreen"; }
 
     // The text of a feedback pop-up for an event, in the current language.
-    [[nodiscard]] static std::string popup_text(HitFeedback::Popup popup, const play_set::PlayEvent& e);
+    [[nodiscard]] static std::string popup_text(HitFeedback::Popup popup, const PlayEvent& e);
 
     // The warning for a song's audio: missing (no stream), or shorter than the play by more than the
     // margin; empty when the audio is fine.
@@ -122,20 +128,20 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] double song_time() const;
     [[nodiscard]] double duration() const { return _duration; }
     [[nodiscard]] PlayField& field() { return _field; }
-    [[nodiscard]] play_set::PlayLoop* loop() const { return _loop.get(); }
+    [[nodiscard]] PlayLoop* loop() const { return _loop.get(); }
     [[nodiscard]] PlayHud* hud() const { return _hud; }
     [[nodiscard]] PauseOverlay* pause_overlay() const { return _pause_overlay; }
     [[nodiscard]] ResultsPanel* results() const;
     [[nodiscard]] AchievementToast* toast() const { return _toast; }
-    [[nodiscard]] play_set::TutorialModal* tutorial() const;
+    [[nodiscard]] TutorialModal* tutorial() const;
     [[nodiscard]] QuorvaleBackground* background() const { return _background; }
     [[nodiscard]] AudioStreamPlayer* music() const { return _music; }
     [[nodiscard]] const QualityMonitor& quality() const { return _quality; }
     [[nodiscard]] bool glow_lowered() const { return _q_glow_low; }
     [[nodiscard]] bool analyzer_added() const { return _analyzer_added; }
     [[nodiscard]] Color accent() const { return _accent; }
-    [[nodiscard]] play_set::FxLayer* fx() const { return _fx; }
-    [[nodiscard]] const std::array<play_set::JudgmentLine*, 3>& lines() const { return _lines; }
+    [[nodiscard]] FxLayer* fx() const { return _fx; }
+    [[nodiscard]] const std::array<JudgmentLine*, 3>& lines() const { return _lines; }
 
     // Entry points the platform and the loop reach; public so a tool can drive them.
     void _set_paused(bool paused);
@@ -145,7 +151,7 @@ class GameScreen : public Control, public NoteViewHost {
     void _open_tutorial();
     void _on_music_finished();
     void _on_focus_lost();
-    void _sample_quality(double delta);  // step 11 of the frame work
+    void _sample_quality(double delta);  // the frame-time watch that lowers the effects when frames run long
 
     // NoteViewHost
     [[nodiscard]] NoteView* create_view() override;
@@ -194,7 +200,7 @@ class GameScreen : public Control, public NoteViewHost {
     PlayField _field;
     MusicClock _music_clock;
     AnalyzerSpectrum _spectrum;
-    std::unique_ptr<play_set::PlayLoop> _loop;
+    std::unique_ptr<PlayLoop> _loop;
     QualityMonitor _quality;
 
     bool _entered = false;
@@ -225,15 +231,15 @@ class GameScreen : public Control, public NoteViewHost {
     Control* _world = nullptr;
     Node2D* _line_root = nullptr;
     std::array<Node2D*, 3> _holders{};
-    std::array<play_set::JudgmentLine*, 3> _lines{};
-    play_set::FxLayer* _fx = nullptr;
+    std::array<JudgmentLine*, 3> _lines{};
+    FxLayer* _fx = nullptr;
     ColorRect* _vignette = nullptr;
     AudioStreamPlayer* _music = nullptr;
     PlayHud* _hud = nullptr;
     PauseOverlay* _pause_overlay = nullptr;
     WeakRef<ResultsPanel> _results;
     AchievementToast* _toast = nullptr;
-    WeakRef<play_set::TutorialModal> _tutorial_modal;
+    WeakRef<TutorialModal> _tutorial_modal;
 
     std::shared_ptr<AudioEffectSpectrumAnalyzer> _analyzer_effect;
     std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> _analyzer;

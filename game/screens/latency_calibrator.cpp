@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/data/settings_table.h"
 #include "game/screens/modal_look.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
@@ -93,7 +94,9 @@ double LatencyCalibrator::median(std::vector<double> values) {
 int LatencyCalibrator::recommend(double median_seconds) {
     const double ms = std::round(median_seconds * 1000.0);  // half away from zero
     if (!std::isfinite(ms)) return 0;
-    return std::clamp(static_cast<int>(-std::clamp(ms, -1e6, 1e6)), -MAX_OFFSET, MAX_OFFSET);
+    const SettingDef& row = SettingsTable::row(SettingKey::OffsetMs);
+    return std::clamp(static_cast<int>(-std::clamp(ms, -1e6, 1e6)), static_cast<int>(row.lo),
+                      static_cast<int>(row.hi));
 }
 
 int LatencyCalibrator::ready_count(double elapsed) {
@@ -203,7 +206,7 @@ void LatencyCalibrator::build() {
     auto* col = panel->make_child<VBoxContainer>("Column");
     col->add_theme_constant_override("separation", 14);
 
-    // 1. Header
+    // Header
     auto* header = col->make_child<HBoxContainer>("Header");
     auto* titles = header->make_child<VBoxContainer>();
     titles->set_h_size_flags(SIZE_EXPAND_FILL);
@@ -214,23 +217,23 @@ void LatencyCalibrator::build() {
     close_btn->set_v_size_flags(SIZE_SHRINK_CENTER);
     close_btn->pressed.connect(this, [this] { close(); });
     header->add(std::move(close_btn));
-    // 2, 3. Glow line, intro
+    // Glow line, intro
     _kit->add_glow_line(col, _accent, 1.0f);
     auto* intro = col->add(_kit->label(tr("calib.intro"), 16, UiKit::INK));
     intro->set_autowrap_mode(AutowrapMode::WordSmart);
-    // 4. Info row
+    // Info row
     auto* info = col->make_child<HBoxContainer>("Info");
     info->add_theme_constant_override("separation", 8);
     info->add(_kit->label(tr("calib.current"), 15, UiKit::MUTED));
     const GameData* gd = GameData::get();
-    const int stored = gd ? static_cast<int>(gd->setting_int("offset_ms")) : 0;
+    const int stored = gd ? gd->settings().offset_ms : 0;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%+d ms", stored);
     info->add(_kit->label(buf, 15, _accent));
     auto* gap = info->make_child<Control>();
     gap->set_h_size_flags(SIZE_EXPAND_FILL);
     info->add(_kit->label(tr("calib.sign_hint"), 14, UiKit::DIM));
-    // 5. The pad
+    // The pad
     auto* pad = col->make_child<Button>();
     pad->set_name("Pad");
     pad->set_custom_minimum_size({0, 236});
@@ -260,11 +263,11 @@ void LatencyCalibrator::build() {
     pad_hint->set_horizontal_alignment(HorizontalAlignment::Center);
     pad_hint->set_mouse_filter(MouseFilter::Ignore);
     _pad_hint = WeakRef<Label>(pad_hint);
-    // 6. Status
+    // Status
     auto* status = col->add(_kit->label("", 17, UiKit::INK));
     status->set_horizontal_alignment(HorizontalAlignment::Center);
     _status = WeakRef<Label>(status);
-    // 7. Markers
+    // Markers
     auto* marks = col->make_child<HBoxContainer>("Markers");
     marks->set_alignment(BoxAlignment::Center);
     marks->add_theme_constant_override("separation", 14);
@@ -274,7 +277,7 @@ void LatencyCalibrator::build() {
         m->add_theme_stylebox_override("panel", flat_box(Color(1, 1, 1, 0.12f), Color(1, 1, 1, 0.2f), 1, 7));
         _markers[static_cast<size_t>(i)] = WeakRef<Control>(m);
     }
-    // 8. Result box
+    // Result box
     auto* result_box = col->make_child<PanelContainer>("ResultBox");
     auto rs = flat_box(Color(1, 1, 1, 0.03f), Color(1, 1, 1, 0.08f), 1, 14);
     rs->set_content_margin_all(16);
@@ -291,7 +294,7 @@ void LatencyCalibrator::build() {
     apply->set_v_size_flags(SIZE_SHRINK_CENTER);
     apply->pressed.connect(this, [this] { press_apply(); });
     _apply = WeakRef<QuorvaleButton>(rrow->add(std::move(apply)));
-    // 9. Actions
+    // Actions
     auto* actions = col->make_child<HBoxContainer>("Actions");
     actions->set_alignment(BoxAlignment::Center);
     actions->add_theme_constant_override("separation", 16);
@@ -305,7 +308,7 @@ void LatencyCalibrator::build() {
     cancel->set_custom_minimum_size({160, 50});
     cancel->pressed.connect(this, [this] { close(); });
     actions->add(std::move(cancel));
-    // 10. Footer
+    // Footer
     auto* footer = col->add(_kit->micro_label(tr("calib.footer"), 12, UiKit::DIM));
     footer->set_horizontal_alignment(HorizontalAlignment::Center);
 
@@ -481,7 +484,7 @@ void LatencyCalibrator::finish() {
 void LatencyCalibrator::press_apply() {
     if (_running || static_cast<int>(_taps.size()) < TARGET_TAPS || _closing) return;
     if (GameData* gd = GameData::get())
-        gd->set_setting("offset_ms", Variant(static_cast<int64_t>(_recommendation)));
+        gd->set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(_recommendation)));
     applied.emit(_recommendation);
     close();
 }

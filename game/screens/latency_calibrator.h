@@ -31,7 +31,6 @@ class LatencyCalibrator : public Control {
     static constexpr double ARM_TIME = 2.4;
     static constexpr double MIN_TAP_GAP = 0.3;
     static constexpr double MAX_ERROR = 0.26;
-    static constexpr int MAX_OFFSET = 150;
     static constexpr int MIX_RATE = 44100;
     static constexpr double CLICK_LENGTH = 0.065;
     static constexpr double CLICK_HZ = 1760.0;

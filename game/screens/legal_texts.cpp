@@ -47,7 +47,9 @@ std::string document(std::string_view tab_id, bool chinese) {
                 "",
                 "[b]三、账号与数据[/b]",
                 "本游戏无需账号或注册，因此不同设备之间不会同步。进度与设置只保存在设备本地的两个文件中，不含"
-                "个人信息，也从不上传；卸载或清除应用数据会永久删除它们，重要成绩请自行记录。",
+                "个人信息，也从不上传；删除本机的用户数据文件夹（通常为 "
+                "~/.local/share/quorvale）会永久删除它们，"
+                "卸载游戏本身不会删除它们；重要成绩请自行记录。",
                 "",
                 "[b]四、使用许可[/b]",
                 "我们授予你有限、非独占、不可转让、可撤销的许可，仅供你在自己的设备上个人、非商业使用。未经书"
@@ -94,9 +96,10 @@ std::string document(std::string_view tab_id, bool chinese) {
             "",
             "[b]3. Accounts and data[/b]",
             "There is no account or sign-up, so nothing syncs between devices. Progress and settings lie in "
-            "two local files on your device, hold no personal data and are never uploaded; uninstalling or "
-            "clearing the app's data deletes them for good, so keep your own record of scores that matter to "
-            "you.",
+            "two local files on your device, hold no personal data and are never uploaded. Deleting the "
+            "per-user "
+            "data folder (usually ~/.local/share/quorvale) deletes them for good, while removing the game "
+            "itself leaves them in place; keep your own record of scores that matter to you.",
             "",
             "[b]4. Licence[/b]",
             "You receive a limited, non-exclusive, non-transferable, revocable licence for personal, "
@@ -164,8 +167,9 @@ std::string document(std::string_view tab_id, bool chinese) {
                 "装包申报为未接入，未成年人的时长与消费限制由应用商店自身的管控提供。",
                 "",
                 "[b]六、致监护人[/b]",
-                "请协助孩子完成首次年龄声明与监护人确认，合理规划游戏时间。本游戏不收集任何个人信息，卸载应用"
-                "即删除全部本地数据。",
+                "请协助孩子完成首次年龄声明与监护人确认，合理规划游戏时间。本游戏不收集任何个人信息，删除本机"
+                "的"
+                "用户数据文件夹即删除全部本地数据。",
             });
         return join({
             "[color=@H@][b]Quorvale Age Rating Notice[/b][/color]",
@@ -203,7 +207,8 @@ std::string document(std::string_view tab_id, bool chinese) {
             "",
             "[b]For guardians[/b]",
             "Help with the first declaration and the guardian confirmation and plan play time together. No "
-            "personal data is collected, and uninstalling the app removes all local data.",
+            "personal data is collected, and deleting the game's per-user data folder removes all local "
+            "data.",
         });
     }
     if (chinese)
@@ -223,14 +228,17 @@ std::string document(std::string_view tab_id, bool chinese) {
             "剪贴板、设备标识符（如 IMEI、OAID、Android ID、广告标识符）、崩溃日志、遥测与行为分析数据。",
             "",
             "[b]三、本地存储[/b]",
-            "游戏在应用私有目录中保存三个文件：存档 quorvale.cfg（明文，含成绩、难度、设置、延迟校准、教程"
+            "游戏只在本机的用户数据文件夹（通常为 ~/.local/share/quorvale）中保存三个文件：存档 "
+            "quorvale.cfg（明文，含成绩、难度、设置、延迟校准、教程"
             "标记、成就与游玩次数）、加密存储 config.cfg（含隐私同意、年龄声明与玩法说明的已读标记）以及启动"
-            "日志 boot.log（最近一次启动的步骤，用于排查启动故障）。它们都不含个人信息，也不会离开设备；卸载"
-            "或清除应用数据会删除它们。",
+            "日志 boot.log（最近一次启动的步骤，用于排查启动故障）。它们都不含个人信息，也不会离开设备；删除"
+            "该文件夹即可清除它们。",
             "",
             "[b]四、权限[/b]",
-            "游戏不申请网络权限，运行时不发出任何网络请求，代码中也没有联网功能。手持设备版本仅为击打时的振动"
-            "反馈申请 VIBRATE，这是无需弹窗的普通权限，可在设置中关闭振动；不申请其他任何权限。",
+            "本版本是桌面电脑版，不申请任何系统权限，也不使用振动。游戏不联网，运行时不发出任何网络请求，代码"
+            "中"
+            "也没有联网功能；它只读取随游戏打包的资源文件与系统中已安装的字体，只在上述用户数据文件夹中写入文"
+            "件。",
             "",
             "[b]五、第三方内容[/b]",
             "25 首曲目及其谱面、音效、图标、纹理、着色器与开场视频均由本项目自行编写或生成，以 CC0 1.0 "
@@ -262,18 +270,17 @@ std::string document(std::string_view tab_id, bool chinese) {
         "Android ID or advertising ID), crash logs, telemetry or behaviour analytics.",
         "",
         "[b]Local storage[/b]",
-        "The game keeps three files in its private folder: the save file quorvale.cfg in plain text "
+        "The game keeps three files, all in the per-user data folder on this computer (usually "
+        "~/.local/share/quorvale): the save file quorvale.cfg in plain text "
         "(scores, difficulty, settings, latency calibration, tutorial marks, achievements and the play "
         "count), the encrypted store config.cfg (the consent and age flags and the how-to-play guide's seen "
         "mark) and the start-up log boot.log (the steps of the last start, kept to trace start-up faults). "
-        "None holds personal data or leaves the device; uninstalling or clearing the app's data removes "
-        "them.",
+        "None holds personal data or leaves the device; deleting that folder removes them.",
         "",
         "[b]Permissions[/b]",
-        "The game requests no network permission, makes no network request at run time and contains no "
-        "networking code. Handheld builds request VIBRATE only for the haptic feedback on hits; it is an "
-        "ordinary permission without a prompt, and vibration can be switched off in the settings. No other "
-        "permission is requested.",
+        "This is the desktop build: it requests no system permission and does not vibrate. It makes no "
+        "network request at run time and contains no networking code; it reads only its packaged resources "
+        "and the fonts installed on the system, and writes only into the data folder named above.",
         "",
         "[b]Content by others[/b]",
         "The 25 tracks with their charts, the sound effects, icons, textures, shaders and the intro video "

@@ -5,7 +5,15 @@
 #include <memory>
 #include <utility>
 
-#include "game/screens/screen_set.h"
+#include "game/field/fx_layer.h"
+#include "game/field/judgment_line.h"
+#include "game/screens/age_gate.h"
+#include "game/screens/first_run_setup.h"
+#include "game/screens/game_screen.h"
+#include "game/screens/menu_screen.h"
+#include "game/screens/privacy_consent.h"
+#include "game/screens/rest_notice.h"
+#include "game/screens/studio_splash.h"
 #include "game/screens/uitest_registry.h"
 #include "game/services/audio_director.h"
 #include "game/services/boot_guard.h"
@@ -34,16 +42,6 @@
 #include "platform/ui/texture_rect.h"
 
 namespace qv {
-
-using screen_set::AgeGate;
-using screen_set::FirstRunSetup;
-using screen_set::FxLayer;
-using screen_set::GameScreen;
-using screen_set::JudgmentLine;
-using screen_set::MenuScreen;
-using screen_set::PrivacyConsent;
-using screen_set::RestNotice;
-using screen_set::StudioSplash;
 
 namespace {
 
@@ -105,10 +103,8 @@ Main::Main(MainOptions options) : Node("Main"), _options(std::move(options)) {
     port.max_fps = d.max_fps;
     port.refresh_rate = d.refresh_rate;
     port.is_handheld = [] { return GameData::get() && GameData::get()->is_handheld(); };
-    port.setting_vsync = [] { return !GameData::get() || GameData::get()->setting_bool("vsync"); };
-    port.setting_fps = [] {
-        return GameData::get() ? static_cast<int>(GameData::get()->setting_int("fps")) : 0;
-    };
+    port.setting_vsync = [] { return !GameData::get() || GameData::get()->settings().vsync; };
+    port.setting_fps = [] { return GameData::get() ? GameData::get()->settings().fps : 0; };
     _guard = VsyncGuard(std::move(port));
 }
 
@@ -126,7 +122,7 @@ bool Main::env_on(std::string_view name) const {
 
 std::string Main::_age_state() const {
     if (const GameData* gd = GameData::get()) {
-        std::string s = gd->setting_text("guardian_state");
+        std::string s = gd->settings().guardian_state;
         if (!s.empty()) return s;
     }
     if (LocalStore* store = LocalStore::get())
@@ -353,7 +349,10 @@ void Main::_maybe_show_age_gate() {
         _maybe_show_first_run();
         return;
     }
-    if (guardian_occupied()) return;  // a play start asks again
+    if (guardian_occupied()) {  // a play start asks again
+        end_startup_chain();
+        return;
+    }
     const std::string state = _age_state();
     if ((state == "adult" || state == "minor") && !env_on("QV_FORCE_AGEGATE")) {
         _maybe_show_first_run();
@@ -369,10 +368,13 @@ void Main::_maybe_show_age_gate() {
 }
 
 void Main::_maybe_show_first_run() {
-    const GameData* gd = GameData::get();
-    if (gd && gd->setting_bool("onboard_setup_done") && !env_on("QV_FORCE_FIRST_RUN")) return;
     if (_first_run) return;
-    if (has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) return;
+    const GameData* gd = GameData::get();
+    if ((gd && gd->settings().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) ||
+        has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) {
+        end_startup_chain();
+        return;
+    }
     auto layer = std::make_unique<CanvasLayer>("FirstRunLayer", LAYER_FIRST_RUN);
     auto* wizard = layer->make_child<FirstRunSetup>();
     _first_run = wizard;
@@ -380,8 +382,15 @@ void Main::_maybe_show_first_run() {
         _first_run.reset();
         if (Node* l = _first_run_layer.get()) l->queue_free();
         _first_run_layer.reset();
+        end_startup_chain();
     });
     _first_run_layer = add_child(std::move(layer));
+}
+
+void Main::end_startup_chain() {
+    if (!_startup_chain_running) return;
+    _startup_chain_running = false;
+    if (auto* menu = screen_as<MenuScreen>(_current.get())) menu->set_startup_chain_running(false);
 }
 
 // ---- Per frame --------------------------------------------------------------------------------
@@ -468,6 +477,7 @@ void Main::_show_menu() {
     if (!made) return;
     auto* menu = _host->add(std::move(made));
     set_current(menu, ScreenKind::Menu);
+    menu->set_startup_chain_running(_startup_chain_running);
     menu->start_requested.connect(this, [this](const std::string& diff) { _on_start_requested(diff); });
     menu->quit_requested.connect(this, [this] {
         if (tree()) tree()->quit();
@@ -528,8 +538,18 @@ void Main::_return_to_menu() {
 }
 
 void Main::add_game_screen() {
-    std::unique_ptr<GameScreen> made =
-        _options.make_game ? _options.make_game() : std::make_unique<GameScreen>();
+    std::unique_ptr<GameScreen> made;
+    if (_options.make_game) {
+        made = _options.make_game();
+    } else {
+        GameScreen::Options o = GameScreen::Options::from_process();
+        const MainDisplay& d = _options.display;
+        if (d.window_position && d.window_size && d.safe_area)
+            o.display_rects = [d] {
+                return GameScreen::DisplayRects{{d.window_position(), d.window_size()}, d.safe_area()};
+            };
+        made = std::make_unique<GameScreen>(std::move(o));
+    }
     if (!made) return;
     auto* game = _host->add(std::move(made));
     set_current(game, ScreenKind::Game);

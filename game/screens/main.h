@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/screens/game_screen.h"
 #include "game/screens/main_display.h"
-#include "game/screens/screen_set.h"
+#include "game/screens/menu_screen.h"
 #include "game/screens/vsync_guard.h"
 #include "platform/core/object.h"
 #include "platform/scene/node.h"
@@ -30,8 +31,8 @@ struct MainOptions {
     std::vector<std::string> user_args;
     MainDisplay display;
     // How the screens are made; empty: the plain constructors. A menu factory may fail (null).
-    std::function<std::unique_ptr<screen_set::MenuScreen>()> make_menu;
-    std::function<std::unique_ptr<screen_set::GameScreen>()> make_game;
+    std::function<std::unique_ptr<MenuScreen>()> make_menu;
+    std::function<std::unique_ptr<GameScreen>()> make_game;
     // Why start-up failed before the scene existed; empty: the process-wide start-up check.
     std::function<std::string()> startup_failure;
     [[nodiscard]] static MainOptions from_process(MainDisplay display = {});
@@ -130,6 +131,7 @@ class Main : public Node {
     void tick_perf(double delta);
     void tick_guardian(double delta);
     void show_boot_failure();
+    void end_startup_chain();  // consent, age and first-run setup are done (or ended for this launch)
     [[nodiscard]] bool guardian_occupied() const;
     void set_fade_blocks_pointer(bool on);
     void set_current(Node* screen, ScreenKind kind);
@@ -157,6 +159,7 @@ class Main : public Node {
     bool _rest_pending = false;
     WeakRef<Node> _first_run;
     WeakRef<Node> _first_run_layer;
+    bool _startup_chain_running = true;
     double _boot_elapsed = 0.0;
     bool _boot_failure_shown = false;
     bool _boot_over = false;  // the first screen came up: the boot watchdog has ended

@@ -42,7 +42,7 @@ void MenuScreen::build() {
     _built = true;
     GameData* data = GameData::get();
     Locale* loc = Locale::get();
-    // 1. fill the host; the selection and accent of the moment
+    // Fill the host; the selection and accent of the moment
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     _difficulty = data ? data->selected_difficulty() : "HD";
     if (!data || !data->chart().difficulty(_difficulty)) _difficulty = "HD";
@@ -51,7 +51,7 @@ void MenuScreen::build() {
     if (size().y <= 1.0f)
         if (const UiKit* kit = UiKit::get()) _k = std::clamp(kit->visible_size().y / 1080.0f, 0.55f, 1.0f);
 
-    // 2. the backdrop, below everything
+    // The backdrop, below everything
     auto bg = std::make_unique<QuorvaleBackground>();
     bg->menu_mode = true;
     bg->accent = _accent;
@@ -59,14 +59,14 @@ void MenuScreen::build() {
     bg->set_mouse_filter(MouseFilter::Ignore);
     _bg = add(std::move(bg));
 
-    // 3. the star map over the whole screen
+    // The star map over the whole screen
     auto map = std::make_unique<StarMap>();
     map->set_selected(data ? data->selected_song() : 0, false);
     map->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     map->sector_selected.connect(this, [this](int i) { _on_sector_selected(i); });
     _star_map = add(std::move(map));
 
-    // 4. the blocks, later ones drawn above earlier ones
+    // The blocks, later ones drawn above earlier ones
     _build_logo();
     _build_top_actions();
     _build_song_card();
@@ -79,10 +79,10 @@ void MenuScreen::build() {
     resized.connect(this, [this] { _apply_mobile_menu(); });
     call_deferred([this] { _apply_mobile_menu(); });
 
-    // 7. subscriptions
+    // Subscriptions
     if (data) {
         data->song_changed.connect(this, [this](int i) { _on_song_changed(i); });
-        data->settings_changed.connect(this, [this] { _on_settings_changed(); });
+        data->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     }
     if (loc) loc->language_changed.connect(this, [this](const std::string& c) { _on_language_changed(c); });
     if (TutorialService* tut = TutorialService::get())
@@ -426,12 +426,15 @@ void MenuScreen::_apply_mobile_menu() {
     }
     const float w = size().x, h = size().y;
     if (h <= 1.0f || !_card) return;
-    // 1.-2. the card: narrower, detached from the bottom, shrunk to fit towards the right edge
+    // 1.-2. the card: narrower, detached from the bottom, shrunk to fit towards the right edge. It
+    // starts where the top actions end, which sit a little higher than on desktop to leave a gap,
+    // and ends above the footer's band, so no footer text runs under what it shows.
+    if (_top_row) _top_row->set_offsets(76, 48 - TOUCH_ACTIONS_RAISE, -76, 96 - TOUCH_ACTIONS_RAISE);
     const float cw = std::clamp(0.4f * w, 460.0f, 636.0f);
     const float need = _card->get_combined_minimum_size().y;
     _card->set_anchor(SIDE_BOTTOM, 0);
     _card->set_offsets(-(cw + 76.0f), 96.0f, -76.0f, 96.0f + need);
-    _card_fit = std::clamp((h - 96.0f - 18.0f) / std::max(need, 1.0f), 0.4f, 1.0f);
+    _card_fit = std::clamp((h - 96.0f - TOUCH_CARD_BOTTOM) / std::max(need, 1.0f), 0.4f, 1.0f);
     _card->set_pivot_offset({_card->size().x, 0});  // its content may need more than cw
     _card->set_scale({_card_fit, _card_fit});
     // 3.-4. the rail, lifted, ending short of the card's visible left edge
@@ -440,8 +443,9 @@ void MenuScreen::_apply_mobile_menu() {
     const float shown_w = std::max(cw, _card->get_combined_minimum_size().x);
     const float xc = (w - shown_w - 76.0f) + shown_w * (1.0f - _card_fit);
     if (_rail_scroll && _rail_head) {
-        _rail_scroll->set_offset(SIDE_TOP, -(lift + 112.0f));
-        _rail_scroll->set_offset(SIDE_BOTTOM, -lift);
+        _rail_top = -(lift + 112.0f);
+        _rail_bottom = -lift;
+        _place_rail_scroll();
         _rail_head->set_offset(SIDE_TOP, -(lift + 140.0f));
         _rail_head->set_offset(SIDE_BOTTOM, -(lift + 116.0f));
         if (xc - 26.0f > 200.0f) {
@@ -449,7 +453,7 @@ void MenuScreen::_apply_mobile_menu() {
             _rail_head->set_offset(SIDE_RIGHT, xc - 26.0f);
         }
     }
-    // 5. fades and pads follow the rail
+    // Fades and pads follow the rail
     _sync_rail_fades();
     _sync_rail_pads();
     // 6.-7. the map keeps clear of the rail and the card
@@ -461,14 +465,14 @@ void MenuScreen::_apply_mobile_menu() {
             _star_map->request_redraw();
         }
     }
-    // 8. the logo shrinks when the card comes close
+    // The logo shrinks when the card comes close
     if (_logo_block) {
         const float logo_w = _logo_block->get_combined_minimum_size().x;
         const float f = std::clamp((xc - 40.0f - LOGO_X) / std::max(logo_w, 1.0f), 0.62f, 1.0f);
         _logo_block->set_pivot_offset({0, 0});
         _logo_block->set_scale({f, f});
     }
-    // 9. the footer's right group only where it fits beside the left one
+    // The footer's right group only where it fits beside the left one
     if (_footer_right && _footer_left) {
         const float lw = _footer_left->get_combined_minimum_size().x;
         const float rw = _footer_right->get_combined_minimum_size().x;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/menu_modal_set.h"
+#include "game/screens/settings_modal.h"
+#include "game/screens/tutorial_modal.h"
+#include "game/screens/tutorial_run.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
@@ -45,6 +47,10 @@ class MenuScreen : public Control {
     static constexpr float RAIL_PAD = 470.0f;
     static constexpr double RAIL_GLIDE = 0.46;
     static constexpr float RAIL_WHEEL_STEP = 120.0f;
+    // Touch layout: how much higher the top actions sit than on desktop, and how far above the
+    // bottom edge the song card must end (the footer's band is 42 to 18 px above it, plus a gap).
+    static constexpr float TOUCH_ACTIONS_RAISE = 10.0f;
+    static constexpr float TOUCH_CARD_BOTTOM = 42.0f + 8.0f;
 
     MenuScreen();
     ~MenuScreen() override;
@@ -60,11 +66,15 @@ class MenuScreen : public Control {
     void start() { _start(); }
     [[nodiscard]] bool starting() const { return _starting; }
     [[nodiscard]] QuorvaleButton* start_button() const { return _start_btn; }
+    // While the main scene's start-up chain (consent, age, first-run setup) runs, the new-or-returning
+    // prompt waits for it without spending retries; it opens once the chain is done.
+    void set_startup_chain_running(bool running);
 
   protected:
     void _enter_tree() override;
     void _notification(int what) override;
     void _input(InputEvent& event) override;
+    void _process(double delta) override;
 
   private:
     friend struct MenuScreenProbe;  // tests read the built screen through it
@@ -115,6 +125,7 @@ class MenuScreen : public Control {
     // Footer, intro, start, back and modals (menu_screen_flow.cpp)
     void _build_footer();
     void _play_intro();
+    void _place_rail_scroll();
     void _start();
     void _open_tutorial();
     void _open_settings();
@@ -126,7 +137,7 @@ class MenuScreen : public Control {
     [[nodiscard]] bool _keys_inert() const;
     [[nodiscard]] bool _overlay_blocks() const;
     [[nodiscard]] bool _settings_visible() const;
-    menu_modal_set::SettingsModal* _ensure_settings_modal();
+    SettingsModal* _ensure_settings_modal();
     void _on_settings_closed();
     void _open_legal();
     void _open_interactive_tutorial();
@@ -187,6 +198,8 @@ class MenuScreen : public Control {
     Control* _rail_pad_r = nullptr;
     TextureRect* _rail_fades[2] = {nullptr, nullptr};
     WeakRef<Tween> _rail_tween;
+    // The rail's place (offsets from the bottom edge) and the intro's slide over it.
+    float _rail_top = 0.0f, _rail_bottom = 0.0f, _rail_slide = 0.0f;
     bool _rail_center_queued = false;
     int _rail_glides = 0;  // centring glides started, for the one-glide-per-frame rule
 
@@ -196,15 +209,16 @@ class MenuScreen : public Control {
     WeakRef<Tween> _card_tween;
 
     // The modal host: one live instance per kind.
-    WeakRef<menu_modal_set::SettingsModal> _settings_modal;
-    WeakRef<menu_modal_set::TutorialModal> _tutorial_modal;
+    WeakRef<SettingsModal> _settings_modal;
+    WeakRef<TutorialModal> _tutorial_modal;
     WeakRef<CreditsModal> _credits_modal;
     WeakRef<LegalModal> _legal_modal;
     WeakRef<OnboardingPrompt> _onboard_prompt;
-    WeakRef<menu_modal_set::TutorialRun> _tutorial_run;
+    WeakRef<TutorialRun> _tutorial_run;
     bool _legal_waiting = false;
     bool _pending_onboarding = false;
     int _onboard_retries = 0;
+    bool _startup_chain_running = false;
 
     std::vector<std::unique_ptr<Node>> _discarded;
     bool _discard_queued = false;

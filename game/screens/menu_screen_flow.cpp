@@ -8,7 +8,10 @@
 #include "game/screens/menu_screen.h"
 #include "game/screens/menu_screen_parts.h"
 #include "game/screens/onboarding_prompt.h"
+#include "game/screens/settings_modal.h"
 #include "game/screens/star_map.h"
+#include "game/screens/tutorial_modal.h"
+#include "game/screens/tutorial_run.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -132,7 +135,30 @@ void MenuScreen::_play_intro() {
     fade(_card, 0.55, 0.12);
     fade(_rail_head, 0.5, 0.28);
     fade(rail_scroll, 0.55, 0.28);
-    slide(rail_scroll, {0, 20}, 0.7, 0.28);
+    // The rail is anchored to the bottom edge and re-placed by the touch layout, which may run again
+    // mid-slide (the window settling its size): it slides by a shift over its place, not to a point.
+    if (rail_scroll) {
+        _rail_top = rail_scroll->offset(SIDE_TOP);
+        _rail_bottom = rail_scroll->offset(SIDE_BOTTOM);
+        _rail_slide = 20.0f;
+        _place_rail_scroll();
+        tw->tween_method<float>(
+              [this](float v) {
+                  _rail_slide = v;
+                  _place_rail_scroll();
+              },
+              20.0f, 0.0f, 0.7)
+            .set_delay(0.28)
+            .set_trans(Trans::Cubic)
+            .set_ease(Ease::Out);
+    }
+}
+
+void MenuScreen::_place_rail_scroll() {
+    if (!_rail_scroll) return;
+    _rail_scroll->set_offset(SIDE_TOP, _rail_top + _rail_slide);
+    _rail_scroll->set_offset(SIDE_BOTTOM, _rail_bottom + _rail_slide);
+    _sync_rail_fades();  // the fades ride with it
 }
 
 // ---- start request and keys ----
@@ -218,13 +244,13 @@ void MenuScreen::_input(InputEvent& event) {
 
 // ---- modal host ----
 
-menu_modal_set::SettingsModal* MenuScreen::_ensure_settings_modal() {
+SettingsModal* MenuScreen::_ensure_settings_modal() {
     if (auto* s = _settings_modal.get()) return s;
-    auto* s = add(std::make_unique<menu_modal_set::SettingsModal>());
+    auto* s = add(std::make_unique<SettingsModal>());
     s->closed.connect(this, [this] { _on_settings_closed(); });
     s->tutorial_requested.connect(this, [this] { _open_interactive_tutorial(); });
     s->legal_requested.connect(this, [this] { _open_legal(); });
-    _settings_modal = WeakRef<menu_modal_set::SettingsModal>(s);
+    _settings_modal = WeakRef<SettingsModal>(s);
     return s;
 }
 
@@ -245,8 +271,8 @@ void MenuScreen::_on_settings_closed() {
 void MenuScreen::_open_tutorial() {
     if (_tutorial_modal) return;
     play_click();
-    auto* m = add(std::make_unique<menu_modal_set::TutorialModal>());
-    _tutorial_modal = WeakRef<menu_modal_set::TutorialModal>(m);
+    auto* m = add(std::make_unique<TutorialModal>());
+    _tutorial_modal = WeakRef<TutorialModal>(m);
     m->closed.connect(this, [this] { _tutorial_modal.reset(); });
 }
 
@@ -290,8 +316,8 @@ void MenuScreen::_open_interactive_tutorial() {
     play_click();
     // Start lets go of the keys: they belong to the tutorial now.
     if (_start_btn && _start_btn->has_focus()) _start_btn->release_focus();
-    auto* run = add(std::make_unique<menu_modal_set::TutorialRun>());
-    _tutorial_run = WeakRef<menu_modal_set::TutorialRun>(run);
+    auto* run = add(std::make_unique<TutorialRun>());
+    _tutorial_run = WeakRef<TutorialRun>(run);
     run->finished.connect(this, [this](bool skipped) { _on_tutorial_finished(skipped); });
 }
 
@@ -341,9 +367,24 @@ void MenuScreen::_consume_pending_prompt() {
     if (tut && tut->consume_prompt()) _on_tutorial_prompt_required();
 }
 
+void MenuScreen::set_startup_chain_running(bool running) {
+    if (_startup_chain_running == running) return;
+    _startup_chain_running = running;
+    if (!running && _pending_onboarding) {
+        _onboard_retries = 0;
+        _maybe_open_onboarding();
+    }
+}
+
 void MenuScreen::_maybe_open_onboarding() {
     if (!is_inside_tree() || _starting) return;
     if (_onboard_prompt || _tutorial_run) return;
+    // Between two start-up overlays the guardian layer is briefly empty: waiting on the chain itself
+    // keeps the prompt from opening beneath the next one.
+    if (_startup_chain_running) {
+        _pending_onboarding = true;
+        return;
+    }
     if (has_live_children(main_layer(this, "GuardianLayer"))) {
         _pending_onboarding = true;
         _retry_onboarding(0.6);
@@ -368,6 +409,14 @@ void MenuScreen::_maybe_open_onboarding() {
     _onboard_prompt = WeakRef<OnboardingPrompt>(p);
     p->choice_made.connect(this, [this](bool is_new) { _on_onboarding_choice(is_new); });
     p->closed.connect(this, [this] { _on_onboarding_closed(); });
+    p->set_covered(_overlay_blocks());
+}
+
+void MenuScreen::_process(double delta) {
+    Control::_process(delta);
+    // An overlay of the main scene that comes up over an open prompt takes the keyboard: the prompt's
+    // options leave the focus chain until it has gone.
+    if (auto* p = _onboard_prompt.get()) p->set_covered(_overlay_blocks());
 }
 
 void MenuScreen::_retry_onboarding(double delay) {

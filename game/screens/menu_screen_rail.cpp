@@ -44,7 +44,7 @@ T* find_marked(Node* root, std::string_view mark) {
 
 void MenuScreen::_build_sector_rail() {
     Locale* loc = Locale::get();
-    // 1. header: caption in the accent of this moment, and the hint
+    // Header: caption in the accent of this moment, and the hint
     auto head = std::make_unique<HBoxContainer>("RailHead");
     head->set_anchor(SIDE_TOP, 1);
     head->set_anchor(SIDE_BOTTOM, 1);
@@ -60,7 +60,7 @@ void MenuScreen::_build_sector_rail() {
     hint->set_name("RailHint");
     if (loc) loc->bind_label(hint, loc->ui_key("menu.rail_hint"));
 
-    // 2. the scroll area
+    // The scroll area
     auto scroll = std::make_unique<ScrollContainer>("RailScroll");
     scroll->set_anchor(SIDE_TOP, 1);
     scroll->set_anchor(SIDE_BOTTOM, 1);
@@ -71,7 +71,7 @@ void MenuScreen::_build_sector_rail() {
     _rail_scroll = add(std::move(scroll));
     if (ScrollBar* bar = _rail_scroll->h_scroll_bar()) bar->set_modulate(Color(1, 1, 1, 0.35f));
 
-    // 3. edge fades, left first
+    // Edge fades, left first
     for (int side = 0; side < 2; ++side) {
         auto fade = std::make_unique<TextureRect>();
         fade->set_name(side == 0 ? "RailFadeL" : "RailFadeR");
@@ -82,7 +82,7 @@ void MenuScreen::_build_sector_rail() {
         _rail_fades[side] = add(std::move(fade));
     }
 
-    // 4. the row
+    // The row
     auto box = std::make_unique<HBoxContainer>("RailBox");
     box->add_theme_constant_override("separation", 9);
     box->set_v_size_flags(SIZE_EXPAND_FILL);
@@ -165,7 +165,7 @@ std::unique_ptr<RailTile> MenuScreen::_make_rail_tile(int index) {
             _rail_scroll->set_scroll_horizontal(_rail_scroll->scroll_horizontal() - static_cast<int>(dx));
     };
 
-    // 2. the top glow line
+    // The top glow line
     auto sheen = std::make_unique<TextureRect>();
     sheen->set_name("Sheen");
     if (kit) sheen->set_texture(kit->glow_line_texture(accent));
@@ -179,7 +179,7 @@ std::unique_ptr<RailTile> MenuScreen::_make_rail_tile(int index) {
     sheen->set_modulate(Color(1, 1, 1, selected ? 0.9f : 0.0f));
     tile->add(std::move(sheen));
 
-    // 3. the column of texts
+    // The column of texts
     auto col = std::make_unique<VBoxContainer>("TileColumn");
     col->set_anchors_preset(LayoutPreset::FullRect);
     col->set_offsets(12, 8, -10, -8);

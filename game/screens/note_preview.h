@@ -1,7 +1,6 @@
 #pragma once
 // One animated note in the chosen shape and decoration level, beside the wizard's note-look choices.
-#include <string>
-
+#include "game/data/settings.h"
 #include "platform/core/color.h"
 #include "platform/ui/control.h"
 
@@ -13,8 +12,8 @@ class NotePreview : public Control {
     [[nodiscard]] const char* class_name() const override { return "NotePreview"; }
 
     Color accent = Color::rgb8(0x00, 0xF5, 0xD4);
-    std::string shape = "圆形";
-    std::string style = "标准";
+    NoteShape shape = NoteShape::Circle;
+    NoteStyle style = NoteStyle::Standard;
 
     [[nodiscard]] double running_time() const { return _t; }
     // The body radius at time t for an area of `size`.

@@ -126,6 +126,16 @@ void OnboardingPrompt::build() {
     kit->fit_panel_to_viewport(host, panel, 16.0f);
 }
 
+void OnboardingPrompt::set_covered(bool covered) {
+    if (_covered == covered) return;
+    _covered = covered;
+    for (Button* b : {_new_btn.get(), _old_btn.get()}) {
+        if (!b) continue;
+        if (covered && b->has_focus()) b->release_focus();
+        b->set_focus_mode(covered ? FocusMode::None : FocusMode::All);
+    }
+}
+
 Button* OnboardingPrompt::make_option(Control* row, bool is_new) {
     UiKit* kit = UiKit::get();
     Locale* loc = Locale::get();
@@ -134,7 +144,7 @@ Button* OnboardingPrompt::make_option(Control* row, bool is_new) {
     b->set_name(is_new ? "NewPlayer" : "ReturningPlayer");
     b->set_h_size_flags(SIZE_EXPAND_FILL);
     b->set_custom_minimum_size({0, 196});
-    b->set_focus_mode(FocusMode::All);
+    b->set_focus_mode(_covered ? FocusMode::None : FocusMode::All);
     auto normal = is_new ? option_style(a.with_alpha(0.09f), a.with_alpha(0.36f), a.with_alpha(0.08f), 10)
                          : option_style(Color(1, 1, 1, 0.03f), Color(1, 1, 1, 0.1f), Color(0, 0, 0, 0), 0);
     auto lit = is_new ? option_style(a.with_alpha(0.15f), a.with_alpha(0.7f), a.with_alpha(0.16f), 16)

@@ -19,6 +19,9 @@ class OnboardingPrompt : public Control {
     [[nodiscard]] const char* class_name() const override { return "OnboardingPrompt"; }
 
     void close_modal();
+    // Covered by an overlay above it: the options take no keyboard focus meanwhile.
+    void set_covered(bool covered);
+    [[nodiscard]] bool covered() const { return _covered; }
     [[nodiscard]] bool closing() const { return _closing; }
     [[nodiscard]] Button* new_button() const { return _new_btn.get(); }
     [[nodiscard]] Button* old_button() const { return _old_btn.get(); }
@@ -42,6 +45,7 @@ class OnboardingPrompt : public Control {
     bool _built = false;
     bool _closing = false;
     bool _choosing = false;
+    bool _covered = false;
     WeakRef<PanelContainer> _panel;
     WeakRef<Button> _new_btn, _old_btn;
 };

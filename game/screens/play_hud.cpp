@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "game/data/result_format.h"
+#include "game/field/key_rail.h"
+#include "game/field/tilt_gauge.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/quorvale_button.h"
@@ -257,7 +259,7 @@ void PlayHud::build_hint_panel() {
 }
 
 void PlayHud::build_tilt_gauge() {
-    auto gauge = std::make_unique<play_set::TiltGauge>();
+    auto gauge = std::make_unique<TiltGauge>();
     gauge->accent = _setup.accent;
     if (_setup.hide_tilt) gauge->hide();
     _tilt = add(std::move(gauge));
@@ -265,7 +267,7 @@ void PlayHud::build_tilt_gauge() {
 
 void PlayHud::build_key_rail() {
     if (_setup.touch) return;
-    auto rail = std::make_unique<play_set::KeyRail>();
+    auto rail = std::make_unique<KeyRail>();
     rail->set_accent(_setup.accent);
     _key_rail = add(std::move(rail));
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/screens/play_set.h"
+#include "game/field/key_rail.h"
+#include "game/field/tilt_gauge.h"
 #include "platform/core/color.h"
 #include "platform/core/object.h"
 #include "platform/core/rect2.h"
@@ -87,8 +88,8 @@ class PlayHud : public Control {
     void hide_for_results();
 
     [[nodiscard]] QuorvaleButton* pause_button() const { return _pause_button; }
-    [[nodiscard]] play_set::KeyRail* key_rail() const { return _key_rail; }
-    [[nodiscard]] play_set::TiltGauge* tilt_gauge() const { return _tilt; }
+    [[nodiscard]] KeyRail* key_rail() const { return _key_rail; }
+    [[nodiscard]] TiltGauge* tilt_gauge() const { return _tilt; }
     [[nodiscard]] Label* score_label() const { return _score_label; }
     [[nodiscard]] Label* acc_label() const { return _acc_label; }
     [[nodiscard]] Label* time_label() const { return _time_label; }
@@ -149,8 +150,8 @@ class PlayHud : public Control {
     PanelContainer* _hint_panel = nullptr;
     Label* _hint_dot = nullptr;
     Label* _hint_label = nullptr;
-    play_set::TiltGauge* _tilt = nullptr;
-    play_set::KeyRail* _key_rail = nullptr;
+    TiltGauge* _tilt = nullptr;
+    KeyRail* _key_rail = nullptr;
     Control* _intro = nullptr;
     Label* _intro_subtitle_label = nullptr;
     Label* _intro_info_label = nullptr;

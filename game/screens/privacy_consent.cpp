@@ -58,14 +58,17 @@ std::string PrivacyConsent::summary_text(bool handheld) {
         "Quorvale 是一款完全离线的单机节奏游戏：无需账号，不联网，没有内购，没有广告，"
         "不收集、不上传、不共享任何个人信息。游戏只在本机的用户数据文件夹里保存三个文件："
         "存档 quorvale.cfg（成绩、难度、设置、延迟校准、教程标记、成就与游玩次数）、"
-        "加密存储 config.cfg（隐私同意、年龄段与玩法说明的已读标记）以及启动日志 boot.log（最近一次启动的步骤，用于排查启动故障），"
+        "加密存储 config.cfg（隐私同意、年龄段与玩法说明的已读标记）以及启动日志 "
+        "boot.log（最近一次启动的步骤，用于排查启动故障），"
         "它们都不含个人信息，也不会离开你的设备。\n\n";
     if (handheld) {
         s += "游戏仅需要安卓的普通权限 VIBRATE，用于击打时的振动反馈，可随时在设置中关闭；"
              "不申请网络、位置、存储、通讯录、相机、麦克风或任何其他敏感权限。";
     } else {
-        s += "本版本不申请任何系统权限：不使用网络、位置、通讯录、相机、麦克风或任何其他敏感权限，"
-             "也不会读取用户数据文件夹以外的文件。";
+        // Besides its own data folder the game reads its packaged resources and the installed system
+        // fonts, so the sentence names both.
+        s += "本版本不申请任何系统权限：不使用网络、位置、通讯录、相机、麦克风或任何其他敏感权限；"
+             "除随游戏打包的资源文件与系统中已安装的字体外，不读取用户数据文件夹以外的任何文件。";
     }
     return s;
 }

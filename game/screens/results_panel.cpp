@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/data/result_format.h"
+#include "game/field/rank_medallion.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/quorvale_button.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/center_container.h"
 #include "platform/ui/color_rect.h"
 #include "platform/ui/label.h"
+#include "platform/ui/nine_patch_rect.h"
 #include "platform/ui/panel_container.h"
 #include "platform/ui/style_box_flat.h"
 #include "platform/ui/texture_rect.h"
@@ -29,6 +31,10 @@
 namespace qv {
 
 namespace {
+
+// The card's content margins, and how far inside its edges the backing image lies.
+constexpr float MARGIN_LEFT = 62, MARGIN_RIGHT = 62, MARGIN_TOP = 32, MARGIN_BOTTOM = 28;
+constexpr float BACKING_INSET = 12;
 
 std::string tr(std::string_view key) {
     const Locale* loc = Locale::get();
@@ -133,16 +139,23 @@ void ResultsPanel::build() {
     auto* panel = center->make_child<PanelContainer>();
     panel->set_custom_minimum_size({1120, 700});
     auto style = kit->glass_style(_accent, 0.84f, 20);
-    style->set_content_margin(SIDE_LEFT, 62);
-    style->set_content_margin(SIDE_RIGHT, 62);
-    style->set_content_margin(SIDE_TOP, 32);
-    style->set_content_margin(SIDE_BOTTOM, 28);
+    style->set_content_margin(SIDE_LEFT, MARGIN_LEFT);
+    style->set_content_margin(SIDE_RIGHT, MARGIN_RIGHT);
+    style->set_content_margin(SIDE_TOP, MARGIN_TOP);
+    style->set_content_margin(SIDE_BOTTOM, MARGIN_BOTTOM);
     panel->add_theme_stylebox_override("panel", style);
     _panel = panel;
     Control* host = add(std::move(center));
     kit->add_liquid_glass(panel, _accent, 20.0f, 0.95f);
     kit->add_refraction_plate(panel, 0.86f, 0.75f, 1.4f);
-    kit->add_panel_backing(panel, "panel_results", 0.16f, 0, 12.0f);
+    // The backing lies over the whole card, 12 px inside its edges; the panel itself would lay it over
+    // the content area only, whose right-aligned accuracy block would then meet its rim.
+    auto* backing_host = panel->make_child<Control>("BackingHost");
+    backing_host->set_mouse_filter(MouseFilter::Ignore);
+    backing_host->set_show_behind_parent(true);
+    if (NinePatchRect* backing = kit->add_panel_backing(backing_host, "panel_results", 0.16f, 0))
+        backing->set_offsets(-(MARGIN_LEFT - BACKING_INSET), -(MARGIN_TOP - BACKING_INSET),
+                             MARGIN_RIGHT - BACKING_INSET, MARGIN_BOTTOM - BACKING_INSET);
 
     auto* col = panel->make_child<VBoxContainer>();
     col->add_theme_constant_override("separation", 8);
@@ -168,7 +181,7 @@ void ResultsPanel::build() {
     // Hero row.
     auto* hero = col->make_child<HBoxContainer>();
     hero->add_theme_constant_override("separation", 24);
-    auto medal = std::make_unique<play_set::RankMedallion>();
+    auto medal = std::make_unique<RankMedallion>();
     medal->set_custom_minimum_size({250, 250});
     medal->configure(_rank, _rank_color, _accent);
     _medal = hero->add(std::move(medal));
@@ -193,7 +206,9 @@ void ResultsPanel::build() {
     acc_cap->set_horizontal_alignment(HorizontalAlignment::Right);
     _acc_label = acc_box->add(kit->display_label("", 40, _rank_color));
     _acc_label->set_horizontal_alignment(HorizontalAlignment::Right);
-    _notes_line = acc_box->add(kit->label("", 10, UiKit::DIM));
+    // Built with a first text, as every line the overlay fills later: the kit then gives it its least
+    // readable size, which an empty label would not get.
+    _notes_line = acc_box->add(kit->label(trf("judge.notes_line", 0, 1, 0), 10, UiKit::DIM));
     _notes_line->set_horizontal_alignment(HorizontalAlignment::Right);
     col->add(kit->vspace(6));
     col->add(kit->hsep(0.08f));
@@ -204,7 +219,7 @@ void ResultsPanel::build() {
     auto spacer2 = std::make_unique<Control>();
     spacer2->set_h_size_flags(SIZE_EXPAND_FILL);
     stats_head->add(std::move(spacer2));
-    _combo_line = stats_head->add(kit->label("", 10, with_alpha(_accent, 0.75f)));
+    _combo_line = stats_head->add(kit->label(trf("judge.max_combo", 0), 10, with_alpha(_accent, 0.75f)));
     auto* stats = col->make_child<HBoxContainer>();
     stats->add_theme_constant_override("separation", 8);
     const std::array<Color, 4> colors = {UiKit::CYAN, UiKit::PURPLE, UiKit::GOLD, UiKit::RED};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/data/play_result.h"
-#include "game/screens/play_set.h"
+#include "game/field/rank_medallion.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -50,7 +50,10 @@ class ResultsPanel : public Control {
     [[nodiscard]] BoxContainer* distribution() const { return _dist; }
     [[nodiscard]] Label* stat_label(int grade) const { return _stat_labels[static_cast<size_t>(grade & 3)]; }
     [[nodiscard]] Control* panel() const { return _panel; }
-    [[nodiscard]] play_set::RankMedallion* medallion() const { return _medal; }
+    [[nodiscard]] Label* notes_line() const { return _notes_line; }
+    [[nodiscard]] Label* combo_line() const { return _combo_line; }
+    [[nodiscard]] Label* accuracy_label() const { return _acc_label; }
+    [[nodiscard]] RankMedallion* medallion() const { return _medal; }
 
     // The texts of the tag chips a result shows, in order (the kit's text keys).
     [[nodiscard]] static std::vector<std::string> chip_keys(const PlayResult& result, bool is_autoplay);
@@ -107,7 +110,7 @@ class ResultsPanel : public Control {
     BoxContainer* _tags = nullptr;
     BoxContainer* _record = nullptr;
     BoxContainer* _dist = nullptr;
-    play_set::RankMedallion* _medal = nullptr;
+    RankMedallion* _medal = nullptr;
     std::array<Label*, 4> _stat_labels{};
     std::vector<QuorvaleButton*> _buttons;
 };

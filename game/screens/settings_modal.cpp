@@ -93,15 +93,21 @@ bool SettingsModal::sub_label_hidden(std::string_view caption, std::string_view 
     return upper(caption).find(upper(sub)) != std::string::npos;
 }
 
-std::string_view SettingsModal::style_hint_key(std::string_view style) {
-    if (style == "极简") return "settings.style_hint_minimal";
-    if (style == "华丽") return "settings.style_hint_ornate";
+std::string_view SettingsModal::style_hint_key(NoteStyle style) {
+    switch (style) {
+        case NoteStyle::Minimal:
+            return "settings.style_hint_minimal";
+        case NoteStyle::Ornate:
+            return "settings.style_hint_ornate";
+        case NoteStyle::Standard:
+            break;
+    }
     return "settings.style_hint_standard";
 }
 
 std::string SettingsModal::age_state() {
     if (GameData* gd = GameData::get()) {
-        const std::string v = gd->settings().get("guardian_state", Variant("")).as_string();
+        const std::string& v = gd->settings().guardian_state;
         if (!v.empty()) return v;
     }
     if (LocalStore* store = LocalStore::get()) {
@@ -172,7 +178,14 @@ void SettingsModal::_enter_tree() {
     set_mouse_filter(MouseFilter::Stop);
     hide();
     if (_loc) _loc->language_changed.connect(this, [this](const std::string&) { refresh_language(); });
-    if (_gd) _gd->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
+    if (_gd) {
+        _gd->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
+        // The panel is built ahead of use, so a value stored elsewhere meanwhile (the first-run
+        // setup) must reach its pages before they are seen.
+        _gd->settings_changed.connect(this, [this](SettingKey) {
+            if (!_warming && is_visible()) _shown_settings = _gd->stored_settings();  // its own rows' writes
+        });
+    }
     prime();
 }
 
@@ -183,6 +196,7 @@ void SettingsModal::prime() {
 }
 
 Task SettingsModal::prime_task() {
+    if (_gd) _shown_settings = _gd->stored_settings();
     build_frame();
     co_await next_frame();
     for (int i = 0; i < 4; ++i) {
@@ -254,6 +268,10 @@ void SettingsModal::open() {
 
 void SettingsModal::intro() {
     if (_closing || !_frame_built) return;
+    if (_gd && _gd->stored_settings() != _shown_settings) {
+        rebuild_pages();
+        refresh_theme_chip();
+    }
     show();
     Color m = modulate();
     m.a = 0.0f;
@@ -757,9 +775,7 @@ void SettingsModal::retint_node(Node* node, bool shown) {
 void SettingsModal::refresh_theme_chip() {
     Label* l = _chip_label.get();
     if (!l || !_loc || !_gd) return;
-    const std::string stored = _gd->setting_text("theme_color");
-    l->set_text(_loc->t("settings.theme_chip") + " · " +
-                _loc->theme_name(stored.empty() ? "跟随曲目" : stored));
+    l->set_text(_loc->t("settings.theme_chip") + " · " + _loc->theme_name(_gd->settings().theme_color));
 }
 
 // ---- quality notice ----
@@ -771,7 +787,8 @@ void SettingsModal::refresh_quality_notice() {
 void SettingsModal::press_quality_notice() {
     if (!_gd) return;
     _gd->clear_session_quality();
-    _gd->settings_changed.emit();
+    // The views read the effects level (and bloom with it) again, now without the session's override.
+    _gd->settings_changed.emit(SettingKey::FxLevel);
     if (Button* b = _quality.get()) b->hide();
 }
 
@@ -785,7 +802,11 @@ void SettingsModal::refresh_language() {
     }
     refresh_theme_chip();
     restyle_tabs();
-    if (!_primed) return;
+    if (_primed) rebuild_pages();
+}
+
+void SettingsModal::rebuild_pages() {
+    if (_gd) _shown_settings = _gd->stored_settings();
     // The old pages go at the end of the frame: the press that changed the language may sit in one.
     for (int i = 0; i < 4; ++i) {
         if (VBoxContainer* p = page(i)) {

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/data/settings.h"
 #include "platform/core/color.h"
+#include "platform/core/variant.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
 #include "platform/scene/tween.h"
@@ -74,6 +76,7 @@ class SettingsModal : public Control {
     void open();
     void close_modal();
     void refresh_language();
+    void rebuild_pages();  // the pages anew from the stored values, the active one at once
 
     Signal<> closed;
     Signal<> tutorial_requested;
@@ -87,7 +90,7 @@ class SettingsModal : public Control {
     [[nodiscard]] static std::string percent_text(double v);  // "%d%%" of v × 100, rounded
     [[nodiscard]] static double snap(double value, double step);
     [[nodiscard]] static bool sub_label_hidden(std::string_view caption, std::string_view sub);
-    [[nodiscard]] static std::string_view style_hint_key(std::string_view style);
+    [[nodiscard]] static std::string_view style_hint_key(NoteStyle style);
     [[nodiscard]] static std::string age_state();  // the setting, else the local store
 
     // State, for the host and for tests.
@@ -167,13 +170,13 @@ class SettingsModal : public Control {
     std::unique_ptr<SettingsCard> _stack_row(std::string_view title, std::string_view desc,
                                              std::unique_ptr<Control> control, std::string_view icon = {},
                                              bool expand = true);
-    std::unique_ptr<SettingsCard> _toggle_row(std::string_view title, std::string_view desc,
-                                              std::string_view key, bool default_on, std::string_view icon);
-    std::unique_ptr<Control> _inline_toggle(std::string_view caption, std::string_view key, bool default_on);
-    std::unique_ptr<Control> _segment(std::vector<std::pair<std::string, Variant>> options,
-                                      std::string_view key, Variant current);
+    std::unique_ptr<SettingsCard> _toggle_row(std::string_view title, std::string_view desc, SettingKey key,
+                                              bool current, std::string_view icon);
+    std::unique_ptr<Control> _inline_toggle(std::string_view caption, SettingKey key, bool current);
+    std::unique_ptr<Control> _segment(std::vector<std::pair<std::string, Variant>> options, SettingKey key,
+                                      Variant current);
     std::unique_ptr<Label> _value_label(std::string_view text);
-    HSlider* _slider_into(BoxContainer* box, double min, double max, double step, double start);
+    HSlider* _slider_into(BoxContainer* box, SettingKey key, double start);  // the row's range and step
     void _pop(Label* label);
     void _build_play_page(VBoxContainer* page);
     void _build_visual_page(VBoxContainer* page);
@@ -201,6 +204,7 @@ class SettingsModal : public Control {
     bool _primed = false;
     bool _priming = false;
     bool _warming = false;
+    VariantDict _shown_settings;  // the values the pages were built from, or changed to by them
     // Mouse filters of the panel's controls, kept while the warm-up lets every pointer event through.
     std::vector<std::pair<WeakRef<Control>, MouseFilter>> _warm_filters;
     bool _open_wanted = false;

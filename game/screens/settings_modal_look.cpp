@@ -1,4 +1,5 @@
 // The look page (theme swatches, font, note look, languages) and the other page's three cards.
+#include "game/data/settings_table.h"
 #include "game/screens/settings_card.h"
 #include "game/screens/settings_modal.h"
 #include "game/services/audio_director.h"
@@ -19,7 +20,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view FOLLOW = "跟随曲目";
 constexpr float SWATCH_PX = 38.0f;
 
 // The primary look brings a large caption of its own each time it is applied (entering the tree,
@@ -40,10 +40,10 @@ int swatch_index(std::string_view key) {
 void SettingsModal::_build_look_page(VBoxContainer* page) {
     if (!_kit || !_loc || !_gd) return;
     const Locale& L = *_loc;
-    // 1. Theme swatches
+    // Theme swatches
     {
-        const std::string stored = _gd->settings().get("theme_color", Variant(FOLLOW)).as_string();
-        _swatch_key = swatch_index(stored) >= 0 ? stored : std::string(FOLLOW);
+        const std::string& stored = _gd->settings().theme_color;
+        _swatch_key = swatch_index(stored) >= 0 ? stored : std::string(SWATCHES.front().key);
         auto row = std::make_unique<HBoxContainer>("Swatches");
         row->add_theme_constant_override("separation", 14);
         for (int i = 0; i < static_cast<int>(SWATCHES.size()); ++i) {
@@ -62,37 +62,36 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         page->add(
             _stack_row(L.t("settings.theme"), L.t("settings.theme_desc"), std::move(row), "medal", true));
     }
-    // 2. Interface font, with its preview
+    // Interface font, with its preview
     {
         auto col = std::make_unique<VBoxContainer>("FontCol");
         col->add_theme_constant_override("separation", 10);
-        const std::string font = _gd->settings().get("ui_font", Variant("Rajdhani")).as_string();
-        col->add(_segment({{"Rajdhani", Variant("Rajdhani")},
-                           {"Chakra Petch", Variant("Chakra Petch")},
-                           {"Exo 2", Variant("Exo 2")}},
-                          "ui_font", Variant(font.empty() ? std::string("Rajdhani") : font)));
+        std::vector<std::pair<std::string, Variant>> fonts;
+        for (const Variant& family : SettingsTable::row(SettingKey::UiFont).choices)
+            fonts.emplace_back(family.as_string(), family);
+        col->add(_segment(std::move(fonts), SettingKey::UiFont, Variant(_gd->settings().ui_font)));
         auto* preview = col->add(_kit->label(FONT_PREVIEW, 20, UiKit::INK));
         _font_preview = WeakRef<Label>(preview);
         page->add(
             _stack_row(L.t("settings.font"), L.t("settings.font_desc"), std::move(col), "laurels", true));
     }
-    // 3. Note decoration, with its hint
+    // Note decoration, with its hint
     {
         auto col = std::make_unique<VBoxContainer>("StyleCol");
         col->add_theme_constant_override("separation", 10);
-        const std::string style = _gd->settings().get("note_style", Variant("标准")).as_string();
+        const NoteStyle style = _gd->settings().note_style;
         auto seg = std::make_unique<SegmentControl>();
-        seg->setup({{L.t("settings.style_minimal"), Variant("极简")},
-                    {L.t("settings.style_standard"), Variant("标准")},
-                    {L.t("settings.style_ornate"), Variant("华丽")}},
-                   Variant(style));
+        seg->setup({{L.style_name(NoteStyle::Minimal), choice_value(NoteStyle::Minimal)},
+                    {L.style_name(NoteStyle::Standard), choice_value(NoteStyle::Standard)},
+                    {L.style_name(NoteStyle::Ornate), choice_value(NoteStyle::Ornate)}},
+                   choice_value(style));
         auto* hint = col->add(_kit->label(L.t(style_hint_key(style)), 14, UiKit::MUTED));
         hint->set_autowrap_mode(AutowrapMode::WordSmart);
         _style_hint = WeakRef<Label>(hint);
         seg->changed.connect(this, [this](const Variant& v) {
-            _gd->set_setting("note_style", v);
+            _gd->set_setting(SettingKey::NoteStyle, v);
             if (Label* h = _style_hint.get(); h && _loc) {
-                h->set_text(_loc->t(style_hint_key(v.as_string())));
+                h->set_text(_loc->t(style_hint_key(static_cast<NoteStyle>(v.as_int()))));
                 _pop(h);
             }
         });
@@ -100,14 +99,14 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         page->add(_stack_row(L.t("settings.note_style"), L.t("settings.note_style_desc"), std::move(col),
                              "musical-notes", true));
     }
-    // 4. Note shape
+    // Note shape
     page->add(_stack_row(L.t("settings.note_shape"), L.t("settings.note_shape_desc"),
-                         _segment({{L.shape_name("圆形"), Variant("圆形")},
-                                   {L.shape_name("方形"), Variant("方形")},
-                                   {L.shape_name("星形"), Variant("星形")}},
-                                  "note_shape", Variant(_gd->note_shape())),
+                         _segment({{L.shape_name(NoteShape::Circle), choice_value(NoteShape::Circle)},
+                                   {L.shape_name(NoteShape::Square), choice_value(NoteShape::Square)},
+                                   {L.shape_name(NoteShape::Star), choice_value(NoteShape::Star)}},
+                                  SettingKey::NoteShape, choice_value(_gd->note_shape())),
                          "circle", false));
-    // 5. Language grid
+    // Language grid
     {
         auto grid = std::make_unique<GridContainer>("Languages");
         grid->set_columns(4);
@@ -137,7 +136,7 @@ void SettingsModal::paint_swatch(int index) {
     if (!b) return;
     const Swatch& s = SWATCHES[static_cast<size_t>(index)];
     const bool selected = s.key == _swatch_key;
-    const bool follow = s.key == FOLLOW;
+    const bool follow = index == 0;  // the first swatch follows the song
     const Color fill = Color::from_html(s.fill).value_or(UiKit::CYAN);
     std::string glyph;
     if (follow)
@@ -178,7 +177,7 @@ void SettingsModal::press_swatch(int index) {
     if (key == _swatch_key) return;
     const int previous = swatch_index(_swatch_key);
     _swatch_key = key;
-    if (_gd) _gd->set_setting("theme_color", Variant(key));
+    if (_gd) _gd->set_setting(SettingKey::ThemeColor, Variant(key));
     paint_swatch(previous);
     paint_swatch(index);
     refresh_theme_chip();
@@ -252,7 +251,7 @@ void SettingsModal::rebuild_other_cards() {
 void SettingsModal::age_recheck() {
     if (AudioDirector* a = AudioDirector::get()) a->play_ui();
     if (LocalStore* store = LocalStore::get()) store->set_value("guardian", "age_state", Variant(""));
-    if (_gd) _gd->set_setting("guardian_state", Variant(""));
+    if (_gd) _gd->set_setting(SettingKey::GuardianState, Variant(""));
     WeakRef<VBoxContainer> host = _other_host;
     call_deferred([this, host] {
         if (host.valid()) rebuild_other_cards();

@@ -1,6 +1,7 @@
 // The row factories of the settings panel and its play and visual pages.
 #include <cmath>
 
+#include "game/data/settings_table.h"
 #include "game/screens/settings_card.h"
 #include "game/screens/settings_modal.h"
 #include "game/services/audio_director.h"
@@ -105,41 +106,39 @@ std::unique_ptr<SettingsCard> SettingsModal::_stack_row(std::string_view title, 
 }
 
 std::unique_ptr<SettingsCard> SettingsModal::_toggle_row(std::string_view title, std::string_view desc,
-                                                         std::string_view key, bool default_on,
+                                                         SettingKey key, bool current,
                                                          std::string_view icon) {
     auto pill = std::make_unique<TogglePill>();
-    const Variant v = _gd ? _gd->settings().get(key, Variant(default_on)) : Variant(default_on);
-    pill->setup(v.as_bool(default_on), _accent);
-    pill->toggled.connect(this, [this, k = std::string(key)](bool on) {
-        if (_gd) _gd->set_setting(k, Variant(on));
+    pill->setup(current, _accent);
+    pill->toggled.connect(this, [this, key](bool on) {
+        if (_gd) _gd->set_setting(key, Variant(on));
     });
     return _row(title, desc, std::move(pill), icon);
 }
 
-std::unique_ptr<Control> SettingsModal::_inline_toggle(std::string_view caption, std::string_view key,
-                                                       bool default_on) {
+std::unique_ptr<Control> SettingsModal::_inline_toggle(std::string_view caption, SettingKey key,
+                                                       bool current) {
     auto pair = std::make_unique<HBoxContainer>("InlineToggle");
     pair->add_theme_constant_override("separation", 8);
     auto* cap = pair->add(_kit->label(caption, 15, UiKit::MUTED));
     cap->set_v_size_flags(SIZE_SHRINK_CENTER);
     auto* pill = pair->make_child<TogglePill>();
-    const Variant v = _gd ? _gd->settings().get(key, Variant(default_on)) : Variant(default_on);
-    pill->setup(v.as_bool(default_on), _accent);
-    pill->toggled.connect(this, [this, k = std::string(key)](bool on) {
-        if (_gd) _gd->set_setting(k, Variant(on));
+    pill->setup(current, _accent);
+    pill->toggled.connect(this, [this, key](bool on) {
+        if (_gd) _gd->set_setting(key, Variant(on));
     });
     return pair;
 }
 
 std::unique_ptr<Control> SettingsModal::_segment(std::vector<std::pair<std::string, Variant>> options,
-                                                 std::string_view key, Variant current) {
+                                                 SettingKey key, Variant current) {
     auto seg = std::make_unique<SegmentControl>();
     std::vector<SegmentOption> opts;
     opts.reserve(options.size());
     for (auto& [label, value] : options) opts.push_back({std::move(label), std::move(value)});
     seg->setup(std::move(opts), std::move(current));
-    seg->changed.connect(this, [this, k = std::string(key)](const Variant& v) {
-        if (_gd) _gd->set_setting(k, v);
+    seg->changed.connect(this, [this, key](const Variant& v) {
+        if (_gd) _gd->set_setting(key, v);
     });
     return seg;
 }
@@ -154,11 +153,12 @@ std::unique_ptr<Label> SettingsModal::_value_label(std::string_view text) {
     return l;
 }
 
-HSlider* SettingsModal::_slider_into(BoxContainer* box, double min, double max, double step, double start) {
+HSlider* SettingsModal::_slider_into(BoxContainer* box, SettingKey key, double start) {
+    const SettingDef& row = SettingsTable::row(key);
     auto* s = box->make_child<HSlider>("Slider");
-    s->set_min(min);
-    s->set_max(max);
-    s->set_step(step);
+    s->set_min(row.lo);
+    s->set_max(row.hi);
+    s->set_step(row.step);
     s->set_value_no_signal(start);
     s->set_h_size_flags(SIZE_EXPAND_FILL);
     s->set_v_size_flags(SIZE_SHRINK_CENTER);
@@ -184,19 +184,19 @@ void SettingsModal::_pop(Label* label) {
 void SettingsModal::_build_play_page(VBoxContainer* page) {
     if (!_kit || !_loc || !_gd) return;
     const Locale& L = *_loc;
-    // 1. Assist
+    // Assist
     page->add(_stack_row(L.t("settings.assist"), L.t("settings.assist_desc"),
-                         _segment({{L.t("settings.assist_loose"), Variant("宽松")},
-                                   {L.t("settings.assist_standard"), Variant("标准")},
-                                   {L.t("settings.assist_strict"), Variant("严格")}},
-                                  "assist", _gd->setting("assist")),
+                         _segment({{L.t("settings.assist_loose"), choice_value(Assist::Loose)},
+                                   {L.t("settings.assist_standard"), choice_value(Assist::Standard)},
+                                   {L.t("settings.assist_strict"), choice_value(Assist::Strict)}},
+                                  SettingKey::Assist, choice_value(_gd->settings().assist)),
                          "metronome", false));
-    // 2. Offset, with the calibrator
+    // Offset, with the calibrator
     {
-        const int stored = static_cast<int>(_gd->setting_int("offset_ms"));
+        const int stored = _gd->settings().offset_ms;
         auto line = std::make_unique<HBoxContainer>("OffsetLine");
         line->add_theme_constant_override("separation", 14);
-        HSlider* s = _slider_into(line.get(), -150, 150, 5, stored);
+        HSlider* s = _slider_into(line.get(), SettingKey::OffsetMs, stored);
         Label* value = line->add(_value_label(offset_text(stored)));
         auto cal = _kit->button(L.t("settings.auto_calibrate"), "normal", 40, 16);
         cal->set_accent(_accent);
@@ -204,7 +204,7 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
         line->add(std::move(cal));
         s->value_changed.connect(this, [this, value](double v) {
             const int ms = static_cast<int>(std::lround(v));
-            _gd->set_setting("offset_ms", Variant(static_cast<int64_t>(ms)));
+            _gd->set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(ms)));
             value->set_text(offset_text(ms));
         });
         s->drag_ended.connect(this, [this, value](bool) { _pop(value); });
@@ -215,52 +215,54 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
                                  AudioDirector::get() ? AudioDirector::get()->output_latency_ms() : 0.0),
                              std::move(line), "stopwatch", true));
     }
-    // 3. Note speed
+    // Note speed
     {
         const double speed = _gd->note_speed();
         auto line = std::make_unique<HBoxContainer>("SpeedLine");
         line->add_theme_constant_override("separation", 10);
         auto* slow = line->add(_kit->label(L.t("settings.slow"), 14, UiKit::MUTED));
         slow->set_v_size_flags(SIZE_SHRINK_CENTER);
-        HSlider* s = _slider_into(line.get(), 0.5, 2.0, 0.05, speed);
+        HSlider* s = _slider_into(line.get(), SettingKey::NoteSpeed, speed);
         Label* value = line->add(_value_label(speed_text(speed)));
         auto* fast = line->add(_kit->label(L.t("settings.fast"), 14, UiKit::MUTED));
         fast->set_v_size_flags(SIZE_SHRINK_CENTER);
         s->value_changed.connect(this, [this, value](double v) {
-            const double snapped = snap(v, 0.05);
-            _gd->set_setting("note_speed", Variant(snapped));
+            const double snapped = snap(v, SettingsTable::row(SettingKey::NoteSpeed).step);
+            _gd->set_setting(SettingKey::NoteSpeed, Variant(snapped));
             value->set_text(speed_text(snapped));
         });
         s->drag_ended.connect(this, [this, value](bool) { _pop(value); });
         page->add(
             _row(L.t("settings.speed"), L.t("settings.speed_desc"), std::move(line), "falling-star", 360));
     }
-    // 4. Tilt sensitivity
+    // Tilt sensitivity
     page->add(_stack_row(L.t("settings.gyro"), L.t("settings.gyro_desc"),
                          _segment({{L.t("settings.gyro_8"), Variant(int64_t{8})},
                                    {L.t("settings.gyro_10"), Variant(int64_t{10})},
                                    {L.t("settings.gyro_14"), Variant(int64_t{14})}},
-                                  "gyro_sens", _gd->setting("gyro_sens")),
+                                  SettingKey::GyroSens, Variant(int64_t{_gd->settings().gyro_sens})),
                          "ufo", false));
-    // 5. Hit sound
-    page->add(
-        _toggle_row(L.t("settings.hit_sound"), L.t("settings.hit_sound_desc"), "hit_sound", true, "boombox"));
-    // 6, 7. Volumes
+    // Hit sound
+    page->add(_toggle_row(L.t("settings.hit_sound"), L.t("settings.hit_sound_desc"), SettingKey::HitSound,
+                          _gd->settings().hit_sound, "boombox"));
+    // Volumes
     struct Vol {
         const char* title;
         const char* desc;
-        const char* key;
-        double fallback;
+        SettingKey key;
+        double start;
         bool click;
     };
-    for (const Vol& v : {Vol{"settings.volume", "settings.volume_desc", "music_volume", 0.82, false},
-                         Vol{"settings.sfx", "settings.sfx_desc", "sfx_volume", 0.9, true}}) {
-        const double start = _gd->settings().get(v.key, Variant(v.fallback)).as_real(v.fallback);
+    for (const Vol& v : {Vol{"settings.volume", "settings.volume_desc", SettingKey::MusicVolume,
+                             _gd->settings().music_volume, false},
+                         Vol{"settings.sfx", "settings.sfx_desc", SettingKey::SfxVolume,
+                             _gd->settings().sfx_volume, true}}) {
+        const double start = v.start;
         auto line = std::make_unique<HBoxContainer>("VolumeLine");
         line->add_theme_constant_override("separation", 10);
-        HSlider* s = _slider_into(line.get(), 0.0, 1.0, 0.01, start);
+        HSlider* s = _slider_into(line.get(), v.key, start);
         Label* value = line->add(_value_label(percent_text(s->value())));
-        s->value_changed.connect(this, [this, value, key = std::string(v.key)](double x) {
+        s->value_changed.connect(this, [this, value, key = v.key](double x) {
             _gd->set_setting(key, Variant(x));
             value->set_text(percent_text(x));
         });
@@ -276,65 +278,66 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
 void SettingsModal::_build_visual_page(VBoxContainer* page) {
     if (!_kit || !_loc || !_gd) return;
     const Locale& L = *_loc;
-    // 1. Effects level
+    // Effects level
     page->add(_row(L.t("settings.fx"), L.t("settings.fx_desc"),
-                   _segment({{L.t("settings.fx_low"), Variant("低")},
-                             {L.t("settings.fx_mid"), Variant("中")},
-                             {L.t("settings.fx_high"), Variant("高")}},
-                            "fx_level", _gd->settings().get("fx_level", Variant("中"))),
+                   _segment({{L.t("settings.fx_low"), choice_value(EffectLevel::Low)},
+                             {L.t("settings.fx_mid"), choice_value(EffectLevel::Mid)},
+                             {L.t("settings.fx_high"), choice_value(EffectLevel::High)}},
+                            SettingKey::FxLevel, choice_value(_gd->settings().fx_level)),
                    "death-star"));
-    // 2. Backdrop brightness
+    // Backdrop brightness
     {
         const double start = _gd->bg_brightness();
         auto line = std::make_unique<HBoxContainer>("BrightnessLine");
         line->add_theme_constant_override("separation", 10);
-        HSlider* s = _slider_into(line.get(), 0.35, 1.3, 0.01, start);
+        HSlider* s = _slider_into(line.get(), SettingKey::BgBrightness, start);
         Label* value = line->add(_value_label(percent_text(start)));
         s->value_changed.connect(this, [this, value](double x) {
-            const double snapped = snap(x, 0.01);
-            _gd->set_setting("bg_brightness", Variant(snapped));
+            const double snapped = snap(x, SettingsTable::row(SettingKey::BgBrightness).step);
+            _gd->set_setting(SettingKey::BgBrightness, Variant(snapped));
             value->set_text(percent_text(snapped));
         });
         s->drag_ended.connect(this, [this, value](bool) { _pop(value); });
         page->add(
             _row(L.t("settings.brightness"), L.t("settings.brightness_desc"), std::move(line), "ufo", 380));
     }
-    // 3. Bloom and vertical sync
+    // Bloom and vertical sync
     {
         auto pair = std::make_unique<HBoxContainer>("VisualToggles");
         pair->add_theme_constant_override("separation", 22);
-        pair->add(_inline_toggle("Bloom", "bloom", true));
-        if (!_gd->is_handheld()) pair->add(_inline_toggle(L.t("settings.vsync"), "vsync", true));
+        pair->add(_inline_toggle("Bloom", SettingKey::Bloom, _gd->settings().bloom));
+        if (!_gd->is_handheld())
+            pair->add(_inline_toggle(L.t("settings.vsync"), SettingKey::Vsync, _gd->settings().vsync));
         page->add(_row(L.t("settings.visual"), L.t("settings.visual_desc"), std::move(pair), "ring", 340));
     }
-    // 4. Glass
+    // Glass
     {
         auto pill = std::make_unique<TogglePill>();
-        pill->setup(_gd->settings().get("glass", Variant(true)).as_bool(true), _accent);
+        pill->setup(_gd->settings().glass, _accent);
         pill->toggled.connect(this, [this](bool on) {
-            _gd->set_setting("glass", Variant(on));
+            _gd->set_setting(SettingKey::Glass, Variant(on));
             if (_kit) _kit->set_glass_enabled(on);
         });
         page->add(_row(L.t("settings.glass"), L.t("settings.glass_desc"), std::move(pill), "circle"));
     }
-    // 5. Frame-rate cap
+    // Frame-rate cap
     page->add(_row(L.t("settings.fps"), L.t("settings.fps_desc"),
                    _segment({{L.t("settings.fps_follow"), Variant(int64_t{0})},
                              {"60 FPS", Variant(int64_t{60})},
                              {"120 FPS", Variant(int64_t{120})},
                              {"144 FPS", Variant(int64_t{144})}},
-                            "fps", _gd->setting("fps")),
+                            SettingKey::Fps, Variant(int64_t{_gd->settings().fps})),
                    "clockwork", 400));
-    // 6. Vibration, only where the device can vibrate
+    // Vibration, only where the device can vibrate
     if (Haptics* h = Haptics::get(); h && h->available()) {
         auto seg = std::make_unique<SegmentControl>();
-        seg->setup({{L.t("setup.haptic_off"), Variant("关")},
-                    {L.t("setup.haptic_light"), Variant("轻")},
-                    {L.t("setup.haptic_standard"), Variant("标准")},
-                    {L.t("setup.haptic_strong"), Variant("强")}},
-                   _gd->settings().get("haptic", Variant("标准")));
+        seg->setup({{L.t("setup.haptic_off"), choice_value(HapticLevel::Off)},
+                    {L.t("setup.haptic_light"), choice_value(HapticLevel::Light)},
+                    {L.t("setup.haptic_standard"), choice_value(HapticLevel::Standard)},
+                    {L.t("setup.haptic_strong"), choice_value(HapticLevel::Strong)}},
+                   choice_value(_gd->settings().haptic));
         seg->changed.connect(this, [this](const Variant& v) {
-            _gd->set_setting("haptic", v);
+            _gd->set_setting(SettingKey::Haptic, v);
             if (Haptics* hh = Haptics::get()) hh->preview();
         });
         page->add(_row(L.t("setup.haptic_title"), L.t("setup.haptic_desc"), std::move(seg), "boombox", 360));

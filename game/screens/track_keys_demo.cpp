@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/screens/track_keys_demo.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ void TrackKeysDemo::_draw(DrawList& list) {
                           _flash_color[k].with_alpha(0.4f * _flash[k]), 1.6f, true);
         }
         if (display)
-            draw_string(list, *display, {r.position.x, 33.0f}, GameData::LANE_KEYS[k],
+            draw_string(list, *display, {r.position.x, 33.0f}, LANE_KEYS[k],
                         HorizontalAlignment::Center, CAP, 22.0f, letter);
         if (ui)
             draw_string(list, *ui, {r.position.x, INDEX_Y}, LANE_NUMBERS[k], HorizontalAlignment::Center, CAP,

@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/screens/tutorial_modal.h"
 
 #include <algorithm>
@@ -259,25 +260,8 @@ void TutorialModal::build() {
     got->pressed.connect(this, [this] { close_modal(); });
     footer->add(std::move(got));
 
+    // The panel keeps its least size on a large window too; what does not fit scrolls inside it.
     _kit->fit_panel_to_viewport(host, panel, 16.0f);
-    start(grow_to_content(WeakRef<Control>(col)));
-}
-
-Task TutorialModal::grow_to_content(WeakRef<Control> column) {
-    // The least size leaves the timing panel and the footer below the fold at 1080 lines; the panel
-    // grows to its content instead of making the player scroll, and where the window is short of
-    // that the fitting scales it down a little rather than cutting the footer at the panel's edge.
-    // Only content far taller than the window (under 4/5 of its size once fitted) scrolls.
-    co_await next_frame();
-    auto* c = column.get();
-    PanelContainer* p = _panel.get();
-    auto* s = c && c->parent() ? c->parent()->as<Control>() : nullptr;
-    if (!c || !p || !s || !_kit || c->is_queued_for_deletion()) co_return;
-    const float chrome = p->size().y - s->size().y;
-    const float need = c->get_combined_minimum_size().y + chrome;
-    const float room = std::max(MIN_HEIGHT, (_kit->visible_size().y - 2.0f * 16.0f) * 1.25f);
-    const float height = std::clamp(need, MIN_HEIGHT, room);
-    if (height > p->custom_minimum_size().y + 0.5f) p->set_custom_minimum_size({MIN_WIDTH, height});
 }
 
 void TutorialModal::build_language(BoxContainer* col) {
@@ -291,12 +275,13 @@ void TutorialModal::build_language(BoxContainer* col) {
     row->add_theme_constant_override("separation", 6);
     for (const LanguageEntry& e : Locale::LANGS) {
         const bool current = loc && e.code == loc->code();
-        auto b = _kit->button(e.native, current ? "primary" : "ghost", 38, 13);
+        auto b = _kit->button(e.native, current ? "primary" : "ghost", 38, UiKit::MIN_FONT);
         b->set_accent(_accent);
         // The primary look brings a large caption of its own when it enters the tree; the current
         // language is marked by its fill, so the row keeps one size.
         QuorvaleButton* raw = b.get();
-        raw->tree_entered.connect(raw, [raw] { raw->add_theme_font_size_override("font_size", 13); });
+        raw->tree_entered.connect(raw,
+                                  [raw] { raw->add_theme_font_size_override("font_size", UiKit::MIN_FONT); });
         b->set_h_size_flags(SIZE_EXPAND_FILL);
         b->set_name(std::string("Lang_") + std::string(e.code));
         b->pressed.connect(this, [code = std::string(e.code)] {
@@ -333,7 +318,7 @@ void TutorialModal::demo_pressed(int index) {
     if (Label* s = _demo_status.get()) {
         const Locale* l = Locale::get();
         const std::string side = tr(side_key(index));
-        const std::string letter(GameData::LANE_KEYS[static_cast<size_t>(index)]);
+        const std::string letter(LANE_KEYS[static_cast<size_t>(index)]);
         s->set_text(l ? l->t("tutorial.demo_pressed", letter, index + 1, side) : letter);
     }
     if (AudioDirector* a = AudioDirector::get()) a->play_ui();
@@ -436,8 +421,8 @@ void TutorialModal::_unhandled_input(InputEvent& event) {
     TrackKeysDemo* d = _demo.get();
     const GameData* gd = GameData::get();
     if (!d || !gd || gd->is_touch_mode()) return;
-    int index = GameData::key_index_from_code(event.physical_keycode);
-    if (index < 0) index = GameData::key_index_from_code(event.keycode);
+    int index = key_column(event.physical_keycode);
+    if (index < 0) index = key_column(event.keycode);
     if (index < 0) return;
     event.handled = true;
     d->set_key(index, event.pressed);

@@ -63,7 +63,6 @@ class TutorialModal : public Control {
     void build_timing(BoxContainer* col);
     std::unique_ptr<BoxContainer> heading(std::string_view number, std::string_view title);
     void centre_pivot_later();
-    Task grow_to_content(WeakRef<Control> column);
 
     UiKit* _kit = nullptr;
     Color _accent;

@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/screens/tutorial_run.h"
 
 #include <algorithm>
@@ -649,8 +650,8 @@ void TutorialRun::_input(InputEvent& e) {
         finish(true);
         return;
     }
-    int index = GameData::key_index_from_code(e.physical_keycode);
-    if (index < 0) index = GameData::key_index_from_code(e.keycode);
+    int index = key_column(e.physical_keycode);
+    if (index < 0) index = key_column(e.keycode);
     if (index < 0) return;
     e.handled = true;
     keyboard_tap();

@@ -2,9 +2,9 @@
 
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
-#include "game/services/locale.h"
 #include "game/services/haptics.h"
 #include "game/services/local_store.h"
+#include "game/services/locale.h"
 #include "game/services/tutorial_service.h"
 #include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
@@ -31,13 +31,11 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
     s.game_data = tree.add_service_of(std::make_unique<GameData>(std::move(options), std::move(applier)));
 
     LocaleSettings locale_settings;
-    locale_settings.language = [] {
-        return GameData::get() ? GameData::get()->setting_text("language") : "";
-    };
+    locale_settings.language = [] { return GameData::get() ? GameData::get()->settings().language : ""; };
     locale_settings.language_chosen = [] {
-        return GameData::get() && GameData::get()->setting_bool("language_chosen");
+        return GameData::get() && GameData::get()->settings().language_chosen;
     };
-    locale_settings.set_setting = [](std::string_view key, const Variant& value) {
+    locale_settings.set_setting = [](SettingKey key, const Variant& value) {
         if (GameData* gd = GameData::get()) gd->set_setting(key, value);
     };
     locale_settings.is_touch_mode = [] { return GameData::get() && GameData::get()->is_touch_mode(); };

@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/services/audio_director.h"
 
 #include <algorithm>
@@ -76,7 +77,9 @@ void AudioDirector::start() {
     _ui = make_player("UiClick", load_sound(UI_CLICK_SFX), MASTER_BUS, UI_CLICK_DB);
 
     if (GameData* data = GameData::get()) {
-        data->settings_changed.connect(this, [this] { apply_volumes(); });
+        data->settings_changed.connect(this, [this](SettingKey key) {
+            if (key == SettingKey::MusicVolume || key == SettingKey::SfxVolume) apply_volumes();
+        });
         data->song_changed.connect(this, [this](int) { on_song_changed(); });
     }
     apply_volumes();
@@ -143,8 +146,8 @@ double AudioDirector::effects_offset_db(double sfx_volume) {
 
 void AudioDirector::apply_volumes() {
     const GameData* data = GameData::get();
-    const double music = data ? data->setting_real("music_volume") : 1.0;
-    const double sfx = std::clamp(data ? data->setting_real("sfx_volume") : 1.0, 0.0, 1.0);
+    const double music = data ? data->settings().music_volume : 1.0;
+    const double sfx = data ? data->settings().sfx_volume : 1.0;
     _offset_db = static_cast<float>(effects_offset_db(sfx));
     if (AudioServer* server = AudioServer::get()) {
         const int music_bus = server->get_bus_index(MUSIC_BUS);
@@ -182,7 +185,7 @@ double AudioDirector::chord_pitch(int bpm, double lane, double t) {
     const int root =
         CHORD_CYCLE[std::isfinite(in_cycle) ? static_cast<size_t>(std::clamp(in_cycle, 0.0, cycle - 1.0))
                                             : 0];
-    const int k = GameData::lane_key_index(std::clamp(lane, -0.8, 0.8));
+    const int k = lane_column(std::clamp(lane, -0.8, 0.8));
     const int degree = PENTATONIC[static_cast<size_t>(k % 5)];
     const int octave = k >= 7 ? 12 : 0;
     return base * semitones(root + degree + octave - 5);
@@ -202,7 +205,7 @@ double AudioDirector::musical_pitch(double lane, double t) const {
 
 void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double t) {
     const GameData* data = GameData::get();
-    if (data && !data->setting_bool("hit_sound")) return;
+    if (data && !data->settings().hit_sound) return;
     const int g = std::clamp(grade, 0, 2);
     // A kind without a sound of its own (taps, or a missing file) sounds as a tap.
     Pool& typed = _type_pools[note_kind_index(note_kind)];
@@ -220,7 +223,7 @@ void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double 
 
 void AudioDirector::play_miss() {
     const GameData* data = GameData::get();
-    if ((data && !data->setting_bool("hit_sound")) || !_miss || !_miss->get_stream()) return;
+    if ((data && !data->settings().hit_sound) || !_miss || !_miss->get_stream()) return;
     _miss->set_pitch_scale(static_cast<float>(0.97 + 0.05 * _rng.randf()));
     _miss->play();
 }

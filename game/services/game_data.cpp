@@ -49,6 +49,7 @@ GameData::GameData(GameDataOptions options, PlatformApplier applier)
       _options(std::move(options)),
       _applier(std::move(applier)),
       _settings(SettingsTable::defaults()),
+      _typed(SettingsTable::read(_settings)),
       _save(_options.save_path.empty() ? user_data_path(SaveFile::FILE_NAME) : _options.save_path) {
     g_instance = this;
 }
@@ -98,9 +99,9 @@ std::optional<std::string> GameData::read_resource(std::string_view path) const 
 }
 
 bool GameData::is_oversized_chart(std::string_view path) const {
-    const std::optional<std::string> file = _options.resource_root.empty()
-                                                ? Resources::path_of(path)
-                                                : std::optional(_options.resource_root + "/" + std::string(path));
+    const std::optional<std::string> file =
+        _options.resource_root.empty() ? Resources::path_of(path)
+                                       : std::optional(_options.resource_root + "/" + std::string(path));
     if (!file) return false;
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(*file, ec);
@@ -143,7 +144,7 @@ void GameData::load_catalogue() {
 }
 
 void GameData::pick_start_selection() {
-    std::string wanted = setting_text("song_id");
+    std::string wanted = _typed.song_id;
     if (const std::string env = _options.env ? _options.env("QV_SONG_ID") : ""; !env.empty()) wanted = env;
     _selected_song = 0;
     for (size_t i = 0; i < _songs.size(); ++i) {
@@ -152,7 +153,7 @@ void GameData::pick_start_selection() {
             break;
         }
     }
-    std::string diff = setting_text("difficulty");
+    std::string diff = _typed.difficulty;
     if (const std::string env = _options.env ? _options.env("QV_DIFFICULTY") : ""; !env.empty()) diff = env;
     if (!chart().difficulty(diff)) diff = difficulty_keys().front();
     _selected_difficulty = diff;
@@ -324,8 +325,10 @@ void GameData::select_song(int index, bool save) {
     if (!chart().difficulty(_selected_difficulty)) {
         _selected_difficulty = difficulty_keys().front();
         _settings.set("difficulty", _selected_difficulty);
+        _typed.difficulty = _selected_difficulty;
     }
     _settings.set("song_id", song_id());
+    _typed.song_id = song_id();
     if (save) request_save();
     song_changed.emit(_selected_song);
 }
@@ -338,58 +341,59 @@ void GameData::select_difficulty(std::string_view key) {
     if (!chart().difficulty(key)) return;
     _selected_difficulty = std::string(key);
     _settings.set("difficulty", _selected_difficulty);
+    _typed.difficulty = _selected_difficulty;
     request_save();
 }
 
 // ---- settings --------------------------------------------------------------------------------------
 
-Variant GameData::setting(std::string_view key) const {
-    if (const Variant* v = _settings.find(key)) return *v;
-    const SettingDef* def = SettingsTable::find(key);
-    return def ? def->fallback : Variant();
-}
-
-bool GameData::setting_bool(std::string_view key) const {
-    const SettingDef* def = SettingsTable::find(key);
-    return to_truth(setting(key), def ? def->fallback.as_bool() : false);
-}
-
-int64_t GameData::setting_int(std::string_view key) const {
-    const SettingDef* def = SettingsTable::find(key);
-    return truncated_or(setting(key), def ? def->fallback.as_int() : 0);
-}
-
-double GameData::setting_real(std::string_view key) const {
-    const SettingDef* def = SettingsTable::find(key);
-    return number_or(setting(key), def ? def->fallback.as_real() : 0.0);
-}
-
-std::string GameData::setting_text(std::string_view key) const {
-    return to_text(setting(key));
-}
-
-void GameData::set_setting(std::string_view key, Variant value) {
-    if (key == "difficulty") _selected_difficulty = to_text(value);
-    _settings.set(key, std::move(value));
-    apply_settings();
+bool GameData::set_setting(SettingKey key, const Variant& value) {
+    const SettingDef& def = SettingsTable::row(key);
+    std::optional<Variant> stored = SettingsTable::checked(def, value);
+    if (!stored) {
+        log_warning(format_text("[GameData] 设置 %s 拒绝了值 %s", def.key, to_text(value)));
+        return false;
+    }
+    if (key == SettingKey::Difficulty) _selected_difficulty = stored->as_string();
+    _settings.set(def.key, std::move(*stored));
+    _typed = SettingsTable::read(_settings);
+    apply_setting(key);
     request_save();
-    settings_changed.emit();
+    settings_changed.emit(key);
+    return true;
+}
+
+void GameData::apply_setting(SettingKey key) {
+    switch (key) {
+        case SettingKey::Fps:
+            if (SceneTree* t = SceneTree::current()) t->set_max_fps(std::clamp(_typed.fps, 0, 100000));
+            break;
+        case SettingKey::Vsync:
+            if (!is_touch_mode() && _applier.set_vsync) _applier.set_vsync(_typed.vsync);
+            break;
+        case SettingKey::NoteStyle:
+        case SettingKey::NoteShape:
+            if (_applier.apply_note_look) _applier.apply_note_look(_typed.note_style, _typed.note_shape);
+            break;
+        case SettingKey::UiFont:
+            if (_applier.ui_ready && _applier.ui_ready() && _applier.apply_ui_font)
+                _applier.apply_ui_font(_typed.ui_font);
+            break;
+        default:
+            break;
+    }
 }
 
 void GameData::apply_settings() {
-    const int64_t fps = setting_int("fps");
-    if (SceneTree* t = SceneTree::current())
-        t->set_max_fps(static_cast<int>(std::clamp<int64_t>(fps, 0, 100000)));
+    apply_setting(SettingKey::Fps);
     if (is_touch_mode()) {
         if (_applier.window_exists && _applier.window_exists() && _applier.set_content_base_size)
             _applier.set_content_base_size(MOBILE_BASE);
-    } else if (_applier.set_vsync) {
-        _applier.set_vsync(setting_bool("vsync"));
+    } else {
+        apply_setting(SettingKey::Vsync);
     }
-    if (_applier.apply_note_look)
-        _applier.apply_note_look(setting_text("note_style"), setting_text("note_shape"));
-    if (_applier.ui_ready && _applier.ui_ready() && _applier.apply_ui_font)
-        _applier.apply_ui_font(setting_text("ui_font"));
+    apply_setting(SettingKey::NoteStyle);
+    apply_setting(SettingKey::UiFont);
 }
 
 void GameData::fit_window() {
@@ -426,31 +430,8 @@ std::string GameData::platform_label() const {
     return translate(is_desktop_mode() ? "platform.desktop" : "platform.mobile");
 }
 
-int GameData::lane_key_index(double lane) {
-    return lane_column(lane);
-}
-
-std::string_view GameData::lane_key_label(double lane) {
-    return LANE_KEYS[static_cast<size_t>(lane_key_index(lane))];
-}
-
-int GameData::key_index_from_code(int code) {
-    for (size_t i = 0; i < LANE_KEYCODES.size(); ++i)
-        if (LANE_KEYCODES[i] == code) return static_cast<int>(i);
-    return -1;
-}
-
-double GameData::lane_pos_for_key(int index) {
-    return column_lane(index);
-}
-
 double GameData::assist_delta() const {
-    // Compared without conversion: only the words themselves pass.
-    const Variant v = setting("assist");
-    if (v.type() != Variant::Type::String) return 0.0;
-    for (const AssistWindow& w : ASSIST_WINDOWS)
-        if (v.as_string() == w.word) return w.delta;
-    return 0.0;
+    return ASSIST_WINDOWS[static_cast<size_t>(_typed.assist)];
 }
 
 PlayConfig GameData::play_config() const {
@@ -460,26 +441,22 @@ PlayConfig GameData::play_config() const {
     c.handheld = is_handheld();
     c.offset = timing_offset();
     c.note_speed = note_speed();
-    c.touch_lead = c.handheld ? std::clamp(setting_real("touch_lead_ms"), 0.0, 40.0) / 1000.0 : 0.0;
-    c.tilt_threshold = setting_real("gyro_sens");
+    c.touch_lead = c.handheld ? _typed.touch_lead_ms / 1000.0 : 0.0;
+    c.tilt_threshold = _typed.gyro_sens;
     c.fx_scale = fx_scale();
     return c;
 }
 
 double GameData::timing_offset() const {
-    return setting_real("offset_ms") / 1000.0;
+    return _typed.offset_ms / 1000.0;
 }
 
 double GameData::note_speed() const {
-    return std::clamp(setting_real("note_speed"), 0.5, 2.0);
-}
-
-std::string GameData::note_shape() const {
-    return setting_text("note_shape");
+    return _typed.note_speed;
 }
 
 double GameData::bg_brightness() const {
-    return std::clamp(setting_real("bg_brightness"), 0.35, 1.3);
+    return _typed.bg_brightness;
 }
 
 Color GameData::song_accent(int index) const {
@@ -488,21 +465,25 @@ Color GameData::song_accent(int index) const {
     if (!_songs.empty())
         if (const auto& accent = song_meta(index).accent)
             if (auto c = Color::from_html(*accent)) base = *c;
-    const std::string theme = setting_text("theme_color");
-    if (theme == "跟随曲目" || !_options.theme_color) return base;
-    return _options.theme_color(theme).value_or(base);
+    if (_typed.follows_song_theme() || !_options.theme_color) return base;
+    return _options.theme_color(_typed.theme_color).value_or(base);
 }
 
 double GameData::fx_scale() const {
     if (_fx_override >= 0.0) return _fx_override;
-    const std::string level = setting_text("fx_level");
-    if (level == "低") return 0.55;
-    if (level == "高") return 1.35;
+    switch (_typed.fx_level) {
+        case EffectLevel::Low:
+            return 0.55;
+        case EffectLevel::High:
+            return 1.35;
+        case EffectLevel::Mid:
+            break;
+    }
     return 1.0;
 }
 
 bool GameData::bloom_enabled() const {
-    return _bloom_override >= 0 ? _bloom_override == 1 : setting_bool("bloom");
+    return _bloom_override >= 0 ? _bloom_override == 1 : _typed.bloom;
 }
 
 void GameData::set_session_quality(double fx_scale_value, bool bloom_on) {
@@ -544,10 +525,11 @@ void GameData::load_save() {
     bool migrated = contents.migrated;
     if (config && !contents.settings.has("note_speed_scale")) {
         // Note speeds saved before the speed scale changed meaning start again from the default.
-        _settings.set("note_speed", 1.1);
+        _settings.set("note_speed", SettingsTable::row(SettingKey::NoteSpeed).fallback);
         _settings.set("note_speed_scale", 2);
         migrated = true;
     }
+    _typed = SettingsTable::read(_settings);
     if (migrated) write_save(nullptr);  // one attempt: a failure is logged; the next save writes it all
 }
 

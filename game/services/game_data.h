@@ -4,7 +4,7 @@
 //
 //   catalogue   song_count, song_meta, song_id, song_title, sector_label, difficulty_keys, ...
 //   selection   select_song, select_song_offset, select_difficulty        -> song_changed
-//   settings    settings(), set_setting, setting_bool/int/real/text        -> settings_changed
+//   settings    settings() (typed), set_setting(SettingKey, value)        -> settings_changed(key)
 //   records     save_best, best_of, best_any, check_achievements           -> progress_changed, ...
 //   melody      melody_curve, melody_lane_at, melody_midi_at
 #include <array>
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "game/data/play_config.h"
 #include "game/data/play_result.h"
 #include "game/data/save_file.h"
+#include "game/data/settings.h"
 #include "game/data/song_chart.h"
 #include "platform/core/color.h"
 #include "platform/core/variant.h"
@@ -48,17 +50,8 @@ class GameData : public Node {
     static constexpr std::string_view MELODY_DIR = "assets/chart/_melody/";
     static constexpr std::string_view DEFAULT_AUDIO = "assets/audio/quorvale_drift.ogg";
     static constexpr WindowSize MOBILE_BASE = {1280, 720};
-    static constexpr std::array<std::string_view, 9> LANE_KEYS = {"A", "S", "D", "F", "G",
-                                                                  "H", "J", "K", "L"};
-    // Seconds added to every judgment window, by the "assist" word.
-    struct AssistWindow {
-        std::string_view word;
-        double delta;
-    };
-    static constexpr std::array<AssistWindow, 3> ASSIST_WINDOWS = {
-        {{"宽松", 0.02}, {"标准", 0.0}, {"严格", -0.015}}};
-    // Letter keys carry their upper-case ASCII code as key code.
-    static constexpr std::array<int, 9> LANE_KEYCODES = {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L'};
+    // Seconds added to every judgment window, by Assist (Loose, Standard, Strict).
+    static constexpr std::array<double, 3> ASSIST_WINDOWS = {0.02, 0.0, -0.015};
     static constexpr double SAVE_DELAY = 0.35;
     static constexpr int SAVE_RETRY_MAX = 3;
 
@@ -112,13 +105,17 @@ class GameData : public Node {
     void select_difficulty(std::string_view key);
 
     // Settings
-    [[nodiscard]] const VariantDict& settings() const { return _settings; }
-    void set_setting(std::string_view key, Variant value);
-    [[nodiscard]] Variant setting(std::string_view key) const;  // the table default when absent
-    [[nodiscard]] bool setting_bool(std::string_view key) const;
-    [[nodiscard]] int64_t setting_int(std::string_view key) const;
-    [[nodiscard]] double setting_real(std::string_view key) const;
-    [[nodiscard]] std::string setting_text(std::string_view key) const;
+    [[nodiscard]] const Settings& settings() const { return _typed; }
+    [[nodiscard]] const VariantDict& stored_settings() const { return _settings; }  // as the file holds them
+    // Checks the value against the key's row (SettingsTable::checked; a choice by its enum), stores it,
+    // applies what depends on it and emits settings_changed(key); false, with nothing changed, when
+    // the row refuses it.
+    bool set_setting(SettingKey key, const Variant& value);
+    template <class E>
+    requires std::is_enum_v<E>
+    bool set_setting(SettingKey key, E choice) {
+        return set_setting(key, Variant(static_cast<int64_t>(choice)));
+    }
     void apply_settings();  // frame cap, vsync, content scale, note look, interface font
 
     // Device and mode
@@ -127,18 +124,12 @@ class GameData : public Node {
     [[nodiscard]] bool is_desktop_mode() const { return !is_touch_mode(); }
     [[nodiscard]] std::string platform_label() const;
 
-    // Lanes and keys
-    [[nodiscard]] static int lane_key_index(double lane);
-    [[nodiscard]] static std::string_view lane_key_label(double lane);
-    [[nodiscard]] static int key_index_from_code(int code);
-    [[nodiscard]] static double lane_pos_for_key(int index);
-
     // Play feel and look
     [[nodiscard]] double assist_delta() const;
     [[nodiscard]] PlayConfig play_config() const;  // the settings a play reads, taken now
     [[nodiscard]] double timing_offset() const;
     [[nodiscard]] double note_speed() const;
-    [[nodiscard]] std::string note_shape() const;
+    [[nodiscard]] NoteShape note_shape() const { return _typed.note_shape; }
     [[nodiscard]] double bg_brightness() const;
     [[nodiscard]] Color song_accent(int index = -1) const;
 
@@ -178,7 +169,7 @@ class GameData : public Node {
     [[nodiscard]] double melody_span(std::string_view id = {});
 
     Signal<int> song_changed;
-    Signal<> settings_changed;
+    Signal<SettingKey> settings_changed;
     Signal<> session_quality_changed;
     Signal<> progress_changed;
     Signal<std::string> achievement_unlocked;
@@ -189,6 +180,7 @@ class GameData : public Node {
     void _process(double delta) override;
 
   private:
+    void apply_setting(SettingKey key);  // what depends on one setting
     void load_save();
     void load_catalogue();
     void pick_start_selection();
@@ -214,7 +206,8 @@ class GameData : public Node {
     int _selected_song = 0;
     std::string _selected_difficulty = "EZ";
 
-    VariantDict _settings;
+    VariantDict _settings;  // the stored record
+    Settings _typed;        // the same, typed
     double _fx_override = -1.0;
     int _bloom_override = -1;
     bool _auto_degraded = false;

@@ -36,14 +36,11 @@ bool Haptics::available() const {
 
 int Haptics::level_index() const {
     const GameData* data = GameData::get();
-    const std::string stored = data ? data->setting_text("haptic") : std::string(DEFAULT_LEVEL);
-    for (size_t i = 0; i < LEVELS.size(); ++i)
-        if (LEVELS[i] == stored) return static_cast<int>(i);
-    return 2;
+    return static_cast<int>(data ? data->settings().haptic : HapticLevel::Standard);
 }
 
-std::string Haptics::level() const {
-    return std::string(LEVELS[static_cast<size_t>(level_index())]);
+HapticLevel Haptics::level() const {
+    return static_cast<HapticLevel>(level_index());
 }
 
 bool Haptics::enabled() const {

@@ -1,7 +1,7 @@
 #pragma once
 // Haptics: vibration on handheld devices. A short pulse per judged hit (length and strength by grade
 // and level), a patterned burst at combo milestones, a light tick for interface steps and a preview
-// of the chosen level. Acts only in an Android or iOS application with the "haptic" setting not "关";
+// of the chosen level. Acts only in an Android or iOS application with the "haptic" setting not Off;
 // on this desktop platform every operation ends in the platform's no-op vibration.
 #include <array>
 #include <cstdint>
@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/settings.h"
 #include "platform/scene/node.h"
 
 namespace qv {
 
 class Haptics : public Node {
   public:
-    static constexpr std::array<std::string_view, 4> LEVELS = {"关", "轻", "标准", "强"};
-    static constexpr std::string_view DEFAULT_LEVEL = "标准";
     // PULSE_MS[level index][grade]: Perfect, Great, Good.
     static constexpr std::array<std::array<int, 3>, 4> PULSE_MS = {
         {{0, 0, 0}, {8, 5, 0}, {15, 10, 6}, {24, 16, 10}}};
@@ -40,7 +39,7 @@ class Haptics : public Node {
     [[nodiscard]] static Haptics* get();  // the live service, or null
 
     [[nodiscard]] bool available() const;     // an Android or iOS application (not a web build)
-    [[nodiscard]] std::string level() const;  // the "haptic" setting when valid, else "标准"
+    [[nodiscard]] HapticLevel level() const;  // the "haptic" setting (Standard without the data service)
     [[nodiscard]] bool enabled() const;
 
     void hit(int grade, int combo = 0);  // grade 0 Perfect .. 3 Miss (no pulse)

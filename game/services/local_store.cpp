@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/io/file_access.h"
 #include "platform/io/user_data.h"
+#include "platform/os/os.h"
 #include "platform/scene/scene_tree.h"
 
 // QV_STORE_PASS_SALT, QV_STORE_PASS_SEPARATOR and QV_STORE_PASS_VERSION, from the build settings.
@@ -28,7 +29,8 @@ LocalStore::LocalStore(Options options)
       _path(options.path.empty() ? user_data_path(FILE_NAME) : std::move(options.path)),
       _passphrase(options.passphrase.empty() ? build_passphrase() : std::move(options.passphrase)),
       _cost(options.cost),
-      _write_on_worker(options.write_on_worker) {
+      _write_on_worker(options.write_on_worker),
+      _today(options.today ? std::move(options.today) : [] { return OS::local_date_text(); }) {
     g_instance = this;
     // The file's bytes are read here (cheap); only the key derivation runs on the worker, which
     // touches nothing but its own copies.
@@ -40,11 +42,12 @@ LocalStore::LocalStore(Options options)
             break;
         }
     }
-    _key_job = std::async(std::launch::async,
-                          [sealed = std::move(sealed), pass = _passphrase, cost = _cost]() -> std::optional<SealKey> {
-                              if (auto key = EncryptedFile::derive_key_for(sealed, pass, cost)) return key;
-                              return EncryptedFile::derive_key(pass, cost);
-                          });
+    _key_job = std::async(
+        std::launch::async,
+        [sealed = std::move(sealed), pass = _passphrase, cost = _cost]() -> std::optional<SealKey> {
+            if (auto key = EncryptedFile::derive_key_for(sealed, pass, cost)) return key;
+            return EncryptedFile::derive_key(pass, cost);
+        });
 }
 
 LocalStore::~LocalStore() {
@@ -109,23 +112,45 @@ bool LocalStore::_read_encrypted(const std::string& path) {
     return true;
 }
 
+void LocalStore::_keep_unusable(const std::string& path) {
+    std::optional<std::string> raw = FileAccess::read_text(path);
+    if (raw && raw->empty()) return;  // nothing in it to lose
+    const std::string kept = FileAccess::keep_damaged(path, raw ? *raw : std::string(), _today());
+    if (kept.empty()) {
+        _write_blocked = true;
+        log_error(format_text("%s 无法读取，也无法另存，本次运行不写入", path));
+        return;
+    }
+    log_warning(format_text("%s 无法读取，原文件另存为 %s", path, kept));
+}
+
 void LocalStore::_load() {
     _loaded = true;
     _data.clear();
     _main_readable = false;
     const std::string backup = FileAccess::backup_path(_path);
+    // A file this run cannot use may still be readable by another build (another key) or by hand; the
+    // writes to come would replace it (the main file at once, the backup at the second write), so each
+    // one that was tried and failed is kept beside first.
     if (!FileAccess::exists(_path)) {
         // An interrupted replace leaves only the backup; a first launch leaves nothing.
-        if (FileAccess::exists(backup) && _read_encrypted(backup))
+        if (!FileAccess::exists(backup)) return;
+        if (_read_encrypted(backup)) {
             log_warning("config.cfg 主档不可用，已回退到 .bak");
+            return;
+        }
+        _data.clear();
+        _keep_unusable(backup);
         return;
     }
     if (_read_encrypted(_path)) {
         _main_readable = true;
         return;
     }
-    if (FileAccess::exists(backup) && _read_encrypted(backup)) {
+    const bool backup_exists = FileAccess::exists(backup);
+    if (backup_exists && _read_encrypted(backup)) {
         log_warning("config.cfg 主档不可用，已回退到 .bak");
+        _keep_unusable(_path);
         return;
     }
     // A store from before encryption: a plain configuration text, written back sealed at once.
@@ -136,12 +161,15 @@ void LocalStore::_load() {
             _data = std::move(parsed);
             _dirty = true;
             _main_readable = true;  // a readable old file: it becomes the backup
+            if (backup_exists) _keep_unusable(backup);
             (void)flush();
             return;
         }
     }
     _data.clear();
     log_warning("config.cfg 无法读取，已按空配置重建");
+    _keep_unusable(_path);
+    if (backup_exists) _keep_unusable(backup);
 }
 
 Variant LocalStore::get_value(std::string_view section, std::string_view key, const Variant& fallback) {
@@ -171,6 +199,10 @@ bool LocalStore::flush() {
     if (!_loaded) _load();
     _writer.drain();  // a write under way lands (and reports) first
     if (!_dirty) return true;
+    if (_write_blocked) {
+        log_error(format_text("config.cfg 写入失败：%s", "an unreadable store could not be kept aside"));
+        return false;
+    }
     _await_key();
     if (!_key) _key = EncryptedFile::derive_key(_passphrase, _cost);
     if (!_key) {
@@ -204,6 +236,10 @@ bool LocalStore::_report(const ReplaceResult& r) {
 void LocalStore::_flush_on_worker(bool retry_allowed) {
     if (!_loaded) _load();
     if (!_dirty) return;
+    if (_write_blocked) {
+        (void)flush();  // refuses, with the message
+        return;
+    }
     // The worker gets a snapshot: the text as it is now, and the key (or the job still deriving it).
     std::optional<SealKey> key = _key;
     std::shared_future<std::optional<SealKey>> key_job = _key_job;
@@ -219,17 +255,18 @@ void LocalStore::_flush_on_worker(bool retry_allowed) {
         return EncryptedFile::seal_with(text, *k);
     };
     const uint64_t written = _changes;
-    _writer.post(_path, std::move(make), _main_readable, [this, written, retry_allowed](const ReplaceResult& r) {
-        if (_report(r)) {
-            _main_readable = true;
-            _flush_retries = 0;
-            if (written == _changes) _dirty = false;
-            return;
-        }
-        if (!retry_allowed || _flush_retries >= FLUSH_RETRY_MAX) return;
-        ++_flush_retries;
-        if (SceneTree::current()) after(RETRY_DELAY, [this] { _flush_on_worker(false); });
-    });
+    _writer.post(_path, std::move(make), _main_readable,
+                 [this, written, retry_allowed](const ReplaceResult& r) {
+                     if (_report(r)) {
+                         _main_readable = true;
+                         _flush_retries = 0;
+                         if (written == _changes) _dirty = false;
+                         return;
+                     }
+                     if (!retry_allowed || _flush_retries >= FLUSH_RETRY_MAX) return;
+                     ++_flush_retries;
+                     if (SceneTree::current()) after(RETRY_DELAY, [this] { _flush_on_worker(false); });
+                 });
     set_process(true);
 }
 

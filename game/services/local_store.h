@@ -2,7 +2,9 @@
 // LocalStore: a small sectioned key/value store kept apart from the save file (privacy consent, age
 // state, guide flags). Its file "config.cfg" is sealed with a passphrase that is built into the game,
 // which makes the file tamper-resistant, not secret. Writes are debounced, go through the crash-safe
-// replace and keep the previous good file as "config.cfg.bak".
+// replace and keep the previous good file as "config.cfg.bak". A store file it cannot read is kept
+// beside as "<name>.damaged-<date>" before anything may overwrite it.
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -27,7 +29,8 @@ class LocalStore : public Node {
         std::string path;        // empty: "config.cfg" in the user data folder
         std::string passphrase;  // empty: the build's passphrase
         KdfCost cost = KdfCost::interactive();
-        bool write_on_worker = true;  // false: deferred flushes write on the calling thread
+        bool write_on_worker = true;         // false: deferred flushes write on the calling thread
+        std::function<std::string()> today;  // "YYYY-MM-DD", names a kept unreadable file; empty: the clock
     };
 
     LocalStore();
@@ -58,6 +61,7 @@ class LocalStore : public Node {
   private:
     void _load();
     bool _read_encrypted(const std::string& path);
+    void _keep_unusable(const std::string& path);
     void _await_key();
     [[nodiscard]] bool _key_ready() const;
     void _request_flush();
@@ -82,6 +86,10 @@ class LocalStore : public Node {
     uint64_t _changes = 0;  // counts changes, so a finished write knows whether it wrote the latest
     FileWriter _writer;
     bool _main_readable = false;  // the main file is one we could read (or wrote): it may become the backup
+    // A file this run could not use (another key, damaged) is kept beside before a write may replace it;
+    // when that copy failed, nothing is written this run.
+    bool _write_blocked = false;
+    std::function<std::string()> _today;
 };
 
 }  // namespace qv

@@ -23,22 +23,11 @@ const TextTable& theme_keys() {
     };
     return table;
 }
-const TextTable& style_keys() {
-    static const TextTable table = {
-        {"极简", "settings.style_minimal"},
-        {"标准", "settings.style_standard"},
-        {"华丽", "settings.style_ornate"},
-    };
-    return table;
-}
-const TextTable& shape_keys() {
-    static const TextTable table = {
-        {"圆形", "settings.shape_circle"},
-        {"方形", "settings.shape_square"},
-        {"星形", "settings.shape_star"},
-    };
-    return table;
-}
+// By NoteStyle and NoteShape.
+constexpr std::array<std::string_view, 3> STYLE_KEYS = {"settings.style_minimal", "settings.style_standard",
+                                                        "settings.style_ornate"};
+constexpr std::array<std::string_view, 3> SHAPE_KEYS = {"settings.shape_circle", "settings.shape_square",
+                                                        "settings.shape_star"};
 
 const std::string_view* find(const TextTable& table, std::string_view key) {
     auto it = table.find(key);
@@ -118,7 +107,7 @@ void Locale::follow_system_locale() {
     }
     if (pick == _code) return;
     _code = std::string(pick);
-    if (_settings.set_setting) _settings.set_setting("language", Variant(_code));
+    if (_settings.set_setting) _settings.set_setting(SettingKey::Language, Variant(_code));
     language_changed.emit(_code);
 }
 
@@ -127,8 +116,8 @@ void Locale::set_language(std::string_view value, bool persist) {
     const bool changed = next != _code;
     _code = next;
     if (persist && _settings.set_setting) {
-        _settings.set_setting("language", Variant(_code));
-        _settings.set_setting("language_chosen", Variant(true));
+        _settings.set_setting(SettingKey::Language, Variant(_code));
+        _settings.set_setting(SettingKey::LanguageChosen, Variant(true));
     }
     if (changed) language_changed.emit(_code);
 }
@@ -182,11 +171,11 @@ std::string Locale::judge_name(int grade) const {
 std::string Locale::theme_name(std::string_view stored) const {
     return name_via(theme_keys(), stored, *this);
 }
-std::string Locale::style_name(std::string_view stored) const {
-    return name_via(style_keys(), stored, *this);
+std::string Locale::style_name(NoteStyle style) const {
+    return t(STYLE_KEYS[static_cast<size_t>(style)]);
 }
-std::string Locale::shape_name(std::string_view stored) const {
-    return name_via(shape_keys(), stored, *this);
+std::string Locale::shape_name(NoteShape shape) const {
+    return t(SHAPE_KEYS[static_cast<size_t>(shape)]);
 }
 
 std::string Locale::song_subtitle(std::string_view song_id, std::string_view chart_subtitle) const {

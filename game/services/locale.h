@@ -74,8 +74,8 @@ class Locale : public Node {
     [[nodiscard]] static std::string lang_label(std::string_view lang_code);
     [[nodiscard]] std::string judge_name(int grade) const;  // grade clamped to 0..3
     [[nodiscard]] std::string theme_name(std::string_view stored) const;
-    [[nodiscard]] std::string style_name(std::string_view stored) const;
-    [[nodiscard]] std::string shape_name(std::string_view stored) const;
+    [[nodiscard]] std::string style_name(NoteStyle style) const;
+    [[nodiscard]] std::string shape_name(NoteShape shape) const;
     [[nodiscard]] bool is_chinese_content() const { return _code == "zh" || _code == "mixed"; }
     // Song texts: the chart's own field in Chinese content, else the English text kept for the id.
     [[nodiscard]] std::string song_subtitle(std::string_view song_id, std::string_view chart_subtitle) const;

@@ -7,9 +7,14 @@ namespace {
 
 TutorialService* g_instance = nullptr;
 
-bool flag(const char* key) {
+bool seen() {
     const GameData* data = GameData::get();
-    return data && data->setting_bool(key);
+    return data && data->settings().tutorial_seen;
+}
+
+bool asked() {
+    const GameData* data = GameData::get();
+    return data && data->settings().onboard_asked;
 }
 
 }  // namespace
@@ -33,8 +38,8 @@ void TutorialService::_ready() {
 
 void TutorialService::evaluate() {
     if (!is_inside_tree() || _prompted) return;
-    if (flag("tutorial_seen")) return;
-    if (flag("onboard_asked")) {
+    if (seen()) return;
+    if (asked()) {
         _prompted = true;  // answered in an earlier run without finishing: not asked again
         return;
     }
@@ -58,14 +63,14 @@ bool TutorialService::consume_prompt() {
 void TutorialService::mark_prompt_answered() {
     _prompted = true;
     _pending = false;
-    set_flag_once("onboard_asked");
+    set_flag_once(SettingKey::OnboardAsked, asked());
     state_changed.emit();
 }
 
 void TutorialService::complete() {
     _prompted = true;
     _pending = false;
-    set_flag_once("tutorial_seen");
+    set_flag_once(SettingKey::TutorialSeen, seen());
     state_changed.emit();
 }
 
@@ -74,10 +79,10 @@ void TutorialService::skip_as_returning() {
     complete();
 }
 
-void TutorialService::set_flag_once(const char* key) {
+void TutorialService::set_flag_once(SettingKey key, bool already) {
     // Writing only a change keeps an unchanged flag from scheduling a save.
     GameData* data = GameData::get();
-    if (data && !data->setting_bool(key)) data->set_setting(key, true);
+    if (data && !already) data->set_setting(key, Variant(true));
 }
 
 }  // namespace qv

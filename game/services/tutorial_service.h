@@ -2,6 +2,7 @@
 // TutorialService: decides once per run whether a new player should be asked about the interactive
 // tutorial. The answer lives in two settings ("onboard_asked", "tutorial_seen") so nobody is asked
 // twice; a player with a cleared song counts as experienced. The menu shows the actual prompt.
+#include "game/data/settings.h"
 #include "platform/scene/node.h"
 #include "platform/scene/signal.h"
 
@@ -30,7 +31,7 @@ class TutorialService : public Node {
     void _ready() override;
 
   private:
-    static void set_flag_once(const char* key);
+    static void set_flag_once(SettingKey key, bool already);
 
     bool _prompted = false;
     bool _pending = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/settings_table.h"
 #include "game/services/game_data.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/rng.h"
@@ -123,17 +124,19 @@ void QuorvaleBackground::_enter_tree() {
         veil->set_material(_veil_material);
         _veil = add(std::move(veil));
     }
-    if (GameData* gd = GameData::get()) gd->settings_changed.connect(this, [this] { reread_settings(); });
+    if (GameData* gd = GameData::get())
+        gd->settings_changed.connect(this, [this](SettingKey key) {
+            if (key == SettingKey::BgBrightness || key == SettingKey::FxLevel) reread_settings();
+        });
     reread_settings();
     send_values();
 }
 
 void QuorvaleBackground::reread_settings() {
     const UiKit* kit = UiKit::get();
-    const Variant b = kit ? kit->setting("bg_brightness") : Variant();
-    set_brightness(b.is_number() ? b.as_real() : 1.0);
-    const Variant fx = kit ? kit->setting("fx_level") : Variant();
-    set_low_power(fx.type() == Variant::Type::String && fx.as_string() == "低");
+    const Settings s = kit ? kit->settings() : SettingsTable::read(SettingsTable::defaults());
+    set_brightness(s.bg_brightness);
+    set_low_power(s.fx_level == EffectLevel::Low);
 }
 
 void QuorvaleBackground::set_accent(Color tint) {
@@ -161,7 +164,8 @@ void QuorvaleBackground::set_low_power(bool on) {
 }
 
 void QuorvaleBackground::set_brightness(double value) {
-    _brightness = std::clamp(value, 0.35, 1.3);
+    const SettingDef& row = SettingsTable::row(SettingKey::BgBrightness);
+    _brightness = std::clamp(value, row.lo, row.hi);
     const auto b = static_cast<float>(_brightness);
     set_modulate(Color(b, b, b, 1.0f));
 }

@@ -1,6 +1,7 @@
 // The service itself: start-up, fonts, the shared theme and the interface font switch.
 #include "game/ui_kit/ui_kit.h"
 
+#include "game/data/settings_table.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -48,10 +49,10 @@ UiKit::Options with_defaults(UiKit::Options o) {
             return path ? ThemeFile::load(*path) : nullptr;
         };
     }
-    if (!o.setting) {
-        o.setting = [](std::string_view key) -> Variant {
+    if (!o.settings) {
+        o.settings = []() -> Settings {
             const GameData* gd = GameData::get();
-            return gd ? gd->setting(key) : Variant();
+            return gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
         };
     }
     if (!o.translate) {
@@ -144,8 +145,8 @@ int UiKit::label_font_size(std::string_view text, int size) {
     return chars > 1 ? std::max(size, MIN_FONT) : size;
 }
 
-Variant UiKit::setting(std::string_view key) const {
-    return _options.setting(key);
+Settings UiKit::settings() const {
+    return _options.settings();
 }
 
 std::string UiKit::translate(std::string_view key) const {
@@ -173,8 +174,8 @@ void UiKit::_exit_tree() {}
 
 void UiKit::start_kit() {
     _started = true;
-    const Variant glass = setting("glass");
-    _glass_enabled = glass.is_nil() ? true : glass.as_bool(true);
+    const Settings now = settings();
+    _glass_enabled = now.glass;
     build_system_font();
     _font_ui = load_tech_font("Rajdhani-Regular.ttf");
     _font_display = load_tech_font("Audiowide-Regular.ttf");
@@ -184,8 +185,7 @@ void UiKit::start_kit() {
     _text_shader = load_shader(TEXT_SHADER);
     _glass_shader = load_shader(GLASS_SHADER);
     build_theme();
-    const Variant font = setting("ui_font");
-    apply_ui_font(font.type() == Variant::Type::String ? font.as_string() : std::string("Rajdhani"));
+    apply_ui_font(now.ui_font);
     build_tip_layer();
 }
 

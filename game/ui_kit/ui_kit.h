@@ -19,6 +19,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "game/data/settings.h"
 #include "platform/core/color.h"
 #include "platform/core/variant.h"
 #include "platform/core/vec2.h"
@@ -113,7 +114,7 @@ class UiKit : public Node {
         std::function<std::shared_ptr<Texture>(std::string_view name)> load_texture;  // null: not an image
         std::function<std::shared_ptr<Font>(std::string_view name)> load_font;        // null: not a font
         std::function<std::shared_ptr<Theme>(std::string_view name)> load_theme;      // null: missing
-        std::function<Variant(std::string_view key)> setting;                         // nil when absent
+        std::function<Settings()> settings;                                           // the current record
         std::function<std::string(std::string_view key)> translate;                   // text keys
         std::function<void()> play_ui;                                                // the click
         std::function<Color()> song_accent;                                           // the accent
@@ -146,7 +147,7 @@ class UiKit : public Node {
     [[nodiscard]] bool glass_enabled() const { return _glass_enabled; }
     [[nodiscard]] const std::shared_ptr<Shader>& text_shader() const { return _text_shader; }
     [[nodiscard]] const std::shared_ptr<Shader>& glass_shader() const { return _glass_shader; }
-    [[nodiscard]] Variant setting(std::string_view key) const;
+    [[nodiscard]] Settings settings() const;
     [[nodiscard]] std::string translate(std::string_view key) const;
     void play_ui() const;
     [[nodiscard]] Color song_accent() const;

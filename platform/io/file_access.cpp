@@ -73,6 +73,17 @@ bool FileAccess::make_dirs(const std::string& dir, std::string* error) {
     return FileSystem::current().make_dirs(dir, error);
 }
 
+std::string FileAccess::keep_damaged(const std::string& path, std::string_view raw, std::string_view date) {
+    const std::string base = path + ".damaged-" + std::string(date.empty() ? "undated" : date);
+    std::string target = base;
+    for (int n = 2; exists(target); ++n) {
+        if (n >= 1000) return {};
+        target = base + "-" + std::to_string(n);
+    }
+    const bool ok = raw.empty() ? rename(path, target) : write(target, raw, true);
+    return ok ? target : std::string();
+}
+
 std::string FileAccess::parent_dir(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return {};

@@ -49,6 +49,11 @@ class FileAccess {
     // keep_backup false leaves name.bak alone: for an old name that is known to be damaged, so that the
     // last good copy is never pushed out by a bad one.
     static ReplaceResult replace(const std::string& path, std::string_view data, bool keep_backup = true);
+    // Keeps a file that could not be used beside it, as "<path>.damaged-<date>" (or the first free name
+    // with "-2", "-3", ... after that): a copy of raw, its bytes as read, so the file stays in place;
+    // the file itself moved there when raw is empty (it could not be read). The kept name, or "" when
+    // nothing could be kept.
+    static std::string keep_damaged(const std::string& path, std::string_view raw, std::string_view date);
     [[nodiscard]] static std::string temp_path(const std::string& path) { return path + ".tmp"; }
     [[nodiscard]] static std::string backup_path(const std::string& path) { return path + ".bak"; }
     [[nodiscard]] static std::string backup_next_path(const std::string& path) { return path + ".bak.new"; }

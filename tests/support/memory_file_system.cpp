@@ -34,6 +34,13 @@ bool MemoryFileSystem::has(const std::string& path) const {
     return _entries.count(path) != 0;
 }
 
+std::vector<std::string> MemoryFileSystem::paths() const {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> out;
+    for (const auto& entry : _entries) out.push_back(entry.first);
+    return out;
+}
+
 bool MemoryFileSystem::exists(const std::string& path) {
     return has(path);
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/io/file_system.h"
 
@@ -27,6 +28,7 @@ class MemoryFileSystem final : public FileSystem {
     void put(const std::string& path, std::string data);  // a file already on disk, synced
     [[nodiscard]] std::optional<std::string> content(const std::string& path) const;
     [[nodiscard]] bool has(const std::string& path) const;
+    [[nodiscard]] std::vector<std::string> paths() const;  // every file, in name order
     // Whether that thread ever opened a file for writing here.
     [[nodiscard]] bool written_from(std::thread::id thread) const;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/settings_table.h"
 #include "game/ui_kit/quorvale_background.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
@@ -88,10 +89,11 @@ struct Scene {
 inline UiKit::Options kit_options(const Config& c) {
     UiKit::Options o;
     const bool low = c.low_power;
-    o.setting = [low](std::string_view key) -> Variant {
-        if (key == "fx_level") return Variant(low ? "低" : "高");
-        if (key == "glass") return Variant(true);
-        return {};
+    o.settings = [low] {
+        Settings s = SettingsTable::read(SettingsTable::defaults());
+        s.fx_level = low ? EffectLevel::Low : EffectLevel::High;
+        s.glass = true;
+        return s;
     };
     o.play_ui = [] {};
     o.song_accent = [] { return UiKit::CYAN; };

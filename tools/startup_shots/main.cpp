@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/field/note_node.h"
 #include "game/screens/age_gate.h"
+#include "game/screens/field_wiring.h"
 #include "game/screens/first_run_setup.h"
 #include "game/screens/main.h"
 #include "game/screens/privacy_consent.h"
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     auto services = AppServices::install(tree, GameDataOptions::from_process());
     services.locale->follow_system_locale();
     UiKit::install(tree);
-    NoteNode::install_look_hook(*services.game_data);
+    FieldWiring::install(*services.game_data);
     services.game_data->start();
     MainDisplay display;
     Window* w = app->window();

@@ -142,6 +142,75 @@ TEST_F(SaveFileTest, UnreadableMainWithoutABackupIsKeptBeside) {
     }
 }
 
+// Whether a file's bytes would read as a save: checked and intact, or from before the check.
+bool readable(const std::string& bytes) {
+    const CheckedText::Result r = CheckedText::unwrap(bytes);
+    ConfigFile c;
+    return r.status != CheckedText::Status::Damaged && c.parse(r.body) && !c.empty();
+}
+
+// Every file this version writes is checked, so an unchecked main file beside a checked backup is the
+// remains of a damaged one (a cut at a line end still parses): the backup is read and the main file kept
+// beside. Files from before the check read as they always did. After the next write, the main file
+// (when it was readable) and the file that was read still stand somewhere; only a backup may give way
+// to the good main file it backs up.
+TEST_F(SaveFileTest, AnUncheckedMainBesideACheckedBackupIsKeptAsideAndTheBackupRead) {
+    const std::string old_plain = save_with(3, 5).encode_to_text();
+    const std::string checked = CheckedText::wrap(save_with(12, 30).encode_to_text());
+    const std::string body(CheckedText::unwrap(checked).body);
+    const std::string cut_at_line = body.substr(0, body.rfind('\n', body.size() / 2) + 1);
+    struct Case {
+        const char* what;
+        std::string main;
+        std::string backup;  // "" for none
+        bool from_backup;
+    };
+    const Case cases[] = {
+        {"checked file cut at a line end, beside its backup", cut_at_line, checked, true},
+        {"old file beside a checked backup", old_plain, checked, true},
+        {"old pair", old_plain, save_with(2, 4).encode_to_text(), false},
+        {"old file alone", old_plain, "", false},
+        {"old file beside a damaged checked backup", old_plain, checked.substr(0, checked.size() - 5), false},
+    };
+    const std::string kept = SAVE + ".damaged-" + DATE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryFileSystem local;
+        local.install_as_current();
+        local.put(SAVE, c.main);
+        if (!c.backup.empty()) local.put(BAK, c.backup);
+        LogCapture log;
+        SaveFile save(SAVE);
+        const std::optional<ConfigFile> read = save.read(DATE);
+        ASSERT_TRUE(read);
+        ConfigFile expected;
+        ASSERT_TRUE(expected.parse(CheckedText::unwrap(c.from_backup ? c.backup : c.main).body));
+        EXPECT_EQ(SaveFile::decode(*read).best, SaveFile::decode(expected).best);
+        EXPECT_EQ(save.main_trusted(), !c.from_backup);
+        EXPECT_EQ(log.contains("主存档损坏，已回退到 .bak"), c.from_backup);
+        EXPECT_EQ(local.content(kept), c.from_backup ? std::optional(c.main) : std::nullopt);
+
+        ASSERT_TRUE(save.write(save_with(1, 1)));
+        for (const std::string& before : {c.main, c.from_backup ? c.backup : c.main}) {
+            if (!readable(before)) continue;
+            bool stands = false;
+            for (const std::string& path : local.paths()) stands = stands || local.content(path) == before;
+            EXPECT_TRUE(stands) << "a readable file was overwritten without a copy:\n" << before;
+        }
+    }
+    // When the copy cannot be made, the unchecked main file is never overwritten.
+    fs.put(SAVE, old_plain);
+    fs.put(BAK, checked);
+    fs.fail_step(1);
+    LogCapture log;
+    SaveFile save(SAVE);
+    EXPECT_TRUE(save.read(DATE));
+    EXPECT_FALSE(save.write(save_with(1, 1)));
+    EXPECT_EQ(fs.content(SAVE), old_plain);
+    EXPECT_EQ(fs.content(BAK), checked);
+    EXPECT_GE(log.count(LogLevel::Error), 1);
+}
+
 TEST_F(SaveFileTest, AFileThatCannotBeKeptIsNeverOverwritten) {
     fs.put(SAVE, std::string("\0\0\0", 3));
     fs.fail_step(1);  // opening the kept copy: the first step that changes anything

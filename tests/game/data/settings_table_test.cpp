@@ -200,6 +200,9 @@ TEST(SettingsTable, TableCoversEveryKeyInOrder) {
     const VariantDict d = SettingsTable::defaults();
     ASSERT_EQ(d.size(), static_cast<size_t>(SettingsTable::KEY_COUNT));
     for (size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d.key_at(i), order[i]);
+    // A key's row is found by its position: the enum and the table must keep one order.
+    for (size_t i = 0; i < SettingsTable::defs().size(); ++i)
+        EXPECT_EQ(static_cast<size_t>(SettingsTable::defs()[i].id), i) << order[i];
     // Every key must have at least one row above.
     for (const char* key : order) {
         bool seen = false;
@@ -249,6 +252,50 @@ TEST(SettingsTable, UnknownKeysStay) {
     record.set("mod_flag", "on");
     SettingsTable::sanitise(record, record, false);
     EXPECT_EQ(record.get("mod_flag", {}), Variant("on"));
+}
+
+TEST(SettingsTable, EachStoredChoiceReadsAsItsEnumAndAnUnknownOneAsTheDefault) {
+    struct Choice {
+        SettingKey key;
+        const char* word;
+        int index;
+    };
+    const Choice cases[] = {
+        {SettingKey::Assist, "宽松", 0},        {SettingKey::Assist, "严格", 2},
+        {SettingKey::FxLevel, "低", 0},         {SettingKey::FxLevel, "高", 2},
+        {SettingKey::NoteStyle, "极简", 0},     {SettingKey::NoteStyle, "华丽", 2},
+        {SettingKey::NoteShape, "方形", 1},     {SettingKey::NoteShape, "星形", 2},
+        {SettingKey::Haptic, "关", 0},          {SettingKey::Haptic, "强", 3},
+        {SettingKey::NoteStyle, "whatever", 1}, {SettingKey::Haptic, "振动", 2},  // the defaults
+    };
+    auto index_of = [](const Settings& s, SettingKey k) {
+        switch (k) {
+            case SettingKey::Assist:
+                return static_cast<int>(s.assist);
+            case SettingKey::FxLevel:
+                return static_cast<int>(s.fx_level);
+            case SettingKey::NoteStyle:
+                return static_cast<int>(s.note_style);
+            case SettingKey::NoteShape:
+                return static_cast<int>(s.note_shape);
+            case SettingKey::Haptic:
+                return static_cast<int>(s.haptic);
+            default:
+                return -1;
+        }
+    };
+    for (const Choice& c : cases) {
+        VariantDict record = SettingsTable::defaults();
+        record.set(SettingsTable::row(c.key).key, Variant(c.word));
+        EXPECT_EQ(index_of(SettingsTable::read(record), c.key), c.index) << c.word;
+        // A write of the index stores the word back.
+        if (c.index >= 0 && std::string_view(c.word) != "whatever" && std::string_view(c.word) != "振动") {
+            const std::optional<Variant> stored =
+                SettingsTable::checked(SettingsTable::row(c.key), Variant(int64_t{c.index}));
+            ASSERT_TRUE(stored.has_value()) << c.word;
+            EXPECT_EQ(*stored, Variant(c.word));
+        }
+    }
 }
 
 }  // namespace

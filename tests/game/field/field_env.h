@@ -18,7 +18,7 @@ struct FieldEnv {
 
     FieldEnv() {
         NoteNode::reset_env();
-        NoteNode::set_look(NoteNode::STYLE_STANDARD, NoteNode::SHAPE_CIRCLE);
+        NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
         NoteNode::glow_strength = 1.0;
         NoteNode::Env& e = NoteNode::env();
         e.clock = [this] { return clock; };

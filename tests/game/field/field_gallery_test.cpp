@@ -30,9 +30,8 @@ namespace {
 constexpr double NOW = 20.0;
 constexpr NoteKind KINDS[6] = {NoteKind::Tap,  NoteKind::Drag,  NoteKind::Flick,
                                NoteKind::Hold, NoteKind::Pulse, NoteKind::Trace};
-constexpr std::string_view STYLES[3] = {NoteNode::STYLE_MINIMAL, NoteNode::STYLE_STANDARD,
-                                        NoteNode::STYLE_ORNATE};
-constexpr std::string_view SHAPES[3] = {NoteNode::SHAPE_CIRCLE, NoteNode::SHAPE_SQUARE, NoteNode::SHAPE_STAR};
+constexpr NoteStyle STYLES[3] = {NoteStyle::Minimal, NoteStyle::Standard, NoteStyle::Ornate};
+constexpr NoteShape SHAPES[3] = {NoteShape::Circle, NoteShape::Square, NoteShape::Star};
 
 const std::map<std::string, std::string, std::less<>> TEXTS = {
     {"game.keyrail_title", "TRACK KEYS"},
@@ -103,7 +102,7 @@ class FieldGalleryTest : public ::testing::Test {
             auto it = TEXTS.find(key);
             return it != TEXTS.end() ? it->second : std::string(key);
         };
-        NoteNode::set_look(NoteNode::STYLE_STANDARD, NoteNode::SHAPE_CIRCLE);
+        NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
     }
 
     // A fresh tree drawn into the shared window, with the field laid out at design size.
@@ -184,7 +183,7 @@ class FieldGalleryTest : public ::testing::Test {
                 copy_region(img, out, Rect2{{c * 640.0f * k, r * 360.0f * k}, {640 * k, 360 * k}});
                 cells[r][c]->hide();
             }
-        NoteNode::set_look(NoteNode::STYLE_STANDARD, NoteNode::SHAPE_CIRCLE);
+        NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
         return out;
     }
 

@@ -222,14 +222,13 @@ TEST_F(NoteNodeTest, LookChangeRedrawsEveryLiveViewAtItsNextFrame) {
     const int before = v.redraw_count();
     v.update_visual(1.0, 0, 0.016);
     EXPECT_EQ(v.redraw_count(), before);  // a still, opaque note is not rebuilt
-    NoteNode::set_look(NoteNode::STYLE_ORNATE, NoteNode::SHAPE_SQUARE);
+    NoteNode::set_look(NoteStyle::Ornate, NoteShape::Square);
     v.update_visual(1.0, 0, 0.016);
     EXPECT_EQ(v.redraw_count(), before + 1);
     const Rect2 b = bounds(v);  // the square chassis, grown by 4 px
     EXPECT_NEAR(b.size.x, 84.0, 1.0);
-    EXPECT_EQ(NoteNode::style_rank("极简"), 0);
-    EXPECT_EQ(NoteNode::style_rank("华丽"), 2);
-    EXPECT_EQ(NoteNode::style_rank("whatever"), 1);
+    EXPECT_EQ(NoteNode::style_rank(NoteStyle::Minimal), 0);
+    EXPECT_EQ(NoteNode::style_rank(NoteStyle::Ornate), 2);
 }
 
 TEST_F(NoteNodeTest, FadingInRebuildsOnlyViewsWithClockDetails) {

@@ -84,7 +84,7 @@ TEST(PlayVerdict, HoldSamplesFallWhereTheyShould) {
     PlayNote& n = field->notes()[0];
     InputEvent key;
     key.kind = InputKind::Key;
-    key.keycode = key.physical_keycode = PlayLoop::LANE_KEYCODES[static_cast<size_t>(lane_column(n.lane))];
+    key.keycode = key.physical_keycode = LANE_KEYCODES[static_cast<size_t>(lane_column(n.lane))];
     key.pressed = true;
     std::vector<std::pair<double, int>> samples;  // (clock, samples taken so far) at each change
     int last = 0;
@@ -348,7 +348,7 @@ namespace {
 InputEvent lane_key(const PlayNote& n, bool pressed) {
     InputEvent e;
     e.kind = InputKind::Key;
-    e.keycode = e.physical_keycode = PlayLoop::LANE_KEYCODES[static_cast<size_t>(lane_column(n.lane))];
+    e.keycode = e.physical_keycode = LANE_KEYCODES[static_cast<size_t>(lane_column(n.lane))];
     e.pressed = pressed;
     return e;
 }

@@ -56,7 +56,7 @@ TEST(LegalModal, DocumentLanguageByInterfaceLanguageAndTabs) {
 
 TEST(LegalModal, HeadingsTakeTheAccentAndTabsRestartAtTheTop) {
     FlowWorld w("en");
-    w.data->set_setting("theme_color", std::string("琥珀"));
+    w.data->set_setting(SettingKey::ThemeColor, std::string("琥珀"));
     LegalModal* m = open_panel(w, std::make_unique<LegalModal>("", ""));
     const std::string& src = m->document()->text();
     EXPECT_EQ(src.find("@H@"), std::string::npos);
@@ -120,7 +120,7 @@ TEST(DocumentPanels, EnterRightAfterOpeningPressesClose) {
 
 TEST(CreditsModal, FrameFollowsLanguageBodyStaysAsBuilt) {
     FlowWorld w("ja");
-    w.data->set_setting("theme_color", std::string("洋红"));
+    w.data->set_setting(SettingKey::ThemeColor, std::string("洋红"));
     CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>());
     const std::string body = p->document()->get_parsed_text();
     EXPECT_NE(body.find("ENGINE & LIBRARIES"), std::string::npos);
@@ -158,7 +158,8 @@ std::string read_file(const std::filesystem::path& p) {
 // The privacy policy and the consent overlay must name every file the game keeps in the user data
 // folder, from the names the code really writes.
 TEST(LegalModal, PrivacyTextsNameEveryStoredFile) {
-    const std::string files[] = {SaveFile::FILE_NAME, LocalStore::FILE_NAME, std::string(BootGuard::LOG_PATH)};
+    const std::string files[] = {SaveFile::FILE_NAME, LocalStore::FILE_NAME,
+                                 std::string(BootGuard::LOG_PATH)};
     const struct {
         const char* what;
         std::string text;
@@ -169,7 +170,8 @@ TEST(LegalModal, PrivacyTextsNameEveryStoredFile) {
         {"consent handheld", PrivacyConsent::summary_text(true)},
     };
     for (const auto& t : texts)
-        for (const std::string& f : files) EXPECT_NE(t.text.find(f), std::string::npos) << t.what << ": " << f;
+        for (const std::string& f : files)
+            EXPECT_NE(t.text.find(f), std::string::npos) << t.what << ": " << f;
 }
 
 // Every library the build links is named, with its licence, in the licence list and in the credits;

@@ -91,10 +91,10 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     GameScreen* s = open();
     h.frames(3);
     const double speed = s->field().config().note_speed;
-    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     h.build(s);
     EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
-    h.services.game_data->set_setting("note_speed", Variant(speed + 0.5));
+    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
 }
 
@@ -486,19 +486,19 @@ TEST(GameScreenTouchTest, TheTouchPadsComeFromTheDisplaysSafeArea) {
     if (!h.has_songs()) GTEST_SKIP() << "generated charts not built";
     h.select("quorvale_drift", "EZ");
     // A notch cuts 40 px off the left of the window.
-    struct Restore {
-        ~Restore() { GameScreen::display_rects = nullptr; }
-    } restore;
-    GameScreen::display_rects = [] {
-        return GameScreen::DisplayRects{{{0, 0}, {1920, 1080}}, {{40, 0}, {1880, 1080}}};
+    bool notch = true;
+    GameScreen::Options o;
+    o.display_rects = [&notch] {
+        return GameScreen::DisplayRects{{{0, 0}, {1920, 1080}},
+                                        notch ? Rect2{{40, 0}, {1880, 1080}} : Rect2{{0, 0}, {1920, 1080}}};
     };
-    GameScreen* s = h.open();
+    GameScreen* s = h.open(o);
     h.build(s);
     ASSERT_NE(s->hud(), nullptr);
     EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 58.0f);
     EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().y, 186.0f + 12.0f);
-    // Without the display's report the whole window is safe: the fixed margins alone.
-    GameScreen::display_rects = nullptr;
+    // With the whole window safe: the fixed margins alone.
+    notch = false;
     s->resized.emit();
     EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 18.0f);
 }

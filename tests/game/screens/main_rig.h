@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/game_screen.h"
 #include "game/screens/main.h"
+#include "game/screens/menu_screen.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
+#include "game/services/tutorial_service.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/log.h"
 #include "platform/io/encrypted_file.h"
@@ -61,10 +64,11 @@ struct MainRig {
     bool consented = false;
     std::string age;  // in the local store
     bool setup_done = false;
-    std::function<std::unique_ptr<screen_set::MenuScreen>()> make_menu;
-    std::function<std::unique_ptr<screen_set::GameScreen>()> make_game;
+    std::function<std::unique_ptr<MenuScreen>()> make_menu;
+    std::function<std::unique_ptr<GameScreen>()> make_game;
     std::string startup_failure;
-    bool with_locale = false;  // a text service with an in-memory language, starting in Chinese
+    bool with_locale = false;    // a text service with an in-memory language, starting in Chinese
+    bool with_tutorial = false;  // the tutorial service, which asks for the onboarding prompt
     std::string language = "zh";
     Locale* locale = nullptr;
 
@@ -91,13 +95,14 @@ struct MainRig {
         o.today = [] { return std::string("2026-12-31"); };
         gd = tree->add_service_of(std::make_unique<GameData>(std::move(o)));
         store = tree->add_service_of(std::make_unique<LocalStore>(
-            LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false}));
+            LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false, {}}));
+        if (with_tutorial) tree->add_service_of(std::make_unique<TutorialService>());
         if (with_locale) {
             LocaleSettings ls;
             ls.language = [this] { return language; };
             ls.language_chosen = [] { return true; };
-            ls.set_setting = [this](std::string_view key, const Variant& v) {
-                if (key == "language") language = v.as_string();
+            ls.set_setting = [this](SettingKey key, const Variant& v) {
+                if (key == SettingKey::Language) language = v.as_string();
             };
             locale = tree->add_service_of(std::make_unique<Locale>(std::move(ls)));
             locale->set_text_setter([](Node& node, std::string_view text) {
@@ -109,7 +114,7 @@ struct MainRig {
         tree->step(0.0);
         if (consented) store->set_value("legal", "privacy_consented", Variant("yes"));
         if (!age.empty()) store->set_value("guardian", "age_state", Variant(age));
-        if (setup_done) gd->set_setting("onboard_setup_done", Variant(true));
+        if (setup_done) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
         BootGuard::set_clock([this] { return static_cast<int64_t>(tree ? tree->time() * 1000.0 : 0.0); });
         BootGuard::set_file_path("/user/boot.log");
         tree->set_main_scene_factory([this] {
@@ -147,11 +152,11 @@ struct MainRig {
                 return t;
         return nullptr;
     }
-    [[nodiscard]] screen_set::MenuScreen* menu() const {
-        return main ? dynamic_cast<screen_set::MenuScreen*>(main->current_screen()) : nullptr;
+    [[nodiscard]] MenuScreen* menu() const {
+        return main ? dynamic_cast<MenuScreen*>(main->current_screen()) : nullptr;
     }
-    [[nodiscard]] screen_set::GameScreen* game() const {
-        return main ? dynamic_cast<screen_set::GameScreen*>(main->current_screen()) : nullptr;
+    [[nodiscard]] GameScreen* game() const {
+        return main ? dynamic_cast<GameScreen*>(main->current_screen()) : nullptr;
     }
     [[nodiscard]] int host_children() const { return main->host()->child_count(); }
 };

@@ -5,19 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/age_gate.h"
+#include "game/screens/first_run_setup.h"
+#include "game/screens/onboarding_prompt.h"
+#include "game/screens/privacy_consent.h"
+#include "game/screens/rest_notice.h"
 #include "game/screens/uitest_registry.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
 #include "platform/core/log.h"
+#include "platform/input/key.h"
 #include "platform/ui/label.h"
 
 namespace qv {
 namespace {
 
-using screen_set::AgeGate;
-using screen_set::FirstRunSetup;
-using screen_set::PrivacyConsent;
-using screen_set::RestNotice;
 using test::MainRig;
 
 bool age_blocked(const AgeGate& g) {
@@ -157,6 +159,61 @@ TEST(MainStart, ChainShowsOnlyWhatIsNotStored) {
     }
 }
 
+bool prompt_open(const MainRig& rig) {
+    const Node* menu = rig.menu();
+    if (!menu) return false;
+    for (const auto& c : menu->children())
+        if (c->is<OnboardingPrompt>() && !c->is_queued_for_deletion()) return true;
+    return false;
+}
+
+// A fresh start answered at a player's pace: the gaps between the overlays (the splash's fade, the
+// consent's close, the wait before the setup) are where an early prompt would slip in.
+TEST(MainStart, TheOnboardingPromptWaitsForTheWholeChain) {
+    MainRig rig;
+    rig.with_tutorial = true;
+    rig.start();
+    std::vector<std::string> seen;
+    bool early = false, wizard_seen = false, chain_done = false;
+    auto wait = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
+            wizard_seen = wizard_seen || rig.main->first_run();
+            chain_done = chain_done || (wizard_seen && !rig.main->first_run());
+            early = early || (!chain_done && prompt_open(rig));
+            rig.frames(1);
+        }
+    };
+    for (int i = 0; i < 20 && !rig.overlay<PrivacyConsent>(); ++i) wait(0.5);  // the splash and its fade
+    auto* consent = rig.overlay<PrivacyConsent>();
+    ASSERT_NE(consent, nullptr);
+    // Escape on the consent: nothing beneath it may take the key and store an answer.
+    InputEvent esc;
+    esc.kind = InputKind::Key;
+    esc.keycode = Key::ESCAPE;
+    esc.pressed = true;
+    rig.tree->dispatch_input(esc);
+    wait(1.0);
+    EXPECT_FALSE(rig.gd->settings().onboard_asked);
+    ASSERT_EQ(rig.overlay<PrivacyConsent>(), consent);
+    consent->agree();
+    wait(20.0);  // longer than the prompt's retries would last behind a busy guardian layer
+    auto* gate = rig.overlay<AgeGate>();
+    ASSERT_NE(gate, nullptr);
+    choose_adult(*gate);
+    wait(3.0);
+    auto* wizard = dynamic_cast<FirstRunSetup*>(rig.main->first_run());
+    ASSERT_NE(wizard, nullptr);
+    for (int i = 0; i < 40 && rig.main->first_run(); ++i) {
+        if (!wizard->is_closing()) wizard->next_button()->pressed.emit();
+        wait(0.5);
+    }
+    ASSERT_EQ(rig.main->first_run(), nullptr);
+    EXPECT_FALSE(early) << "the prompt opened before consent, age and setup were done";
+    rig.run(1.0);
+    EXPECT_TRUE(prompt_open(rig));
+    EXPECT_FALSE(rig.gd->settings().onboard_asked);
+}
+
 TEST(MainStart, DirectWithAnEmptyStoreStartsNoPlay) {
     MainRig rig;
     rig.args = {"--direct"};
@@ -208,7 +265,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     rig.start();
     // The settings panel's re-check forgets the declared age.
     rig.store->set_value("guardian", "age_state", Variant(""));
-    rig.gd->set_setting("guardian_state", Variant(""));
+    rig.gd->set_setting(SettingKey::GuardianState, Variant(""));
     rig.menu()->start();
     EXPECT_FALSE(rig.main->busy());
     EXPECT_FALSE(rig.main->fade_visible());

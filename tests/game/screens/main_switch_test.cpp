@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/game_screen.h"
+#include "game/screens/menu_screen.h"
+#include "game/screens/privacy_consent.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
 #include "platform/core/log.h"
@@ -16,9 +19,6 @@
 namespace qv {
 namespace {
 
-using screen_set::GameScreen;
-using screen_set::MenuScreen;
-using screen_set::PrivacyConsent;
 using test::MainRig;
 
 void stored(MainRig& rig) {

@@ -57,6 +57,7 @@ struct MenuScreenProbe {
     static BoxContainer* logo(MenuScreen& m) { return m._logo_block; }
     static BoxContainer* footer_right(MenuScreen& m) { return m._footer_right; }
     static BoxContainer* footer_left(MenuScreen& m) { return m._footer_left; }
+    static BoxContainer* top_row(MenuScreen& m) { return m._top_row; }
     static void center(MenuScreen& m) { m._center_rail_on_selected(); }
     static void queue_center(MenuScreen& m) { m.queue_rail_center(); }
     static void step_song(MenuScreen& m, int dir) { m._step_song(dir); }

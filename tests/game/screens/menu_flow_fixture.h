@@ -6,6 +6,9 @@
 #include "game/screens/credits_modal.h"
 #include "game/screens/legal_modal.h"
 #include "game/screens/onboarding_prompt.h"
+#include "game/screens/settings_modal.h"
+#include "game/screens/tutorial_modal.h"
+#include "game/screens/tutorial_run.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "menu_fixture.h"
 #include "platform/input/key.h"
@@ -14,13 +17,13 @@
 namespace qv {
 
 struct MenuFlowProbe {
-    using Settings = menu_modal_set::SettingsModal;
+    using Settings = SettingsModal;
     static Settings* settings(MenuScreen& m) { return m._settings_modal.get(); }
-    static menu_modal_set::TutorialModal* guide(MenuScreen& m) { return m._tutorial_modal.get(); }
+    static TutorialModal* guide(MenuScreen& m) { return m._tutorial_modal.get(); }
     static CreditsModal* credits(MenuScreen& m) { return m._credits_modal.get(); }
     static LegalModal* legal(MenuScreen& m) { return m._legal_modal.get(); }
     static OnboardingPrompt* prompt(MenuScreen& m) { return m._onboard_prompt.get(); }
-    static menu_modal_set::TutorialRun* run(MenuScreen& m) { return m._tutorial_run.get(); }
+    static TutorialRun* run(MenuScreen& m) { return m._tutorial_run.get(); }
     static bool pending(MenuScreen& m) { return m._pending_onboarding; }
     static int retries(MenuScreen& m) { return m._onboard_retries; }
     static void open_settings(MenuScreen& m) { m._open_settings(); }

@@ -319,6 +319,48 @@ TEST(MenuFlowOnboarding, GuardianFreedAtFiveSecondsOpensAtTheNextTry) {
     EXPECT_FALSE(P::pending(*m));
 }
 
+TEST(MenuFlowOnboarding, WaitsForTheStartUpChainWithoutSpendingRetries) {
+    FlowWorld w;
+    MenuScreen* m = w.open_menu();
+    m->set_startup_chain_running(true);
+    P::ask_prompt(*m);
+    w.seconds(20.0);  // longer than every retry behind a guardian overlay would last
+    EXPECT_EQ(P::prompt(*m), nullptr);
+    EXPECT_TRUE(P::pending(*m));
+    EXPECT_EQ(P::retries(*m), 0);
+    m->set_startup_chain_running(false);
+    EXPECT_NE(P::prompt(*m), nullptr);
+    EXPECT_FALSE(P::pending(*m));
+}
+
+TEST(MenuFlowOnboarding, ACoveredPromptStaysOutOfTheFocusChain) {
+    FlowWorld w;
+    MenuScreen* m = w.open_menu();
+    P::ask_prompt(*m);
+    w.seconds(0.6);
+    OnboardingPrompt* p = P::prompt(*m);
+    ASSERT_NE(p, nullptr);
+    auto tab_reaches_prompt = [&] {
+        MenuScreenProbe::start_btn(*m)->grab_focus();  // as the overlay's own buttons would hold it
+        bool reached = false;
+        for (int i = 0; i < 300; ++i) {  // round the whole chain, menu buttons and rail included
+            w.tap(Key::TAB);
+            const Control* f = w.gui->focus_owner();
+            reached = reached || (f && (f == p->new_button() || f == p->old_button()));
+        }
+        return reached;
+    };
+    Node* consent = w.add_guardian_overlay();
+    w.frames(1);
+    EXPECT_FALSE(tab_reaches_prompt());
+    w.tap(Key::ENTER);
+    w.seconds(0.4);
+    EXPECT_EQ(P::prompt(*m), p) << "no answer chosen from beneath the overlay";
+    consent->queue_free();
+    w.frames(2);
+    EXPECT_TRUE(tab_reaches_prompt());
+}
+
 TEST(MenuFlowOnboarding, SettingsPanelClosesAndThePromptFollows) {
     FlowWorld w;
     MenuScreen* m = w.open_menu();
@@ -383,8 +425,8 @@ TEST(MenuFlowOnboarding, ChoiceTable) {
         }
         w.seconds(0.4);
         EXPECT_EQ(P::prompt(*m), nullptr);
-        EXPECT_EQ(w.data->setting_bool("onboard_asked"), c.asked);
-        EXPECT_EQ(w.data->setting_bool("tutorial_seen"), c.seen);
+        EXPECT_EQ(w.data->settings().onboard_asked, c.asked);
+        EXPECT_EQ(w.data->settings().tutorial_seen, c.seen);
         EXPECT_EQ(P::run(*m) != nullptr, c.tutorial);
         EXPECT_EQ(MenuScreenProbe::start_btn(*m)->has_focus(), !c.tutorial);
     }

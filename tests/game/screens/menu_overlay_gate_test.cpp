@@ -2,6 +2,7 @@
 // interactive tutorial covers the menu, Space and Enter never start a play.
 #include <gtest/gtest.h>
 
+#include "game/screens/privacy_consent.h"
 #include "main_rig.h"
 #include "menu_flow_fixture.h"
 
@@ -41,7 +42,7 @@ TEST(MenuOverlayGate, NoKeyStartsAPlayUnderAStartUpOverlayOrTheTutorial) {
         ASSERT_NE(menu, nullptr);
         switch (over) {
             case Over::Consent:
-                ASSERT_NE(rig.overlay<screen_set::PrivacyConsent>(), nullptr);
+                ASSERT_NE(rig.overlay<PrivacyConsent>(), nullptr);
                 break;
             case Over::FirstRun:
                 ASSERT_NE(rig.main->find_child("FirstRunLayer"), nullptr);

@@ -158,7 +158,7 @@ TEST(MenuScreenShot, FixedThemeColourAgainstFollowTheSong) {
     s.world->data->select_song(1);
     s.world->frames(60);
     const Image follow = s.capture("menu_follow_song");
-    s.world->data->set_setting("theme_color", "霓虹紫");
+    s.world->data->set_setting(SettingKey::ThemeColor, "霓虹紫");
     s.world->frames(60);
     const Image fixed = s.capture("menu_fixed_purple");
     const Vec2 start = MenuWorld::center_of(P::start_btn(m)) - Vec2(200, 0);

@@ -231,7 +231,7 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
     w.data->select_song(2);
     w.frames(40);
     const int glides = P::glides(m);
-    w.data->set_setting("music_volume", 0.5);
+    w.data->set_setting(SettingKey::MusicVolume, 0.5);
     w.frames(1);
     EXPECT_EQ(P::glides(m), glides) << "a settings change that keeps the accent changes nothing";
     const uint32_t song_accent = P::accent(m).to_rgba8();
@@ -241,7 +241,7 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
         return p && std::holds_alternative<Color>(*p) ? std::get<Color>(*p).to_rgba8() : 0u;
     };
     ASSERT_EQ(title_end(), song_accent);
-    w.data->set_setting("theme_color", "琥珀");
+    w.data->set_setting(SettingKey::ThemeColor, "琥珀");
     const uint32_t amber = Color::from_html("#FFD166")->to_rgba8();
     EXPECT_EQ(P::accent(m).to_rgba8(), amber);
     EXPECT_EQ(title_end(), song_accent) << "the title keeps its end colour until the next song or difficulty";
@@ -381,12 +381,13 @@ TEST(MenuScreenLayout, TouchSizesTable) {
     for (const Case& c : cases) {
         MenuWorld w(25, c.size, true);
         MenuScreen& m = *w.open_menu();
+        w.frames(60);  // the intro's slides have ended
         PanelContainer* card = P::card(m);
         const float w_ = c.size.x, h = c.size.y;
         EXPECT_NEAR(-card->offset(SIDE_LEFT) - 76.0f, c.card_width, 0.01f) << w_;
         EXPECT_EQ(card->offset(SIDE_TOP), 96.0f);
         const float need = card->get_combined_minimum_size().y;
-        const float fit = std::clamp((h - 114.0f) / need, 0.4f, 1.0f);
+        const float fit = std::clamp((h - 96.0f - MenuScreen::TOUCH_CARD_BOTTOM) / need, 0.4f, 1.0f);
         EXPECT_NEAR(P::card_fit(m), fit, 1e-4f) << w_;
         const float shown_w = std::max(c.card_width, card->get_combined_minimum_size().x);
         const float xc = (w_ - shown_w - 76.0f) + shown_w * (1.0f - fit);
@@ -405,6 +406,55 @@ TEST(MenuScreenLayout, TouchSizesTable) {
         EXPECT_NEAR(P::fade(m, 0)->size().x, fade_w, 0.5f);
         EXPECT_NEAR(P::pad_l(m)->custom_minimum_size().x,
                     std::max(0.5f * P::rail_scroll(m)->size().x - 62.0f, 0.0f), 0.5f);
+    }
+}
+
+// In the touch layout the card is shrunk to fit between the top actions and the footer: neither the
+// buttons above it nor either footer group below it may touch what it shows.
+TEST(MenuScreenLayout, TouchCardKeepsClearOfTopActionsAndFooter) {
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{1600, 720}, Vec2{1280, 960}}) {
+        MenuWorld w(25, size, true);
+        MenuScreen& m = *w.open_menu();
+        w.frames(60);
+        const Rect2 card = P::card(m)->get_global_rect();
+        float actions_bottom = 0.0f;
+        for (int i = 0; i < P::top_row(m)->child_count(); ++i)
+            if (auto* c = P::top_row(m)->child(i)->as<Control>(); c && c->is_visible())
+                actions_bottom = std::max(actions_bottom, c->get_global_rect().end().y);
+        EXPECT_GE(card.position.y - actions_bottom, 8.0f) << size.x << "x" << size.y;
+        for (BoxContainer* group : {P::footer_left(m), P::footer_right(m)}) {
+            if (!group->is_visible_in_tree()) continue;
+            const Rect2 g = group->get_global_rect();
+            const bool beside = g.end().x <= card.position.x || g.position.x >= card.end().x;
+            EXPECT_TRUE(beside || g.position.y - card.end().y >= 8.0f)
+                << size.x << "x" << size.y << " " << group->name() << " reaches under the card";
+        }
+        EXPECT_GE(card.size.y, 0.4f * P::card(m)->get_combined_minimum_size().y - 0.5f);
+    }
+}
+
+// The window settles its size a frame after the menu was built (a simulated or handheld size, the
+// design size of the touch layout), while the intro still slides the rail in: the rail must end on
+// the new layout's place with its tiles in the window, not on the place of the first layout.
+TEST(MenuScreenLayout, AResizeDuringTheIntroLeavesTheRailOnItsNewPlace) {
+    struct Case {
+        bool touch;
+        Vec2 built, settled;
+        float rail_top;  // from the settled height
+    } cases[] = {{true, {1920, 1080}, {1600, 720}, 720 - 170 * (720.0f / 1080) - 112},
+                 {true, {1280, 720}, {1600, 720}, 720 - 170 * (720.0f / 1080) - 112},
+                 {false, {1920, 1080}, {1600, 900}, 900 - 268}};
+    for (const Case& c : cases) {
+        MenuWorld w(25, c.built, c.touch);
+        MenuScreen& m = *w.open_menu();
+        w.resize(c.settled);
+        w.frames(90);  // the intro (0.28 s delay, 0.7 s slide) has ended
+        const Rect2 rail = P::rail_scroll(m)->get_global_rect();
+        EXPECT_NEAR(rail.position.y, c.rail_top, 0.5f) << c.settled.x << "x" << c.settled.y;
+        EXPECT_LE(rail.end().y, c.settled.y);
+        const Rect2 tile = P::tiles(m)[0]->get_global_rect();
+        EXPECT_GE(tile.position.y, rail.position.y - 0.5f) << "the tiles ride in the rail";
+        EXPECT_NEAR(P::fade(m, 0)->get_global_rect().position.y, rail.position.y, 0.5f) << "so do the fades";
     }
 }
 

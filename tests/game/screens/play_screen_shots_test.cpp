@@ -10,6 +10,7 @@
 #include "game/screens/pause_overlay.h"
 #include "game/screens/results_panel.h"
 #include "game/ui_kit/quorvale_button.h"
+#include "game/ui_kit/ui_kit.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/ui/label.h"
 #include "screen_fixture.h"
@@ -160,6 +161,58 @@ TEST_F(PlayScreenShotsTest, ResultsAfterTheCountUpAndAToast) {
         for (float y = score.position.y; y < score.position.y + score.size.y; y += 3)
             ink = std::max(ink, luma(at(img, x, y)));
     EXPECT_GT(ink, 0.8f);
+}
+
+TEST_F(PlayScreenShotsTest, ResultsInASmallWindowKeepTheirLinesReadableAndInsideTheCard) {
+    for (const char* lang : {"en", "zh"}) {
+        SCOPED_TRACE(lang);
+        open(1280, 720, lang);
+        GameScreen* s = play_to(1.0, false);
+        undrawn([&] {
+            h->run_to_end(s);
+            h->frames(66 + 160);
+        });
+        ASSERT_TRUE(s->results_shown());
+        const Image img = shot(std::string("results_") + lang + "_1280");
+        ResultsPanel* r = s->results();
+        // Window pixels per design unit, with the card's fitting scale.
+        const Rect2 card = r->panel()->get_global_rect();
+        const float k = card.size.x / r->panel()->size().x * static_cast<float>(width) / 1920.0f;
+        for (Label* l : {r->notes_line(), r->combo_line()}) {
+            SCOPED_TRACE(l->text());
+            EXPECT_GE(l->get_theme_font_size("font_size"), UiKit::MIN_FONT);
+            // The line's ink reaches at least 5 window pixels from top to bottom (1 to 4 at size 10).
+            const Rect2 box = l->get_global_rect();
+            const int x0 = static_cast<int>(box.position.x * width / 1920.0f);
+            const int x1 = static_cast<int>(box.end().x * width / 1920.0f);
+            const int y0 = static_cast<int>(box.position.y * width / 1920.0f);
+            const int y1 = static_cast<int>(box.end().y * width / 1920.0f);
+            float ground = 1.0f;  // the darkest pixel of the box is the card under the text
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) ground = std::min(ground, luma(img.get_pixel(x, y)));
+            int top = 1 << 20, bottom = -1;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (luma(img.get_pixel(x, y)) > ground + 0.15f) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_GE(bottom - top + 1, 5) << "scale " << k;
+        }
+        // The card's backing lies over the whole card, so the right-aligned accuracy block keeps the
+        // content margin from its rim.
+        const Control* backing = nullptr;
+        r->panel()->walk([&](Node& n) {
+            if (n.name() == "PanelBacking") backing = n.as<Control>();
+        });
+        ASSERT_NE(backing, nullptr);
+        const Rect2 plate = backing->get_global_rect();
+        EXPECT_NEAR(plate.position.x, card.position.x + 12.0f, 1.0f);
+        EXPECT_NEAR(plate.end().x, card.end().x - 12.0f, 1.0f);
+        const Rect2 acc = r->accuracy_label()->get_global_rect();
+        EXPECT_LE(acc.end().x, plate.end().x - 40.0f);
+        TearDown();
+    }
 }
 
 }  // namespace

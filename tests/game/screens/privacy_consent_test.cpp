@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/screens/legal_texts.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/render/canvas_layer.h"
 #include "tests/game/screens/services_fixture.h"
@@ -113,7 +114,8 @@ TEST(PrivacyConsentTest, LinksAreHiddenWithoutAnAddressAndEscapeIsNotTaken) {
     EXPECT_TRUE(c.consent->privacy_button()->parent()->as<Control>()->is_visible());
     c.consent->privacy_button()->pressed.emit();
     c.consent->terms_button()->pressed.emit();
-    EXPECT_EQ(c.opened, (std::vector<std::string>{"https://example.org/privacy", "https://example.org/terms"}));
+    EXPECT_EQ(c.opened,
+              (std::vector<std::string>{"https://example.org/privacy", "https://example.org/terms"}));
     EXPECT_TRUE(c.results.empty()) << "a link leaves the overlay as it was";
     c.consent->agree();
     c.consent->privacy_button()->pressed.emit();
@@ -128,6 +130,26 @@ TEST(PrivacyConsentTest, TheSummaryNamesWhatADesktopBuildStores) {
     EXPECT_NE(PrivacyConsent::summary_text(true).find("VIBRATE"), std::string::npos);
     EXPECT_TRUE(PrivacyConsent::build_privacy_url().empty() ||
                 PrivacyConsent::build_privacy_url().rfind("https://", 0) == 0);
+}
+
+// This build is a desktop one: its texts ask for no permission and name what it reads besides its
+// own data folder (its packaged resources and the installed system fonts).
+TEST(PrivacyConsentTest, TheDesktopTextsSayWhatThisBuildReads) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* resources;
+        const char* fonts;
+    } texts[] = {
+        {"consent", PrivacyConsent::summary_text(false), "资源", "字体"},
+        {"policy zh", legal_texts::document("privacy", true), "资源", "字体"},
+        {"policy en", legal_texts::document("privacy", false), "resources", "fonts"},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(t.text.find("VIBRATE"), std::string::npos) << t.what;
+        EXPECT_NE(t.text.find(t.resources), std::string::npos) << t.what;
+        EXPECT_NE(t.text.find(t.fonts), std::string::npos) << t.what;
+    }
 }
 
 }  // namespace

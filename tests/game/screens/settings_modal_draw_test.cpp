@@ -8,11 +8,11 @@
 #include "game/screens/latency_calibrator.h"
 #include "game/screens/settings_modal.h"
 #include "game/ui_kit/quorvale_button.h"
+#include "panel_fixture.h"
 #include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
-#include "panel_fixture.h"
 #include "support/gl_test_context.h"
 
 namespace qv {
@@ -29,7 +29,7 @@ class SettingsModalDrawTest : public ::testing::Test {
             ctx->window()->attach(tree, *renderer, *ctx->backend());
         });
         h->loc().set_language("en");
-        h->gd().set_setting("theme_color", Variant("霓虹紫"));
+        h->gd().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
         panel = h->tree->root()->add(std::make_unique<SettingsModal>());
         panel->open();
         h->frames(50);

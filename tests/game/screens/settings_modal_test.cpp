@@ -11,10 +11,10 @@
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
 #include "game/ui_kit/toggle_pill.h"
+#include "panel_fixture.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/h_slider.h"
 #include "platform/ui/label.h"
-#include "panel_fixture.h"
 
 namespace qv {
 namespace {
@@ -168,26 +168,26 @@ TEST_F(SettingsModalTest, TheCalibratorBlocksClosingAndEscClosesOnlyIt) {
 TEST_F(SettingsModalTest, AppliedMovesTheOffsetSliderWithoutWritingIt) {
     start();
     open_fully();
-    h->gd().set_setting("offset_ms", Variant(int64_t{-20}));
+    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{-20}));
     panel->open_calibrator();
     h->frames(2);
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&] { ++writes; });
+    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     panel->calibrator()->applied.emit(37);
     EXPECT_EQ(writes, 0);
-    EXPECT_EQ(h->gd().setting_int("offset_ms"), -20);
+    EXPECT_EQ(h->gd().settings().offset_ms, -20);
     EXPECT_EQ(panel->offset_label()->text(), "+37 ms");
     EXPECT_DOUBLE_EQ(panel->offset_slider()->value(), 35.0);  // the knob rests on its step
 }
 
 TEST_F(SettingsModalTest, AStoredOffsetOffTheStepIsShownAsStoredAndTheFirstMoveSnaps) {
     start({}, false);
-    h->gd().set_setting("offset_ms", Variant(int64_t{37}));
+    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{37}));
     h->frames(16);
     EXPECT_EQ(panel->offset_label()->text(), "+37 ms");
     EXPECT_DOUBLE_EQ(panel->offset_slider()->value(), 35.0);
     panel->offset_slider()->set_value(41.0);
-    EXPECT_EQ(h->gd().setting_int("offset_ms"), 40);
+    EXPECT_EQ(h->gd().settings().offset_ms, 40);
     EXPECT_EQ(panel->offset_label()->text(), "+40 ms");
 }
 
@@ -217,17 +217,18 @@ TEST_F(SettingsModalTest, SlidersWriteSnappedValuesAndLabelThem) {
         });
         ASSERT_NE(s, nullptr) << c.key;
         s->set_value(c.moved_to);
-        EXPECT_NEAR(h->gd().setting_real(c.key), c.written, 1e-9) << c.key << " " << c.moved_to;
+        EXPECT_NEAR(h->gd().stored_settings().get(c.key, {}).as_real(), c.written, 1e-9)
+            << c.key << " " << c.moved_to;
         auto* row = s->parent();
         EXPECT_TRUE(has_label(row, c.label)) << c.key << " " << c.label;
     }
-    EXPECT_TRUE(h->gd().settings().has("music_volume"));
+    EXPECT_TRUE(h->gd().stored_settings().has("music_volume"));
 }
 
 TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     start();
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&] { ++writes; });
+    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     for (int page : {0, 1}) {
         for (SegmentControl* seg : all_of<SegmentControl>(panel->page(page))) {
             for (int i = 0; i < seg->button_count(); ++i)
@@ -237,7 +238,7 @@ TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     EXPECT_EQ(writes, 0);
     SegmentControl* assist = all_of<SegmentControl>(panel->page(0)).front();
     assist->press_option(2);
-    EXPECT_EQ(h->gd().setting_text("assist"), "严格");
+    EXPECT_EQ(h->gd().settings().assist, Assist::Strict);
     EXPECT_EQ(writes, 1);
 }
 
@@ -265,10 +266,10 @@ TEST_F(SettingsModalTest, TheVibrationRowStoresTheLevelAndPreviewsIt) {
     start({.handheld = true, .vibration = true});
     SegmentControl* seg = all_of<SegmentControl>(panel->page(1)).back();
     seg->press_option(0);  // "关"
-    EXPECT_EQ(h->gd().setting_text("haptic"), "关");
+    EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Off);
     EXPECT_EQ(h->pulses, 0);
     seg->press_option(3);  // "强"
-    EXPECT_EQ(h->gd().setting_text("haptic"), "强");
+    EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Strong);
     h->frames(10);
     EXPECT_GE(h->pulses, 1);
 }
@@ -281,12 +282,12 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
     EXPECT_EQ(panel->swatch_key(), "跟随曲目");
     EXPECT_EQ(panel->swatch(0)->text(), "A");  // English: no Chinese glyph
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&] { ++writes; });
+    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     panel->press_swatch(0);  // already selected
     EXPECT_EQ(writes, 0);
     panel->press_swatch(3);
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(h->gd().setting_text("theme_color"), "洋红");
+    EXPECT_EQ(h->gd().settings().theme_color, "洋红");
     EXPECT_EQ(panel->swatch(3)->text(), "✓");
     EXPECT_EQ(panel->swatch(0)->text(), "A");
     EXPECT_TRUE(panel->painted().is_equal_approx(UiKit::MAGENTA));
@@ -310,7 +311,7 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
 
 TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothing) {
     start({}, false);
-    h->gd().set_setting("theme_color", Variant("琥珀"));  // before the swatch row is built
+    h->gd().set_setting(SettingKey::ThemeColor, Variant("琥珀"));  // before the swatch row is built
     h->frames(16);
     open_fully();
     panel->press_tab(2);
@@ -326,7 +327,7 @@ TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothi
     // Picking the theme colour that equals the accent in force renames the chip and paints nothing.
     ASSERT_TRUE(song.is_equal_approx(UiKit::CYAN));  // the fixture's song
     panel->press_swatch(1);
-    EXPECT_EQ(h->gd().setting_text("theme_color"), "极光青");
+    EXPECT_EQ(h->gd().settings().theme_color, "极光青");
     EXPECT_EQ(panel->theme_chip_label()->text(), "THEME · " + h->loc().theme_name("极光青"));
     EXPECT_FALSE(panel->page_dirty(0));
 }
@@ -349,7 +350,7 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
     h->frames(1);
     EXPECT_FALSE(old.valid());
     EXPECT_EQ(h->loc().code(), "en");
-    EXPECT_TRUE(h->gd().setting_bool("language_chosen"));
+    EXPECT_TRUE(h->gd().settings().language_chosen);
     auto* en2 =
         first_where<QuorvaleButton>(panel->page(2), [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
     ASSERT_NE(en2, nullptr);
@@ -363,7 +364,7 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
 TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     start({}, false);
     h->s.local_store->set_value("guardian", "age_state", Variant("minor"));
-    h->gd().set_setting("guardian_state", Variant("minor"));
+    h->gd().set_setting(SettingKey::GuardianState, Variant("minor"));
     h->frames(16);
     const std::string protected_on = h->loc().t("guardian.protected_on");
     const std::string hint = h->loc().t("guardian.recheck_hint");
@@ -372,7 +373,7 @@ TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     ASSERT_NE(recheck, nullptr);
     recheck->pressed.emit();
     EXPECT_EQ(h->s.local_store->get_value("guardian", "age_state", Variant("x")).as_string(), "");
-    EXPECT_EQ(h->gd().setting_text("guardian_state"), "");
+    EXPECT_EQ(h->gd().settings().guardian_state, "");
     h->frames(1);
     EXPECT_TRUE(has_label(panel->other_host(), hint));
     EXPECT_FALSE(has_label(panel->other_host(), protected_on + "\n" + hint));
@@ -402,7 +403,7 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     const std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
     ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
     segs[0]->press_option(2);
-    EXPECT_EQ(h->gd().setting_text("ui_font"), "Exo 2");
+    EXPECT_EQ(h->gd().settings().ui_font, "Exo 2");
     // The preview keeps no font of its own, so the interface font shows in it at once.
     auto* preview =
         first_where<Label>(panel->page(2), [](Label& l) { return l.text() == SettingsModal::FONT_PREVIEW; });
@@ -410,7 +411,7 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     EXPECT_FALSE(preview->has_theme_override(ThemeDataType::Font, "font"));
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
     segs[1]->press_option(2);
-    EXPECT_EQ(h->gd().setting_text("note_style"), "华丽");
+    EXPECT_EQ(h->gd().settings().note_style, NoteStyle::Ornate);
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
     EXPECT_GT(panel->style_hint()->scale().x, 1.1f);  // popped
     h->frames(30);
@@ -418,7 +419,34 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     segs[1]->press_option(1);
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
     segs[2]->press_option(2);
-    EXPECT_EQ(h->gd().setting_text("note_shape"), "星形");
+    EXPECT_EQ(h->gd().settings().note_shape, NoteShape::Star);
+}
+
+TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
+    start();  // built ahead of use, as the menu does before the first-run setup runs
+    h->gd().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);
+    open_fully();
+    panel->press_tab(2);
+    h->frames(10);
+    std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
+    ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
+    EXPECT_TRUE(segs[1]->is_active(2)) << "Ornate";
+    EXPECT_TRUE(segs[2]->is_active(2)) << "Star";
+    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
+
+    // Its own rows' writes are already shown: reopening builds nothing anew.
+    segs[2]->press_option(1);
+    VBoxContainer* look = panel->page(2);
+    panel->close_modal();
+    h->frames(30);
+    open_fully();
+    EXPECT_EQ(panel->page(2), look);
+    panel->close_modal();
+    h->frames(30);
+    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
+    open_fully();
+    EXPECT_NE(panel->page(2), look);
 }
 
 TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
@@ -428,7 +456,7 @@ TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
     h->gd().set_session_quality(0.55, false);
     EXPECT_TRUE(panel->quality_notice()->is_visible());
     int changes = 0;
-    h->gd().settings_changed.connect_unowned([&] { ++changes; });
+    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++changes; });
     panel->quality_notice()->pressed.emit();
     EXPECT_FALSE(h->gd().auto_degraded());
     EXPECT_EQ(changes, 1);
@@ -461,8 +489,8 @@ TEST(SettingsModalHelpers, TextsSnapsAndTheSubLabelRule) {
          {Sub{"Play", "PLAY", true}, Sub{"Other", "MORE", false}, Sub{"Visual", "VISUAL", true},
           Sub{"游戏", "PLAY", false}, Sub{"Style & look", "STYLE", true}})
         EXPECT_EQ(SettingsModal::sub_label_hidden(s.caption, s.sub), s.hidden) << s.caption;
-    EXPECT_EQ(SettingsModal::style_hint_key("华丽"), "settings.style_hint_ornate");
-    EXPECT_EQ(SettingsModal::style_hint_key("??"), "settings.style_hint_standard");
+    EXPECT_EQ(SettingsModal::style_hint_key(NoteStyle::Ornate), "settings.style_hint_ornate");
+    EXPECT_EQ(SettingsModal::style_hint_key(NoteStyle::Standard), "settings.style_hint_standard");
 }
 
 }  // namespace

@@ -106,6 +106,22 @@ TEST_F(TutorialModalTest, TouchModeHasNoDemoAndLetsLaneKeysThrough) {
     EXPECT_EQ(sink->keys, std::vector<int32_t>{'G'});
 }
 
+// A tall window leaves the panel at its least size: the content scrolls inside it.
+TEST_F(TutorialModalTest, ATallWindowKeepsTheLeastSizeAndTheContentScrolls) {
+    start({.viewport = {1920, 2160}});
+    Control* panel = nullptr;
+    Control* scroll = nullptr;
+    Control* column = nullptr;
+    guide->walk([&](Node& n) {
+        if (n.name() == "Panel") panel = n.as<Control>();
+        if (n.name() == "Scroll") scroll = n.as<Control>();
+        if (n.name() == "Column") column = n.as<Control>();
+    });
+    ASSERT_TRUE(panel && scroll && column);
+    EXPECT_FLOAT_EQ(panel->size().y, TutorialModal::MIN_HEIGHT);
+    EXPECT_GT(column->get_combined_minimum_size().y, scroll->size().y) << "the content is taller and scrolls";
+}
+
 TEST_F(TutorialModalTest, ChoosingALanguageRebuildsAtTheEndOfTheFrame) {
     start();
     ASSERT_NE(lang("en"), nullptr);
@@ -121,7 +137,7 @@ TEST_F(TutorialModalTest, ChoosingALanguageRebuildsAtTheEndOfTheFrame) {
     EXPECT_EQ(guide->builds(), 2);
     EXPECT_FALSE(ja.valid());
     EXPECT_EQ(h->loc().code(), "ja");
-    EXPECT_TRUE(h->gd().setting_bool("language_chosen"));
+    EXPECT_TRUE(h->gd().settings().language_chosen);
     EXPECT_EQ(lang("ja")->variant(), "primary");
     EXPECT_EQ(lang("en")->variant(), "ghost");
     EXPECT_EQ(guide->demo_status()->text(), h->loc().t("tutorial.demo_idle"));
@@ -167,7 +183,7 @@ TEST(TutorialModalTiming, WindowsComeFromTheJudgingRulesAndTheAssist) {
 
 TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
     start();
-    h->gd().set_setting("assist", Variant("宽松"));
+    h->gd().set_setting(SettingKey::Assist, Assist::Loose);
     h->loc().set_language("zh");  // any rebuild reads the assist again
     h->frames(2);
     std::vector<std::string> shown;
@@ -178,14 +194,15 @@ TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
     EXPECT_EQ(shown, (std::vector<std::string>{"±68 ms", "±116 ms", "±165 ms"}));
 }
 
-TEST_F(TutorialModalTest, TheFooterButtonShowsWholeWithoutScrollingInLongLanguages) {
-    // Russian and German wrap the explanations onto more lines than the least panel height holds.
+TEST_F(TutorialModalTest, TheFooterButtonIsReachedByScrollingInLongLanguages) {
+    // Russian and German wrap the explanations onto more lines than the least panel height holds:
+    // the panel keeps its size and the footer comes into view at the end of the scroll.
     for (const char* code : {"en", "ru", "de", "th"}) {
         SCOPED_TRACE(code);
         start();
         h->loc().set_language(code);
         h->frames(6);
-        const ScrollContainer* scroll = nullptr;
+        ScrollContainer* scroll = nullptr;
         const QuorvaleButton* got = nullptr;
         guide->walk([&](Node& n) {
             if (n.is_queued_for_deletion()) return;
@@ -194,10 +211,12 @@ TEST_F(TutorialModalTest, TheFooterButtonShowsWholeWithoutScrollingInLongLanguag
         });
         ASSERT_NE(scroll, nullptr);
         ASSERT_NE(got, nullptr);
+        scroll->set_scroll_vertical(1 << 20);
+        h->frames(2);
         const Rect2 view = scroll->get_global_rect(), button = got->get_global_rect();
         EXPECT_LE(button.end().y, view.end().y + 0.5f);
         EXPECT_GE(button.position.y, view.position.y);
-        // The scaled panel still lies inside the window.
+        // The panel lies inside the window.
         const Rect2 panel = guide->panel_box()->get_global_rect();
         EXPECT_GE(panel.position.y, 0.0f);
         EXPECT_LE(panel.end().y, 1080.0f);

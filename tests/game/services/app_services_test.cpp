@@ -4,9 +4,9 @@
 
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
-#include "game/services/locale.h"
 #include "game/services/haptics.h"
 #include "game/services/local_store.h"
+#include "game/services/locale.h"
 #include "game/services/tutorial_service.h"
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
@@ -47,8 +47,8 @@ TEST_F(AppServicesTest, TheChosenLanguageTravelsThroughTheSaveFile) {
         ASSERT_NE(s.game_data, nullptr);
         ASSERT_EQ(Locale::get(), s.locale);
         s.locale->set_language("en");
-        EXPECT_EQ(s.game_data->setting_text("language"), "en");
-        EXPECT_TRUE(s.game_data->setting_bool("language_chosen"));
+        EXPECT_EQ(s.game_data->settings().language, "en");
+        EXPECT_TRUE(s.game_data->settings().language_chosen);
         // GameData's own texts come from the text service.
         EXPECT_EQ(s.game_data->song_title(), "Quorvale");  // the chart has no title
     }

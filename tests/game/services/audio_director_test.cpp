@@ -254,8 +254,8 @@ TEST_F(AudioDirectorTest, VolumesFollowTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.music << " / " << c.sfx);
-        data->set_setting("music_volume", c.music);
-        data->set_setting("sfx_volume", c.sfx);
+        data->set_setting(SettingKey::MusicVolume, c.music);
+        data->set_setting(SettingKey::SfxVolume, c.sfx);
         EXPECT_NEAR(srv().get_bus_volume_db(srv().get_bus_index("Music")), c.music_db, 1e-3);
         EXPECT_EQ(srv().is_bus_mute(srv().get_bus_index("Music")), c.music_mute);
         EXPECT_NEAR(srv().get_bus_volume_db(srv().get_bus_index("Hit")), c.hit_db, 1e-3);
@@ -387,7 +387,7 @@ TEST_F(AudioDirectorTest, ChordPitchIsDefinedForAnyTime) {
 TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     put_all_sounds();
     start();
-    data->set_setting("hit_sound", false);
+    data->set_setting(SettingKey::HitSound, false);
     audio->play_hit(0);
     audio->play_hit(1, NoteKind::Drag);
     audio->play_miss();
@@ -403,7 +403,7 @@ TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     EXPECT_TRUE(audio->combo_break_player()->is_playing());
     EXPECT_TRUE(audio->start_player()->is_playing());
     EXPECT_TRUE(audio->ui_player()->is_playing());
-    data->set_setting("hit_sound", true);
+    data->set_setting(SettingKey::HitSound, true);
     audio->play_miss();
     ASSERT_TRUE(audio->miss_player()->is_playing());
     EXPECT_GE(audio->miss_player()->get_pitch_scale(), 0.97f);

@@ -1,3 +1,4 @@
+#include "game/data/lane_math.h"
 #include "game/services/game_data.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "game/data/chart_sanitiser.h"
+#include "game/data/settings_table.h"
 #include "platform/core/log.h"
 #include "platform/io/config_file.h"
 #include "platform/io/file_access.h"
@@ -224,7 +226,7 @@ TEST_F(GameDataTest, SelectionWrapsWritesSettingsDirectlyAndSignals) {
     std::vector<int> changes;
     int settings_signals = 0;
     d.song_changed.connect_unowned([&](int i) { changes.push_back(i); });
-    d.settings_changed.connect_unowned([&] { ++settings_signals; });
+    d.settings_changed.connect_unowned([&](SettingKey) { ++settings_signals; });
     d.select_song(-1);
     EXPECT_EQ(d.selected_song(), 2);
     d.select_song(3);
@@ -234,8 +236,8 @@ TEST_F(GameDataTest, SelectionWrapsWritesSettingsDirectlyAndSignals) {
     d.select_song_offset(1);
     EXPECT_EQ(d.song_id(), "jazz_take_two");
     EXPECT_EQ(d.selected_difficulty(), "HD");  // the chart lacks "IN"
-    EXPECT_EQ(d.settings().get("difficulty", {}), Variant("HD"));
-    EXPECT_EQ(d.settings().get("song_id", {}), Variant("jazz_take_two"));
+    EXPECT_EQ(d.stored_settings().get("difficulty", {}), Variant("HD"));
+    EXPECT_EQ(d.stored_settings().get("song_id", {}), Variant("jazz_take_two"));
     EXPECT_EQ(settings_signals, 0);
     d.select_difficulty("EZ");  // absent here: nothing
     EXPECT_EQ(d.selected_difficulty(), "HD");
@@ -250,7 +252,8 @@ TEST_F(GameDataTest, SelectingWithoutSaveStillSignalsButRequestsNoSave) {
     d.song_changed.connect_unowned([&](int i) { changes.push_back(i); });
     d.select_song(1, false);
     EXPECT_FALSE(d.save_pending());
-    EXPECT_EQ(d.settings().get("song_id", {}), Variant("jazz_take_two"));  // the record changes all the same
+    EXPECT_EQ(d.stored_settings().get("song_id", {}),
+              Variant("jazz_take_two"));  // the record changes all the same
     d.select_song(2);
     EXPECT_TRUE(d.save_pending());
     EXPECT_EQ(changes, (std::vector<int>{1, 2}));
@@ -271,50 +274,143 @@ TEST_F(GameDataTest, StartPickFollowsSettingsAndEnvironment) {
     GameData& d = make();
     EXPECT_EQ(d.selected_song(), 0);  // unknown id: the first song
     EXPECT_EQ(d.selected_difficulty(), "IN");
-    EXPECT_EQ(d.settings().get("song_id", {}), Variant("riverline"));  // not written back
+    EXPECT_EQ(d.stored_settings().get("song_id", {}), Variant("riverline"));  // not written back
 }
 
 // ---- settings ----
 
-TEST_F(GameDataTest, SetSettingStoresAppliesSavesAndSignals) {
+TEST_F(GameDataTest, SetSettingStoresAppliesOnlyWhatDependsOnItSavesAndNamesTheSetting) {
     put_chart("quorvale_drift", chart_json());
     std::vector<bool> vsync;
-    std::vector<std::string> looks, fonts;
+    std::vector<std::pair<NoteStyle, NoteShape>> looks;
+    std::vector<std::string> fonts;
     PlatformApplier a;
     a.set_vsync = [&](bool on) { vsync.push_back(on); };
-    a.apply_note_look = [&](std::string_view style, std::string_view shape) {
-        looks.push_back(std::string(style) + "/" + std::string(shape));
-    };
+    a.apply_note_look = [&](NoteStyle style, NoteShape shape) { looks.emplace_back(style, shape); };
     bool ui_ready = false;
     a.ui_ready = [&] { return ui_ready; };
     a.apply_ui_font = [&](std::string_view f) { fonts.emplace_back(f); };
     GameData& d = make(true, std::move(a));
     EXPECT_EQ(vsync, (std::vector<bool>{true}));  // applied once at start, font skipped
     EXPECT_TRUE(fonts.empty());
-    int signals = 0;
-    d.settings_changed.connect_unowned([&] { ++signals; });
+    std::vector<SettingKey> signals;
+    d.settings_changed.connect_unowned([&](SettingKey k) { signals.push_back(k); });
     tree->set_max_fps(30);  // as the frame-rate guard would
     ui_ready = true;
-    d.set_setting("note_shape", "星形");
-    EXPECT_EQ(tree->max_fps(), 0);  // the stored choice replaces the guard's cap
-    EXPECT_EQ(vsync.back(), true);
-    EXPECT_EQ(looks.back(), "标准/星形");
-    EXPECT_EQ(fonts.back(), "Rajdhani");
-    EXPECT_EQ(signals, 1);
-    d.set_setting("fps", 75);  // not validated here
-    EXPECT_EQ(tree->max_fps(), 75);
-    d.set_setting("difficulty", "HD");
+    EXPECT_TRUE(d.set_setting(SettingKey::NoteShape, NoteShape::Star));
+    EXPECT_EQ(looks.back(), std::make_pair(NoteStyle::Standard, NoteShape::Star));
+    EXPECT_EQ(d.settings().note_shape, NoteShape::Star);
+    EXPECT_EQ(tree->max_fps(), 30);  // another setting: the guard's cap stays ...
+    EXPECT_EQ(vsync.size(), 1u);     // ... and nothing else is re-applied
+    EXPECT_TRUE(fonts.empty());
+    EXPECT_TRUE(d.set_setting(SettingKey::Fps, 120));
+    EXPECT_EQ(tree->max_fps(), 120);  // the stored choice replaces the guard's cap
+    EXPECT_TRUE(d.set_setting(SettingKey::UiFont, "Exo 2"));
+    EXPECT_EQ(fonts.back(), "Exo 2");
+    EXPECT_TRUE(d.set_setting(SettingKey::Difficulty, "HD"));
     EXPECT_EQ(d.selected_difficulty(), "HD");
-    d.set_setting("custom_key", 3);
+    EXPECT_EQ(signals, (std::vector<SettingKey>{SettingKey::NoteShape, SettingKey::Fps, SettingKey::UiFont,
+                                                SettingKey::Difficulty}));
     EXPECT_TRUE(d.save_pending());
     tree->step(0.2);
     EXPECT_FALSE(fs.has(SAVE));  // batched
     tree->step(0.2);
     EXPECT_FALSE(d.save_pending());
     const ConfigFile c = saved();
-    EXPECT_EQ(c.get_value("settings", "fps"), Variant(75));
-    EXPECT_EQ(c.get_value("settings", "custom_key"), Variant(3));
+    EXPECT_EQ(c.get_value("settings", "fps"), Variant(120));
+    EXPECT_EQ(c.get_value("settings", "note_shape"), Variant("星形"));  // stored as the file's word
     EXPECT_EQ(c.get_section_keys("settings").front(), "assist");
+}
+
+TEST_F(GameDataTest, AWriteIsCheckedAgainstItsRow) {
+    put_chart("quorvale_drift", chart_json());
+    GameData& d = make(true);
+    int signals = 0;
+    d.settings_changed.connect_unowned([&](SettingKey) { ++signals; });
+    struct Refused {
+        SettingKey key;
+        Variant value;
+    };
+    for (const Refused& r : {Refused{SettingKey::Fps, Variant(75)},    // not one of the caps
+                             Refused{SettingKey::Fps, Variant("60")},  // a text for a number
+                             Refused{SettingKey::NoteSpeed, Variant("fast")},
+                             Refused{SettingKey::NoteSpeed, Variant(std::nan(""))},  // not finite
+                             Refused{SettingKey::Bloom, Variant(1)},                 // a number for a truth
+                             Refused{SettingKey::FxLevel, Variant(3)},               // past the last choice
+                             Refused{SettingKey::FxLevel, Variant("低")},       // the word, not the choice
+                             Refused{SettingKey::UiFont, Variant("Michroma")},  // not offered
+                             Refused{SettingKey::GuardianState, Variant(2)}}) {
+        const Variant before = d.stored_settings().get(SettingsTable::row(r.key).key, {});
+        EXPECT_FALSE(d.set_setting(r.key, r.value)) << SettingsTable::row(r.key).key;
+        EXPECT_EQ(d.stored_settings().get(SettingsTable::row(r.key).key, {}), before);
+    }
+    EXPECT_EQ(signals, 0);
+    EXPECT_FALSE(d.save_pending());
+    // Numbers are clamped into the row's range, as they are when read from the file.
+    struct Clamped {
+        SettingKey key;
+        Variant value;
+        Variant stored;
+    };
+    for (const Clamped& c : {Clamped{SettingKey::NoteSpeed, Variant(3.0), Variant(2.0)},
+                             Clamped{SettingKey::OffsetMs, Variant(-400), Variant(-150)},
+                             Clamped{SettingKey::OffsetMs, Variant(12.9), Variant(12)},
+                             Clamped{SettingKey::BgBrightness, Variant(0.1), Variant(0.35)}}) {
+        EXPECT_TRUE(d.set_setting(c.key, c.value));
+        EXPECT_EQ(d.stored_settings().get(SettingsTable::row(c.key).key, {}), c.stored);
+    }
+    EXPECT_DOUBLE_EQ(d.note_speed(), 2.0);
+    EXPECT_DOUBLE_EQ(d.timing_offset(), 0.012);
+}
+
+TEST_F(GameDataTest, AnExistingSaveReadsIntoTheTypedRecordAndIsWrittenBackByteForByte) {
+    // Every key, with the words and numbers a save written before the typed record holds.
+    const std::string section =
+        "[settings]\nassist = \"严格\"\ngyro_sens = 14\noffset_ms = -35\nmusic_volume = 0.4\nsfx_volume = "
+        "0.25\n"
+        "hit_sound = false\nfps = 144\nnote_speed = 1.65\nnote_speed_scale = 2\ntutorial_seen = true\n"
+        "guardian_state = \"adult\"\nonboard_asked = true\nsong_id = \"riverline\"\ndifficulty = \"IN\"\n"
+        "bloom = false\nglass = false\nvsync = false\nfx_level = \"高\"\ntheme_color = \"琥珀\"\n"
+        "ui_font = \"Exo 2\"\nnote_style = \"极简\"\nnote_shape = \"方形\"\nbg_brightness = 0.7\n"
+        "language = \"ja\"\nlanguage_chosen = true\nhaptic = \"轻\"\nonboard_setup_done = true\n"
+        "touch_lead_ms = 25\n";
+    ConfigFile original;
+    ASSERT_TRUE(original.parse(section));
+    ASSERT_TRUE(SaveFile(SAVE).write(SaveFile::encode(*original.section("settings"), {}, {}, 0)));
+    const std::string before = fs.content(SAVE).value_or("");
+    GameData& d = make();
+    const Settings& s = d.settings();
+    EXPECT_EQ(s.assist, Assist::Strict);
+    EXPECT_EQ(s.gyro_sens, 14);
+    EXPECT_EQ(s.offset_ms, -35);
+    EXPECT_DOUBLE_EQ(s.music_volume, 0.4);
+    EXPECT_DOUBLE_EQ(s.sfx_volume, 0.25);
+    EXPECT_FALSE(s.hit_sound);
+    EXPECT_EQ(s.fps, 144);
+    EXPECT_DOUBLE_EQ(s.note_speed, 1.65);
+    EXPECT_TRUE(s.tutorial_seen);
+    EXPECT_EQ(s.guardian_state, "adult");
+    EXPECT_TRUE(s.onboard_asked);
+    EXPECT_EQ(s.song_id, "riverline");
+    EXPECT_EQ(s.difficulty, "IN");
+    EXPECT_FALSE(s.bloom || s.glass || s.vsync);
+    EXPECT_EQ(s.fx_level, EffectLevel::High);
+    EXPECT_EQ(s.theme_color, "琥珀");
+    EXPECT_FALSE(s.follows_song_theme());
+    EXPECT_EQ(s.ui_font, "Exo 2");
+    EXPECT_EQ(s.note_style, NoteStyle::Minimal);
+    EXPECT_EQ(s.note_shape, NoteShape::Square);
+    EXPECT_DOUBLE_EQ(s.bg_brightness, 0.7);
+    EXPECT_EQ(s.language, "ja");
+    EXPECT_TRUE(s.language_chosen);
+    EXPECT_EQ(s.haptic, HapticLevel::Light);
+    EXPECT_TRUE(s.onboard_setup_done);
+    EXPECT_EQ(s.touch_lead_ms, 25);
+    // What the game writes back from its record is the file it read.
+    const std::string again = "/user/again.cfg";
+    ASSERT_TRUE(SaveFile(again).write(
+        SaveFile::encode(d.stored_settings(), d.best(), d.achievements(), d.total_play_count())));
+    EXPECT_EQ(fs.content(again).value_or(""), before);
 }
 
 TEST_F(GameDataTest, SavedSettingsAreSanitisedAtTheNextStart) {
@@ -324,14 +420,14 @@ TEST_F(GameDataTest, SavedSettingsAreSanitisedAtTheNextStart) {
         "\"Michroma\"\n"
         "language = \"ja\"\nlanguage_chosen = false\nnote_speed_scale = 2\nnote_speed = 1.7\nunknown = 1\n");
     GameData& d = make();
-    EXPECT_EQ(d.setting("fps"), Variant(0));
-    EXPECT_EQ(d.setting("gyro_sens"), Variant(10));
-    EXPECT_EQ(d.setting("offset_ms"), Variant(150));
-    EXPECT_EQ(d.setting("music_volume"), Variant(0.82));
-    EXPECT_EQ(d.setting("ui_font"), Variant("Rajdhani"));
-    EXPECT_EQ(d.setting("language"), Variant("zh"));
+    EXPECT_EQ(d.stored_settings().get("fps", {}), Variant(0));
+    EXPECT_EQ(d.stored_settings().get("gyro_sens", {}), Variant(10));
+    EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(150));
+    EXPECT_EQ(d.stored_settings().get("music_volume", {}), Variant(0.82));
+    EXPECT_EQ(d.stored_settings().get("ui_font", {}), Variant("Rajdhani"));
+    EXPECT_EQ(d.stored_settings().get("language", {}), Variant("zh"));
     EXPECT_EQ(d.note_speed(), 1.7);
-    EXPECT_FALSE(d.settings().has("unknown"));  // keys the record does not know are ignored
+    EXPECT_FALSE(d.stored_settings().has("unknown"));  // keys the record does not know are ignored
 }
 
 TEST_F(GameDataTest, HandheldDefaultsAndTouchMode) {
@@ -346,9 +442,9 @@ TEST_F(GameDataTest, HandheldDefaultsAndTouchMode) {
     GameData& d = make(false, std::move(a));
     EXPECT_TRUE(d.is_handheld());
     EXPECT_TRUE(d.is_touch_mode());
-    EXPECT_EQ(d.setting("bloom"), Variant(true));
-    EXPECT_EQ(d.setting("glass"), Variant(false));
-    EXPECT_EQ(d.setting("fx_level"), Variant("低"));
+    EXPECT_EQ(d.stored_settings().get("bloom", {}), Variant(true));
+    EXPECT_EQ(d.stored_settings().get("glass", {}), Variant(false));
+    EXPECT_EQ(d.stored_settings().get("fx_level", {}), Variant("低"));
     EXPECT_EQ(d.fx_scale(), 0.55);
     EXPECT_EQ(bases, (std::vector<WindowSize>{GameData::MOBILE_BASE}));
     EXPECT_EQ(vsync_calls, 0);  // left alone in touch mode
@@ -360,30 +456,35 @@ TEST_F(GameDataTest, FeelQualityAndAccent) {
     put_chart("jazz_take_two", chart_json("\"accent\": \"not a colour\""));
     GameData& d = make();
     EXPECT_EQ(d.assist_delta(), 0.0);
-    const std::pair<Variant, double> assists[] = {
-        {"宽松", 0.02}, {"严格", -0.015}, {"标准", 0.0}, {"fun", 0.0}, {5, 0.0}, {true, 0.0},
-    };
-    for (const auto& [word, delta] : assists) {
-        d.set_setting("assist", word);
-        EXPECT_EQ(d.assist_delta(), delta) << word.to_display();
+    const std::pair<Assist, double> assists[] = {
+        {Assist::Loose, 0.02}, {Assist::Strict, -0.015}, {Assist::Standard, 0.0}};
+    for (const auto& [choice, delta] : assists) {
+        d.set_setting(SettingKey::Assist, choice);
+        EXPECT_EQ(d.assist_delta(), delta) << static_cast<int>(choice);
     }
-    d.set_setting("offset_ms", -25);
+    d.set_setting(SettingKey::Assist, Assist::Strict);
+    for (const Variant& other : {Variant("fun"), Variant(5), Variant(true)}) {
+        EXPECT_FALSE(d.set_setting(SettingKey::Assist, other)) << other.to_display();
+        EXPECT_EQ(d.assist_delta(), -0.015);
+    }
+    d.set_setting(SettingKey::Assist, Assist::Standard);
+    d.set_setting(SettingKey::OffsetMs, -25);
     EXPECT_DOUBLE_EQ(d.timing_offset(), -0.025);
-    d.set_setting("note_speed", 5.0);
+    d.set_setting(SettingKey::NoteSpeed, 5.0);
     EXPECT_EQ(d.note_speed(), 2.0);
-    d.set_setting("bg_brightness", 0.0);
+    d.set_setting(SettingKey::BgBrightness, 0.0);
     EXPECT_EQ(d.bg_brightness(), 0.35);
     EXPECT_EQ(d.song_accent(0), *Color::from_html("#FF0000"));
     EXPECT_EQ(d.song_accent(1), *Color::from_html("#00F5D4"));  // invalid text
-    d.set_setting("theme_color", "琥珀");
+    d.set_setting(SettingKey::ThemeColor, "琥珀");
     EXPECT_EQ(d.song_accent(0), *Color::from_html("#FFD166"));
     EXPECT_EQ(d.song_accent(1), *Color::from_html("#FFD166"));
-    d.set_setting("theme_color", "跟随曲目");
+    d.set_setting(SettingKey::ThemeColor, "跟随曲目");
     EXPECT_EQ(d.song_accent(0), *Color::from_html("#FF0000"));
 
     int quality = 0;
     d.session_quality_changed.connect_unowned([&] { ++quality; });
-    d.set_setting("fx_level", "高");
+    d.set_setting(SettingKey::FxLevel, EffectLevel::High);
     EXPECT_EQ(d.fx_scale(), 1.35);
     d.set_session_quality(0.55, false);
     EXPECT_EQ(d.fx_scale(), 0.55);
@@ -397,21 +498,21 @@ TEST_F(GameDataTest, FeelQualityAndAccent) {
 }
 
 TEST(GameDataLanes, LaneKeysAndPositions) {
-    EXPECT_EQ(GameData::lane_key_index(-0.9), 0);
-    EXPECT_EQ(GameData::lane_key_index(0.1), 5);
-    EXPECT_EQ(GameData::lane_key_index(0.0), 4);
-    EXPECT_EQ(GameData::lane_key_index(0.8), 8);
+    EXPECT_EQ(lane_column(-0.9), 0);
+    EXPECT_EQ(lane_column(0.1), 5);
+    EXPECT_EQ(lane_column(0.0), 4);
+    EXPECT_EQ(lane_column(0.8), 8);
     // Halfway between two columns takes the higher one.
     const std::pair<double, int> halves[] = {{-0.7, 1}, {-0.5, 2}, {-0.3, 3}, {-0.1, 4},
                                              {0.3, 6},  {0.5, 7},  {0.7, 8},  {0.9, 8}};
-    for (const auto& [lane, column] : halves) EXPECT_EQ(GameData::lane_key_index(lane), column) << lane;
-    EXPECT_EQ(GameData::lane_key_label(-0.8), "A");
-    EXPECT_EQ(GameData::lane_key_label(0.8), "L");
-    EXPECT_EQ(GameData::lane_pos_for_key(12), 0.8);
-    EXPECT_EQ(GameData::lane_pos_for_key(-3), -0.8);
-    EXPECT_EQ(GameData::lane_pos_for_key(5), 0.2);
-    EXPECT_EQ(GameData::key_index_from_code('Q'), -1);
-    EXPECT_EQ(GameData::key_index_from_code('D'), 2);
+    for (const auto& [lane, column] : halves) EXPECT_EQ(lane_column(lane), column) << lane;
+    EXPECT_EQ(lane_key_label(-0.8), "A");
+    EXPECT_EQ(lane_key_label(0.8), "L");
+    EXPECT_EQ(column_lane(12), 0.8);
+    EXPECT_EQ(column_lane(-3), -0.8);
+    EXPECT_EQ(column_lane(5), 0.2);
+    EXPECT_EQ(key_column('Q'), -1);
+    EXPECT_EQ(key_column('D'), 2);
 }
 
 TEST_F(GameDataTest, WindowFitting) {
@@ -518,9 +619,9 @@ TEST_F(GameDataTest, SaveRoundTripKeepsEverything) {
     put_chart("riverline", chart_json());
     {
         GameData& d = make(true);
-        d.set_setting("offset_ms", -12);
-        d.set_setting("language", "en");
-        d.set_setting("language_chosen", true);
+        d.set_setting(SettingKey::OffsetMs, -12);
+        d.set_setting(SettingKey::Language, "en");
+        d.set_setting(SettingKey::LanguageChosen, true);
         d.select_song(1);
         d.select_difficulty("HD");
         PlayResult r = result(987654, 99.5);
@@ -534,8 +635,8 @@ TEST_F(GameDataTest, SaveRoundTripKeepsEverything) {
     restart();  // the pending save is written as the service leaves
     date = "2030-05-05";
     GameData& d = make();
-    EXPECT_EQ(d.setting("offset_ms"), Variant(-12));
-    EXPECT_EQ(d.setting("language"), Variant("en"));
+    EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(-12));
+    EXPECT_EQ(d.stored_settings().get("language", {}), Variant("en"));
     EXPECT_EQ(d.song_id(), "riverline");
     EXPECT_EQ(d.selected_difficulty(), "HD");
     const BestRecord b = d.best_of("HD");
@@ -590,10 +691,10 @@ TEST_F(GameDataTest, DamagedMainFileFallsBackToTheBackupAndNeverBecomesIt) {
         LogCapture log;
         GameData& d = make();
         EXPECT_TRUE(log.contains("主存档损坏，已回退到 .bak"));
-        EXPECT_EQ(d.setting("offset_ms"), Variant(42));
-        d.set_setting("offset_ms", 43);    // written at once without a tree
-        EXPECT_EQ(fs.content(BAK), good);  // the damaged file never became the backup
-        d.set_setting("offset_ms", 44);
+        EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(42));
+        d.set_setting(SettingKey::OffsetMs, 43);  // written at once without a tree
+        EXPECT_EQ(fs.content(BAK), good);         // the damaged file never became the backup
+        d.set_setting(SettingKey::OffsetMs, 44);
         EXPECT_EQ(saved().get_value("settings", "offset_ms"), Variant(44));
         EXPECT_EQ(ConfigFile().parse(*fs.content(BAK)).skipped, 0);
         restart();
@@ -605,8 +706,8 @@ TEST_F(GameDataTest, PartlyDamagedMainFileWithoutABackupIsSalvaged) {
     LogCapture log;
     GameData& d = make();
     EXPECT_TRUE(log.contains("部分损坏"));
-    EXPECT_EQ(d.setting("offset_ms"), Variant(30));
-    d.set_setting("haptic", "轻");
+    EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(30));
+    d.set_setting(SettingKey::Haptic, HapticLevel::Light);
     EXPECT_FALSE(fs.has(BAK));  // the damaged file is not kept as a backup
     EXPECT_EQ(saved().get_value("settings", "offset_ms"), Variant(30));
 }
@@ -616,7 +717,7 @@ TEST_F(GameDataTest, MissingMainFileReadsTheBackupAfterAnInterruptedReplace) {
     LogCapture log;
     GameData& d = make();
     EXPECT_TRUE(log.contains("主存档损坏，已回退到 .bak"));
-    EXPECT_EQ(d.setting("haptic"), Variant("强"));
+    EXPECT_EQ(d.stored_settings().get("haptic", {}), Variant("强"));
 }
 
 // Starts that change nothing leave the file alone, so the backup keeps the state before the last change.
@@ -624,9 +725,9 @@ TEST_F(GameDataTest, StartsWithoutChangesDoNotRewriteTheSave) {
     put_all_charts();
     {
         GameData& d = make(true);
-        d.set_setting("offset_ms", 7);
+        d.set_setting(SettingKey::OffsetMs, 7);
         ASSERT_TRUE(d.save_now());
-        d.set_setting("offset_ms", 8);
+        d.set_setting(SettingKey::OffsetMs, 8);
     }
     restart();
     const auto main = fs.content(SAVE);
@@ -652,9 +753,9 @@ TEST_F(GameDataTest, DeferredSavesOnTheWorkerLandAndExitWaitsForThem) {
     o.write_on_worker = true;
     data = tree->add_service_of(std::make_unique<GameData>(std::move(o)));
     tree->step(0.0);
-    data->set_setting("offset_ms", 21);
+    data->set_setting(SettingKey::OffsetMs, 21);
     tree->step(0.36);
-    data->set_setting("offset_ms", 22);  // the snapshot already taken keeps 21
+    data->set_setting(SettingKey::OffsetMs, 22);  // the snapshot already taken keeps 21
     for (int i = 0; i < 2000 && data->save_file().writing(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         tree->step(0.0);
@@ -667,7 +768,7 @@ TEST_F(GameDataTest, DeferredSavesOnTheWorkerLandAndExitWaitsForThem) {
 
 TEST_F(GameDataTest, NoFileStartsFromDefaultsAndWritesNothing) {
     GameData& d = make();
-    EXPECT_EQ(d.setting("note_speed"), Variant(1.1));
+    EXPECT_EQ(d.stored_settings().get("note_speed", {}), Variant(1.1));
     EXPECT_FALSE(fs.has(SAVE));
     EXPECT_EQ(d.total_play_count(), 0);
 }
@@ -677,8 +778,8 @@ TEST_F(GameDataTest, FailedDeferredSavesRetryThreeTimesThenGiveUp) {
     GameData& d = make(true);
     LogCapture log;
     fs.die_at_step(fs.steps() + 1);  // every write from now on fails
-    d.set_setting("vsync", false);
-    d.set_setting("fps", 60);  // batched into the same attempt
+    d.set_setting(SettingKey::Vsync, false);
+    d.set_setting(SettingKey::Fps, 60);  // batched into the same attempt
     for (int attempt = 1; attempt <= 4; ++attempt) {
         SCOPED_TRACE(attempt);
         EXPECT_TRUE(d.save_pending());
@@ -692,7 +793,7 @@ TEST_F(GameDataTest, FailedDeferredSavesRetryThreeTimesThenGiveUp) {
     tree->step(1.0);
     EXPECT_EQ(log.count(LogLevel::Error), 5);  // given up: nothing more
     fs.die_at_step(0);
-    d.set_setting("glass", false);
+    d.set_setting(SettingKey::Glass, false);
     tree->step(0.36);
     EXPECT_FALSE(d.save_pending());
     const ConfigFile c = saved();
@@ -803,12 +904,12 @@ TEST_F(GameDataTest, MelodyCurvesAreReadOnceAndCached) {
 
 TEST_F(GameDataTest, PlayConfigCarriesThePlaySettings) {
     GameData& d = make(true);
-    d.set_setting("assist", "严格");
-    d.set_setting("offset_ms", -40);
-    d.set_setting("note_speed", 1.6);
-    d.set_setting("touch_lead_ms", 25);
-    d.set_setting("gyro_sens", 14);
-    d.set_setting("fx_level", "低");
+    d.set_setting(SettingKey::Assist, Assist::Strict);
+    d.set_setting(SettingKey::OffsetMs, -40);
+    d.set_setting(SettingKey::NoteSpeed, 1.6);
+    d.set_setting(SettingKey::TouchLeadMs, 25);
+    d.set_setting(SettingKey::GyroSens, 14);
+    d.set_setting(SettingKey::FxLevel, EffectLevel::Low);
     PlayConfig c = d.play_config();
     EXPECT_EQ(c.assist_delta, -0.015);
     EXPECT_FALSE(c.touch);

@@ -67,19 +67,22 @@ class HapticsTest : public ::testing::Test {
 TEST_F(HapticsTest, HitPulseByLevelGradeAndCombo) {
     start();
     struct Case {
-        const char* level;
+        HapticLevel level;
         int grade, combo, ms;
         double strength;
     } cases[] = {
-        {"标准", 0, 49, 15, 0.62},  {"标准", 0, 100, 16, 0.62}, {"标准", 0, 250, 17, 0.62},
-        {"标准", 1, 250, 10, 0.62}, {"标准", 2, 0, 6, 0.62},    {"强", 0, 200, 26, 1.0},
-        {"强", 2, 0, 10, 1.0},      {"轻", 0, 0, 8, 0.35},      {"轻", 1, 300, 5, 0.35},
-        {"轻", 2, 0, 0, 0},         {"标准", 3, 0, 0, 0},       {"标准", -1, 0, 0, 0},
-        {"关", 0, 100, 0, 0},
+        {HapticLevel::Standard, 0, 49, 15, 0.62},  {HapticLevel::Standard, 0, 100, 16, 0.62},
+        {HapticLevel::Standard, 0, 250, 17, 0.62}, {HapticLevel::Standard, 1, 250, 10, 0.62},
+        {HapticLevel::Standard, 2, 0, 6, 0.62},    {HapticLevel::Strong, 0, 200, 26, 1.0},
+        {HapticLevel::Strong, 2, 0, 10, 1.0},      {HapticLevel::Light, 0, 0, 8, 0.35},
+        {HapticLevel::Light, 1, 300, 5, 0.35},     {HapticLevel::Light, 2, 0, 0, 0},
+        {HapticLevel::Standard, 3, 0, 0, 0},       {HapticLevel::Standard, -1, 0, 0, 0},
+        {HapticLevel::Off, 0, 100, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.level << " grade " << c.grade << " combo " << c.combo);
-        data->set_setting("haptic", c.level);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.level) << " grade " << c.grade << " combo " << c.combo);
+        data->set_setting(SettingKey::Haptic, c.level);
         pulses.clear();
         now += 100;
         haptics->hit(c.grade, c.combo);
@@ -150,11 +153,13 @@ TEST_F(HapticsTest, ANewBurstCancelOrLevelOffStopsTheRest) {
     } cases[] = {
         {"preview", [](Haptics& h, GameData&) { h.preview(); }, {18, 15, 10}},
         {"cancel", [](Haptics& h, GameData&) { h.cancel(); }, {18}},
-        {"level off", [](Haptics&, GameData& d) { d.set_setting("haptic", "关"); }, {18}},
+        {"level off",
+         [](Haptics&, GameData& d) { d.set_setting(SettingKey::Haptic, HapticLevel::Off); },
+         {18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data->set_setting("haptic", "标准");
+        data->set_setting(SettingKey::Haptic, HapticLevel::Standard);
         pulses.clear();
         advance(200);
         haptics->milestone(200);
@@ -169,16 +174,16 @@ TEST_F(HapticsTest, ANewBurstCancelOrLevelOffStopsTheRest) {
 
 TEST_F(HapticsTest, PreviewPlaysTheCurrentLevel) {
     start();
-    data->set_setting("haptic", "强");
+    data->set_setting(SettingKey::Haptic, HapticLevel::Strong);
     haptics->preview();
     const int64_t t0 = now;
     advance(60);
     EXPECT_EQ(pulses, (std::vector<Pulse>{{t0, 24, 1.0}, {t0 + 40, 16, 1.0}}));
     pulses.clear();
-    data->set_setting("haptic", "轻");
+    data->set_setting(SettingKey::Haptic, HapticLevel::Light);
     haptics->tick();
     EXPECT_TRUE(pulses.empty()) << "no tick at the light level";
-    data->set_setting("haptic", "关");
+    data->set_setting(SettingKey::Haptic, HapticLevel::Off);
     haptics->preview();
     advance(60);
     EXPECT_TRUE(pulses.empty());
@@ -187,7 +192,7 @@ TEST_F(HapticsTest, PreviewPlaysTheCurrentLevel) {
 
 TEST_F(HapticsTest, UnknownStoredLevelCountsAsStandard) {
     start(true, "[settings]\nhaptic=\"振动\"\n");
-    EXPECT_EQ(haptics->level(), "标准");
+    EXPECT_EQ(haptics->level(), HapticLevel::Standard);
     haptics->hit(0);
     ASSERT_EQ(pulses.size(), 1u);
     EXPECT_EQ(pulses[0].ms, 15);

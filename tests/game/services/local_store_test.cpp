@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/io/config_file.h"
@@ -26,7 +28,9 @@ class LocalStoreTest : public ::testing::Test {
     void SetUp() override { fs.install_as_current(); }
 
     // Deferred writes on the test's own thread: the in-memory file system serves one thread.
-    LocalStore::Options options() const { return {STORE, PASS, KdfCost::minimum(), false}; }
+    LocalStore::Options options() const {
+        return {STORE, PASS, KdfCost::minimum(), false, [] { return std::string("2026-12-31"); }};
+    }
 
     // A store living in a scene tree, as in the game.
     LocalStore& start() {
@@ -172,6 +176,78 @@ TEST_F(LocalStoreTest, DamagedStoreFallsBackToTheBackupWhichStaysGood) {
     s.set_value("guardian", "age_state", "minor");
     tree->step(0.3);
     EXPECT_EQ(open(BAK)->get_value("guardian", "age_state"), Variant("adult"));
+}
+
+// A file the store cannot use may still be readable by another build (another key) or by hand, and the
+// writes that follow would replace it: the main file at the first write, the backup at the second.
+// Whatever the load tried and could not use is kept byte for byte beside first.
+TEST_F(LocalStoreTest, FilesItCannotReadAreKeptBesideBeforeAnyWrite) {
+    ConfigFile good;
+    good.set_value("legal", "privacy_consented", "yes");
+    const std::string good_file = sealed(good.encode_to_text());
+    const std::string other_key = sealed(good.encode_to_text(), "other-key");
+    const std::string cut = good_file.substr(0, good_file.size() - 5);
+    const std::string plain = "[legal]\nprivacy_consented = \"yes\"\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> main, backup;
+        bool consented;                   // the values came through
+        std::vector<std::string> unused;  // files the load could not use
+    };
+    const Case cases[] = {
+        {"main of another key, no backup", other_key, std::nullopt, false, {other_key}},
+        {"main and backup damaged", cut, "garbage", false, {cut, "garbage"}},
+        {"main of another key, good backup", other_key, good_file, true, {other_key}},
+        {"plain main beside a good backup", plain, good_file, true, {plain}},
+        {"lone backup of another key", std::nullopt, other_key, false, {other_key}},
+        {"plain main beside a backup of another key", plain, other_key, true, {other_key}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryFileSystem local;
+        local.install_as_current();
+        if (c.main) local.put(STORE, *c.main);
+        if (c.backup) local.put(BAK, *c.backup);
+        LogCapture log;
+        LocalStore& s = start();
+        EXPECT_EQ(s.get_value("legal", "privacy_consented") == Variant("yes"), c.consented);
+        s.set_value("guardian", "age_state", "adult");
+        tree->step(0.3);
+        s.set_value("guardian", "age_state", "minor");
+        tree->step(0.3);
+        restart();
+        const auto reopened =
+            EncryptedFile::open(local.content(STORE).value_or(""), PASS, KdfCost::minimum());
+        EXPECT_NE(reopened.text.find("minor"), std::string::npos) << "the writes landed";
+        for (const std::string& bytes : c.unused) {
+            bool stands = false;
+            for (const std::string& path : local.paths()) stands = stands || local.content(path) == bytes;
+            EXPECT_TRUE(stands) << "overwritten without a copy: " << bytes.size() << " bytes";
+        }
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+    }
+    // The main file of another key, kept under the day's name; when even that copy fails, nothing is
+    // written over it.
+    fs.install_as_current();
+    fs.put(STORE, other_key);
+    {
+        LocalStore& s = start();
+        EXPECT_EQ(fs.content(STORE + ".damaged-2026-12-31"), other_key);
+        restart();
+        (void)s;
+    }
+    test::MemoryFileSystem failing;
+    failing.install_as_current();
+    failing.put(STORE, other_key);
+    failing.fail_step(1);
+    LogCapture log;
+    LocalStore& s = start();
+    s.set_value("legal", "privacy_consented", "yes");
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.get_value("legal", "privacy_consented"), Variant("yes")) << "memory stays authoritative";
+    restart();
+    EXPECT_EQ(failing.content(STORE), other_key);
+    EXPECT_GE(log.count(LogLevel::Error), 1);
 }
 
 TEST_F(LocalStoreTest, MissingStoreReadsALoneBackup) {

@@ -21,16 +21,16 @@ struct FakeSettings {
     bool language_chosen = false;
     bool touch = false;
     std::string system_locale;
-    std::vector<std::pair<std::string, Variant>> writes;
+    std::vector<std::pair<SettingKey, Variant>> writes;
 
     LocaleSettings hooks() {
         LocaleSettings s;
         s.language = [this] { return language; };
         s.language_chosen = [this] { return language_chosen; };
-        s.set_setting = [this](std::string_view key, const Variant& value) {
-            writes.emplace_back(std::string(key), value);
-            if (key == "language") language = value.as_string();
-            if (key == "language_chosen") language_chosen = value.as_bool();
+        s.set_setting = [this](SettingKey key, const Variant& value) {
+            writes.emplace_back(key, value);
+            if (key == SettingKey::Language) language = value.as_string();
+            if (key == SettingKey::LanguageChosen) language_chosen = value.as_bool();
         };
         s.is_touch_mode = [this] { return touch; };
         s.system_locale = [this] { return system_locale; };
@@ -59,7 +59,8 @@ class LocaleTest : public ::testing::Test {
     std::unique_ptr<Locale> make(std::string stored = "zh") {
         settings.language = std::move(stored);
         auto locale = std::make_unique<Locale>(settings.hooks());
-        locale->language_changed.connect_unowned([this](const std::string& code) { changes.push_back(code); });
+        locale->language_changed.connect_unowned(
+            [this](const std::string& code) { changes.push_back(code); });
         return locale;
     }
     FakeSettings settings;
@@ -184,8 +185,8 @@ TEST_F(LocaleTest, NamesOfGradesSettingsLanguagesAndSongs) {
     locale->set_language("en", false);
     EXPECT_EQ(locale->theme_name("极光青"), "Quorvale cyan");
     EXPECT_EQ(locale->theme_name("草绿"), "草绿");
-    EXPECT_EQ(locale->style_name("华丽"), "Ornate");
-    EXPECT_EQ(locale->shape_name("星形"), "Star");
+    EXPECT_EQ(locale->style_name(NoteStyle::Ornate), "Ornate");
+    EXPECT_EQ(locale->shape_name(NoteShape::Star), "Star");
     EXPECT_EQ(Locale::lang_label("th"), "ไทย");
     EXPECT_EQ(Locale::lang_label("xx"), "xx");
     EXPECT_FALSE(locale->is_chinese_content());
@@ -255,7 +256,7 @@ TEST_F(LocaleTest, FollowsTheSystemLanguageUntilOneIsChosen) {
             EXPECT_TRUE(changes.empty());
         } else {
             ASSERT_EQ(settings.writes.size(), 1u) << c.system_locale;
-            EXPECT_EQ(settings.writes[0].first, "language");
+            EXPECT_EQ(settings.writes[0].first, SettingKey::Language);
             EXPECT_EQ(settings.writes[0].second.as_string(), c.expected);
             EXPECT_FALSE(settings.language_chosen);
             EXPECT_EQ(changes, std::vector<std::string>{c.expected});
@@ -283,13 +284,14 @@ TEST_F(LocaleTest, AChosenLanguageIgnoresTheSystem) {
 TEST_F(LocaleTest, SetLanguageStoresTheChoiceAndSignalsOnlyAChange) {
     auto locale = make("en");
     std::string seen_in_handler;
-    locale->language_changed.connect_unowned([&](const std::string&) { seen_in_handler = locale->t("menu.start"); });
+    locale->language_changed.connect_unowned(
+        [&](const std::string&) { seen_in_handler = locale->t("menu.start"); });
 
     locale->set_language("en");
     EXPECT_TRUE(changes.empty());
     ASSERT_EQ(settings.writes.size(), 2u);
-    EXPECT_EQ(settings.writes[0].first, "language");
-    EXPECT_EQ(settings.writes[1].first, "language_chosen");
+    EXPECT_EQ(settings.writes[0].first, SettingKey::Language);
+    EXPECT_EQ(settings.writes[1].first, SettingKey::LanguageChosen);
     EXPECT_TRUE(settings.writes[1].second.as_bool());
 
     settings.writes.clear();

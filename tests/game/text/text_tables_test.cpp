@@ -423,10 +423,33 @@ TEST(TextTables, RetiredWordingsStayOut) {
         const char* text;
     };
     const Retired RETIRED[] = {
-        {"ja", "空洞リング"},         {"ja", "一時停止中"},
-        {"ja", "キャリブレーション"}, {"ko", "청소년"},
-        {"es", "el juicio"},          {"de", "Fertig und spielen"},
-        {"id", "Bantuan penilaian"},  {"th", "ค่าชดเชย"},
+        {"ja", "空洞リング"},
+        {"ja", "一時停止中"},
+        {"ja", "キャリブレーション"},
+        {"ja", "わかった"},
+        {"ja", "サンプリング"},
+        {"ko", "청소년"},
+        {"ko", "충전"},
+        {"ko", "샘플링"},
+        {"es", "juicio"},
+        {"es", "notas FLICK"},
+        {"es", "Soy nuevo"},
+        {"es", "Bienvenido"},
+        {"fr", "Premier réglage"},
+        {"fr", "Carte stellaire"},
+        {"fr", "Échantillonnage"},
+        {"de", "Fertig und spielen"},
+        {"de", "BEWERTUNG"},
+        {"de", "HAUPTREISE"},
+        {"de", "Notentempo"},
+        {"de", "II-Taste"},
+        {"ru", "Роскошно"},
+        {"ru", "Уже играю"},
+        {"id", "Bantuan penilaian"},
+        {"id", "Skin nada"},
+        {"id", "frame rate"},
+        {"id", "timing"},
+        {"th", "ค่าชดเชย"},
         {"vi", "Hỗ trợ phán định"},
     };
     Locale locale;
@@ -443,6 +466,51 @@ TEST(TextTables, RetiredWordingsStayOut) {
                 EXPECT_EQ(text.find(r.text), std::string::npos) << r.code << " " << key << ": " << text;
         }
     }
+}
+
+// The calibrator's busy button and its status line name one act: the status is the button's words
+// and an ellipsis. (The Chinese pair is worded apart on purpose.)
+TEST(TextTables, CalibratorBusyButtonAndStatusShareTheirWords) {
+    for (const Main& m : MAINS) {
+        if (std::string_view(m.code) == "zh") continue;
+        const std::string button(m.table().at("calib.sampling_btn"));
+        EXPECT_EQ(m.table().at("calib.sampling"), button + "…") << m.code;
+    }
+}
+
+// The menu entry opens the how-to-play guide, so it must not carry the name of the interactive
+// tutorial, which the onboarding prompt and the settings replay row offer under that name.
+TEST(TextTables, TheMenuGuideEntryIsNotNamedAfterTheInteractiveTutorial) {
+    Locale locale;
+    for (const LanguageEntry& lang : Locale::LANGS) {
+        locale.set_language(lang.code, false);
+        EXPECT_NE(locale.t("menu.tutorial"), locale.t("tut.title")) << lang.code;
+    }
+}
+
+// The vibration note names the grades by the words the play screen pops up in the same language.
+TEST(TextTables, TheVibrationNoteNamesTheGradesOfItsLanguage) {
+    for (const char* code : {"ja", "ko", "es", "fr", "de", "ru"}) {
+        const std::string_view note = dict_setup().at(code).at("setup.haptic_note");
+        for (const char* grade : {"judge.perfect", "judge.good"})
+            EXPECT_NE(note.find(main_of(code).at(grade)), std::string_view::npos) << code << " " << grade;
+    }
+}
+
+// Thai has no capitals to set a name apart: an option named inside a sentence stands in quotes.
+TEST(TextTables, ThaiSentencesQuoteTheOptionsTheyName) {
+    const TextTable& th = main_of("th");
+    const std::pair<std::string_view, std::vector<std::string_view>> named[] = {
+        {th.at("settings.fx_desc"), {th.at("settings.fx_mid")}},
+        {th.at("settings.fps_desc"), {th.at("settings.fps_follow")}},
+        {th.at("settings.note_style_desc"),
+         {th.at("settings.style_minimal"), th.at("settings.style_standard"), th.at("settings.style_ornate")}},
+        {th.at("calib.idle_status"), {th.at("calib.start")}},
+        {dict_setup().at("th").at("setup.haptic_note"), {dict_setup().at("th").at("setup.haptic_standard")}},
+    };
+    for (const auto& [text, options] : named)
+        for (std::string_view option : options)
+            EXPECT_NE(text.find("“" + std::string(option) + "”"), std::string_view::npos) << text;
 }
 
 TEST(TextTables, SongTextsCoverTheCatalogue) {

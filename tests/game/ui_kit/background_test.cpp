@@ -102,14 +102,14 @@ TEST_F(BackgroundTest, MenuModeDrivesItsTargetsAndTheVeil) {
 }
 
 TEST_F(BackgroundTest, SettingsGiveBrightnessAndLowPower) {
-    files.settings["fx_level"] = Variant("低");
-    files.settings["bg_brightness"] = Variant(2.5);
+    files.settings.fx_level = EffectLevel::Low;
+    files.settings.bg_brightness = 2.5;
     QuorvaleBackground* bg = add();
     EXPECT_TRUE(bg->low_power());
     EXPECT_DOUBLE_EQ(bg->brightness(), 1.3);
     EXPECT_FLOAT_EQ(std::get<float>(*bg->bg_material()->get_shader_parameter("low_power")), 1.0f);
     bg->set_low_power(false);  // as the play screen forces it
-    files.settings["fx_level"] = Variant("中");
+    files.settings.fx_level = EffectLevel::Mid;
     bg->set_low_power(true);
     bg->reread_settings();  // any settings change re-derives it
     EXPECT_FALSE(bg->low_power());

@@ -34,7 +34,7 @@ class ButtonTest : public ::testing::Test {
     KitFiles files;
     std::unique_ptr<KitHarness> h;
     void start(bool glass = true) {
-        files.settings["glass"] = Variant(glass);
+        files.settings.glass = glass;
         h = std::make_unique<KitHarness>(files);
     }
     QuorvaleButton* add(std::string_view variant, int font_size = 22) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/data/settings_table.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/render/texture.h"
 #include "platform/scene/scene_tree.h"
@@ -23,7 +24,7 @@ struct KitFiles {
     std::set<std::string, std::less<>> undecodable;  // exist but do not load
     std::vector<std::string> probed;                 // every name asked about, in order
     std::string theme_file;                          // a theme file to load as the shared theme
-    std::map<std::string, Variant, std::less<>> settings;
+    Settings settings = SettingsTable::read(SettingsTable::defaults());
     std::map<std::string, std::string, std::less<>> texts;
     int clicks = 0;
     Color accent = UiKit::CYAN;
@@ -48,10 +49,7 @@ inline UiKit::Options kit_options(KitFiles& files) {
     o.load_theme = [&files](std::string_view) {
         return files.theme_file.empty() ? std::shared_ptr<Theme>() : ThemeFile::load(files.theme_file);
     };
-    o.setting = [&files](std::string_view key) {
-        const auto it = files.settings.find(key);
-        return it == files.settings.end() ? Variant() : it->second;
-    };
+    o.settings = [&files] { return files.settings; };
     o.translate = [&files](std::string_view key) {
         const auto it = files.texts.find(key);
         return it == files.texts.end() ? std::string(key) : it->second;

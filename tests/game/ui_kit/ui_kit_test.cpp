@@ -25,7 +25,7 @@ using test::KitHarness;
 TEST(UiKitFonts, AllFilesAndExo2ShareTheNumberFontAndBuildTheThemeTwice) {
     KitFiles files;
     test::add_all_fonts(files);
-    files.settings["ui_font"] = Variant("Exo 2");
+    files.settings.ui_font = "Exo 2";
     KitHarness h(files);
     EXPECT_EQ(h.kit->font_ui(), h.kit->font_num());
     EXPECT_NE(h.kit->font_ui(), h.kit->system_font());
@@ -37,7 +37,7 @@ TEST(UiKitFonts, AllFilesAndExo2ShareTheNumberFontAndBuildTheThemeTwice) {
 TEST(UiKitFonts, AChoiceWhoseFileIsMissingFallsBackToRajdhaniOrStays) {
     KitFiles files;
     files.present.insert(std::string(UiKit::FONT_DIR) + "Exo2.ttf");
-    files.settings["ui_font"] = Variant("Chakra Petch");
+    files.settings.ui_font = "Chakra Petch";
     KitHarness h(files);
     EXPECT_EQ(h.kit->font_ui(), h.kit->system_font());
     EXPECT_NE(h.kit->font_num(), h.kit->system_font());
@@ -316,7 +316,7 @@ TEST(UiKitGlass, RectSizeFollowsTheHostAndANoStylePanelIsCoveredExactly) {
 
 TEST(UiKitGlass, OffAddsNothingAndSwitchingHidesOnlyExistingLayers) {
     KitFiles files;
-    files.settings["glass"] = Variant(false);
+    files.settings.glass = false;
     KitHarness h(files);
     EXPECT_FALSE(h.kit->glass_enabled());
     auto* bare = h.tree.root()->make_child<PanelContainer>();

@@ -43,6 +43,12 @@ constexpr int MAX_WINDOW = 1024;
 }  // namespace
 
 std::vector<double> BandEnergyOnsets::detect(const std::vector<float>& mono, int rate) {
+    std::vector<double> times;
+    for (const Attack& a : attacks(mono, rate)) times.push_back(a.t);
+    return times;
+}
+
+std::vector<Attack> BandEnergyOnsets::attacks(const std::vector<float>& mono, int rate) {
     if (mono.size() < static_cast<size_t>(MAX_WINDOW) * 4) return {};
     // Band signals: bass below 200 Hz, middle 200 Hz to 2.5 kHz, treble above 2.5 kHz.
     std::array<std::vector<float>, BANDS> band;
@@ -122,7 +128,7 @@ std::vector<double> BandEnergyOnsets::detect(const std::vector<float>& mono, int
     // and next half second, and loud enough against what sounds around it to be heard (the first
     // murmur of a swell rises steeply in level, but far below the swell's own peak).
     const long reach = static_cast<long>(0.025 * rate / HOP), context = static_cast<long>(0.5 * rate / HOP);
-    std::vector<double> onsets;
+    std::vector<Attack> onsets;
     std::vector<float> window;
     for (long f = 1; f + 1 < static_cast<long>(frames); ++f) {
         const float v = rise[f];
@@ -155,7 +161,7 @@ std::vector<double> BandEnergyOnsets::detect(const std::vector<float>& mono, int
         double at = static_cast<double>(f * HOP) / rate;
         if (best >= 0 && best_slope > 1.0)
             at = (static_cast<double>(best * HOP) + 256.0 - SPAN * HOP * 0.5) / rate;
-        onsets.push_back(at);
+        onsets.push_back({at, v});
     }
     return onsets;
 }

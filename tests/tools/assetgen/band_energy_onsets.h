@@ -7,7 +7,14 @@
 
 namespace qv::assetgen {
 
+struct Attack {
+    double t = 0.0;     // seconds
+    float rise = 0.0f;  // summed rise of the bands' levels, dB
+};
+
 struct BandEnergyOnsets {
+    // Attacks in time order.
+    [[nodiscard]] static std::vector<Attack> attacks(const std::vector<float>& mono, int rate);
     // Onset times in seconds, ascending.
     [[nodiscard]] static std::vector<double> detect(const std::vector<float>& mono, int rate);
 };

@@ -18,6 +18,7 @@
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
 #include "play_lane_rules.h"
+#include "tools/assetgen/loudness_meter.h"
 #include "tools/assetgen/ogg_vorbis.h"
 #include "tools/assetgen/song_style.h"
 
@@ -43,18 +44,32 @@ struct ChartFigures {
     double level = 0.0;
     size_t notes = 0, on_onset = 0;
     double nps_mean = 0.0, nps_peak5 = 0.0;
-    int chords = 0;        // moments with two or more notes
-    int over_long = 0;     // notes that start while a hold or trace runs
-    int longest_run = 0;   // consecutive notes on one key, as played
-    int moved = 0;         // notes the play screen's smoothing and de-duplication move
-    int hold_lengths = 0;  // distinct hold lengths (to 10 ms)
+    int chords = 0;  // moments with two or more notes
+    int hands = 0;   // most contacts at once: notes at one moment plus holds and traces still held
+    size_t strong = 0, strong_bare = 0;  // strong attacks of the audio, and those without a note
+    int over_long = 0;                   // notes that start while a hold or trace runs
+    int longest_run = 0;                 // consecutive notes on one key, as played
+    int moved = 0;                       // notes the play screen's smoothing and de-duplication move
+    int hold_lengths = 0;                // distinct hold lengths (to 10 ms)
     int pulse_left = 0, pulse_right = 0;
     int trace_shapes = 0;  // distinct point counts among traces
     std::vector<std::string> misses;
 };
 
+// The attacks a player hears as the song's accents: the strongest quarter of its attacks.
+float strong_rise(const std::vector<Attack>& attacks) {
+    std::vector<float> rises;
+    for (const Attack& a : attacks) rises.push_back(a.rise);
+    if (rises.empty()) return 0.0f;
+    std::nth_element(rises.begin(), rises.begin() + rises.size() * 3 / 4, rises.end());
+    return rises[rises.size() * 3 / 4];
+}
+
 ChartFigures measure(const std::string& song, int tier, const std::string& key, const DifficultyChart& d,
-                     const MelodyCurve& curve, const std::vector<double>& onsets) {
+                     const MelodyCurve& curve, const std::vector<Attack>& attacks) {
+    std::vector<double> onsets;
+    for (const Attack& a : attacks) onsets.push_back(a.t);
+    const float strong = strong_rise(attacks);
     ChartFigures f;
     f.song = song, f.key = key, f.tier = tier, f.level = d.level;
     const std::vector<ChartNote>& notes = d.notes;
@@ -64,6 +79,13 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
     double long_until = -1.0, long_start = -1.0;
     for (size_t i = 0; i < notes.size(); ++i) {
         const ChartNote& n = notes[i];
+        int contacts = 0;
+        for (size_t j = 0; j < notes.size() && notes[j].t < n.t + 0.0005; ++j) {
+            const ChartNote& o = notes[j];
+            if (same_moment(o.t, n.t) || ((o.is_hold() || o.is_trace()) && o.t + o.dur > n.t + 1e-4))
+                ++contacts;
+        }
+        f.hands = std::max(f.hands, contacts);
         auto it = std::lower_bound(onsets.begin(), onsets.end(), n.t - 0.010);
         if (it != onsets.end() && *it <= n.t + 0.010)
             ++f.on_onset;
@@ -78,6 +100,13 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
         if (n.is_hold()) holds.insert(std::lround(n.dur * 100.0));
         if (n.is_trace()) shapes.insert(static_cast<long>(n.path.size()));
         if (n.is_pulse()) (n.dir < 0 ? f.pulse_left : f.pulse_right) += 1;
+    }
+    for (const Attack& a : attacks) {
+        if (a.rise < strong || a.t < notes.front().t - 0.05 || a.t > notes.back().t + 0.05) continue;
+        ++f.strong;
+        auto it = std::lower_bound(notes.begin(), notes.end(), a.t - 0.050,
+                                   [](const ChartNote& x, double t) { return x.t < t; });
+        if (it == notes.end() || it->t > a.t + 0.050) ++f.strong_bare;
     }
     f.hold_lengths = static_cast<int>(holds.size());
     f.trace_shapes = static_cast<int>(shapes.size());
@@ -140,20 +169,23 @@ class ChartReport : public ::testing::Test {
             const std::string mpath = RES + "/assets/chart/_melody/" + s.id + ".json";
             const MelodyCurve curve = MelodyCurve::from_json(read_file(mpath), mpath);
             const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + s.id + ".ogg");
-            const std::vector<double> onsets = BandEnergyOnsets::detect(audio.mono, audio.rate);
+            const std::vector<Attack> attacks = BandEnergyOnsets::attacks(audio.mono, audio.rate);
             for (const auto& [key, d] : chart->difficulties)
-                figures().push_back(measure(s.id, song_tier(i), key, d, curve, onsets));
+                figures().push_back(measure(s.id, song_tier(i), key, d, curve, attacks));
         }
         std::printf(
-            "| song | diff | lvl | notes | on onset | nps | peak 5 s | chords | over long | run | moved |"
-            " hold lens | pulse L/R | trace shapes "
-            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+            "| song | tier | diff | lvl | notes | on onset | hands | strong bare | nps | peak 5 s | chords |"
+            " over long | run | moved | hold lens | pulse L/R | trace shapes "
+            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (const ChartFigures& f : figures())
             std::printf(
-                "| %s | %s | %.0f | %zu | %.1f %% | %.2f | %.1f | %d | %d | %d | %d | %d | %d/%d | %d |\n",
-                f.song.c_str(), f.key.c_str(), f.level, f.notes,
-                100.0 * f.on_onset / std::max<size_t>(f.notes, 1), f.nps_mean, f.nps_peak5, f.chords,
-                f.over_long, f.longest_run, f.moved, f.hold_lengths, f.pulse_left, f.pulse_right,
+                "| %s | %d | %s | %.0f | %zu | %.1f %% | %d | %.0f %% of %zu | %.2f | %.1f | %d | %d | %d | "
+                "%d | %d |"
+                " %d/%d | %d |\n",
+                f.song.c_str(), f.tier, f.key.c_str(), f.level, f.notes,
+                100.0 * f.on_onset / std::max<size_t>(f.notes, 1), f.hands,
+                100.0 * f.strong_bare / std::max<size_t>(f.strong, 1), f.strong, f.nps_mean, f.nps_peak5,
+                f.chords, f.over_long, f.longest_run, f.moved, f.hold_lengths, f.pulse_left, f.pulse_right,
                 f.trace_shapes);
     }
     static std::vector<ChartFigures>& figures() {
@@ -177,6 +209,7 @@ TEST_F(ChartReport, NotesLieOnAttacksTheOtherDetectorHears) {
 
 TEST_F(ChartReport, HandsMoveAndTheGameMovesNothing) {
     for (const ChartFigures& f : figures()) {
+        EXPECT_LE(f.hands, 2) << f.song << " " << f.key << ": a chord while a hold or trace is held";
         EXPECT_LE(f.longest_run, 3) << f.song << " " << f.key;
         EXPECT_EQ(f.moved, 0) << f.song << " " << f.key << ": the play screen re-lanes notes";
     }
@@ -220,6 +253,27 @@ TEST_F(ChartReport, LevelsFollowDensityAndDifficultiesDiffer) {
             EXPECT_GE(static_cast<double>(c[i]), 1.2 * c[i - 1]) << song << ": difficulty " << i;
 }
 
+// The catalogue's tiers climb: per difficulty, each tier's charts stand higher on average than the
+// tier before, and none below the easiest chart of the tier before.
+TEST_F(ChartReport, LevelsClimbWithTheTiers) {
+    std::map<std::string, std::map<int, std::vector<double>>> levels;  // key -> tier -> levels
+    for (const ChartFigures& f : figures()) levels[f.key][f.tier].push_back(f.level);
+    std::printf("| diff | tier | levels | mean |\n|---|---|---|---|\n");
+    for (const auto& [key, tiers] : levels) {
+        double prev_mean = 0.0, prev_min = 0.0;
+        for (const auto& [tier, v] : tiers) {
+            double sum = 0.0;
+            std::string list;
+            for (double l : v) sum += l, list += std::to_string(static_cast<int>(l)) + " ";
+            const double mean = sum / static_cast<double>(v.size());
+            std::printf("| %s | %d | %s| %.1f |\n", key.c_str(), tier, list.c_str(), mean);
+            EXPECT_GT(mean, prev_mean) << key << " tier " << tier;
+            EXPECT_GE(*std::min_element(v.begin(), v.end()), prev_min) << key << " tier " << tier;
+            prev_mean = mean, prev_min = *std::min_element(v.begin(), v.end());
+        }
+    }
+}
+
 // Where each song's power lies: below 150 Hz, 150 Hz to 2 kHz and above, from the decoded audio.
 struct BandShares {
     double low = 0.0, mid = 0.0, high = 0.0, rms_db = -99.0;
@@ -247,12 +301,12 @@ BandShares band_shares(const std::vector<float>& mono, int rate) {
     return b;
 }
 
-TEST(SongBands, NoSongDrownsInItsBass) {
+TEST(SongBands, NoSongDrownsInItsBassOrClipsBetweenSamples) {
     if (!std::filesystem::exists(RES + "/assets/audio/quorvale_drift.ogg"))
         GTEST_SKIP() << "resources not generated";
     std::printf(
-        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS "
-        "|\n|---|---|---|---|---|---|\n");
+        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS | LUFS | true peak dBTP "
+        "|\n|---|---|---|---|---|---|---|---|\n");
     static const char* const NAMES[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     static const char* const MODES[] = {"major",          "minor",    "dorian", "mixolydian",
                                         "harmonic minor", "phrygian", "lydian"};
@@ -260,8 +314,12 @@ TEST(SongBands, NoSongDrownsInItsBass) {
         const SongStyle& s = song_styles()[i];
         const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + s.id + ".ogg");
         const BandShares b = band_shares(audio.mono, audio.rate);
-        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f |\n", s.id, NAMES[s.root % 12],
-                    MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid, 100 * b.high, b.rms_db);
+        const double lufs = LoudnessMeter::integrated_lufs(audio.left, audio.right, audio.rate);
+        const double peak = LoudnessMeter::true_peak_db(audio.left, audio.right);
+        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f | %.1f | %.1f |\n", s.id,
+                    NAMES[s.root % 12], MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid,
+                    100 * b.high, b.rms_db, lufs, peak);
+        EXPECT_LE(peak, -1.0) << s.id << ": a converter clips between the samples";
         EXPECT_LE(b.low, 0.5) << s.id;
         EXPECT_GE(b.high, 0.03) << s.id;
     }

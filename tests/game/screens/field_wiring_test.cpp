@@ -1,0 +1,88 @@
+// The field wiring carries the settings to the play views: the note look at start and every change
+// after, and the effects scale and input mode of the live data service.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/field/field_env.h"
+#include "game/field/field_ui.h"
+#include "game/field/fx_layer.h"
+#include "game/field/note_node.h"
+#include "game/screens/field_wiring.h"
+#include "game/services/game_data.h"
+#include "platform/scene/scene_tree.h"
+#include "support/memory_file_system.h"
+
+namespace qv {
+namespace {
+
+TEST(NoteLookWiring, SettingsReachEveryViewThroughTheHook) {
+    test::FieldEnv env;
+    test::MemoryFileSystem fs;
+    fs.install_as_current();
+    SceneTree tree;
+    GameDataOptions o;
+    o.resource_root = "/res";
+    o.save_path = "/user/quorvale.cfg";
+    o.env = [](std::string_view) { return std::string(); };
+    o.today = [] { return std::string("2026-12-31"); };
+    GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
+    NoteNode::set_look(NoteStyle::Minimal, NoteShape::Star);
+    FieldWiring::install(*gd);
+    EXPECT_EQ(NoteNode::style_mode, NoteStyle::Standard);
+    EXPECT_EQ(NoteNode::shape_mode, NoteShape::Circle);
+    tree.step(0.0);
+    NoteNode v;
+    v.configure(ChartNote{}, 1.0, 600);
+    v.update_visual(0.0, 0, 0.016);
+    const int before = v.redraw_count();
+    gd->set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    gd->set_setting(SettingKey::NoteShape, NoteShape::Star);
+    EXPECT_EQ(NoteNode::style_mode, NoteStyle::Ornate);
+    EXPECT_EQ(NoteNode::shape_mode, NoteShape::Star);
+    v.update_visual(0.0, 0, 0.016);
+    EXPECT_EQ(v.redraw_count(), before + 1);
+    NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
+}
+
+TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
+    test::MemoryFileSystem fs;
+    fs.install_as_current();
+    NoteNode::reset_env();
+    FxLayer::reset_env();
+    FieldUi::reset_env();
+    std::map<std::string, std::string> env = {{"QV_FAKE_HANDHELD", "1"}};
+    {
+        SceneTree tree;
+        GameDataOptions o;
+        o.resource_root = "/res";
+        o.save_path = "/user/quorvale.cfg";
+        o.env = [&env](std::string_view name) {
+            const auto it = env.find(std::string(name));
+            return it == env.end() ? std::string() : it->second;
+        };
+        o.today = [] { return std::string("2026-12-31"); };
+        GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
+        tree.step(0.0);
+        EXPECT_TRUE(NoteNode::env().desktop()) << "before the wiring, the field knows no service";
+        FieldWiring::install(*gd);
+        EXPECT_FALSE(NoteNode::env().desktop());
+        EXPECT_FALSE(FieldUi::env().desktop());
+        EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 0.55);  // a handheld starts at the low level
+        gd->set_setting(SettingKey::FxLevel, EffectLevel::High);
+        EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.35);
+        EXPECT_DOUBLE_EQ(FxLayer::env().fx_scale(), 1.35);
+        gd->set_session_quality(0.4, false);
+        EXPECT_DOUBLE_EQ(FxLayer::env().fx_scale(), 0.4);
+    }
+    // With the service gone the views fall back to the full scale on the desktop.
+    EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.0);
+    EXPECT_TRUE(FieldUi::env().desktop());
+    NoteNode::reset_env();
+    FxLayer::reset_env();
+    FieldUi::reset_env();
+}
+
+}  // namespace
+}  // namespace qv
