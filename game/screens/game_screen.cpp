@@ -175,7 +175,7 @@ void GameScreen::prepare_programs() {
     auto prepare = [this](const std::shared_ptr<Shader>& shader) {
         if (shader && _prepared_shaders.insert(shader->id()).second) (void)Shader::prepare(*shader);
     };
-    if (_build_step == 4) prepare(play_set::NoteNode::shared_shader(play_set::NoteNode::GLOW_SHADER));
+    if (_build_step == 4) prepare(NoteNode::shared_shader(NoteNode::GLOW_SHADER));
     walk([&](Node& n) {
         if (auto* item = dynamic_cast<CanvasItem*>(&n))
             if (const auto& m = item->material()) prepare(m->shader());
