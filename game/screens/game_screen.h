@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,7 @@ class GameScreen : public Control, public NoteViewHost {
     Task run_build();
     void run_step(int step);
     void finish_build();
+    void prepare_programs();
     void _build_background();
     void _build_world();
     void _set_line_bpm();
@@ -221,6 +223,7 @@ class GameScreen : public Control, public NoteViewHost {
     bool _q_glow_low = false;
     bool _music_ended_early = false;
     bool _music_warned = false;
+    std::set<uint64_t> _prepared_shaders;
     PlayResult _result;
     bool _is_record = false;
 

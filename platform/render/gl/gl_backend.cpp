@@ -130,6 +130,7 @@ GLuint link(const std::string& vs, const std::string& fs, const std::string& nam
 struct GlBackend::Program {
     GLuint id = 0;
     GLint target_size = -1, texture = -1, screen = -1, screen_blur = -1, pixel_size = -1, time = -1;
+    bool warmed = false;                              // drawn once off screen (prepare)
     std::unordered_map<std::string, GLint> uniforms;  // material parameters by name
     bool reads_screen = false;
 
@@ -197,10 +198,10 @@ GlBackend::GlBackend() {
 }
 
 GlBackend::~GlBackend() {
-    for (auto& [id, p] : _programs)
+    for (auto& [code, p] : _programs_by_code)
         if (p->id) glDeleteProgram(p->id);
     if (_blur && _blur->id) glDeleteProgram(_blur->id);
-    for (Target* t : {&_scene, &_copy, &_blur_a, &_blur_b}) {
+    for (Target* t : {&_scene, &_copy, &_blur_a, &_blur_b, &_warm}) {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->tex) glDeleteTextures(1, &t->tex);
     }
@@ -214,6 +215,7 @@ GlBackend::~GlBackend() {
         if (f) glDeleteSync(static_cast<GLsync>(f));
     for (Ring* r : {&_vertices, &_indices, &_instances})
         if (r->id) glDeleteBuffers(1, &r->id);
+    if (_warm_vbo) glDeleteBuffers(1, &_warm_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
 }
 
@@ -283,21 +285,79 @@ void GlBackend::stream(const FrameData& frame) {
 }
 
 bool GlBackend::prepare(const Shader& shader) {
-    return program_for(&shader) != nullptr;
+    Program* p = program_for(&shader);
+    if (!p) return false;
+    if (!p->warmed) warm_draw(*p);
+    p->warmed = true;
+    return true;
+}
+
+void GlBackend::warm_draw(Program& p) {
+    if (!_valid) return;
+    ensure_target(_warm, 4, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, _warm.fbo);
+    glViewport(0, 0, 4, 4);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(_vao);
+    // One small triangle in a buffer of its own, clear of the frames' stream buffers; the next frame
+    // points the attributes back at its own vertices.
+    if (!_warm_vbo) {
+        const Vertex tri[3] = {
+            {{0, 0}, {0, 0}, {1, 1, 1, 1}}, {{4, 0}, {1, 0}, {1, 1, 1, 1}}, {{0, 4}, {0, 1}, {1, 1, 1, 1}}};
+        glGenBuffers(1, &_warm_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, _warm_vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, _warm_vbo);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    set_instance_attributes(false, 0);
+    glUseProgram(p.id);
+    glUniform2f(p.target_size, 4.0f, 4.0f);
+    glUniform1i(p.texture, 0);
+    glUniform2f(p.pixel_size, 0.25f, 0.25f);
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, _white);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (p.reads_screen) {
+        glUniform1i(p.screen, 1);
+        glUniform1i(p.screen_blur, 2);
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (uint32_t sampler : _samplers) {  // the filters the frames draw with
+        glBindSampler(0, sampler);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindSampler(0, _samplers[1]);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
 }
 
 GlBackend::Program* GlBackend::program_for(const Shader* shader) {
     const uint64_t key = shader ? shader->id() : 0;
     auto it = _programs.find(key);
-    if (it != _programs.end()) return it->second->id ? it->second.get() : nullptr;
-    auto p = std::make_unique<Program>();
+    if (it != _programs.end()) return it->second->id ? it->second : nullptr;
     const std::string body = shader ? "#line 1\n" + shader->code() : std::string(DEFAULT_SHADE);
-    p->id = link(VERTEX_SRC, std::string(FRAGMENT_PRELUDE) + body + FRAGMENT_MAIN,
-                 shader ? shader->name() : "default");
-    if (p->id) p->locate();
-    p->reads_screen = shader && shader->reads_screen();
-    Program* raw = p.get();
-    _programs.emplace(key, std::move(p));
+    std::string source = std::string(FRAGMENT_PRELUDE) + body + FRAGMENT_MAIN;
+    auto found = _programs_by_code.find(source);
+    if (found == _programs_by_code.end()) {
+        auto p = std::make_unique<Program>();
+        p->id = link(VERTEX_SRC, source, shader ? shader->name() : "default");
+        if (p->id) p->locate();
+        p->reads_screen = shader && shader->reads_screen();
+        found = _programs_by_code.emplace(std::move(source), std::move(p)).first;
+    }
+    Program* raw = found->second.get();
+    _programs.emplace(key, raw);
     return raw->id ? raw : nullptr;
 }
 

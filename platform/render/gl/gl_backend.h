@@ -5,6 +5,7 @@
 // target drawn so far (u_screen) and a blurred copy (u_screen_blur) at their own radius.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,11 +32,13 @@ class GlBackend : public RenderBackend {
     [[nodiscard]] int last_screen_blurs() const { return _screen_blurs; }
     void set_present_to_window(bool on) { _present = on; }  // blit to framebuffer 0 after each frame
     void finish();  // waits until the GPU has drawn everything (benchmarks, timing)
-    // Compiles and links a shader's program now instead of at its first draw; false when the driver
-    // refuses it (the log holds the driver's message). The program is kept for later draws.
+    // Compiles and links a shader's program now instead of at its first draw, and draws with it once
+    // off screen in each blend mode, so drivers that finish their code at the first draw do it now;
+    // false when the driver refuses it (the log holds the driver's message). Kept for later draws.
     [[nodiscard]] bool prepare(const Shader& shader);
     // Times a stream buffer has been given new storage (it grows to the largest frame, then stays).
     [[nodiscard]] uint64_t buffer_reallocations() const { return _reallocations; }
+    [[nodiscard]] size_t program_count() const { return _programs_by_code.size(); }  // linked or refused
 
   private:
     struct Program;
@@ -67,15 +70,20 @@ class GlBackend : public RenderBackend {
     };
     void write(Ring& ring, uint32_t target, const void* data, size_t bytes);
 
-    std::unordered_map<uint64_t, std::unique_ptr<Program>> _programs;  // by shader id (0 = default)
+    // Programs by their full fragment source, shared by every shader object with the same code (each
+    // load of a file is a new shader), and looked up by shader id (0 = default) for each batch.
+    std::unordered_map<std::string, std::unique_ptr<Program>> _programs_by_code;
+    std::unordered_map<uint64_t, Program*> _programs;
     std::unique_ptr<Program> _blur;
+    void warm_draw(Program& p);
+    Target _warm;                            // a few pixels for warm_draw
     Target _scene, _copy, _blur_a, _blur_b;  // _blur_a: the quarter-size copy; _blur_b: scratch
     std::vector<Target> _blur_targets;       // one per distinct radius this frame (kept for reuse)
     std::vector<int> _blur_keys;
     size_t _blur_count = 0;
     bool _copied = false;
     int _screen_copies = 0, _screen_blurs = 0;
-    uint32_t _vao = 0, _white = 0;
+    uint32_t _vao = 0, _white = 0, _warm_vbo = 0;
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap
     Ring _vertices, _indices, _instances;
     int _segment = 0;              // this frame's segment
