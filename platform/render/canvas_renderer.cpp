@@ -44,50 +44,7 @@ void prefetch_node(const Node* node) {
     __builtin_prefetch(reinterpret_cast<const char*>(&children) + sizeof(children) - 1);
 }
 
-size_t type_slot(const std::type_info* type, size_t mask) {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(type) >> 4) * 0x9E3779B97F4A7C15ULL >> 40) & mask;
-}
 }  // namespace
-
-// A node's kind follows from its dynamic type, so each type is cast once and remembered: a scene
-// has a few dozen types but thousands of nodes, and a cast up a deep hierarchy is not cheap.
-CanvasRenderer::Kind CanvasRenderer::kind_of(const Node* node) {
-    const std::type_info* type = &typeid(*node);
-    if (!_kinds.empty()) {
-        const size_t mask = _kinds.size() - 1;
-        for (size_t i = type_slot(type, mask);; i = (i + 1) & mask) {
-            const KindSlot& s = _kinds[i];
-            if (s.type == type) return s.kind;
-            if (!s.type) break;
-        }
-    }
-    return learn_kind(node, type);
-}
-
-CanvasRenderer::Kind CanvasRenderer::learn_kind(const Node* node, const std::type_info* type) {
-    const Kind kind = dynamic_cast<const CanvasItem*>(node)    ? Kind::Item
-                      : dynamic_cast<const CanvasLayer*>(node) ? Kind::Layer
-                                                               : Kind::Plain;
-    if ((_kind_count + 1) * 2 > _kinds.size()) {  // keep it at most half full
-        std::vector<KindSlot> old = std::move(_kinds);
-        _kinds.assign(std::max<size_t>(64, old.size() * 2), KindSlot{});
-        _kind_count = 0;
-        for (const KindSlot& s : old)
-            if (s.type) {
-                const size_t mask = _kinds.size() - 1;
-                size_t i = type_slot(s.type, mask);
-                while (_kinds[i].type) i = (i + 1) & mask;
-                _kinds[i] = s;
-                ++_kind_count;
-            }
-    }
-    const size_t mask = _kinds.size() - 1;
-    size_t i = type_slot(type, mask);
-    while (_kinds[i].type) i = (i + 1) & mask;
-    _kinds[i] = {type, kind};
-    ++_kind_count;
-    return kind;
-}
 
 void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
@@ -118,7 +75,8 @@ void CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, 
         if (i + 4 < n) prefetch_node(children[i + 4].get());
         if (i + 2 < n) {
             const Node* ahead = children[i + 2].get();
-            if (kind_of(ahead) == Kind::Item) static_cast<const CanvasItem*>(ahead)->prefetch_render_state(true);
+            if (kind_of(ahead) == Kind::Item)
+                static_cast<const CanvasItem*>(ahead)->prefetch_render_state(true);
             for (const auto& grandchild : ahead->children()) prefetch_node(grandchild.get());
         }
         if (i + 1 < n)
@@ -241,7 +199,8 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
         b.index_count = cmd.index_count;
         b.first_instance = instance;
         b.instance_count = 1;
-        for (uint32_t k = 0; k < cmd.index_count; ++k) _indices.push_back(vbase + list.indices()[cmd.first_index + k]);
+        for (uint32_t k = 0; k < cmd.index_count; ++k)
+            _indices.push_back(vbase + list.indices()[cmd.first_index + k]);
         _batches.push_back(b);
     }
 }
@@ -262,8 +221,8 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         if (b.hash != a.hash) return false;
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
-        return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices && bm == mat &&
-               b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
+        return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices &&
+               bm == mat && b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
     const size_t n = items.size();
@@ -327,7 +286,8 @@ void CanvasRenderer::emit(const Entry& e) {
     if (m == Color{}) {
         for (size_t i = 0; i < src.size(); ++i) out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color};
     } else {
-        for (size_t i = 0; i < src.size(); ++i) out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color * m};
+        for (size_t i = 0; i < src.size(); ++i)
+            out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color * m};
     }
     const auto idx_src = list.indices();
     const ShaderMaterial* mat = e.item->material().get();
@@ -373,7 +333,8 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
     _z_counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
     for (const Entry& e : items) ++_z_counts[static_cast<size_t>(e.z - lo) + 1];
     for (size_t b = 1; b < _z_counts.size(); ++b) _z_counts[b] += _z_counts[b - 1];
-    for (size_t i = 0; i < n; ++i) _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < n; ++i)
+        _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
 }
 
 const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
