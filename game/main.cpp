@@ -13,6 +13,7 @@
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/services/startup_check.h"
+#include "game/services/terminal_language.h"
 #include "game/services/window_applier.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/app/app_shell.h"
@@ -24,10 +25,24 @@
 int main(int argc, char** argv) {
     qv::OS::set_cmdline(argc, argv);
     const std::vector<std::string> args = qv::OS::get_cmdline_args();
-    const qv::CommandLine::Result command = qv::CommandLine::parse(args);
+    // What the game itself writes to the terminal follows the system's language, as the interface does.
+    const qv::TerminalLanguage lang = qv::terminal_language(qv::OS::get_locale());
+    const qv::CommandLine::Result command = qv::CommandLine::parse(args, lang);
     if (!command.run) {
         std::fputs(command.message.c_str(), command.exit_code == 0 ? stdout : stderr);
         return command.exit_code;
+    }
+    // The display is looked for before the audio opens: without one, its message comes first and alone.
+    if (!command.headless) {
+        const qv::StartupCheck::DisplayEnvironment env{qv::OS::get_environment("SDL_VIDEODRIVER"),
+                                                       qv::OS::get_environment("DISPLAY"),
+                                                       qv::OS::get_environment("WAYLAND_DISPLAY")};
+        if (const std::string problem =
+                qv::StartupCheck::display_problem(qv::Window::probe_video_driver(), env, lang);
+            !problem.empty()) {
+            qv::log_error(problem);
+            return qv::StartupCheck::EXIT_NO_DISPLAY;
+        }
     }
 
     qv::AppShellOptions options;
@@ -37,18 +52,11 @@ int main(int argc, char** argv) {
     if (!app) return 1;
 
     const std::string resource_root = qv::Resources::root();
-    if (std::string problem = qv::StartupCheck::resource_folder_problem(resource_root); !problem.empty()) {
+    if (std::string problem = qv::StartupCheck::resource_folder_problem(resource_root, lang);
+        !problem.empty()) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;
         qv::StartupCheck::record_failure(std::move(problem));
-    }
-    if (qv::Window* window = app->window()) {
-        if (const std::string problem = qv::StartupCheck::display_problem(
-                window->video_driver(), qv::OS::get_environment("SDL_VIDEODRIVER"));
-            !problem.empty()) {
-            qv::log_error(problem);
-            return qv::StartupCheck::EXIT_NO_DISPLAY;
-        }
     }
 
     qv::SceneTree& tree = app->tree();
@@ -61,7 +69,7 @@ int main(int argc, char** argv) {
     qv::FieldWiring::install(*services.game_data);  // the play views follow the settings
     services.game_data->start();                    // loads the catalogue now if the tree has not yet
     if (std::string problem =
-            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count());
+            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count(), lang);
         !problem.empty()) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;

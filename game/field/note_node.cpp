@@ -546,9 +546,12 @@ void NoteNode::draw_pulse(DrawList& list, Color main, float t) const {
                                   WHITE.with_alpha(0.55f));
     }
     if (level >= 1) {
-        field_draw::texture_frame(list, smooth_tex(TEX_SIGIL), Rect2{{0, 0}, {128, 128}}, {0, 0}, 96,
+        // The sigil and the aura are 2 x 2 sheets: step through their frames, each note on its own beat.
+        const int f = ((static_cast<int>(std::floor(t * 8.0f)) + halo_index) % 4 + 4) % 4;
+        const Vec2 cell{static_cast<float>(f % 2), static_cast<float>(f / 2)};
+        field_draw::texture_frame(list, smooth_tex(TEX_SIGIL), Rect2{cell * 128.0f, {128, 128}}, {0, 0}, 96,
                                   0.9f * t, halo_color.with_alpha(0.55f));
-        field_draw::texture_frame(list, smooth_tex(TEX_AURA), Rect2{{0, 0}, {64, 64}}, {0, 2}, 74, 0.0f,
+        field_draw::texture_frame(list, smooth_tex(TEX_AURA), Rect2{cell * 64.0f, {64, 64}}, {0, 2}, 74, 0.0f,
                                   main.with_alpha(0.92f));
         field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 46, Color::rgb8(0xFF, 0xF0, 0xC2));
     }

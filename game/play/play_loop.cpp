@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/data/lane_math.h"
 #include "platform/input/key.h"
@@ -15,6 +16,9 @@ constexpr double TRAIL_RATE = 5.0;    // hold trail sparks per second
 // Differences within a microsecond (the stamps' resolution) are ties: the note met first wins.
 constexpr double TIE = 1e-9;
 constexpr uint8_t KEY_Q = 1, KEY_LEFT = 2, KEY_E = 4, KEY_RIGHT = 8;
+constexpr double FOREVER = std::numeric_limits<double>::infinity();
+// A long note's end is reached this little before its time; samples due by the end still count.
+constexpr double END_EARLY = 0.0001;
 
 double dist(FieldPoint a, FieldPoint b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -306,12 +310,18 @@ void PlayLoop::update_hold(int i, double now, double delta) {
         PlayEvent& e = emit(PlayEventKind::TrailSpark, i);
         e.pos = _field.slots().slot_to_global(LineSlots::note_slot(n), view->rest_local());
     }
-    while (n.sample_i < n.sample_n && now >= n.next_sample_at) {
-        if (hold_contact(i)) {
+    // Each sample is judged by the contact at its own time, however late this step comes; at the end
+    // the samples due by the note's end are all taken.
+    const double end = n.t + std::max(n.dur, 0.01);
+    const bool ending = now >= end - END_EARLY;
+    const double horizon = ending ? std::max(now, end + END_EARLY) : now;
+    while (n.sample_i < n.sample_n && horizon >= n.next_sample_at) {
+        const double at = n.next_sample_at;
+        if (hold_contact_at(i, std::min(at, now))) {
             if (!n.long_broken) _tally.add_earned(n, 1.0);
-            n.last_cover_at = now;
+            n.last_cover_at = at;
         } else {
-            const double gap = now - n.last_cover_at;
+            const double gap = at - n.last_cover_at;
             if (!n.long_broken && gap >= HOLD_GAP_FAIL) mark_long_broken(i);
             if (gap > HOLD_GAP_FAIL) {
                 finish_long(i, false);
@@ -321,7 +331,7 @@ void PlayLoop::update_hold(int i, double now, double delta) {
         ++n.sample_i;
         n.next_sample_at = n.t + n.sample_i * n.sample_interval;
     }
-    if (now >= n.t + std::max(n.dur, 0.01) - 0.0001) finish_long(i, false);
+    if (ending) finish_long(i, false);
 }
 
 void PlayLoop::start_trace(int i, double) {
@@ -345,23 +355,28 @@ void PlayLoop::update_trace(int i, double now, double) {
     if (!view) return;
     set_progress(n, now);
     const int slot = LineSlots::note_slot(n);
-    while (n.sample_i < n.sample_n && now >= n.next_sample_at) {
+    const double end = n.t + std::max(n.dur, 0.01);
+    const bool ending = now >= end - END_EARLY;
+    const double horizon = ending ? std::max(now, end + END_EARLY) : now;
+    while (n.sample_i < n.sample_n && horizon >= n.next_sample_at) {
         const int s = n.sample_i;
+        const double at = n.next_sample_at;
+        const double asked = std::min(at, now);
         const FieldPoint expected =
             view->trace_local_point(static_cast<double>(s) / std::max(n.sample_n - 1, 1));
-        double d = nearest_pointer_distance(slot, expected);
-        if (d > TRACE_PERFECT && lane_key_covered(i)) d = 0.0;
+        double d = nearest_pointer_distance_at(slot, expected, asked);
+        if (d > TRACE_PERFECT && lane_held_at(_info[static_cast<size_t>(i)].column, asked)) d = 0.0;
         if (d <= TRACE_PERFECT) {
             _tally.add_earned(n, 1.0);
-            n.last_cover_at = now;
+            n.last_cover_at = at;
         } else if (d <= TRACE_RADIUS) {
             _tally.add_earned(n, 0.72);
-            n.last_cover_at = now;
+            n.last_cover_at = at;
             mark_long_broken(i);
         } else if (d <= TRACE_OUTER) {
             _tally.add_earned(n, 0.38);
             mark_long_broken(i);
-        } else if (now - n.last_cover_at > HOLD_GAP_FAIL) {
+        } else if (at - n.last_cover_at > HOLD_GAP_FAIL) {
             finish_long(i, false);
             return;
         } else {
@@ -383,7 +398,7 @@ void PlayLoop::update_trace(int i, double now, double) {
         n.sample_i = s + 1;
         n.next_sample_at = n.t + (s + 1) * n.sample_interval;
     }
-    if (now >= n.t + std::max(n.dur, 0.01) - 0.0001) finish_long(i, false);
+    if (ending) finish_long(i, false);
 }
 
 void PlayLoop::mark_long_broken(int i) {
@@ -521,6 +536,7 @@ void PlayLoop::set_paused(bool paused) {
 void PlayLoop::clear_input() {
     for (PointerTrack& p : _pointers) p = PointerTrack{};
     _lane_down.fill(false);
+    for (auto& spans : _lane_spans) spans.fill(KeySpan{});
 }
 
 // ---- per frame ---------------------------------------------------------------------------------
@@ -664,7 +680,7 @@ PlayInput PlayLoop::handle_input(const InputEvent& e) {
             if (e.pressed)
                 key_down(column, _clock.input_time(e.time_usec));
             else
-                key_up(column);
+                key_up(column, _clock.input_time(e.time_usec));
             return PlayInput::Consumed;
         }
         case InputKind::ScreenTouch: {
@@ -703,12 +719,25 @@ PlayInput PlayLoop::handle_input(const InputEvent& e) {
 
 void PlayLoop::key_down(int column, double now) {
     if (_autoplay || _paused || _finished || _lane_down[static_cast<size_t>(column)]) return;
-    _lane_down[static_cast<size_t>(column)] = true;
+    const auto c = static_cast<size_t>(column);
+    _lane_down[c] = true;
+    _lane_spans[c][_lane_span_next[c]] = {now, FOREVER};
+    _lane_span_next[c] = static_cast<uint8_t>((_lane_span_next[c] + 1) % KEY_SPANS);
     try_lane_press(column, now);
 }
 
-void PlayLoop::key_up(int column) {
-    _lane_down[static_cast<size_t>(column)] = false;
+void PlayLoop::key_up(int column, double now) {
+    const auto c = static_cast<size_t>(column);
+    if (!_lane_down[c]) return;
+    _lane_down[c] = false;
+    for (KeySpan& s : _lane_spans[c])
+        if (s.up == FOREVER) s.up = std::max(now, s.down);
+}
+
+bool PlayLoop::lane_held_at(int column, double at) const {
+    for (const KeySpan& s : _lane_spans[static_cast<size_t>(column)])
+        if (s.down <= at && at < s.up) return true;
+    return false;
 }
 
 void PlayLoop::try_lane_press(int column, double now) {
@@ -767,6 +796,8 @@ void PlayLoop::pointer_down(int id, FieldPoint pos, double stamp, double now) {
     p.pos = p.press = p.anchor = pos;
     p.down_time = p.last_time = stamp;
     p.live = true;
+    p.down_at = now;
+    p.up_at = FOREVER;
     try_press(pos, now);
 }
 
@@ -798,7 +829,12 @@ void PlayLoop::pointer_up(int id, FieldPoint pos, double stamp, double now) {
     if (p.moved) flush_motion(p);
     const double speed = std::max(dist(pos, p.press) / std::max(stamp - p.down_time, 0.001), p.speed);
     if (speed >= FLICK_SPEED) try_flick(pos, speed, now);
+    const FieldPoint last = p.pos;
+    const double down_at = p.down_at;
     p = PointerTrack{};
+    p.pos = last;
+    p.down_at = down_at;
+    p.up_at = std::max(now, down_at);
 }
 
 void PlayLoop::try_press(FieldPoint pos, double now) {
@@ -882,6 +918,31 @@ double PlayLoop::nearest_pointer_distance(int slot, FieldPoint local) const {
     for (const PointerTrack& p : _pointers)
         if (p.live) best = std::min(best, dist(_field.slots().slot_to_local(slot, p.pos), local));
     return best;
+}
+
+namespace {
+bool down_at(const PointerTrack& p, double at) {
+    return p.down_at <= at && at < p.up_at;
+}
+}  // namespace
+
+double PlayLoop::nearest_pointer_distance_at(int slot, FieldPoint local, double at) const {
+    double best = 99999.0;
+    for (const PointerTrack& p : _pointers)
+        if (down_at(p, at)) best = std::min(best, dist(_field.slots().slot_to_local(slot, p.pos), local));
+    return best;
+}
+
+bool PlayLoop::hold_contact_at(int i, double at) const {
+    if (lane_held_at(_info[static_cast<size_t>(i)].column, at)) return true;
+    const PlayNote& n = (*_notes)[static_cast<size_t>(i)];
+    const NoteView* view = n.view();
+    const int slot = LineSlots::note_slot(n);
+    const FieldPoint rest = view ? view->rest_local() : rest_local(n);
+    const double r = _field.cover_radius();
+    for (const PointerTrack& p : _pointers)
+        if (down_at(p, at) && dist(_field.slots().slot_to_local(slot, p.pos), rest) <= r) return true;
+    return false;
 }
 
 bool PlayLoop::drag_covered(int i) const {

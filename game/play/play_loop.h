@@ -104,6 +104,10 @@ class PlayLoop {
     [[nodiscard]] bool drag_covered(int note) const;
     [[nodiscard]] bool hold_contact(int note) const;
     [[nodiscard]] double nearest_pointer_distance(int slot, FieldPoint local) const;
+    // The same questions at song time `at`, from the stamped presses and releases.
+    [[nodiscard]] bool hold_contact_at(int note, double at) const;
+    [[nodiscard]] double nearest_pointer_distance_at(int slot, FieldPoint local, double at) const;
+    [[nodiscard]] bool lane_held_at(int column, double at) const;
     [[nodiscard]] FieldPoint rest_local(const PlayNote& note) const;  // lane x 480, lineY + bow
 
   private:
@@ -116,7 +120,7 @@ class PlayLoop {
 
     // Input.
     void key_down(int column, double now);
-    void key_up(int column);
+    void key_up(int column, double now);
     void pointer_down(int id, FieldPoint pos, double stamp, double now);
     void pointer_move(int id, FieldPoint pos, double stamp, double now);
     void pointer_up(int id, FieldPoint pos, double stamp, double now);
@@ -188,6 +192,15 @@ class PlayLoop {
     uint8_t _tilt_keys = 0;  // bits: Q, left arrow, E, right arrow
 
     std::array<bool, LANE_COUNT> _lane_down{};
+    // The latest presses of each column as (press, release) song times; the release is infinite
+    // while the key is down.
+    struct KeySpan {
+        double down = 0.0;
+        double up = -1.0;
+    };
+    static constexpr size_t KEY_SPANS = 4;
+    std::array<std::array<KeySpan, KEY_SPANS>, LANE_COUNT> _lane_spans{};
+    std::array<uint8_t, LANE_COUNT> _lane_span_next{};
     std::array<bool, LANE_COUNT> _lane_near{};
     std::array<PointerTrack, MAX_POINTERS> _pointers{};
     FieldPoint _hover = {-10000.0, -10000.0};

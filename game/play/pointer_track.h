@@ -14,6 +14,10 @@ struct PointerTrack {
     double last_time = 0.0;  // stamp of the last speed reading, s
     double speed = 0.0;      // decaying peak speed, px/s
     bool live = false;
+    // Song times of the press and of the release (infinite while pressed): long-note samples ask
+    // whether the pointer was down at their own time. A released pointer keeps its last position.
+    double down_at = 0.0;
+    double up_at = -1.0;
 
     FieldPoint anchor;             // position at the last speed reading
     bool moved = false;            // moves wait for this frame's reading

@@ -304,6 +304,15 @@ void GameScreen::_build_music() {
     }
     player->set_volume_db(MUSIC_DB);
     const bool has_stream = player->get_stream() != nullptr;
+    if (_options.music && gd && ad) {
+        const double length = has_stream ? player->get_stream()->get_length() : 0.0;
+        const std::string problem =
+            music_problem(gd->song_audio(), has_stream, length, std::max(_duration, _field.duration()));
+        if (!problem.empty()) {
+            log_warning(problem);
+            _music_warned = true;
+        }
+    }
     _music = add(std::move(player));
     _music_clock.set_player(_music);
     if (has_stream && _loop) _loop->clock().set_source(&_music_clock);
@@ -739,8 +748,28 @@ void GameScreen::_request_next() {
 // ---------------------------------------------------------------------------------------------
 // End of song
 
+std::string GameScreen::music_problem(std::string_view path, bool has_stream, double length,
+                                      double duration) {
+    if (!has_stream) return format_text(MISSING_MUSIC_WARNING, path);
+    if (std::isfinite(length) && length < duration - SHORT_MUSIC_MARGIN)
+        return format_text(SHORT_MUSIC_WARNING, path, length, duration);
+    return {};
+}
+
 void GameScreen::_on_music_finished() {
     if (_finished || _ending || !_loop || _building) return;
+    // A stream cut short ends long before the chart: the clock goes on by the judge steps from here
+    // and the play ends by its duration, as a play without music does.
+    if (song_time() < _duration - SHORT_MUSIC_MARGIN) {
+        if (!_music_warned) {
+            const GameData* gd = GameData::get();
+            log_warning(format_text(SHORT_MUSIC_WARNING, gd ? gd->song_audio() : std::string(), song_time(),
+                                    _duration));
+            _music_warned = true;
+        }
+        _music_ended_early = true;
+        return;
+    }
     _loop->on_music_finished();
     begin_end_wait();
 }

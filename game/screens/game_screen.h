@@ -57,6 +57,11 @@ class GameScreen : public Control, public NoteViewHost {
     static constexpr double GLOW_STRONG = 1.0;
     static constexpr double GLOW_WEAK = 0.35;
     static constexpr double SESSION_FX_SCALE = 0.55;
+    // Music that ends this much before the play's duration ended early: the play goes on by the clock.
+    static constexpr double SHORT_MUSIC_MARGIN = 2.0;
+    static constexpr std::string_view MISSING_MUSIC_WARNING = "Quorvale: 找不到歌曲音频 %s，本局无声进行";
+    static constexpr std::string_view SHORT_MUSIC_WARNING =
+        "Quorvale: 歌曲音频 %s 只有 %.1f 秒，短于本局的 %.1f 秒；音乐结束后按时钟继续";
     static constexpr std::array<std::string_view, 3> QUALITY_WARNINGS = {
         "Quorvale: 本机帧时间不足以支撑高强度辉光，已自动降为弱辉光",
         "Quorvale: 弱辉光后仍不稳定，极光背景切到省电精度",
@@ -90,6 +95,12 @@ class GameScreen : public Control, public NoteViewHost {
 
     // The text of a feedback pop-up for an event, in the current language.
     [[nodiscard]] static std::string popup_text(HitFeedback::Popup popup, const PlayEvent& e);
+
+    // The warning for a song's audio: missing (no stream), or shorter than the play by more than the
+    // margin; empty when the audio is fine.
+    [[nodiscard]] static std::string music_problem(std::string_view path, bool has_stream, double length,
+                                                   double duration);
+    [[nodiscard]] bool music_ended_early() const { return _music_ended_early; }
 
     // The line an automatic play logs with its result.
     [[nodiscard]] static std::string result_line(const PlayResult& result);
@@ -208,6 +219,8 @@ class GameScreen : public Control, public NoteViewHost {
     bool _ending = false;
     bool _results_shown = false;
     bool _q_glow_low = false;
+    bool _music_ended_early = false;
+    bool _music_warned = false;
     PlayResult _result;
     bool _is_record = false;
 

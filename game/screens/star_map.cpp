@@ -197,6 +197,56 @@ void StarMap::layout_for(int count, Vec2 size, float inset_right, const MapBand&
     }
 }
 
+namespace {
+
+// The number's size at design scale 1 and where it stands: the spec'd place above the node, or, at
+// the upper left, its right edge and baseline far enough out that it clears the hovered ring.
+constexpr float number_size(bool selected) {
+    return selected ? 18.0f : 16.0f;
+}
+constexpr float ABOVE_BASELINE = 26.0f;
+constexpr float UPPER_LEFT_RIGHT = 14.0f;
+constexpr float UPPER_LEFT_BASELINE = 15.0f;
+
+}  // namespace
+
+Rect2 StarMap::number_rect(Vec2 p, float s, bool selected, NumberPlace place) {
+    // Two digits of the display font are at most 1.5 sizes wide and 0.8 of a size high above the
+    // baseline.
+    const float f = number_size(selected) * s;
+    const Vec2 ink{1.5f * f, 0.8f * f};
+    if (place == NumberPlace::Above) return {{p.x - ink.x / 2.0f, p.y - ABOVE_BASELINE * s - ink.y}, ink};
+    return {{p.x - UPPER_LEFT_RIGHT * s - ink.x, p.y - UPPER_LEFT_BASELINE * s - ink.y}, ink};
+}
+
+namespace {
+
+bool rect_reaches_disc(const Rect2& r, Vec2 c, float radius) {
+    const Vec2 near{std::clamp(c.x, r.position.x, r.end().x), std::clamp(c.y, r.position.y, r.end().y)};
+    return near.distance_to(c) < radius;
+}
+
+}  // namespace
+
+StarMap::NumberPlace StarMap::number_place_for(const std::vector<Vec2>& nodes, float s) {
+    // One place for the whole map, so the numbers read alike: above, unless any of them would sit
+    // within another node's reach.
+    const float reach = NODE_REACH * s;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (bool selected : {false, true}) {
+            const Rect2 box = number_rect(nodes[i], s, selected, NumberPlace::Above);
+            for (size_t j = 0; j < nodes.size(); ++j)
+                if (j != i && rect_reaches_disc(box, nodes[j], reach)) return NumberPlace::UpperLeft;
+        }
+    return NumberPlace::Above;
+}
+
+StarMap::NumberPlace StarMap::number_place() const {
+    std::vector<Vec2> nodes;
+    node_layout(nodes);
+    return number_place_for(nodes, design_scale());
+}
+
 void StarMap::node_layout(std::vector<Vec2>& out) const {
     layout_for(_count, size(), content_inset_right, band(), out);
 }
@@ -315,6 +365,7 @@ void StarMap::_draw(DrawList& list) {
     draw_travel(list, s);
     for (size_t i = 0; i < _points.size(); ++i) draw_node_shapes(list, static_cast<int>(i), _points[i], s);
     const UiKit* kit = UiKit::get();
+    _number_place = number_place_for(_design, s);  // from the places before the bob: it holds still
     if (kit && kit->font_display() && kit->font_ui())
         for (size_t i = 0; i < _points.size(); ++i)
             draw_node_texts(list, static_cast<int>(i), _points[i], s, touch);
@@ -456,12 +507,12 @@ void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s) {
 
 void StarMap::draw_text(DrawList& list, TextParagraph& para, const std::shared_ptr<Font>& font,
                         std::string_view text, float left, float baseline, float width, float size,
-                        Color color) {
+                        Color color, HorizontalAlignment align) {
     para.set_font(font.get());
     para.set_font_size(size);
     para.set_text(text);
     para.set_width(width);
-    para.set_alignment(HorizontalAlignment::Center);
+    para.set_alignment(align);
     const float ascent = para.lines().empty() ? font->ascent(size) : para.lines().front().ascent;
     TextStyle style;
     style.color = color;
@@ -487,8 +538,14 @@ void StarMap::draw_node_texts(DrawList& list, int i, Vec2 p, float s, bool touch
                   px(15.0f), info.rank_color.with_alpha(1.0f));
     }
     const float num_alpha = selected ? 0.95f : (i == _hovered ? 0.72f : 0.42f);
-    draw_text(list, texts.number, _display_font, info.number, p.x - 30.0f * s, p.y - 26.0f * s, px(60.0f),
-              px(selected ? 18.0f : 16.0f), a.with_alpha(num_alpha));
+    const float num_size = px(number_size(selected));
+    if (_number_place == NumberPlace::Above)
+        draw_text(list, texts.number, _display_font, info.number, p.x - 30.0f * s, p.y - ABOVE_BASELINE * s,
+                  px(60.0f), num_size, a.with_alpha(num_alpha));
+    else
+        draw_text(list, texts.number, _display_font, info.number, p.x - (UPPER_LEFT_RIGHT + 60.0f) * s,
+                  p.y - UPPER_LEFT_BASELINE * s, 60.0f * s, num_size, a.with_alpha(num_alpha),
+                  HorizontalAlignment::Right);
     if (!selected && !touch && !info.sector.empty())
         draw_text(list, texts.sector, _ui_font, info.sector, p.x - 64.0f * s, p.y + 33.0f * s, px(128.0f),
                   px(15.0f), a.with_alpha(0.62f + 0.25f * g));

@@ -82,6 +82,18 @@ class StarMap : public Control {
                            std::vector<Vec2>& out);
     [[nodiscard]] static float design_scale_for(Vec2 size, bool touch);
 
+    // Where the node numbers stand: above their nodes, or at their upper left where the rows lie so
+    // close (the touch layout's short band) that a number above would sit on the row above.
+    enum class NumberPlace : uint8_t { Above, UpperLeft };
+    // How far from its centre a node's ring reaches at full hover glow, and with the bob of it and a
+    // neighbour in opposite phases; the numbers keep out of that reach of every other node.
+    static constexpr float RING_REACH = 19.0f;
+    static constexpr float NODE_REACH = RING_REACH + 6.0f;
+    [[nodiscard]] static NumberPlace number_place_for(const std::vector<Vec2>& nodes, float s);
+    // The box that a node's two digits take (their ink, generously), with the node at `p`.
+    [[nodiscard]] static Rect2 number_rect(Vec2 p, float s, bool selected, NumberPlace place);
+    [[nodiscard]] NumberPlace number_place() const;
+
     [[nodiscard]] int node_count() const { return _count; }
     [[nodiscard]] bool touch_mode() const;
     [[nodiscard]] float design_scale() const { return design_scale_for(size(), touch_mode()); }
@@ -149,7 +161,9 @@ class StarMap : public Control {
         TextParagraph rank, number, sector, label;
     };
     void draw_text(DrawList& list, TextParagraph& para, const std::shared_ptr<Font>& font,
-                   std::string_view text, float left, float baseline, float width, float size, Color color);
+                   std::string_view text, float left, float baseline, float width, float size, Color color,
+                   HorizontalAlignment align = HorizontalAlignment::Center);
+    NumberPlace _number_place = NumberPlace::Above;  // for the redraw under way
     std::vector<NodeText> _texts;
     std::shared_ptr<Font> _display_font, _ui_font;  // alive while the paragraphs point at them
     // Per-draw scratch, kept so a redraw allocates nothing.

@@ -275,12 +275,13 @@ void TutorialModal::build_language(BoxContainer* col) {
     row->add_theme_constant_override("separation", 6);
     for (const LanguageEntry& e : Locale::LANGS) {
         const bool current = loc && e.code == loc->code();
-        auto b = _kit->button(e.native, current ? "primary" : "ghost", 38, 13);
+        auto b = _kit->button(e.native, current ? "primary" : "ghost", 38, UiKit::MIN_FONT);
         b->set_accent(_accent);
         // The primary look brings a large caption of its own when it enters the tree; the current
         // language is marked by its fill, so the row keeps one size.
         QuorvaleButton* raw = b.get();
-        raw->tree_entered.connect(raw, [raw] { raw->add_theme_font_size_override("font_size", 13); });
+        raw->tree_entered.connect(raw,
+                                  [raw] { raw->add_theme_font_size_override("font_size", UiKit::MIN_FONT); });
         b->set_h_size_flags(SIZE_EXPAND_FILL);
         b->set_name(std::string("Lang_") + std::string(e.code));
         b->pressed.connect(this, [code = std::string(e.code)] {

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "game/services/terminal_language.h"
+
 namespace qv {
 
 class CommandLine {
@@ -11,15 +13,17 @@ class CommandLine {
     static constexpr int EXIT_USAGE = 2;  // an unknown flag or a flag without its value
 
     struct Result {
-        bool run = true;       // false: print message and exit with exit_code
+        bool run = true;  // false: print message and exit with exit_code
         int exit_code = 0;
-        std::string message;   // the usage for --help, one line for an error
+        std::string message;  // the usage for --help, one line for an error
         bool headless = false;
         std::string resource_dir;  // from --resource-dir, "" when not given
     };
 
-    [[nodiscard]] static Result parse(std::span<const std::string> args);  // without the program name
-    [[nodiscard]] static std::string usage();
+    // args without the program name; the texts in the terminal's language.
+    [[nodiscard]] static Result parse(std::span<const std::string> args,
+                                      TerminalLanguage lang = TerminalLanguage::Chinese);
+    [[nodiscard]] static std::string usage(TerminalLanguage lang = TerminalLanguage::Chinese);
 };
 
 }  // namespace qv

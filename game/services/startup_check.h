@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/services/terminal_language.h"
+
 namespace qv {
 
 class StartupCheck {
@@ -12,12 +14,24 @@ class StartupCheck {
     static constexpr int EXIT_NO_RESOURCES = 3;
     static constexpr int EXIT_NO_DISPLAY = 4;
 
+    // What the display variables held when the video system was probed.
+    struct DisplayEnvironment {
+        std::string requested_driver;  // SDL_VIDEODRIVER
+        std::string display;           // DISPLAY
+        std::string wayland_display;   // WAYLAND_DISPLAY
+    };
+
+    // The texts are in the terminal's language.
     // "" when the resource folder is a folder with something in it.
-    [[nodiscard]] static std::string resource_folder_problem(const std::string& root);
+    [[nodiscard]] static std::string resource_folder_problem(
+        const std::string& root, TerminalLanguage lang = TerminalLanguage::Chinese);
     // "" when at least one chart could be played.
-    [[nodiscard]] static std::string catalogue_problem(const std::string& root, int playable_songs);
-    // "" unless the video system fell back to drawing to nothing without having been asked to.
-    [[nodiscard]] static std::string display_problem(std::string_view driver, std::string_view requested);
+    [[nodiscard]] static std::string catalogue_problem(const std::string& root, int playable_songs,
+                                                       TerminalLanguage lang = TerminalLanguage::Chinese);
+    // "" unless the video system found no display (driver "") or fell back to drawing to nothing
+    // without having been asked to; the text names the display that could not be opened.
+    [[nodiscard]] static std::string display_problem(std::string_view driver, const DisplayEnvironment& env,
+                                                     TerminalLanguage lang = TerminalLanguage::Chinese);
 
     // The first reason recorded this run, "" when start-up is sound.
     static void record_failure(std::string reason);

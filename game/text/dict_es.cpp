@@ -133,7 +133,7 @@ const TextTable& dict_es() {
         {"settings.fx_low", "Baja"},
         {"settings.fx_mid", "Media"},
         {"settings.fx_high", "Alta"},
-        {"settings.visual", "Imagen"},
+        {"settings.visual", "Gráficos"},
         {"settings.visual_desc", "Bloom añade brillo a las notas y a la línea de valoración; V-Sync sigue a la pantalla, con límite por software de reserva"},
         {"settings.vsync", "V-Sync"},
         {"settings.glass", "Efectos de cristal"},

@@ -360,7 +360,7 @@ const LayeredTextTable& dict_extra() {
              {"tut.finish", "Fertig"},
              {"tut.intro_title", "Willkommen bei Quorvale"},
              {"tut.intro_body", "Noten fallen entlang der Bahnen. Tippe oder wische, wenn sie die Wertungslinie berühren. Folge den Hinweisen durch fünf kurze Schritte."},
-             {"tut.notes_title", "Die Noten"},
+             {"tut.notes_title", "Die Noten kennenlernen"},
              {"tut.notes_body", "Volle Kugeln sind Tipp-Noten, hohle Ringe Zieh-Noten und Sterne Schnipp-Noten. Lange Noten musst du halten, Siegeln und Feuerringen folgen."},
              {"tut.tap_title", "Tippen üben"},
              {"tut.tap_body", "Tippe auf die leuchtende Stelle der Wertungslinie oder drücke A–L auf der Tastatur. Jeder Treffer zeigt seine Wertung und baut die Combo auf."},

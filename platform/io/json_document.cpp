@@ -37,6 +37,9 @@ std::optional<std::string_view> plain_string(const char* content, const char* en
     return std::string_view(content, static_cast<size_t>(p - content));
 }
 
+// Characters of a number token (sign, digits, point, exponent) up to which the parser reads it right.
+constexpr size_t LONGEST_TRUSTED_NUMBER = 18;
+
 // strtod in the "C" locale, whatever the process's locale: a JSON number's point is always '.'.
 double c_strtod(std::string_view text) {
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -185,16 +188,21 @@ class Builder {
                 return simdjson::SUCCESS;
             }
         }
+        std::string_view token = v.raw_json_token();
+        while (!token.empty() &&
+               (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
         double r = 0.0;
-        if (!v.get_double().get(r)) {
+        // The parser's own reading is trusted for short numbers only: with more digits than a double
+        // holds it misreads some ("0.123" and 18 zeros came out as 0.0123...).
+        if (token.size() <= LONGEST_TRUSTED_NUMBER && !v.get_double().get(r)) {
             node.kind = Kind::Real;
             node.r = r;
             return simdjson::SUCCESS;
         }
-        const std::string_view token = v.raw_json_token();
         if (!is_number_text(token)) return simdjson::NUMBER_ERROR;
-        // The parser gives up on exponents past its own range, small ones included: read the text
-        // again, so that a real that underflows is a zero and only one beyond a double stays out.
+        // Long numbers, and exponents past the parser's own range (small ones included), are read by
+        // the C library: a real that underflows is a zero and only one beyond a double stays out.
         const double again = c_strtod(token);
         if (std::isfinite(again)) {
             node.kind = Kind::Real;

@@ -13,12 +13,27 @@
 
 namespace qv {
 
-std::unique_ptr<Window> Window::create(const WindowSettings& s) {
+namespace {
+
+// The hints go before the video system starts: some are read only then.
+int init_video() {
     // One pointer stream per touch: no mouse events made from touches, no touches made from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+}  // namespace
+
+std::string Window::probe_video_driver() {
+    if (init_video() != 0) return {};
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+std::unique_ptr<Window> Window::create(const WindowSettings& s) {
+    if (init_video() != 0) {
         log_error(std::string("无法初始化视频: ") + SDL_GetError());
         return nullptr;
     }

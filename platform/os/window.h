@@ -37,6 +37,9 @@ struct WindowSettings {
 class Window {
   public:
     [[nodiscard]] static std::unique_ptr<Window> create(const WindowSettings& settings);  // null on failure
+    // Starts the video system (as create() would) and names the driver it found, "" when none: asked
+    // before anything else opens, so that a missing display is reported first.
+    [[nodiscard]] static std::string probe_video_driver();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

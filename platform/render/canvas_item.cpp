@@ -83,17 +83,22 @@ TextureFilter CanvasItem::effective_texture_filter() const {
     return TextureFilter::Linear;
 }
 
-const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned) {
+const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned, Vec2 origin_fraction) {
     if (!(raster_scale > 0.0f) || !std::isfinite(raster_scale)) raster_scale = 1.0f;
+    if (!std::isfinite(origin_fraction.x) || !std::isfinite(origin_fraction.y)) origin_fraction = {};
+    constexpr float ORIGIN_STEP = 1.0f / 64.0f;  // finer than a glyph's subpixel bin
     const bool rescaled =
         (_list.uses_raster_scale() && std::fabs(raster_scale - _list_scale) > 0.01f * _list_scale) ||
-        (_list.uses_raster_alignment() && axis_aligned != _list_axis_aligned);
+        (_list.uses_raster_alignment() && axis_aligned != _list_axis_aligned) ||
+        (_list.uses_raster_origin() && (std::fabs(origin_fraction.x - _list_origin.x) > ORIGIN_STEP ||
+                                        std::fabs(origin_fraction.y - _list_origin.y) > ORIGIN_STEP));
     if (_redraw || rescaled) {
         _redraw = false;
         _list_scale = raster_scale;
         _list_axis_aligned = axis_aligned;
+        _list_origin = origin_fraction;
         _list.clear();
-        _list.set_raster(raster_scale, axis_aligned);
+        _list.set_raster(raster_scale, axis_aligned, origin_fraction);
         _draw(_list);
         draw.emit();
         _list.draw_set_transform_matrix({});

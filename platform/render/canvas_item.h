@@ -85,11 +85,14 @@ class CanvasItem : public Node {
     void queue_redraw() { _redraw = true; }
     [[nodiscard]] bool is_redraw_queued() const { return _redraw; }
     // Records again if a redraw is queued; returns the item's drawing. Called by the renderer.
-    const DrawList& update_draw_list() { return update_draw_list(_list_scale, _list_axis_aligned); }
+    const DrawList& update_draw_list() {
+        return update_draw_list(_list_scale, _list_axis_aligned, _list_origin);
+    }
     // The same, for drawing at `raster_scale` device pixels per local unit, with local axes on the
     // window's axes or not: a list that depends on the scale (text, soft edges) is recorded again
-    // when it moved by more than a percent, one that depends on the alignment when that flips.
-    const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true);
+    // when it moved by more than a percent, one that depends on the alignment when that flips, one
+    // that depends on where its origin falls inside a device pixel (text) when that moved.
+    const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true, Vec2 origin_fraction = {});
     [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
 
     // What the renderer knows of this item's drawing: a fingerprint of its content, redone only when
@@ -119,6 +122,7 @@ class CanvasItem : public Node {
     TextureFilter _filter = TextureFilter::Inherit;
     bool _list_axis_aligned = true;
     float _list_scale = 1.0f;  // the raster the list was recorded at
+    Vec2 _list_origin;         // and the fraction of a device pixel its origin fell on
     std::optional<Rect2> _clip;
     std::shared_ptr<ShaderMaterial> _material;
     RenderCache _cache;

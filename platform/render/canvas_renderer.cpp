@@ -168,7 +168,12 @@ void CanvasRenderer::prepare(Entry& e) {
     // Device pixels per local unit along the item's larger axis: text rasterises at that size.
     const float scale = std::max(e.xform.x.length(), e.xform.y.length());
     const bool aligned = std::fabs(e.xform.x.y) <= 1e-4f * scale && std::fabs(e.xform.y.x) <= 1e-4f * scale;
-    e.list = &e.item->update_draw_list(scale, aligned);
+    // Where the item's origin falls inside a device pixel, for text on the pixel grid.
+    Vec2 origin_fraction;
+    if (aligned)
+        origin_fraction = {e.xform.origin.x - std::floor(e.xform.origin.x),
+                           e.xform.origin.y - std::floor(e.xform.origin.y)};
+    e.list = &e.item->update_draw_list(scale, aligned, origin_fraction);
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) {
         cache.generation = e.list->generation();

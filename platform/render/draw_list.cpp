@@ -47,6 +47,7 @@ void DrawList::clear() {
     _xf = {};
     ++_generation;
     _uses_raster_scale = false;
+    _uses_raster_origin = false;
     _uses_raster_alignment = false;
     _vertices.clear();
     _indices.clear();

@@ -79,9 +79,10 @@ class DrawList {
     // scale, antialiased edges are one device pixel wide, and quads turned off the pixel grid get
     // soft edges. Reading either marks the list as depending on it, so the renderer records it again
     // when that changes.
-    void set_raster(float scale, bool axis_aligned) {
+    void set_raster(float scale, bool axis_aligned, Vec2 origin_fraction = {}) {
         _raster_scale = scale;
         _raster_axis_aligned = axis_aligned;
+        _raster_origin = origin_fraction;
     }
     [[nodiscard]] float raster_scale() const {
         _uses_raster_scale = true;
@@ -91,7 +92,15 @@ class DrawList {
         _uses_raster_alignment = true;
         return _raster_axis_aligned;
     }
+    // Where the local origin falls inside its device pixel (0 to 1 on each axis; 0 when the local axes
+    // are turned): text snaps its pen and baselines to the device grid with it, so glyphs keep the
+    // spacing they have in a layout made for the window itself.
+    [[nodiscard]] Vec2 raster_origin() const {
+        _uses_raster_origin = true;
+        return _raster_origin;
+    }
     [[nodiscard]] bool uses_raster_scale() const { return _uses_raster_scale; }
+    [[nodiscard]] bool uses_raster_origin() const { return _uses_raster_origin; }
     [[nodiscard]] bool uses_raster_alignment() const { return _uses_raster_alignment; }
 
     // Recorded data (local space, after draw_set_transform)
@@ -120,7 +129,9 @@ class DrawList {
     Transform2D _xf;
     uint64_t _generation = 0;
     float _raster_scale = 1.0f;
+    Vec2 _raster_origin;
     bool _raster_axis_aligned = true;
+    mutable bool _uses_raster_origin = false;
     mutable bool _uses_raster_scale = false;
     mutable bool _uses_raster_alignment = false;
     std::vector<Vertex> _vertices;

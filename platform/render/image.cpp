@@ -20,6 +20,15 @@ namespace {
 uint8_t to_byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
+// Only PNG is taken: the decoder also reads other formats, some of which (a cut portable pixmap) hand
+// back pixels that were never written.
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool is_png(std::span<const uint8_t> head) {
+    return head.size() >= sizeof PNG_SIGNATURE &&
+           std::memcmp(head.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0;
+}
+
 // The header is read before the decode, so a picture that claims a huge size costs nothing.
 bool header_allowed(int w, int h, const std::string& what) {
     if (Image::size_allowed(w, h)) return true;
@@ -54,8 +63,11 @@ Image Image::from_data(int width, int height, ImageFormat format, std::span<cons
 Image Image::load_png(const std::string& path) {
     // One open for the header and the decode, so both see the same file.
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    uint8_t head[sizeof PNG_SIGNATURE] = {};
+    const bool png = file && std::fread(head, 1, sizeof head, file.get()) == sizeof head && is_png(head) &&
+                     std::fseek(file.get(), 0, SEEK_SET) == 0;
     int w = 0, h = 0, n = 0;
-    if (!file || !stbi_info_from_file(file.get(), &w, &h, &n)) {
+    if (!png || !stbi_info_from_file(file.get(), &w, &h, &n)) {
         log_warning("无法加载图像: " + path);
         return {};
     }
@@ -74,7 +86,7 @@ Image Image::load_png_from_memory(std::span<const uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return {};
     const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, n = 0;
-    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &n)) {
+    if (!is_png(bytes) || !stbi_info_from_memory(bytes.data(), size, &w, &h, &n)) {
         log_warning("无法解码图像数据");
         return {};
     }

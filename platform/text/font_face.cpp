@@ -1,5 +1,6 @@
 #include "platform/text/font_face.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/text/font_face_impl.h"
+// After the FreeType base header, which defines the macro.
+#include FT_TRUETYPE_TABLES_H
 
 namespace qv {
 namespace {
@@ -183,6 +186,20 @@ uint32_t FontFace::glyph_index(char32_t codepoint) const {
     hb_codepoint_t g = 0;
     if (!hb_font_get_nominal_glyph(_impl->hb_font, codepoint, &g)) return 0;
     return g;
+}
+
+float FontFace::cap_height_ratio() const {
+    if (_impl->cap_ratio >= 0.0f) return _impl->cap_ratio;
+    float cap = 0.0f;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(_impl->face, FT_SFNT_OS2));
+    if (os2 && os2->version >= 2 && os2->sCapHeight > 0) cap = static_cast<float>(os2->sCapHeight);
+    hb_codepoint_t h = 0;
+    hb_glyph_extents_t ext{};
+    if (cap <= 0.0f && hb_font_get_nominal_glyph(_impl->hb_font, 'H', &h) &&
+        hb_font_get_glyph_extents(_impl->hb_font, h, &ext) && ext.y_bearing > 0)
+        cap = static_cast<float>(ext.y_bearing);
+    _impl->cap_ratio = std::max(0.0f, cap / static_cast<float>(_impl->upem));
+    return _impl->cap_ratio;
 }
 
 FaceMetrics FontFace::metrics(float size) const {

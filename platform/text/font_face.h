@@ -39,6 +39,8 @@ class FontFace {
     [[nodiscard]] uint32_t glyph_index(char32_t codepoint) const;  // 0 when the face has no glyph
     [[nodiscard]] bool has_char(char32_t codepoint) const { return glyph_index(codepoint) != 0; }
     [[nodiscard]] FaceMetrics metrics(float size) const;
+    // Height of its capital letters per unit of size (the "H"), 0 when the face cannot tell.
+    [[nodiscard]] float cap_height_ratio() const;
 
     struct Impl;
     [[nodiscard]] Impl& impl() const { return *_impl; }  // for the shaper and the atlas

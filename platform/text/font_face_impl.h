@@ -32,8 +32,9 @@ struct FontFace::Impl {
     hb_font_t* hb_font = nullptr;  // scale = units per em: positions come back in font units
     int upem = 1000;
     std::string family;
-    long pixel_size_26_6 = -1;  // the size FreeType is currently set to
-    int strike_ppem = 0;        // bitmap-only faces: the pixel size of the chosen strike
+    long pixel_size_26_6 = -1;        // the size FreeType is currently set to
+    int strike_ppem = 0;              // bitmap-only faces: the pixel size of the chosen strike
+    mutable float cap_ratio = -1.0f;  // cap height per em, measured on first use
 
     // Sets FreeType to a pixel size; for bitmap faces picks the nearest strike and returns the scale
     // from the strike to the asked size (1 for outline faces).

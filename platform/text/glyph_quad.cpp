@@ -5,26 +5,29 @@
 namespace qv {
 
 void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas, std::vector<GlyphQuad>& out,
-                       float outline, float raster_scale) {
+                       float outline, float raster_scale, Vec2 raster_origin) {
     const float s = raster_scale > 0.0f && std::isfinite(raster_scale) ? raster_scale : 1.0f;
+    const Vec2 off =
+        std::isfinite(raster_origin.x) && std::isfinite(raster_origin.y) ? raster_origin : Vec2{};
     const auto& glyphs = paragraph.glyphs();
     for (const auto& line : paragraph.lines()) {
         const float base_x = origin.x + line.x - line.x_shift;
-        const float base_y = std::round((origin.y + line.baseline) * s) / s;
+        const float base_y = (std::round((origin.y + line.baseline) * s + off.y) - off.y) / s;
         for (uint32_t i = line.glyph_begin; i < line.glyph_end; ++i) {
             const ShapedGlyph& g = glyphs[i];
             const Font* font = paragraph.span_font(g.span);
             if (!g.face || !font) continue;
             const FontSettings& settings = font->settings();
-            const float size = paragraph.span_size(g.span);
-            const float pen_x = (base_x + g.x + g.x_offset) * s;  // device pixels
+            const float size = paragraph.span_size(g.span) * g.size_scale;
+            const float pen_x = (base_x + g.x + g.x_offset) * s + off.x;  // device pixels
             const float whole = std::floor(pen_x);
             const float frac = GlyphAtlas::snap_fraction(pen_x - whole, settings.subpixel);
             const GlyphSlot& slot = atlas.glyph(*g.face, g.glyph, size, settings, frac, outline, s);
             if (slot.page < 0) continue;
             GlyphQuad q;
             q.page = slot.page;
-            q.rect = Rect2({(whole + frac) / s + slot.offset.x, base_y + g.y_offset + slot.offset.y}, slot.size);
+            q.rect = Rect2({(whole + frac - off.x) / s + slot.offset.x, base_y + g.y_offset + slot.offset.y},
+                           slot.size);
             q.source = slot.source;
             q.color = slot.color;
             q.span = g.span;

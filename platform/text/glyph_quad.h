@@ -19,8 +19,10 @@ struct GlyphQuad {
 // Appends the quads of every line; `origin` is the paragraph's top-left. `outline` > 0 gives the
 // stroked borders instead of the glyphs (draw them first, under the glyphs). `raster_scale` is the
 // number of device pixels per unit of the caller's coordinates: glyphs are rasterised for it, and
-// baselines and subpixel bins fall on device pixels.
+// baselines and subpixel bins fall on device pixels. `raster_origin` is where the caller's (0, 0)
+// falls inside its device pixel (DrawList::raster_origin): pens and baselines snap to the real pixel
+// grid, not to one shifted by that fraction, which would spread each glyph over a pixel more.
 void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas, std::vector<GlyphQuad>& out,
-                       float outline = 0.0f, float raster_scale = 1.0f);
+                       float outline = 0.0f, float raster_scale = 1.0f, Vec2 raster_origin = {});
 
 }  // namespace qv

@@ -14,8 +14,9 @@ struct ShapedGlyph {
     float x = 0.0f;        // pen position from the line start
     float advance = 0.0f;
     float x_offset = 0.0f;
-    float y_offset = 0.0f;  // downwards
-    uint16_t span = 0;      // which span of a paragraph it belongs to (font, size, colour)
+    float y_offset = 0.0f;    // downwards
+    uint16_t span = 0;        // which span of a paragraph it belongs to (font, size, colour)
+    float size_scale = 1.0f;  // drawn at this multiple of its span's size (see own_face_scale)
 };
 
 struct ShapedText {

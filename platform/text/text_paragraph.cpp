@@ -132,6 +132,19 @@ void TextParagraph::reshape() {
         bool any = false;
         uint32_t span_start = 0;
         const size_t span_count = _spans.size() + 1;
+        // Letters of the line that a fallback draws set the size of the own faces' runs in every span
+        // (a Latin name in a Chinese sentence), so the first span that has any decides for the line.
+        FontFace* line_fallback = nullptr;
+        uint32_t from = 0;
+        for (size_t si = 0; si < span_count && !line_fallback; ++si) {
+            const uint32_t to = si < _spans.size() ? _spans[si].end : static_cast<uint32_t>(_text.size());
+            const uint32_t a = std::max(from, static_cast<uint32_t>(start));
+            const uint32_t b = std::min(to, static_cast<uint32_t>(content_end));
+            from = std::max(from, to);
+            const Font* f = span_font(static_cast<uint16_t>(si));
+            if (f && b > a)
+                line_fallback = fallback_letter_face(*f, std::string_view(_text.data() + a, b - a));
+        }
         for (size_t si = 0; si < span_count; ++si) {
             const uint32_t span_end =
                 si < _spans.size() ? _spans[si].end : static_cast<uint32_t>(_text.size());
@@ -148,7 +161,8 @@ void TextParagraph::reshape() {
                 }
                 continue;
             }
-            shape_text(*f, std::string_view(_text.data() + a, b - a), span_size(index), shaped, _language);
+            shape_text(*f, std::string_view(_text.data() + a, b - a), span_size(index), shaped, _language,
+                       own_face_scale(*f, line_fallback));
             for (ShapedGlyph g : shaped.glyphs) {
                 g.cluster += a;
                 g.x += pen;

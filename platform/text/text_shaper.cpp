@@ -71,8 +71,52 @@ struct ShapeScratch {
 
 }  // namespace
 
+namespace {
+
+bool is_own_face(const Font& font, const FontFace* face) {
+    for (const auto& f : font.faces())
+        if (f.get() == face) return true;
+    return false;
+}
+
+}  // namespace
+
+FontFace* fallback_letter_face(const Font& font, std::string_view utf8) {
+    if (font.faces().empty()) return nullptr;
+    struct Count {
+        FontFace* face;
+        int letters;
+    };
+    static thread_local std::vector<Count> counts;
+    counts.clear();
+    hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
+    for (size_t pos = 0; pos < utf8.size();) {
+        const char32_t cp = decode_utf8(utf8, pos);
+        if (neutral_script(hb_unicode_script(ufuncs, cp)) || joins_previous(cp)) continue;
+        FontFace* face = font.face_for_char(cp);
+        if (!face || is_own_face(font, face) || face->is_color()) continue;
+        auto it =
+            std::find_if(counts.begin(), counts.end(), [face](const Count& c) { return c.face == face; });
+        if (it == counts.end())
+            counts.push_back({face, 1});
+        else
+            ++it->letters;
+    }
+    const auto best = std::max_element(counts.begin(), counts.end(),
+                                       [](const Count& a, const Count& b) { return a.letters < b.letters; });
+    return best == counts.end() ? nullptr : best->face;
+}
+
+float own_face_scale(const Font& font, const FontFace* fallback) {
+    if (!fallback || font.faces().empty()) return 1.0f;
+    const float own = font.faces().front()->cap_height_ratio();
+    const float other = fallback->cap_height_ratio();
+    if (!(own > 0.0f) || !(other > 0.0f)) return 1.0f;
+    return std::clamp(other / own, 1.0f, 1.25f);
+}
+
 void shape_text(const Font& font, std::string_view utf8, float size, ShapedText& out,
-                std::string_view language) {
+                std::string_view language, float own_scale) {
     out.clear();
     FontFace* primary = font.primary_face();
     if (primary) {
@@ -151,7 +195,9 @@ void shape_text(const Font& font, std::string_view utf8, float size, ShapedText&
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
         const hb_glyph_position_t* posn = hb_buffer_get_glyph_positions(buf, &count);
-        const float scale = size / static_cast<float>(face->impl().upem);
+        const float face_scale = own_scale != 1.0f && is_own_face(font, face) ? own_scale : 1.0f;
+        const float face_size = size * face_scale;
+        const float scale = face_size / static_cast<float>(face->impl().upem);
         const bool snap = font.settings().subpixel == SubpixelPositioning::Disabled;
         for (unsigned g = 0; g < count; ++g) {
             ShapedGlyph sg;
@@ -163,12 +209,13 @@ void shape_text(const Font& font, std::string_view utf8, float size, ShapedText&
             if (snap) sg.advance = std::round(sg.advance);
             sg.x_offset = static_cast<float>(posn[g].x_offset) * scale;
             sg.y_offset = -static_cast<float>(posn[g].y_offset) * scale;
+            sg.size_scale = face_scale;
             pen += sg.advance;
             if (sg.glyph == 0) ++out.missing;
             out.glyphs.push_back(sg);
         }
-        if (face != metrics_seen) {
-            const FaceMetrics m = face->metrics(size);
+        if (face != metrics_seen || face_scale != 1.0f) {
+            const FaceMetrics m = face->metrics(face_size);
             ascent = std::max(ascent, m.ascent);
             descent = std::max(descent, m.descent);
         }

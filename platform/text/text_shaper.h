@@ -9,9 +9,21 @@
 namespace qv {
 
 // Shapes one line (a "\n" is treated as any other character: split lines first). `language` is a
-// BCP 47 tag ("zh", "ja") that picks regional glyph forms; empty = none.
+// BCP 47 tag ("zh", "ja") that picks regional glyph forms; empty = none. The font's own faces are
+// shaped at `own_scale` times the size (the fallbacks at the size itself).
 void shape_text(const Font& font, std::string_view utf8, float size, ShapedText& out,
-                std::string_view language = {});
+                std::string_view language = {}, float own_scale = 1.0f);
+
+// The fallback face that draws the most letters of a line (letters the font's own faces lack, as
+// Chinese, Cyrillic or Thai in a Latin-only file font); null when the own faces draw them all, or
+// when the font has no own faces.
+[[nodiscard]] FontFace* fallback_letter_face(const Font& font, std::string_view utf8);
+
+// How much larger the font's own faces are drawn in a line whose letters partly come from
+// `fallback`: their capitals take the fallback's capital height, so a Latin word inside a Chinese
+// or Russian line matches the script around it instead of looking a size smaller. Never shrinks,
+// and at most 1.25; 1 without a fallback face or own faces.
+[[nodiscard]] float own_face_scale(const Font& font, const FontFace* fallback);
 
 // Decodes one UTF-8 character at `pos`, advancing it; bad bytes read as U+FFFD one byte at a time.
 [[nodiscard]] char32_t decode_utf8(std::string_view text, size_t& pos);

@@ -62,17 +62,19 @@ void draw_paragraph(DrawList& list, TextParagraph& paragraph, Vec2 origin, const
     if (style.shadow_color.a > 0.0f) {
         quads.clear();
         if (style.shadow_outline_size > 0.0f)
-            build_glyph_quads(paragraph, origin, atlas, quads, style.shadow_outline_size, list.raster_scale());
-        build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale());
+            build_glyph_quads(paragraph, origin, atlas, quads, style.shadow_outline_size, list.raster_scale(),
+                              list.raster_origin());
+        build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale(), list.raster_origin());
         emit_quads(list, quads, style.shadow_offset, style.shadow_color);
     }
     if (style.outline_size > 0.0f && style.outline_color.a > 0.0f) {
         quads.clear();
-        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size, list.raster_scale());
+        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size, list.raster_scale(),
+                          list.raster_origin());
         emit_quads(list, quads, {}, style.outline_color);
     }
     quads.clear();
-    build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale());
+    build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale(), list.raster_origin());
     emit_quads(list, quads, {}, style.color);
 }
 
@@ -82,11 +84,12 @@ void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin,
     GlyphAtlas& atlas = GlyphAtlas::shared();
     if (style.outline_size > 0.0f && style.outline_color.a > 0.0f) {
         quads.clear();
-        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size, list.raster_scale());
+        build_glyph_quads(paragraph, origin, atlas, quads, style.outline_size, list.raster_scale(),
+                          list.raster_origin());
         emit_quads(list, quads, {}, style.outline_color);
     }
     quads.clear();
-    build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale());
+    build_glyph_quads(paragraph, origin, atlas, quads, 0.0f, list.raster_scale(), list.raster_origin());
     for (const GlyphQuad& q : quads) {
         const auto& tex = glyph_page_texture(q.page);
         if (!tex) continue;
@@ -132,7 +135,8 @@ void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string
     Vec2 origin;
     TextParagraph& p = line_paragraph(font, pos, text, align, width, size, origin);
     quads.clear();
-    build_glyph_quads(p, origin, GlyphAtlas::shared(), quads, outline_size, list.raster_scale());
+    build_glyph_quads(p, origin, GlyphAtlas::shared(), quads, outline_size, list.raster_scale(),
+                      list.raster_origin());
     emit_quads(list, quads, {}, color);
     p.set_font(nullptr);
 }

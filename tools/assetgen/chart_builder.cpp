@@ -217,7 +217,8 @@ class ChartMaker {
                 default:
                     break;
             }
-            if (k * d.vel < 0.3f && kind != 'K' && kind != 'S') continue;  // ghost notes are felt, not played
+            // Ghost notes are felt, not played; a plain hat, ride or shaker stroke is played.
+            if (kind == 'H' ? d.vel < 0.2f : k * d.vel < 0.3f && kind != 'K' && kind != 'S') continue;
             evs.push_back({d.t, d.beat, k * d.vel, db, -1, kind});
         }
         for (size_t i = 0; i < _score.tones.size(); ++i) {
@@ -289,13 +290,18 @@ class ChartMaker {
             m.grid = grid_of(std::round(m.beat * 4.0) / 4.0, bpb);
             // A note needs an attack the listener hears: a clear rise over the mix, which the
             // generator's own onset detector also finds within a few milliseconds.
-            if (m.clarity_db < CLARITY_MIN_DB || !heard(m.t)) continue;
+            // A lone cymbal or shaker is a thin sound: it must stand out further to be heard.
+            const bool thin = m.hat && !(m.kick || m.snare || m.tom || m.crash || m.lead >= 0 || m.bass ||
+                                         m.arp || m.chord);
+            if (m.clarity_db < (thin ? THIN_CLARITY_MIN_DB : CLARITY_MIN_DB) || !heard(m.t)) continue;
             m.section = section_of(m.t);
             _moments.push_back(m);
         }
     }
 
     static constexpr float CLARITY_MIN_DB = 2.0f;
+    static constexpr float THIN_CLARITY_MIN_DB = 6.0f;
+    static constexpr float STANDOUT_DB = 12.0f;
     static constexpr double FLAM_SEC = 0.03;
 
     int section_of(double t) const {
@@ -334,9 +340,10 @@ class ChartMaker {
         const double min_gap = diff == 0 ? 0.36 - 0.004 * i : diff == 1 ? 0.2 - 0.003 * i : 0.14 - 0.0022 * i;
         // The advanced tier's clear, busy mixes would out-chart the expert tier: hold it back a little.
         const double tier_scale = diff == 2 && _tier == 2 ? 0.6 : 1.0;
-        const double density = (diff == 0   ? 0.75 + 0.035 * i
-                                : diff == 1 ? 1.45 + 0.075 * i
-                                            : 2.3 + 0.16 * i) *
+        const double density = (diff == 0    ? 0.75 + 0.045 * i + (_tier == 3 ? 0.3 : 0.0)
+                                : diff == 1  ? 1.45 + 0.09 * i
+                                : _tier == 3 ? 3.0 + 0.16 * i
+                                             : 2.3 + 0.16 * i) *
                                scale * tier_scale;
         std::vector<const Moment*> chosen;
         std::vector<double> taken_t;
@@ -347,8 +354,10 @@ class ChartMaker {
                 if (m.section == static_cast<int>(s) && m.grid <= max_grid) pool.push_back(&m);
             auto score_of = [&](const Moment* m) {
                 float g = m->grid == 0 ? 0.6f : m->grid == 1 ? 0.35f : m->grid == 2 ? 0.12f : 0.0f;
+                // How far the attack stands out of the mix counts as much as what plays it: the
+                // chart follows what the player hears.
                 return m->strength + g + (m->lead >= 0 ? 0.25f : 0.0f) +
-                       0.02f * std::min(m->clarity_db, 20.0f);
+                       0.07f * std::min(m->clarity_db, 24.0f);
             };
             std::stable_sort(pool.begin(), pool.end(),
                              [&](const Moment* a, const Moment* b) { return score_of(a) > score_of(b); });
@@ -369,6 +378,21 @@ class ChartMaker {
             }
         }
         (void)rng;
+        // The hardest chart follows the music: every attack that stands out clearly gets a note
+        // where the spacing allows, whatever the quota.
+        if (diff == 2) {
+            std::vector<const Moment*> clear;
+            for (const Moment& m : _moments)
+                if (m.clarity_db >= STANDOUT_DB && m.grid <= max_grid) clear.push_back(&m);
+            std::stable_sort(clear.begin(), clear.end(),
+                             [](const Moment* a, const Moment* b) { return a->clarity_db > b->clarity_db; });
+            for (const Moment* m : clear) {
+                auto it = std::lower_bound(taken_t.begin(), taken_t.end(), m->t - min_gap + 1e-6);
+                if (it != taken_t.end() && *it < m->t + min_gap - 1e-6) continue;
+                taken_t.insert(it, m->t);
+                chosen.push_back(m);
+            }
+        }
         std::sort(chosen.begin(), chosen.end(), [](const Moment* a, const Moment* b) { return a->t < b->t; });
         std::vector<Note> notes;
         for (const Moment* m : chosen) {
@@ -411,7 +435,8 @@ class ChartMaker {
             }
         }
         // Holds on sung notes, as long as the note is sung.
-        const double hold_p = diff == 0 ? 0.75 : diff == 1 ? 0.6 : 0.5;
+        // The top tier's hardest charts are played mostly with the fingertips.
+        const double hold_p = diff == 0 ? 0.75 : diff == 1 ? 0.6 : _tier == 3 ? 0.35 : 0.5;
         const double min_beats = diff == 0 ? 1.5 : 0.5;
         for (Note& n : notes) {
             if (!n.m || n.m->lead < 0) continue;
@@ -773,7 +798,7 @@ class ChartMaker {
         int level = 1;
         if (notes.size() >= 2) {
             const double nps = notes.size() / std::max(1.0, notes.back().t - notes.front().t);
-            level = std::max(1, static_cast<int>(std::lround(3.2 * nps - 1.2)));
+            level = std::max(1, static_cast<int>(std::lround(1.8 * nps + 0.1)));
         }
         return diff > 0 ? std::max(level, level_of(diff - 1) + 1) : level;
     }

@@ -63,7 +63,7 @@ DrumKitMap kit_map(Kit kit) {
             return {Drum::Timpani, Drum::Snare,   Drum::Shaker, Drum::HatOpen,
                     Drum::Crash,   Drum::Timpani, Drum::Rim,    Drum::Ride};
         case Kit::War:
-            return {Drum::Taiko, Drum::Snare, Drum::Shaker,    Drum::HatOpen,
+            return {Drum::Taiko, Drum::Snare, Drum::HatClosed, Drum::HatOpen,
                     Drum::Crash, Drum::Tom,   Drum::FrameDrum, Drum::Ride};
         case Kit::Folk:
             return {Drum::FrameDrum, Drum::Clap, Drum::Tambourine, Drum::Tambourine,
@@ -198,7 +198,8 @@ float role_pan(DrumRole role) {
 
 class Composer {
   public:
-    Composer(const SongStyle& style, int index) : _style(style), _rng(0x51A7E5u + 7919u * index) {
+    Composer(const SongStyle& style, int index)
+        : _style(style), _rng(0x51A7E5u + 7919u * index), _top_tier(song_tier(index) == 3) {
         _scale = mode_intervals(style.mode);
         _kit = kit_map(style.kit);
     }
@@ -338,7 +339,12 @@ class Composer {
         }
         DrumEvent e;
         e.t = _score.beat_time(beat);
-        e.drum = d, e.role = role, e.vel = vel * role_gain(role), e.pan = role_pan(role), e.beat = beat;
+        // The top tier's cymbals and percussion ride on top of the mix, where the hands can follow them.
+        const bool bright = role == DrumRole::Hat || role == DrumRole::OpenHat || role == DrumRole::Ride ||
+                            role == DrumRole::Perc;
+        const float lift = _top_tier && bright ? 1.4f : 1.0f;
+        e.drum = d, e.role = role, e.vel = vel * role_gain(role) * lift, e.pan = role_pan(role),
+        e.beat = beat;
         e.pitch = pitch;
         if (d == Drum::Timpani)
             e.pitch = role == DrumRole::Tom ? _style.root + 7 - 12 : _style.root - 12 + 12;
@@ -371,6 +377,16 @@ class Composer {
                 if (rp.role == DrumRole::Hat && st % 2 == 1) vel *= 0.7f;
                 add_drum(rp.role, b0 + st * 0.25, vel);
             }
+        }
+        // The top tier keeps a cymbal going on eighths, on sixteenths at full strength, also in
+        // the styles whose own patterns leave it out.
+        if (_top_tier && level >= 1 && !outro) {
+            bool has_hat = false;
+            for (const RolePattern& rp : drum_patterns(_style.drums))
+                has_hat |= rp.role == DrumRole::Hat && std::strlen(rp.level[level]) > 0;
+            if (!has_hat)
+                for (int st = 0; st < steps; st += level == 2 ? 1 : 2)
+                    add_drum(DrumRole::Hat, b0 + st * 0.25, st % 2 ? 0.5f : st % 4 ? 0.7f : 0.85f);
         }
         if (fill) {
             DrumRole fr =
@@ -744,6 +760,7 @@ class Composer {
 
     const SongStyle& _style;
     Rng _rng;
+    bool _top_tier = false;
     const int* _scale = MAJOR;
     DrumKitMap _kit{};
     Score _score;

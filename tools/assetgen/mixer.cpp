@@ -274,8 +274,12 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
     dry.resize(n);
     send_rev.resize(n);
     send_delay.resize(n);
-    StereoBuffer chords;
+    StereoBuffer chords, bass;
     chords.resize(n);
+    // In the top tier the pads and the bass make room for every kick and snare, so the drums
+    // and the lead stand out as attacks.
+    const bool top_tier = song_tier(index) == 3;
+    if (top_tier) bass.resize(n);
     uint32_t seed = 1000u + static_cast<uint32_t>(index) * 7777u;
     const bool electronic = style.kit == Kit::Electronic || style.kit == Kit::E808;
     std::vector<Attack> tone_attack(score.tones.size()), drum_attack(score.drums.size());
@@ -290,15 +294,19 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
             chords.add_mono(s, at, g, e.pan);
             continue;
         }
+        if (top_tier && e.bus == Bus::Bass) {
+            bass.add_mono(s, at, g, e.pan);
+            continue;
+        }
         dry.add_mono(s, at, g, e.pan);
         if (e.bus != Bus::Bass) send_rev.add_mono(s, at, g * style.reverb, e.pan);
         if (e.bus == Bus::Lead || e.bus == Bus::Arp) send_delay.add_mono(s, at, g * style.delay, e.pan);
     }
     // Chords duck under the kick in electronic styles, the pumping those styles are known for.
     std::vector<float> duck(n, 1.0f);
-    if (electronic) {
+    if (electronic || top_tier) {
         for (const DrumEvent& d : score.drums) {
-            if (d.role != DrumRole::Kick) continue;
+            if (d.role != DrumRole::Kick && !(top_tier && d.role == DrumRole::Snare)) continue;
             size_t at = static_cast<size_t>(std::llround(d.t * SAMPLE_RATE));
             for (size_t i = 0; i < static_cast<size_t>(0.3 * SAMPLE_RATE) && at + i < n; ++i) {
                 float t = static_cast<float>(i) / SAMPLE_RATE;
@@ -314,7 +322,14 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         send_rev.l[i] += cl * style.reverb * 1.2f;
         send_rev.r[i] += cr * style.reverb * 1.2f;
     }
+    if (top_tier)
+        for (size_t i = 0; i < n; ++i) {
+            const float d = 0.3f + 0.7f * duck[i];  // the bass dips less than the pads
+            dry.l[i] += bass.l[i] * d;
+            dry.r[i] += bass.r[i] * d;
+        }
     chords = StereoBuffer{};
+    bass = StereoBuffer{};
     for (size_t di = 0; di < score.drums.size(); ++di) {
         const DrumEvent& d = score.drums[di];
         std::vector<float> s = render_drum(d.drum, d.vel, d.pitch, ++seed);

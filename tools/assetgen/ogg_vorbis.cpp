@@ -111,6 +111,8 @@ DecodedAudio read_all(OggVorbis_File& vf) {
                 result.peak = std::max(result.peak, std::fabs(pcm[c][i]));
             }
             result.mono.push_back(s / static_cast<float>(result.channels));
+            result.left.push_back(pcm[0][i]);
+            result.right.push_back(pcm[result.channels > 1 ? 1 : 0][i]);
         }
     }
     ov_clear(&vf);

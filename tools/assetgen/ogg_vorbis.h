@@ -17,6 +17,7 @@ struct DecodedAudio {
     int rate = 0;
     int channels = 0;
     std::vector<float> mono;
+    std::vector<float> left, right;  // a mono stream gives the same signal in both
     float peak = 0.0f;
 };
 [[nodiscard]] DecodedAudio decode_vorbis_file(const std::string& path);

@@ -107,29 +107,12 @@ Sdf icon_shape(const std::string& name) {
         };
         return cut(unite(ball, dish), equator);
     }
-    if (name == "ring") return [=](float x, float y) { return ring(x, y, c, c, 40, 9); };
-    if (name == "circle") return [=](float x, float y) { return circle(x, y, c, c, 44); };
     if (name == "medal") {
         Sdf disc = cut([=](float x, float y) { return circle(x, y, c, 82, 30); },
                        [=](float x, float y) { return star(x, y, c, 82, 16, 7, 5, 0.0f); });
         Sdf ribbon = unite([=](float x, float y) { return segment(x, y, 40, 12, 58, 54, 7); },
                            [=](float x, float y) { return segment(x, y, 88, 12, 70, 54, 7); });
         return unite(disc, ribbon);
-    }
-    if (name == "laurels") {
-        Sdf s = [](float, float) { return 1e9f; };
-        for (int side = -1; side <= 1; side += 2) {
-            s = unite(s, [=](float x, float y) {
-                return arc(x, y, c, 60, 42, 3, side < 0 ? 1.9f : -0.35f, side < 0 ? 3.5f : 1.25f);
-            });
-            for (int k = 0; k < 5; ++k) {
-                const float a = (side < 0 ? 1.95f : 1.2f) + (side < 0 ? 1 : -1) * k * 0.35f;
-                const float lx = c + 42 * std::cos(a), ly = 60 + 42 * std::sin(a);
-                const float ox = lx + side * 9.0f, oy = ly - 6.0f;
-                s = unite(s, [=](float x, float y) { return ellipse(x, y, ox, oy, 9, 5); });
-            }
-        }
-        return s;
     }
     if (name == "musical-notes") {
         Sdf heads = [=](float x, float y) {
@@ -155,6 +138,131 @@ Sdf icon_shape(const std::string& name) {
         return unite(band, cups);
     }
     return [=](float x, float y) { return sd::circle(x, y, c, c, 40); };
+}
+
+// A leaf: the lens between two circles, `half_len` along `dir` and `half_wid` across, centred on (cx, cy).
+float leaf(float x, float y, float cx, float cy, float dir, float half_len, float half_wid) {
+    const float ux = std::cos(dir), uy = std::sin(dir);
+    const float a = (x - cx) * ux + (y - cy) * uy, b = -(x - cx) * uy + (y - cy) * ux;
+    const float r = (half_len * half_len + half_wid * half_wid) / (2.0f * half_wid);
+    const float off = r - half_wid;
+    return std::max(std::hypot(a, b - off), std::hypot(a, b + off)) - r;
+}
+
+// The icons that read as placeholders in flat white are drawn like the glass panels and halos: a
+// soft halo, a translucent body, a lit rim and a highlight, all white at different strengths.
+bool draw_layered_icon(const std::string& name, Image& img) {
+    using namespace sd;
+    const float c = 64.0f;
+    if (name == "circle") {
+        // A glass bead: translucent body, full rim, a crescent of light at the top left and a spark.
+        img.glow(c, c, 56, {1, 1, 1, 0.22f}, 2.2f);
+        img.fill_soft([=](float x, float y) { return circle(x, y, c, c, 40); }, {1, 1, 1, 0.3f}, 2.0f);
+        img.fill_soft([=](float x, float y) { return circle(x, y, c + 6, c + 8, 30); }, {1, 1, 1, 0.18f},
+                      14.0f);
+        img.fill_sdf([=](float x, float y) { return ring(x, y, c, c, 39, 2.5f); }, WHITE);
+        img.fill_soft(
+            [=](float x, float y) {
+                return std::max(circle(x, y, c, c, 33), -circle(x, y, c + 7, c + 9, 33));
+            },
+            {1, 1, 1, 0.85f}, 2.5f);
+        img.glow(c - 15, c - 17, 9, WHITE, 1.2f);
+        return true;
+    }
+    if (name == "ring") {
+        // A halo ring: glow on both sides of a solid band, a fine inner ring and twelve ticks.
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) - 42.0f;
+                img.blend(x, y, WHITE, 0.34f * std::exp(-d * d / 40.0f));
+            }
+        img.fill_sdf([=](float x, float y) { return ring(x, y, c, c, 42, 4.0f); }, WHITE);
+        img.fill_sdf([=](float x, float y) { return ring(x, y, c, c, 31, 1.2f); }, {1, 1, 1, 0.6f});
+        img.fill_soft([=](float x, float y) { return circle(x, y, c, c, 30); }, {1, 1, 1, 0.07f}, 12.0f);
+        for (int k = 0; k < 12; ++k) {
+            const float a = k * PI_F / 6.0f;
+            const float r0 = k % 3 == 0 ? 33.5f : 34.5f;
+            img.fill_sdf(
+                [=](float x, float y) {
+                    return segment(x, y, c + r0 * std::cos(a), c + r0 * std::sin(a), c + 36.5f * std::cos(a),
+                                   c + 36.5f * std::sin(a), k % 3 == 0 ? 1.3f : 0.8f);
+                },
+                {1, 1, 1, 0.8f});
+        }
+        return true;
+    }
+    if (name == "laurels") {
+        // Two branches of pointed leaves with a midrib, meeting under a knot, berries at the tips.
+        img.glow(c, 62, 60, {1, 1, 1, 0.14f}, 2.0f);
+        const float cy = 60.0f, r = 40.0f;
+        for (int side = -1; side <= 1; side += 2) {
+            // Angles along the branch, from its foot at the bottom to its tip at the top.
+            const float a0 = side < 0 ? 1.95f : 1.19f, a1 = side < 0 ? 4.25f : -1.11f;
+            const float as = std::min(a0, a1), ae = std::max(a0, a1);
+            img.fill_sdf([=](float x, float y) { return arc(x, y, c, cy, r, 1.6f, as, ae); }, WHITE);
+            const int leaves = 7;
+            for (int k = 0; k < leaves; ++k) {
+                const float t = (k + 0.6f) / leaves;
+                const float a = a0 + (a1 - a0) * t;
+                const float px = c + r * std::cos(a), py = cy + r * std::sin(a);
+                // Tangent towards the tip, then the leaf swings out to alternate sides of the stem.
+                const float tan_dir = a + (a1 > a0 ? 1.0f : -1.0f) * PI_F / 2.0f;
+                const float out = (k % 2 == 0 ? 1.0f : -1.0f) * 0.55f * (a1 > a0 ? 1.0f : -1.0f);
+                const float dir = tan_dir + out;
+                const float len = 11.5f - 4.0f * t, wid = 4.6f - 1.4f * t;
+                const float lx = px + std::cos(dir) * len * 0.85f, ly = py + std::sin(dir) * len * 0.85f;
+                Sdf blade = [=](float x, float y) { return leaf(x, y, lx, ly, dir, len, wid); };
+                Sdf rib = [=](float x, float y) {
+                    return segment(x, y, lx - std::cos(dir) * len * 0.75f, ly - std::sin(dir) * len * 0.75f,
+                                   lx + std::cos(dir) * len * 0.6f, ly + std::sin(dir) * len * 0.6f, 0.55f);
+                };
+                img.fill_soft(blade, {1, 1, 1, 0.35f}, 1.0f, 2.5f, 0.25f);
+                img.fill_sdf(cut(blade, rib), WHITE);
+            }
+            const float tx = c + (r + 1.5f) * std::cos(a1), ty = cy + (r + 1.5f) * std::sin(a1);
+            img.fill_sdf([=](float x, float y) { return circle(x, y, tx, ty, 3.0f); }, WHITE);
+        }
+        img.fill_sdf([=](float x, float y) { return circle(x, y, c, cy + r + 2.0f, 4.5f); }, WHITE);
+        // Ribbon tails under the knot.
+        for (int side = -1; side <= 1; side += 2)
+            img.fill_sdf(
+                [=](float x, float y) {
+                    return leaf(x, y, c + side * 6.5f, cy + r + 8.0f, side > 0 ? 1.1f : 2.04f, 7.0f, 2.6f);
+                },
+                WHITE);
+        return true;
+    }
+    return false;
+}
+
+// The tilt note's medal: a scalloped rosette around a disc, the note's diamond between two
+// chevrons that point to the sides it tilts to.
+void draw_tilt_medal(Image& img) {
+    using namespace sd;
+    const float c = 64.0f;
+    Sdf rosette = [=](float x, float y) {
+        const float a = std::atan2(y - c, x - c);
+        return std::hypot(x - c, y - c) - (46.0f + 3.0f * std::cos(a * 16.0f));
+    };
+    img.glow(c, c, 62, {1, 1, 1, 0.2f}, 2.0f);
+    img.fill_soft(rosette, {1, 1, 1, 0.32f}, 1.5f);
+    img.fill_sdf([=](float x, float y) { return std::fabs(rosette(x, y) + 1.5f) - 1.5f; }, WHITE);
+    img.fill_soft([=](float x, float y) { return circle(x, y, c, c, 33); }, {1, 1, 1, 0.22f}, 10.0f);
+    img.fill_sdf([=](float x, float y) { return ring(x, y, c, c, 33, 2.0f); }, WHITE);
+    img.fill_sdf([=](float x, float y) { return std::fabs(x - c) + std::fabs(y - c) - 14.0f; }, WHITE);
+    img.fill_sdf([=](float x, float y) { return std::fabs(x - c) + std::fabs(y - c) - 6.0f; },
+                 {1, 1, 1, 0.35f});
+    for (int side = -1; side <= 1; side += 2) {
+        const float tip = c + side * 27.0f, back = c + side * 20.0f;
+        img.fill_sdf(
+            [=](float x, float y) {
+                return std::min(segment(x, y, back, c - 7, tip, c, 2.2f),
+                                segment(x, y, tip, c, back, c + 7, 2.2f));
+            },
+            WHITE);
+    }
+    img.fill_soft([=](float x, float y) { return arc(x, y, c, c, 40.0f, 1.2f, 3.6f, 4.8f); }, {1, 1, 1, 0.6f},
+                  1.5f);
 }
 
 Rgba line_colour(const std::string& name) {
@@ -199,10 +307,12 @@ bool write_icons(const std::string& out) {
     bool ok = true;
     for (const char* n : names) {
         Image img(128, 128);
-        img.fill_sdf(icon_shape(n), WHITE);
+        if (!draw_layered_icon(n, img)) img.fill_sdf(icon_shape(n), WHITE);
         ok = img.save(out + "/assets/sprites/icons/ostravine_" + n + ".png") && ok;
-        if (std::string(n) == "medal") ok = img.save(out + "/assets/sprites/icons/vennic_medal.png") && ok;
     }
+    Image medal(128, 128);
+    draw_tilt_medal(medal);
+    ok = medal.save(out + "/assets/sprites/icons/vennic_medal.png") && ok;
     return ok;
 }
 
@@ -280,37 +390,113 @@ bool write_note_textures(const std::string& out) {
         ok = img.save(dir + "trace_flame.png") && ok;
     }
     {
-        // The teleport sigil lives in the top-left 128 px cell; the other cells hold its turned phases.
+        // The teleport sigil, four frames of one turn of its charge: the rune band steps round, a
+        // sweep of light runs along the outer ring and the centre breathes.
         Image img(256, 256);
         for (int cell = 0; cell < 4; ++cell) {
-            const float ox = (cell % 2) * 128.0f, oy = (cell / 2) * 128.0f, rot = cell * 0.2f;
-            const int x0 = static_cast<int>(ox), y0 = static_cast<int>(oy);
-            img.fill_sdf([=](float x, float y) { return ring(x, y, ox + 64, oy + 64, 56, 2.5f); }, WHITE, x0,
-                         y0, x0 + 128, y0 + 128);
-            img.fill_sdf([=](float x, float y) { return ring(x, y, ox + 64, oy + 64, 44, 1.5f); }, WHITE, x0,
-                         y0, x0 + 128, y0 + 128);
-            img.fill_sdf(
-                [=](float x, float y) {
-                    return std::fabs(star(x, y, ox + 64, oy + 64, 42, 18, 6, rot)) - 1.5f;
-                },
-                WHITE, x0, y0, x0 + 128, y0 + 128);
+            const float ox = (cell % 2) * 128.0f + 64, oy = (cell / 2) * 128.0f + 64;
+            const int x0 = (cell % 2) * 128, y0 = (cell / 2) * 128, x1 = x0 + 128, y1 = y0 + 128;
+            const float phase = cell / 4.0f;
+            const float step = phase * PI_F / 3.0f;  // one rune slot over the four frames
+            img.glow(ox, oy, 62, {1, 1, 1, 0.16f + 0.06f * std::sin(phase * 2 * PI_F)}, 2.0f, x0, y0, x1, y1);
+            img.fill_sdf([=](float x, float y) { return ring(x, y, ox, oy, 57, 1.8f); }, WHITE, x0, y0, x1,
+                         y1);
+            img.fill_sdf([=](float x, float y) { return ring(x, y, ox, oy, 45, 1.2f); }, {1, 1, 1, 0.8f}, x0,
+                         y0, x1, y1);
+            // Runes between the rings: alternating bars, dots and forks, turned by the frame.
             for (int k = 0; k < 12; ++k) {
-                const float a = rot + k * PI_F / 6.0f;
-                const float px = ox + 64 + 50 * std::cos(a), py = oy + 64 + 50 * std::sin(a);
-                img.fill_sdf([=](float x, float y) { return circle(x, y, px, py, 2.5f); }, WHITE, x0, y0,
-                             x0 + 128, y0 + 128);
+                const float a = step + k * PI_F / 6.0f;
+                const float ca = std::cos(a), sa = std::sin(a);
+                const float mx = ox + 51 * ca, my = oy + 51 * sa;
+                Sdf rune;
+                if (k % 3 == 0) {
+                    rune = [=](float x, float y) {
+                        return segment(x, y, ox + 47 * ca, oy + 47 * sa, ox + 55 * ca, oy + 55 * sa, 1.3f);
+                    };
+                } else if (k % 3 == 1) {
+                    rune = [=](float x, float y) { return std::fabs(circle(x, y, mx, my, 2.6f)) - 0.9f; };
+                } else {
+                    rune = [=](float x, float y) {
+                        return std::min(
+                            segment(x, y, mx - 3 * sa, my + 3 * ca, mx + 3 * ca, my + 3 * sa, 0.9f),
+                            segment(x, y, mx + 3 * sa, my - 3 * ca, mx + 3 * ca, my + 3 * sa, 0.9f));
+                    };
+                }
+                img.fill_sdf(rune, {1, 1, 1, 0.9f}, x0, y0, x1, y1);
             }
+            // Two crossed triangles turning the other way, and the breathing core.
+            for (int t = 0; t < 2; ++t) {
+                const float rot = -step * 0.5f + t * PI_F / 3.0f - PI_F / 2.0f;
+                Sdf tri = [=](float x, float y) {
+                    float d = 1e9f;
+                    for (int v = 0; v < 3; ++v) {
+                        const float a = rot + v * 2 * PI_F / 3.0f, b = rot + (v + 1) * 2 * PI_F / 3.0f;
+                        d = std::min(d, segment(x, y, ox + 40 * std::cos(a), oy + 40 * std::sin(a),
+                                                ox + 40 * std::cos(b), oy + 40 * std::sin(b), 1.1f));
+                    }
+                    return d;
+                };
+                img.fill_sdf(tri, {1, 1, 1, 0.85f}, x0, y0, x1, y1);
+            }
+            const float core = 12.0f + 3.0f * std::sin(phase * 2 * PI_F);
+            img.fill_sdf([=](float x, float y) { return ring(x, y, ox, oy, core, 1.0f); }, {1, 1, 1, 0.9f},
+                         x0, y0, x1, y1);
+            img.glow(ox, oy, core + 6, {1, 1, 1, 0.35f}, 1.6f, x0, y0, x1, y1);
+            // The sweep: a bright head on the outer ring with a fading tail behind it.
+            const float head = phase * 2 * PI_F - PI_F / 2.0f;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const float dx = x + 0.5f - ox, dy = y + 0.5f - oy;
+                    const float d = std::hypot(dx, dy) - 57.0f;
+                    if (std::fabs(d) > 7.0f) continue;
+                    float lag = head - std::atan2(dy, dx);
+                    while (lag < 0) lag += 2 * PI_F;
+                    while (lag >= 2 * PI_F) lag -= 2 * PI_F;
+                    if (lag > 1.6f) continue;
+                    img.blend(x, y, WHITE, (1.0f - lag / 1.6f) * std::exp(-d * d / 6.0f));
+                }
         }
         ok = img.save(dir + "nocra_teleport_circle.png") && ok;
     }
     {
+        // The inferno aura, four frames of a flickering crown of flame round an empty heart (the note
+        // shows through it).
         Image img(128, 128);
         for (int cell = 0; cell < 4; ++cell) {
             const float ox = (cell % 2) * 64.0f + 32, oy = (cell / 2) * 64.0f + 32;
-            const int x0 = (cell % 2) * 64, y0 = (cell / 2) * 64;
-            img.glow(ox, oy, 30, {1.0f, 0.85f, 0.6f, 0.9f}, 1.6f, x0, y0, x0 + 64, y0 + 64);
-            img.fill_sdf([=](float x, float y) { return ring(x, y, ox, oy, 20 + cell, 2.0f); },
-                         {1, 1, 1, 0.8f}, x0, y0, x0 + 64, y0 + 64);
+            const int x0 = (cell % 2) * 64, y0 = (cell / 2) * 64, x1 = x0 + 64, y1 = y0 + 64;
+            const Rgba warm{1.0f, 0.86f, 0.62f, 1.0f};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const float dx = x + 0.5f - ox, dy = y + 0.5f - oy;
+                    const float r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+                    // Tongues: eleven lobes whose reach flickers frame by frame.
+                    float reach = 0.0f;
+                    for (int k = 0; k < 11; ++k) {
+                        const float ak = k * 2 * PI_F / 11.0f + 0.25f * std::sin(cell * 1.9f + k);
+                        float da = std::fmod(std::fabs(a - ak), 2 * PI_F);
+                        da = std::min(da, 2 * PI_F - da);
+                        const float len = 5.0f + 9.0f * (0.5f + 0.5f * std::sin(cell * 2.3f + k * 1.7f));
+                        reach = std::max(reach, len * std::max(0.0f, 1.0f - da / 0.42f));
+                    }
+                    const float inner = 17.0f;
+                    if (r < inner - 4.0f) continue;
+                    const float u = (r - inner) / std::max(reach, 0.5f);
+                    float a_fire = 0.0f;
+                    if (r >= inner)
+                        a_fire = u < 1.0f ? std::pow(1.0f - u, 1.4f) : 0.0f;
+                    else
+                        a_fire = (r - (inner - 4.0f)) / 4.0f;
+                    const float band = std::exp(-(r - inner) * (r - inner) / 5.0f);
+                    Rgba col = warm;
+                    col.g = warm.g - 0.15f * std::clamp(u, 0.0f, 1.0f);
+                    col.b = warm.b - 0.35f * std::clamp(u, 0.0f, 1.0f);
+                    const float cov = std::clamp(0.75f * a_fire + 0.6f * band, 0.0f, 1.0f);
+                    img.blend(x, y, col, cov);
+                    const float halo = std::exp(-std::max(0.0f, r - inner) / 9.0f) * 0.25f *
+                                       std::clamp((30.0f - r) / 6.0f, 0.0f, 1.0f);
+                    img.blend(x, y, warm, halo * (1.0f - cov));
+                }
         }
         ok = img.save(dir + "nocra_inferno_aura.png") && ok;
     }

@@ -21,27 +21,57 @@
 #include "platform/ui/control.h"
 #include "platform/ui/scroll_container.h"
 
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: screen_shots [--shot out.png] [--size 1920x1080] [--mobile] [--lang en]\n"
+    "                    [--what settings0|settings1|settings2|settings3|calibrator|guide] [--scroll px]\n"
+    "Renders one of the settings screens offscreen to a PNG (default shot.png, settings0, en).\n";
+
+int usage_error(const std::string& what) {
+    std::fprintf(stderr, "screen_shots: %s\n%s", what.c_str(), USAGE);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace qv;
     std::string shot = "shot.png", what = "settings0", lang = "en";
     int width = 1920, height = 1080;
     bool mobile = false;
     int scroll = 0;
+    // Anything it does not know stops it before a file is written: a typing slip must not leave a
+    // picture in the current folder.
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (a == "--shot" && has_value) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        const bool takes_value =
+            a == "--shot" || a == "--size" || a == "--what" || a == "--lang" || a == "--scroll";
+        if (takes_value && i + 1 >= argc) return usage_error(a + " needs a value");
+        if (a == "--shot") {
             shot = argv[++i];
-        } else if (a == "--size" && has_value) {
-            std::sscanf(argv[++i], "%dx%d", &width, &height);
-        } else if (a == "--what" && has_value) {
+        } else if (a == "--size") {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &width, &height, &end) != 2 || width <= 0 || height <= 0)
+                return usage_error(std::string("bad size: ") + argv[i]);
+        } else if (a == "--what") {
             what = argv[++i];
-        } else if (a == "--lang" && has_value) {
+            bool known = false;
+            for (const char* w : {"settings0", "settings1", "settings2", "settings3", "calibrator", "guide"})
+                known = known || what == w;
+            if (!known) return usage_error("unknown screen: " + what);
+        } else if (a == "--lang") {
             lang = argv[++i];
-        } else if (a == "--scroll" && has_value) {
+        } else if (a == "--scroll") {
             scroll = std::atoi(argv[++i]);
         } else if (a == "--mobile") {
             mobile = true;
+        } else {
+            return usage_error("unknown argument: " + a);
         }
     }
     AppShellOptions options;

@@ -416,6 +416,8 @@ TEST(ChartSanitiser, HugeNumbersDefaultOneMember) {
         {R"({"type": "hold", "t": 1, "dur": 1e400})", false, 0, 0, 0},  // likewise
         {R"({"t": 1, "lane": 1e-400})", true, 0.0, 0.0, -1},            // underflow is a plain zero
         {R"({"t": 2e-99999999999999999999})", true, 0.0, 0.0, -1},      // however far the exponent goes
+        {R"({"t": 1, "lane": 0.400000000000000000000, "lineY": -12.50000000000000000000001})", true, 0.4,
+         -12.5, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);

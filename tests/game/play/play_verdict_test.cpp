@@ -156,6 +156,54 @@ TEST(PlayVerdict, AHeldColumnKeyFollowsATrace) {
     EXPECT_EQ(play.field->notes()[0].verdict, 0);
 }
 
+// A long note's samples are judged by the contact at their own time: a key or a mouse held 10 ms past
+// a trace's end, or a hold's, keeps it whole whatever the frame rate, though the release is handled
+// before the judge steps that take the last samples.
+TEST(PlayVerdict, LongNotesHeldThroughTheirEndArePerfectAtEveryFrameRate) {
+    struct Input {
+        const char* name;
+        bool mouse;
+        const char* type;
+    };
+    for (const Input in : {Input{"key on a trace", false, "trace"}, Input{"mouse on a trace", true, "trace"},
+                           Input{"key on a hold", false, "hold"}}) {
+        for (double fps : {30.0, 40.0, 50.0, 60.0, 75.0, 90.0, 120.0, 144.0, 165.0, 200.0, 240.0}) {
+            SCOPED_TRACE(std::string(in.name) + " at " + std::to_string(fps) + " Hz");
+            RecordingHost host;
+            ChartNote longn = note(in.type, 2.0, 0.0, 1.0);
+            longn.path = {{0.0, 0.0}, {0.0, 0.0}};
+            auto field = make_field({note("tap", 1.0), longn, note("tap", 3.5)}, {}, &host);
+            PlaySimulator::Options o = logged();
+            o.fps = fps;
+            o.tick_rate = 120.0;
+            PlaySimulator sim(*field, o);
+            const int column = lane_column(0.0);
+            sim.key(column, true, 1.0);
+            sim.key(column, false, 1.05);
+            const bool hold = std::string_view(in.type) == "hold";
+            const double press = hold ? 2.0 : 1.95;
+            const FieldPoint on_path = field->slots().slot_to_global(PlayNote::SLOT_MID, {0.0, 0.0});
+            if (in.mouse) {
+                sim.mouse(InputKind::MouseButton, true, on_path, press);
+                sim.mouse(InputKind::MouseButton, false, on_path, 3.01);
+            } else {
+                sim.key(column, true, press);
+                sim.key(column, false, 3.01);
+            }
+            sim.key(column, true, 3.5);
+            sim.key(column, false, 3.55);
+            sim.run_until_song(4.0);
+            const PlayNote& n = field->notes()[1];
+            EXPECT_EQ(n.verdict, 0);
+            EXPECT_NEAR(n.earned, n.weight, 1e-9);
+            EXPECT_FALSE(n.long_broken);
+            EXPECT_EQ(count_of(sim.log(), PlayEventKind::Break), 0);
+            EXPECT_EQ(sim.loop().tally().combo(), 3);
+            EXPECT_EQ(sim.loop().tally().max_combo(), 3);
+        }
+    }
+}
+
 TEST(PlayVerdict, MissesSoundTheComboBreakOnlyAfterTwentyFive) {
     for (int hits : {24, 25, 30}) {
         SCOPED_TRACE(hits);

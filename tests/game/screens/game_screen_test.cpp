@@ -269,6 +269,50 @@ TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
     EXPECT_TRUE(s->toast()->showing());
 }
 
+TEST(GameScreenMusic, MissingOrShortAudioIsNamed) {
+    struct Case {
+        const char* name;
+        bool has_stream;
+        double length, duration;
+        const char* expect;  // a part of the warning, or "" for none
+    } cases[] = {{"missing", false, 0.0, 90.0, "找不到歌曲音频 assets/audio/x.ogg"},
+                 {"cut short", true, 3.5, 90.0, "只有 3.5 秒，短于本局的 90.0 秒"},
+                 {"as long as the play", true, 90.0, 90.0, ""},
+                 {"a little shorter", true, 88.5, 90.0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w =
+            GameScreen::music_problem("assets/audio/x.ogg", c.has_stream, c.length, c.duration);
+        if (*c.expect) {
+            EXPECT_TRUE(w.starts_with("Quorvale: ")) << w;
+            EXPECT_NE(w.find(c.expect), std::string::npos) << w;
+        } else {
+            EXPECT_EQ(w, "");
+        }
+    }
+}
+
+TEST_F(GameScreenTest, MusicEndingLongBeforeTheChartLeavesThePlayToTheClock) {
+    GameScreen::Options o;
+    o.autoplay = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.run_to(s, 5.0);
+    LogCapture log;
+    s->_on_music_finished();  // what a stream cut after 5 s reports
+    s->_on_music_finished();
+    EXPECT_FALSE(s->ending());
+    EXPECT_TRUE(s->music_ended_early());
+    EXPECT_EQ(log.warnings(), 1) << "named once";
+    h.frames(60);
+    EXPECT_GT(s->song_time(), 5.9) << "the clock goes on";
+    h.run_to_end(s);
+    EXPECT_GE(s->song_time(), s->duration());
+    h.frames(70);
+    ASSERT_TRUE(s->results_shown());
+    EXPECT_EQ(s->result().score, 1000000) << "every note was played, none settled as a miss";
+}
+
 TEST_F(GameScreenTest, AMissedPlayIsNoFullComboAndBackDuringTheWaitDoesNothing) {
     GameScreen* s = open();
     h.build(s);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/screens/menu_fixture.h"
 
@@ -85,6 +87,55 @@ TEST(StarMapLayout, BandLimits) {
     std::vector<Vec2> pts;
     StarMap::layout_for(8, {600, 1080}, 400, StarMap::band_for(1080, false, 0), pts);
     EXPECT_FLOAT_EQ(pts[0].x, 214 * 480.0f / 1920.0f);
+}
+
+float distance_to_rect(Vec2 c, const Rect2& r) {
+    const Vec2 near{std::clamp(c.x, r.position.x, r.end().x), std::clamp(c.y, r.position.y, r.end().y)};
+    return near.distance_to(c);
+}
+
+// On the menu's own map (with the inset and bottom limit of its layout), no node number may stand on
+// a node: not on its own ring, not within another node's ring or rank badge, whatever the hover glow
+// and the bob of the two. The short band of the touch layout moves them; the desktop keeps its place.
+TEST(StarMapLayout, NumbersStayClearOfEveryNode) {
+    struct Case {
+        Vec2 size;
+        bool touch;
+        int songs;
+        StarMap::NumberPlace place;
+    } cases[] = {{{1600, 720}, true, 25, StarMap::NumberPlace::UpperLeft},
+                 {{1280, 720}, true, 25, StarMap::NumberPlace::UpperLeft},
+                 {{1280, 960}, true, 25, StarMap::NumberPlace::Above},
+                 {{1600, 720}, true, 8, StarMap::NumberPlace::Above},
+                 {{1920, 1080}, false, 25, StarMap::NumberPlace::Above},
+                 {{1280, 720}, false, 25, StarMap::NumberPlace::Above}};
+    for (const Case& c : cases) {
+        MenuWorld w(c.songs, c.size, c.touch);
+        for (int i = 0; i < c.songs; ++i) w.data->save_best("HD", w.result(900000, 95.0), i);  // every badge
+        MenuScreen& m = *w.open_menu();
+        w.frames(2);
+        const StarMap& map = *MenuScreenProbe::map(m);
+        std::vector<Vec2> nodes;
+        map.node_layout(nodes);
+        const float s = map.design_scale();
+        const std::string name = (c.touch ? "touch " : "desktop ") + std::to_string(int(c.size.x)) + "x" +
+                                 std::to_string(int(c.size.y)) + " " + std::to_string(c.songs);
+        EXPECT_EQ(map.number_place(), c.place) << name;
+        const float ring = (15.5f + 3.5f) * s, bob = 2 * 3.0f * s, badge = 9.5f * s;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (bool selected : {false, true}) {
+                const Rect2 num = StarMap::number_rect(nodes[i], s, selected, map.number_place());
+                EXPECT_GE(distance_to_rect(nodes[i], num), ring)
+                    << name << " node " << i << " on its own ring";
+                for (size_t j = 0; j < nodes.size(); ++j) {
+                    if (j == i) continue;
+                    EXPECT_GE(distance_to_rect(nodes[j], num), ring + bob)
+                        << name << " node " << i << " on " << j;
+                    EXPECT_GE(distance_to_rect(nodes[j] + Vec2(20, -18) * s, num), badge + bob)
+                        << name << " node " << i << " on the badge of " << j;
+                }
+            }
+    }
 }
 
 TEST(StarMapSelection, IndicesWrapAndTravelStartsFromTheOldDestination) {

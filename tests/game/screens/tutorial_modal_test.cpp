@@ -194,9 +194,9 @@ TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
     EXPECT_EQ(shown, (std::vector<std::string>{"±68 ms", "±116 ms", "±165 ms"}));
 }
 
-TEST_F(TutorialModalTest, TheFooterButtonShowsWholeOnceScrolledInLongLanguages) {
+TEST_F(TutorialModalTest, TheFooterButtonIsReachedByScrollingInLongLanguages) {
     // Russian and German wrap the explanations onto more lines than the least panel height holds:
-    // scrolled to the end, the footer button shows whole inside the panel, which stays in the window.
+    // the panel keeps its size and the footer comes into view at the end of the scroll.
     for (const char* code : {"en", "ru", "de", "th"}) {
         SCOPED_TRACE(code);
         start();
@@ -216,7 +216,7 @@ TEST_F(TutorialModalTest, TheFooterButtonShowsWholeOnceScrolledInLongLanguages) 
         const Rect2 view = scroll->get_global_rect(), button = got->get_global_rect();
         EXPECT_LE(button.end().y, view.end().y + 0.5f);
         EXPECT_GE(button.position.y, view.position.y);
-        // The scaled panel still lies inside the window.
+        // The panel lies inside the window.
         const Rect2 panel = guide->panel_box()->get_global_rect();
         EXPECT_GE(panel.position.y, 0.0f);
         EXPECT_LE(panel.end().y, 1080.0f);

@@ -52,16 +52,20 @@ std::string png_header(uint32_t width, uint32_t height) {
 }
 
 // Headers that claim more than a picture may have are refused from the header alone, by both loaders:
-// the decoder would otherwise take the claimed memory first (over a gigabyte for 25 bytes).
+// the decoder would otherwise take the claimed memory first (over a gigabyte for 25 bytes). Other
+// formats the decoder knows are not taken at all: a cut pixmap came back with pixels never written.
 TEST(Image, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
     struct Case {
         const char* what;
         std::string bytes;
+        const char* warning;
     };
     const Case cases[] = {
-        {"25-byte portable pixmap, 17000 x 17000", std::string("P6\n17000 17000\n255\n") + "abcdef"},
-        {"PNG wider than the side limit", png_header(Image::MAX_SIDE + 1, 16)},
-        {"PNG within the sides, over the pixel budget", png_header(Image::MAX_SIDE, Image::MAX_SIDE)},
+        {"25-byte portable pixmap, 17000 x 17000", std::string("P6\n17000 17000\n255\n") + "abcdef", "无法"},
+        {"cut portable pixmap, 7000 x 170", std::string("P6\n7000 170\n255\n") + "abcdef", "无法"},
+        {"PNG wider than the side limit", png_header(Image::MAX_SIDE + 1, 16), "超出上限"},
+        {"PNG within the sides, over the pixel budget", png_header(Image::MAX_SIDE, Image::MAX_SIDE),
+         "超出上限"},
     };
     ASSERT_EQ(cases[0].bytes.size(), 25u);
     for (const Case& c : cases) {
@@ -74,7 +78,7 @@ TEST(Image, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
                                              c.bytes.size());
         EXPECT_TRUE(Image::load_png_from_memory(bytes).is_empty());
         EXPECT_EQ(log.warnings(), 2);
-        EXPECT_TRUE(log.contains("超出上限")) << "refused for its size, not for a failed decode";
+        EXPECT_TRUE(log.contains(c.warning)) << log.entries().back().message;
     }
     EXPECT_TRUE(Image::size_allowed(Image::MAX_SIDE, Image::MAX_PIXELS / Image::MAX_SIDE));
     EXPECT_FALSE(Image::size_allowed(Image::MAX_SIDE, Image::MAX_PIXELS / Image::MAX_SIDE + 1));

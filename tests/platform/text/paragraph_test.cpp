@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "platform/text/font_file.h"
+#include "platform/text/glyph_quad.h"
 #include "platform/text/text_paragraph.h"
 #include "text_fixture.h"
 
@@ -127,6 +130,57 @@ TEST(Paragraph, FallbackChangeReshapes) {
     EXPECT_EQ(p.missing_glyphs(), 2);
     latin->add_fallback(FontFile::load(CJK_TTC, 2));
     EXPECT_EQ(p.missing_glyphs(), 0) << "the paragraph notices the font's new version";
+}
+
+// The game's interface font is a Latin-only file over the system chain. A Latin word inside a line
+// whose letters come from a fallback (Chinese, Russian, Thai) is drawn with the fallback's capital
+// height, not a size smaller; a line the file draws alone, symbols included, keeps its size.
+TEST(Paragraph, LatinInsideAFallbackScriptTakesTheFallbacksCapitalHeight) {
+    auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    ASSERT_TRUE(file);
+    file->add_fallback(ui_font());
+    const float own_cap = file->primary_face()->cap_height_ratio();
+    ASSERT_GT(own_cap, 0.0f);
+    struct Case {
+        const char* text;
+        char32_t script_letter;  // a letter of the line's other script, 0 for none
+    };
+    // The drawn height of a line's first glyph, from the quads a label would draw.
+    GlyphAtlas atlas(512);
+    auto first_height = [&](std::string_view text, float size) {
+        TextParagraph p;
+        p.set_font(file.get());
+        p.set_font_size(size);
+        p.set_text(text);
+        std::vector<GlyphQuad> quads;
+        build_glyph_quads(p, {0, 0}, atlas, quads);
+        return quads.empty() ? 0.0f : quads.front().rect.size.y;
+    };
+    for (const Case& c : {Case{"SDL2（zlib）、游戏使用的第三方库", U'游'}, Case{"HOLD 按住直到尾端", U'按'},
+                          Case{"HUD: правая дорожка", U'п'}, Case{"HARD ภาษาไทย", U'ภ'},
+                          Case{"HOLD ◆ ±40 ms → A–L", 0}, Case{"HOLD the note", 0}}) {
+        SCOPED_TRACE(c.text);
+        const std::string lead(1, c.text[0]);
+        const float ratio = first_height(c.text, 40.0f) / first_height(lead, 40.0f);
+        float want = 1.0f;
+        if (c.script_letter) {
+            const FontFace* other = file->face_for_char(c.script_letter);
+            ASSERT_NE(other, file->primary_face());
+            want = std::clamp(other->cap_height_ratio() / own_cap, 1.0f, 1.25f);
+            EXPECT_GT(want, 1.05f) << "the case shows a difference";
+        }
+        EXPECT_NEAR(ratio, want, 0.04f);
+        // The pen moves on by the drawn glyph's advance.
+        TextParagraph line, alone;
+        for (TextParagraph* q : {&line, &alone}) {
+            q->set_font(file.get());
+            q->set_font_size(20.0f);
+        }
+        line.set_text(c.text);
+        alone.set_font_size(20.0f * want);
+        alone.set_text(lead);
+        EXPECT_NEAR(line.glyphs()[1].x, alone.glyphs().front().advance, 0.05f);
+    }
 }
 
 }  // namespace

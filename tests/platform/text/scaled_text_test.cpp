@@ -12,6 +12,7 @@
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/text/font_file.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/label.h"
@@ -76,7 +77,8 @@ class ScaledTextTest : public ::testing::Test {
         for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
         Shot s;
         s.image = backend->capture();
-        for (Label* l : labels) s.lines.push_back(l->get_global_transform_with_canvas().xform_rect(l->text_rect()));
+        for (Label* l : labels)
+            s.lines.push_back(l->get_global_transform_with_canvas().xform_rect(l->text_rect()));
         window->set_content_scale({W, H}, ContentAspect::Keep);
         return s;
     }
@@ -163,6 +165,56 @@ TEST_F(ScaledTextTest, GlyphsRasteriseAtTheirOnScreenSize) {
     EXPECT_TRUE(atlas.pages()[mip.page].mipmaps);
     EXPECT_NE(mip.page, native.page);
     EXPECT_FALSE(atlas.pages()[native.page].mipmaps);
+}
+
+// A label whose origin falls between device pixels (any position in a design scaled to the
+// window) draws its glyphs as crisply as one on a whole pixel: pens and baselines snap to the real
+// pixel grid. Snapped to a grid shifted by the fraction, each narrow letter smeared over one pixel
+// more and words broke apart ("Wertungsl in ie") in a 1194 x 672 window.
+TEST_F(ScaledTextTest, TextBetweenDevicePixelsStaysAsCrispAsOnThem) {
+    auto font = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    ASSERT_TRUE(font);
+    const float k = 1.5f;  // a design 1.5 times the window: 2/3 device pixels per unit
+    const Vec2 design{W * k, H * k};
+    window->set_content_scale(design, ContentAspect::Keep);
+    SceneTree tree;
+    CanvasRenderer renderer;
+    renderer.set_clear_color(gallery::PANEL);
+    window->attach(tree, renderer, *backend);
+    Gui::install(tree)->set_viewport_size(design);
+    // Device x of each label's origin: whole, then a quarter, a half and three quarters beyond.
+    const float fractions[] = {0.0f, 0.25f, 0.5f, 0.75f};
+    std::vector<Label*> labels;
+    for (size_t i = 0; i < std::size(fractions); ++i) {
+        auto* l = tree.root()->make_child<Label>();
+        l->add_theme_font_override("font", std::shared_ptr<Font>(font));
+        l->add_theme_font_size_override("font_size", 27);
+        l->add_theme_color_override("font_color", gallery::INK);
+        l->set_text("Halte lange Noten, folge der Wertungslinie, fallen Hinweisen");
+        l->set_position(Vec2{40.0f + fractions[i], 40.0f + 60.0f * static_cast<float>(i)} * k);
+        labels.push_back(l);
+    }
+    for (int i = 0; i < 3; ++i) tree.step(1.0 / 60.0);
+    const Image img = backend->capture();
+    EXPECT_TRUE(img.save_png(::testing::TempDir() + "scaled_text_fractions.png"));
+    // Sharpness of a line: the coverage-weighted mean coverage, sum(c^2) / sum(c); 1 for pure ink on
+    // pure panel, lower as ink spreads into half-covered pixels.
+    auto sharpness = [&](Label* l) {
+        const Rect2 r = l->get_global_transform_with_canvas().xform_rect(l->text_rect());
+        double sq = 0.0, sum = 0.0;
+        for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.end().y); ++y)
+            for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x) {
+                const float c = coverage(img.get_pixel(x, y));
+                sq += c * c;
+                sum += c;
+            }
+        return sum > 0.0 ? static_cast<float>(sq / sum) : 0.0f;
+    };
+    const float on_grid = sharpness(labels[0]);
+    for (size_t i = 1; i < labels.size(); ++i) {
+        EXPECT_GT(sharpness(labels[i]), on_grid * 0.95f) << "origin " << fractions[i] << " px past a pixel";
+    }
+    window->set_content_scale({W, H}, ContentAspect::Keep);
 }
 
 }  // namespace

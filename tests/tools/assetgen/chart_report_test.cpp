@@ -18,6 +18,7 @@
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
 #include "play_lane_rules.h"
+#include "tools/assetgen/loudness_meter.h"
 #include "tools/assetgen/ogg_vorbis.h"
 #include "tools/assetgen/song_style.h"
 
@@ -55,13 +56,20 @@ struct ChartFigures {
     std::vector<std::string> misses;
 };
 
-// An attack a player hears as a beat of the song, not a stir in its texture.
-constexpr float STRONG_RISE_DB = 14.0f;
+// The attacks a player hears as the song's accents: the strongest quarter of its attacks.
+float strong_rise(const std::vector<Attack>& attacks) {
+    std::vector<float> rises;
+    for (const Attack& a : attacks) rises.push_back(a.rise);
+    if (rises.empty()) return 0.0f;
+    std::nth_element(rises.begin(), rises.begin() + rises.size() * 3 / 4, rises.end());
+    return rises[rises.size() * 3 / 4];
+}
 
 ChartFigures measure(const std::string& song, int tier, const std::string& key, const DifficultyChart& d,
                      const MelodyCurve& curve, const std::vector<Attack>& attacks) {
     std::vector<double> onsets;
     for (const Attack& a : attacks) onsets.push_back(a.t);
+    const float strong = strong_rise(attacks);
     ChartFigures f;
     f.song = song, f.key = key, f.tier = tier, f.level = d.level;
     const std::vector<ChartNote>& notes = d.notes;
@@ -94,7 +102,7 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
         if (n.is_pulse()) (n.dir < 0 ? f.pulse_left : f.pulse_right) += 1;
     }
     for (const Attack& a : attacks) {
-        if (a.rise < STRONG_RISE_DB || a.t < notes.front().t - 0.05 || a.t > notes.back().t + 0.05) continue;
+        if (a.rise < strong || a.t < notes.front().t - 0.05 || a.t > notes.back().t + 0.05) continue;
         ++f.strong;
         auto it = std::lower_bound(notes.begin(), notes.end(), a.t - 0.050,
                                    [](const ChartNote& x, double t) { return x.t < t; });
@@ -293,12 +301,12 @@ BandShares band_shares(const std::vector<float>& mono, int rate) {
     return b;
 }
 
-TEST(SongBands, NoSongDrownsInItsBass) {
+TEST(SongBands, NoSongDrownsInItsBassOrClipsBetweenSamples) {
     if (!std::filesystem::exists(RES + "/assets/audio/quorvale_drift.ogg"))
         GTEST_SKIP() << "resources not generated";
     std::printf(
-        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS "
-        "|\n|---|---|---|---|---|---|\n");
+        "| song | key | below 150 Hz | 150 Hz - 2 kHz | above 2 kHz | RMS dBFS | LUFS | true peak dBTP "
+        "|\n|---|---|---|---|---|---|---|---|\n");
     static const char* const NAMES[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     static const char* const MODES[] = {"major",          "minor",    "dorian", "mixolydian",
                                         "harmonic minor", "phrygian", "lydian"};
@@ -306,8 +314,12 @@ TEST(SongBands, NoSongDrownsInItsBass) {
         const SongStyle& s = song_styles()[i];
         const DecodedAudio audio = decode_vorbis_file(RES + "/assets/audio/" + s.id + ".ogg");
         const BandShares b = band_shares(audio.mono, audio.rate);
-        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f |\n", s.id, NAMES[s.root % 12],
-                    MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid, 100 * b.high, b.rms_db);
+        const double lufs = LoudnessMeter::integrated_lufs(audio.left, audio.right, audio.rate);
+        const double peak = LoudnessMeter::true_peak_db(audio.left, audio.right);
+        std::printf("| %s | %s %s | %.0f %% | %.0f %% | %.0f %% | %.1f | %.1f | %.1f |\n", s.id,
+                    NAMES[s.root % 12], MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid,
+                    100 * b.high, b.rms_db, lufs, peak);
+        EXPECT_LE(peak, -1.0) << s.id << ": a converter clips between the samples";
         EXPECT_LE(b.low, 0.5) << s.id;
         EXPECT_GE(b.high, 0.03) << s.id;
     }
