@@ -53,7 +53,6 @@ class GameScreen : public Control, public NoteViewHost {
     static constexpr double RESULTS_DELAY = 1.05;
     static constexpr float MUSIC_DB = -4.0f;
     static constexpr std::string_view VIGNETTE_SHADER = "shaders/vignette.glsl";
-    static constexpr std::string_view FALLBACK_DIFFICULTY = "HD";
     static constexpr double FOCUS_PAUSE_AFTER = 0.5;  // s of song time
     static constexpr double GLOW_STRONG = 1.0;
     static constexpr double GLOW_WEAK = 0.35;

@@ -44,50 +44,7 @@ void prefetch_node(const Node* node) {
     __builtin_prefetch(reinterpret_cast<const char*>(&children) + sizeof(children) - 1);
 }
 
-size_t type_slot(const std::type_info* type, size_t mask) {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(type) >> 4) * 0x9E3779B97F4A7C15ULL >> 40) & mask;
-}
 }  // namespace
-
-// A node's kind follows from its dynamic type, so each type is cast once and remembered: a scene
-// has a few dozen types but thousands of nodes, and a cast up a deep hierarchy is not cheap.
-CanvasRenderer::Kind CanvasRenderer::kind_of(const Node* node) {
-    const std::type_info* type = &typeid(*node);
-    if (!_kinds.empty()) {
-        const size_t mask = _kinds.size() - 1;
-        for (size_t i = type_slot(type, mask);; i = (i + 1) & mask) {
-            const KindSlot& s = _kinds[i];
-            if (s.type == type) return s.kind;
-            if (!s.type) break;
-        }
-    }
-    return learn_kind(node, type);
-}
-
-CanvasRenderer::Kind CanvasRenderer::learn_kind(const Node* node, const std::type_info* type) {
-    const Kind kind = dynamic_cast<const CanvasItem*>(node)    ? Kind::Item
-                      : dynamic_cast<const CanvasLayer*>(node) ? Kind::Layer
-                                                               : Kind::Plain;
-    if ((_kind_count + 1) * 2 > _kinds.size()) {  // keep it at most half full
-        std::vector<KindSlot> old = std::move(_kinds);
-        _kinds.assign(std::max<size_t>(64, old.size() * 2), KindSlot{});
-        _kind_count = 0;
-        for (const KindSlot& s : old)
-            if (s.type) {
-                const size_t mask = _kinds.size() - 1;
-                size_t i = type_slot(s.type, mask);
-                while (_kinds[i].type) i = (i + 1) & mask;
-                _kinds[i] = s;
-                ++_kind_count;
-            }
-    }
-    const size_t mask = _kinds.size() - 1;
-    size_t i = type_slot(type, mask);
-    while (_kinds[i].type) i = (i + 1) & mask;
-    _kinds[i] = {type, kind};
-    ++_kind_count;
-    return kind;
-}
 
 void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int z) {

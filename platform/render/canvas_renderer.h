@@ -11,7 +11,6 @@
 // items waits mostly on memory, so the walk and the emission ask for the nodes a few places ahead.
 #include <cstdint>
 #include <memory>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -67,14 +66,8 @@ class CanvasRenderer {
         Transform2D base;   // layer space -> window pixels
         std::vector<Entry> items;
     };
-    // What a node is to the walk, known from its dynamic type alone.
-    enum class Kind : uint8_t { Plain, Item, Layer };
-    struct KindSlot {
-        const std::type_info* type = nullptr;  // null = free slot
-        Kind kind = Kind::Plain;
-    };
-    [[nodiscard]] Kind kind_of(const Node* node);
-    [[nodiscard]] Kind learn_kind(const Node* node, const std::type_info* type);
+    using Kind = Node::DrawKind;
+    [[nodiscard]] static Kind kind_of(const Node* node) { return node->draw_kind(); }
     void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                           const std::optional<ClipRect>& clip, TextureFilter filter, int z);
     void collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
@@ -103,8 +96,6 @@ class CanvasRenderer {
         Kind kind;
     };
     std::vector<ChildRef> _child_stack;
-    std::vector<KindSlot> _kinds;  // open addressing by type, a power of two in size
-    size_t _kind_count = 0;
     std::vector<uint32_t> _sorted;    // drawing order of the current layer's items
     std::vector<uint32_t> _z_counts;  // counting sort buckets
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
