@@ -1,7 +1,9 @@
 #pragma once
 // One difficulty of a song: its notes sorted by time, its line events, level and line count.
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/data/chart_note.h"
@@ -9,6 +11,11 @@
 #include "platform/core/variant.h"
 
 namespace qv {
+
+// The difficulties every song of the catalogue has, easiest first, and the one a play or a screen
+// falls back to when the song lacks the one asked for.
+inline constexpr std::array<std::string_view, 3> MAIN_DIFFICULTIES = {"EZ", "HD", "IN"};
+inline constexpr std::string_view FALLBACK_DIFFICULTY = "HD";
 
 struct DifficultyChart {
     std::vector<ChartNote> notes;     // by "t", equal times by "lane"

@@ -1,5 +1,6 @@
 #include "game/data/save_file.h"
 
+#include "game/data/difficulty_chart.h"
 #include "game/data/value_rules.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -175,10 +176,11 @@ SaveContents SaveFile::decode(const ConfigFile& config) {
     out.play_count =
         plays ? std::max<int64_t>(to_integer(*plays, 0), 0) : static_cast<int64_t>(out.best.size());
     // Records from before the catalogue had more than one song stand under a bare difficulty key.
-    for (const char* bare : {"EZ", "HD", "IN"}) {
+    for (std::string_view diff : MAIN_DIFFICULTIES) {
+        const std::string bare(diff);
         auto it = out.best.find(bare);
         if (it == out.best.end()) continue;
-        const std::string key = std::string("quorvale_drift|") + bare;
+        const std::string key = "quorvale_drift|" + bare;
         if (!out.best.count(key)) out.best[key] = it->second;
         out.best.erase(it);
         out.migrated = true;

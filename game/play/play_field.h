@@ -25,12 +25,10 @@ namespace qv {
 
 class PlayField {
   public:
-    static constexpr std::string_view FALLBACK_DIFFICULTY = "HD";
-
     explicit PlayField(const PlayConfig& config, NoteViewHost* host = nullptr);
 
-    // The song and difficulty of the play (a difficulty the song lacks falls back to "HD"): line
-    // count, approach time and look-ahead, duration and tempo. The difficulty is copied: the field never
+    // The song and difficulty of the play (a difficulty the song lacks falls back to FALLBACK_DIFFICULTY):
+    // line count, approach time and look-ahead, duration and tempo. The difficulty is copied: the field never
     // points into the catalogue.
     void begin(const SongChart& song, std::string_view difficulty);
     void resize(double width, double height);     // layout numbers and the line root's stage

@@ -164,8 +164,22 @@ void GameScreen::run_step(int step) {
         default:
             break;
     }
+    prepare_programs();
     if (_options.perf)
         log_warning(format_text("BUILD step=%.1fms", static_cast<double>(ticks_usec() - t0) / 1000.0));
+}
+
+void GameScreen::prepare_programs() {
+    // Each step's new shaders are built in its own frame, so no frame of the play compiles one; the
+    // note glow is made with the first views of the play, so it is asked for by name.
+    auto prepare = [this](const std::shared_ptr<Shader>& shader) {
+        if (shader && _prepared_shaders.insert(shader->id()).second) (void)Shader::prepare(*shader);
+    };
+    if (_build_step == 4) prepare(NoteNode::shared_shader(NoteNode::GLOW_SHADER));
+    walk([&](Node& n) {
+        if (auto* item = dynamic_cast<CanvasItem*>(&n))
+            if (const auto& m = item->material()) prepare(m->shader());
+    });
 }
 
 void GameScreen::finish_build() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,6 @@ class GameScreen : public Control, public NoteViewHost {
     static constexpr double RESULTS_DELAY = 1.05;
     static constexpr float MUSIC_DB = -4.0f;
     static constexpr std::string_view VIGNETTE_SHADER = "shaders/vignette.glsl";
-    static constexpr std::string_view FALLBACK_DIFFICULTY = "HD";
     static constexpr double FOCUS_PAUSE_AFTER = 0.5;  // s of song time
     static constexpr double GLOW_STRONG = 1.0;
     static constexpr double GLOW_WEAK = 0.35;
@@ -169,6 +169,7 @@ class GameScreen : public Control, public NoteViewHost {
     Task run_build();
     void run_step(int step);
     void finish_build();
+    void prepare_programs();
     void _build_background();
     void _build_world();
     void _set_line_bpm();
@@ -221,6 +222,7 @@ class GameScreen : public Control, public NoteViewHost {
     bool _q_glow_low = false;
     bool _music_ended_early = false;
     bool _music_warned = false;
+    std::set<uint64_t> _prepared_shaders;
     PlayResult _result;
     bool _is_record = false;
 

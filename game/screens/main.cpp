@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "game/data/difficulty_chart.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
 #include "game/screens/age_gate.h"
@@ -309,10 +310,11 @@ void Main::handle_arguments() {
     const bool autoplay = has_switch("--autoplay");
     if (uitest ? direct : (direct || autoplay)) {
         const GameData* gd = GameData::get();
-        std::string difficulty = gd ? gd->selected_difficulty() : std::string("EZ");
+        std::string difficulty = gd ? gd->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
         call_deferred([this, difficulty = std::move(difficulty)] { _on_start_requested(difficulty); });
     }
     if (uitest) attach_automation_driver();
+    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER)) add_child(std::move(observer));
 }
 
 void Main::attach_automation_driver() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/difficulty_chart.h"
 #include "game/data/result_format.h"
 #include "game/screens/menu_screen_parts.h"
 #include "game/screens/star_map.h"
@@ -44,8 +45,8 @@ void MenuScreen::build() {
     Locale* loc = Locale::get();
     // Fill the host; the selection and accent of the moment
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-    _difficulty = data ? data->selected_difficulty() : "HD";
-    if (!data || !data->chart().difficulty(_difficulty)) _difficulty = "HD";
+    _difficulty = data ? data->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
+    if (!data || !data->chart().difficulty(_difficulty)) _difficulty = std::string(FALLBACK_DIFFICULTY);
     _accent = data ? data->song_accent() : UiKit::CYAN;
     _k = std::clamp(size().y / 1080.0f, 0.55f, 1.0f);
     if (size().y <= 1.0f)

@@ -2,6 +2,7 @@
 // difficulty cards and the best-record panel.
 #include <algorithm>
 
+#include "game/data/difficulty_chart.h"
 #include "game/data/result_format.h"
 #include "game/screens/menu_screen.h"
 #include "game/screens/menu_screen_parts.h"
@@ -199,8 +200,9 @@ void MenuScreen::_rebuild_difficulties() {
     while (_diff_row->child_count() > 0) discard_later(_diff_row->child(0));
     const GameData* data = GameData::get();
     std::vector<std::string> keys =
-        data ? data->difficulty_keys() : std::vector<std::string>{"EZ", "HD", "IN"};
-    if (keys.empty()) keys = {"EZ", "HD", "IN"};
+        data ? data->difficulty_keys()
+             : std::vector<std::string>(MAIN_DIFFICULTIES.begin(), MAIN_DIFFICULTIES.end());
+    if (keys.empty()) keys.assign(MAIN_DIFFICULTIES.begin(), MAIN_DIFFICULTIES.end());
     if (std::find(keys.begin(), keys.end(), _difficulty) == keys.end()) _difficulty = keys.front();
     for (const std::string& key : keys) _diff_row->add(_make_diff_card(key));
     if (_notes_value && data)

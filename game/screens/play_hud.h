@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/difficulty_chart.h"
 #include "game/field/key_rail.h"
 #include "game/field/tilt_gauge.h"
 #include "platform/core/color.h"
@@ -53,7 +54,7 @@ class PlayHud : public Control {
         double field_scale = 1.0;
         double note_speed = 1.0;
         SafePad pad;
-        std::string difficulty = "HD";
+        std::string difficulty = std::string(FALLBACK_DIFFICULTY);
     };
 
     // What the HUD shows of the play each frame.

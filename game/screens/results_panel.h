@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/difficulty_chart.h"
 #include "game/data/play_result.h"
 #include "game/field/rank_medallion.h"
 #include "platform/core/color.h"
@@ -81,7 +82,7 @@ class ResultsPanel : public Control {
     Task intro_task(bool from_present);
 
     PlayResult _result;
-    std::string _difficulty = "HD";
+    std::string _difficulty = std::string(FALLBACK_DIFFICULTY);
     bool _is_record = false;
     bool _is_autoplay = false;
     bool _prewarm_only = false;

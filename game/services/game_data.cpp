@@ -34,8 +34,6 @@ const DifficultyChart& empty_difficulty() {
     return empty;
 }
 
-constexpr std::string_view MAIN_DIFFICULTIES[] = {"EZ", "HD", "IN"};
-
 std::string chapter_head(const std::optional<std::string>& chapter) {
     if (!chapter) return {};
     const size_t cut = chapter->find(" // ");
@@ -261,7 +259,7 @@ std::string GameData::song_tagline_at(int index) const {
 }
 
 std::vector<std::string> GameData::difficulty_keys() const {
-    if (_songs.empty()) return {"EZ", "HD", "IN"};
+    if (_songs.empty()) return {MAIN_DIFFICULTIES.begin(), MAIN_DIFFICULTIES.end()};
     const SongChart& c = chart();
     std::vector<std::string> keys;
     for (std::string_view k : MAIN_DIFFICULTIES)

@@ -7,6 +7,7 @@
 #include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
+#include "platform/render/shader.h"
 #include "platform/render/texture_loader.h"
 #include "platform/ui/gui.h"
 
@@ -17,9 +18,11 @@ AppShell::AppShell(const AppShellOptions& options) : _options(options) {}
 AppShell::~AppShell() {
     // Nodes go while the window, GL and the audio server they may use are still open.
     _tree.reset();
+    if (_backend) Shader::set_preparer(nullptr);
 }
 
-std::unique_ptr<AppShell> AppShell::create(const AppShellOptions& options, std::span<const std::string> args) {
+std::unique_ptr<AppShell> AppShell::create(const AppShellOptions& options,
+                                           std::span<const std::string> args) {
     Resources::set_root(Resources::find_root(args));
     AudioStreamLoader::install(ResourceLoader::shared());
     TextureLoader::install(ResourceLoader::shared());
@@ -29,7 +32,8 @@ std::unique_ptr<AppShell> AppShell::create(const AppShellOptions& options, std::
     if (!options.headless && !app->open_window()) return nullptr;
     app->_tree = std::make_unique<SceneTree>();
     SceneTree& tree = *app->_tree;
-    if (options.physics_ticks_per_second > 0) tree.set_physics_ticks_per_second(options.physics_ticks_per_second);
+    if (options.physics_ticks_per_second > 0)
+        tree.set_physics_ticks_per_second(options.physics_ticks_per_second);
     // Ended voices and freed streams are handed back on the main thread once per frame.
     AudioServer* audio = app->_audio.get();
     tree.process_frame.connect_unowned([audio] { audio->poll(); });
@@ -62,6 +66,7 @@ bool AppShell::open_window() {
         return false;
     }
     _renderer = std::make_unique<CanvasRenderer>();
+    Shader::set_preparer([backend = _backend.get()](const Shader& s) { return backend->prepare(s); });
     return true;
 }
 

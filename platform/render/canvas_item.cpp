@@ -14,7 +14,7 @@ Transform2D& screen_xf() {
 }
 }  // namespace
 
-CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+CanvasItem::CanvasItem(std::string name) : Node(std::move(name), DrawKind::Item) {}
 CanvasItem::~CanvasItem() = default;
 
 void CanvasItem::set_screen_transform(const Transform2D& t) {

@@ -8,7 +8,8 @@ namespace qv {
 
 class CanvasLayer : public Node {
   public:
-    explicit CanvasLayer(std::string name = {}, int layer = 1) : Node(std::move(name)), _layer(layer) {}
+    explicit CanvasLayer(std::string name = {}, int layer = 1)
+        : Node(std::move(name), DrawKind::Layer), _layer(layer) {}
     [[nodiscard]] const char* class_name() const override { return "CanvasLayer"; }
 
     void set_layer(int layer) { _layer = layer; }

@@ -44,50 +44,7 @@ void prefetch_node(const Node* node) {
     __builtin_prefetch(reinterpret_cast<const char*>(&children) + sizeof(children) - 1);
 }
 
-size_t type_slot(const std::type_info* type, size_t mask) {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(type) >> 4) * 0x9E3779B97F4A7C15ULL >> 40) & mask;
-}
 }  // namespace
-
-// A node's kind follows from its dynamic type, so each type is cast once and remembered: a scene
-// has a few dozen types but thousands of nodes, and a cast up a deep hierarchy is not cheap.
-CanvasRenderer::Kind CanvasRenderer::kind_of(const Node* node) {
-    const std::type_info* type = &typeid(*node);
-    if (!_kinds.empty()) {
-        const size_t mask = _kinds.size() - 1;
-        for (size_t i = type_slot(type, mask);; i = (i + 1) & mask) {
-            const KindSlot& s = _kinds[i];
-            if (s.type == type) return s.kind;
-            if (!s.type) break;
-        }
-    }
-    return learn_kind(node, type);
-}
-
-CanvasRenderer::Kind CanvasRenderer::learn_kind(const Node* node, const std::type_info* type) {
-    const Kind kind = dynamic_cast<const CanvasItem*>(node)    ? Kind::Item
-                      : dynamic_cast<const CanvasLayer*>(node) ? Kind::Layer
-                                                               : Kind::Plain;
-    if ((_kind_count + 1) * 2 > _kinds.size()) {  // keep it at most half full
-        std::vector<KindSlot> old = std::move(_kinds);
-        _kinds.assign(std::max<size_t>(64, old.size() * 2), KindSlot{});
-        _kind_count = 0;
-        for (const KindSlot& s : old)
-            if (s.type) {
-                const size_t mask = _kinds.size() - 1;
-                size_t i = type_slot(s.type, mask);
-                while (_kinds[i].type) i = (i + 1) & mask;
-                _kinds[i] = s;
-                ++_kind_count;
-            }
-    }
-    const size_t mask = _kinds.size() - 1;
-    size_t i = type_slot(type, mask);
-    while (_kinds[i].type) i = (i + 1) & mask;
-    _kinds[i] = {type, kind};
-    ++_kind_count;
-    return kind;
-}
 
 void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
@@ -118,7 +75,8 @@ void CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, 
         if (i + 4 < n) prefetch_node(children[i + 4].get());
         if (i + 2 < n) {
             const Node* ahead = children[i + 2].get();
-            if (kind_of(ahead) == Kind::Item) static_cast<const CanvasItem*>(ahead)->prefetch_render_state(true);
+            if (kind_of(ahead) == Kind::Item)
+                static_cast<const CanvasItem*>(ahead)->prefetch_render_state(true);
             for (const auto& grandchild : ahead->children()) prefetch_node(grandchild.get());
         }
         if (i + 1 < n)
@@ -179,6 +137,15 @@ namespace {
 
 // Fewer items than this in a run are cheaper drawn plainly than set up as instances.
 constexpr size_t MIN_INSTANCE_RUN = 8;
+// A run that could join the batch before it is instanced only from this length on.
+constexpr size_t MIN_SEPARATE_RUN = 32;
+
+const Texture* list_texture(const DrawList& list) {
+    return list.commands().empty() ? nullptr : list.commands()[0].texture.get();
+}
+const Texture* view_root(const Texture* t) {
+    return t && t->view_parent() ? t->view_parent() : t;
+}
 
 uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001b3ULL;
@@ -204,6 +171,18 @@ uint64_t content_hash(const DrawList& list) {
 }
 
 }  // namespace
+
+// A view of an atlas draws from its parent: its vertices' UVs move into the parent's space. A
+// command's vertices are its own (each draw appends its vertices), so the range from its lowest to
+// its highest index is remapped once.
+const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
+                                            uint32_t count) {
+    if (!tex || !tex->view_parent() || count == 0) return tex;
+    uint32_t lo = indices[0], hi = indices[0];
+    for (uint32_t i = 1; i < count; ++i) lo = std::min(lo, indices[i]), hi = std::max(hi, indices[i]);
+    for (uint32_t v = lo; v <= hi; ++v) vertices[v].uv = tex->view_uv(vertices[v].uv);
+    return tex->view_parent();
+}
 
 void CanvasRenderer::prepare(Entry& e) {
     if (e.item->is_redraw_queued()) ++_stats.redraws;
@@ -236,7 +215,8 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
     for (const DrawList::Command& cmd : list.commands()) {
         if (cmd.index_count == 0) continue;
         RenderBatch b;
-        b.texture = cmd.texture.get();
+        b.texture = resolve_view(cmd.texture.get(), _vertices.data() + vbase,
+                                 list.indices().data() + cmd.first_index, cmd.index_count);
         b.material = mat;
         b.blend = e.item->blend_mode();
         b.filter = b.texture ? (e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter)
@@ -246,7 +226,8 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
         b.index_count = cmd.index_count;
         b.first_instance = instance;
         b.instance_count = 1;
-        for (uint32_t k = 0; k < cmd.index_count; ++k) _indices.push_back(vbase + list.indices()[cmd.first_index + k]);
+        for (uint32_t k = 0; k < cmd.index_count; ++k)
+            _indices.push_back(vbase + list.indices()[cmd.first_index + k]);
         _batches.push_back(b);
     }
 }
@@ -256,8 +237,11 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     if (a.clip && (a.clip->w <= 0 || a.clip->h <= 0)) return 0;
     const ShaderMaterial* mat = a.item->material().get();
     if (mat && !mat->shader()) mat = nullptr;
+    // A material that does not read item-local positions draws from placed vertices like plain
+    // drawing, so it batches with its neighbours; only the others need an instance of their own.
+    const bool own_space = mat && mat->shader()->reads_local();
     if (a.hash == 0) {
-        if (!mat) return 0;
+        if (!own_space) return 0;
         emit_with_material(a, mat);
         return 1;
     }
@@ -267,8 +251,8 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         if (b.hash != a.hash) return false;
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
-        return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices && bm == mat &&
-               b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
+        return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices &&
+               bm == mat && b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
     const size_t n = items.size();
@@ -279,17 +263,29 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         if (!same(b)) break;
         ++run;
     }
-    if (run < MIN_INSTANCE_RUN) {
-        if (!mat) return 0;
-        emit_with_material(a, mat);
-        return 1;
+    // A short run that the batch before would take as it is costs a draw call of its own when
+    // instanced: it goes out plainly there, and only long runs pay for their instances.
+    const bool joins_last = !_batches.empty() && _batches.back().instance_count == 0 && !own_space &&
+                            _batches.back().material == mat && _batches.back().blend == a_blend &&
+                            _batches.back().clip == a.clip &&
+                            _batches.back().texture == view_root(list_texture(*a.list));
+    if (run < MIN_INSTANCE_RUN || (joins_last && run < MIN_SEPARATE_RUN)) {
+        if (own_space) {
+            emit_with_material(a, mat);
+            return 1;
+        }
+        // The whole run goes out plainly here: looking ahead again from each of its items would
+        // cost the square of its length.
+        for (size_t i = k; i < j; ++i) emit(at(items, i));
+        return j - k;
     }
 
     const DrawList& list = *a.list;
     const uint32_t vbase = static_cast<uint32_t>(_vertices.size());
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     RenderBatch b;
-    b.texture = list.commands()[0].texture.get();
+    b.texture = resolve_view(list.commands()[0].texture.get(), _vertices.data() + vbase,
+                             list.indices().data(), static_cast<uint32_t>(a_indices));
     b.material = mat;
     b.blend = a_blend;
     b.filter = b.texture ? (a.filter == TextureFilter::Inherit ? TextureFilter::Linear : a.filter)
@@ -332,7 +328,8 @@ void CanvasRenderer::emit(const Entry& e) {
     if (m == Color{}) {
         for (size_t i = 0; i < src.size(); ++i) out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color};
     } else {
-        for (size_t i = 0; i < src.size(); ++i) out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color * m};
+        for (size_t i = 0; i < src.size(); ++i)
+            out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color * m};
     }
     const auto idx_src = list.indices();
     const ShaderMaterial* mat = e.item->material().get();
@@ -340,7 +337,8 @@ void CanvasRenderer::emit(const Entry& e) {
     for (const DrawList::Command& cmd : list.commands()) {
         if (cmd.index_count == 0) continue;
         RenderBatch b;
-        b.texture = cmd.texture.get();
+        const uint32_t* is = idx_src.data() + cmd.first_index;
+        b.texture = resolve_view(cmd.texture.get(), out, is, cmd.index_count);
         b.material = mat;
         b.blend = e.item->blend_mode();
         // Untextured runs ignore the filter, so they still merge with their neighbours.
@@ -348,14 +346,39 @@ void CanvasRenderer::emit(const Entry& e) {
                              : TextureFilter::Linear;
         b.clip = e.clip;
         b.first_index = static_cast<uint32_t>(_indices.size());
+        if (!_batches.empty() && !_batches.back().same_state(b))
+            join_white(_batches.back(), b, out, is, cmd.index_count);
         if (_batches.empty() || !_batches.back().same_state(b)) _batches.push_back(b);
         const size_t at = _indices.size();
         _indices.resize(at + cmd.index_count);
         uint32_t* io = _indices.data() + at;
-        const uint32_t* is = idx_src.data() + cmd.first_index;
         for (uint32_t i = 0; i < cmd.index_count; ++i) io[i] = vbase + is[i];
         _batches.back().index_count += cmd.index_count;
     }
+}
+
+// Plain shapes and a texture with a white texel (a glyph page) draw in one batch: the shapes' UVs
+// point at the white texel. Text over its own backing, as on every note's key tag, then costs one
+// draw call for a whole run instead of two per item.
+void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices,
+                                const uint32_t* indices, uint32_t count) {
+    if (last.instance_count != 0 || last.material || next.material || last.blend != next.blend ||
+        last.clip != next.clip || (last.texture == nullptr) == (next.texture == nullptr))
+        return;
+    if (!last.texture) {
+        // The batch so far is plain: it takes the texture, its vertices the white texel.
+        const Vec2* white = next.texture->white_texel();
+        if (!white) return;
+        for (uint32_t i = 0; i < last.index_count; ++i) _vertices[_indices[last.first_index + i]].uv = *white;
+        last.texture = next.texture;
+        last.filter = next.filter;
+        return;
+    }
+    const Vec2* white = last.texture->white_texel();
+    if (!white) return;
+    for (uint32_t i = 0; i < count; ++i) vertices[indices[i]].uv = *white;
+    next.texture = last.texture;
+    next.filter = last.filter;
 }
 
 void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
@@ -378,7 +401,8 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
     _z_counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
     for (const Entry& e : items) ++_z_counts[static_cast<size_t>(e.z - lo) + 1];
     for (size_t b = 1; b < _z_counts.size(); ++b) _z_counts[b] += _z_counts[b - 1];
-    for (size_t i = 0; i < n; ++i) _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < n; ++i)
+        _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
 }
 
 const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {

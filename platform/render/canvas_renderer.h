@@ -10,7 +10,8 @@
 // Buffers are kept between frames, so a steady scene allocates nothing. A frame of thousands of
 // items waits mostly on memory, so the walk and the emission ask for the nodes a few places ahead.
 #include <cstdint>
-#include <typeinfo>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/render/render_backend.h"
@@ -24,8 +25,8 @@ class SceneTree;
 struct RenderStats {
     int draw_calls = 0;
     int instanced = 0;  // items drawn as instances
-    int items = 0;    // items drawn
-    int redraws = 0;  // items that recorded their drawing this frame
+    int items = 0;      // items drawn
+    int redraws = 0;    // items that recorded their drawing this frame
     int vertices = 0;
     int indices = 0;
 };
@@ -52,8 +53,8 @@ class CanvasRenderer {
         CanvasItem* item;
         const DrawList* list = nullptr;  // set when the frame is emitted
         uint64_t hash = 0;               // of the list's content; 0 = not instanceable
-        Transform2D xform;  // local -> window pixels
-        Color modulate;     // inherited modulate * self_modulate
+        Transform2D xform;               // local -> window pixels
+        Color modulate;                  // inherited modulate * self_modulate
         std::optional<ClipRect> clip;
         TextureFilter filter;
         int z;
@@ -65,14 +66,8 @@ class CanvasRenderer {
         Transform2D base;   // layer space -> window pixels
         std::vector<Entry> items;
     };
-    // What a node is to the walk, known from its dynamic type alone.
-    enum class Kind : uint8_t { Plain, Item, Layer };
-    struct KindSlot {
-        const std::type_info* type = nullptr;  // null = free slot
-        Kind kind = Kind::Plain;
-    };
-    [[nodiscard]] Kind kind_of(const Node* node);
-    [[nodiscard]] Kind learn_kind(const Node* node, const std::type_info* type);
+    using Kind = Node::DrawKind;
+    [[nodiscard]] static Kind kind_of(const Node* node) { return node->draw_kind(); }
     void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                           const std::optional<ClipRect>& clip, TextureFilter filter, int z);
     void collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
@@ -86,6 +81,10 @@ class CanvasRenderer {
     const Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
     void emit(const Entry& e);
+    static const Texture* resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
+                                       uint32_t count);
+    void join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices, const uint32_t* indices,
+                    uint32_t count);
     // Emits the items from the k-th in drawing order as one instanced batch when a long enough run
     // draws the same; returns how many items it took (0 = none).
     size_t emit_instanced(std::vector<Entry>& items, size_t k);
@@ -97,16 +96,28 @@ class CanvasRenderer {
         Kind kind;
     };
     std::vector<ChildRef> _child_stack;
-    std::vector<KindSlot> _kinds;  // open addressing by type, a power of two in size
-    size_t _kind_count = 0;
     std::vector<uint32_t> _sorted;    // drawing order of the current layer's items
     std::vector<uint32_t> _z_counts;  // counting sort buckets
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
     std::vector<size_t> _layer_order;
-    std::vector<Vertex> _vertices;
-    std::vector<uint32_t> _indices;
+    // Grown without filling: every vertex and index is written right after the buffer grows.
+    template <class T>
+    struct Unfilled : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = Unfilled<U>;
+        };
+        template <class U>
+        void construct(U*) noexcept {}
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<Vertex, Unfilled<Vertex>> _vertices;
+    std::vector<uint32_t, Unfilled<uint32_t>> _indices;
     std::vector<RenderBatch> _batches;
     std::vector<RenderInstance> _instances;
     RenderStats _stats;

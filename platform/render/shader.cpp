@@ -12,6 +12,10 @@ namespace qv {
 
 namespace {
 std::atomic<uint64_t> g_next_shader{1};
+Shader::Preparer& preparer() {
+    static Shader::Preparer fn;
+    return fn;
+}
 Shader::SourceLoader& loader() {
     static Shader::SourceLoader fn;
     return fn;
@@ -34,6 +38,16 @@ Shader::Shader(std::string name, std::string code)
         const bool ident = std::isalnum(static_cast<unsigned char>(next)) || next == '_';
         if (!ident || _code.compare(after, 5, "_blur") == 0) _reads_screen = true;
     }
+    _reads_local =
+        _code.find("local_position") != std::string::npos || _code.find("v_local") != std::string::npos;
+}
+
+void Shader::set_preparer(Preparer p) {
+    preparer() = std::move(p);
+}
+
+bool Shader::prepare(const Shader& shader) {
+    return preparer() ? preparer()(shader) : true;
 }
 
 std::shared_ptr<Shader> Shader::from_code(std::string name, std::string code) {

@@ -26,15 +26,25 @@ class Shader {
     using SourceLoader = std::function<std::optional<std::string>(std::string_view resource_name)>;
     static void set_source_loader(SourceLoader loader);  // the resource layer plugs in here
 
+    // Builds the shader's program on the drawing backend now rather than at its first draw. The
+    // backend installs the preparer; without one (headless) this does nothing and returns true.
+    using Preparer = std::function<bool(const Shader&)>;
+    static void set_preparer(Preparer preparer);
+    static bool prepare(const Shader& shader);
+
     [[nodiscard]] const std::string& name() const { return _name; }
     [[nodiscard]] const std::string& code() const { return _code; }
     [[nodiscard]] bool reads_screen() const { return _reads_screen; }  // uses u_screen or u_screen_blur
+    // Uses local_position(): its items are drawn in their own space, one instance each. Shaders that
+    // do not can be batched with their neighbours like plain drawing.
+    [[nodiscard]] bool reads_local() const { return _reads_local; }
     [[nodiscard]] uint64_t id() const { return _id; }
 
   private:
     std::string _name;
     std::string _code;
     bool _reads_screen = false;
+    bool _reads_local = false;
     uint64_t _id = 0;
 };
 

@@ -11,6 +11,8 @@ namespace qv {
 
 Node::Node(std::string name) : _name(std::move(name)) {}
 
+Node::Node(std::string name, DrawKind kind) : _name(std::move(name)), _draw_kind(kind) {}
+
 Node::~Node() {
     destroy_tasks();
     _tweens.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // Node: the unit of the scene tree. Owns its children; lifecycle hooks; groups; metas; owned tweens
 // and suspended functions, which die with it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,8 +31,13 @@ enum Notification : int {
 
 class Node : public Object {
   public:
+    // What a node is to the renderer's walk: set once by the drawing classes' constructors, so the
+    // walk needs no cast.
+    enum class DrawKind : uint8_t { Plain, Item, Layer };
+
     explicit Node(std::string name = {});
     ~Node() override;
+    [[nodiscard]] DrawKind draw_kind() const { return _draw_kind; }
 
     // Identity
     [[nodiscard]] const std::string& name() const { return _name; }
@@ -129,6 +135,8 @@ class Node : public Object {
     [[nodiscard]] const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
 
   protected:
+    Node(std::string name, DrawKind kind);
+
     virtual void _enter_tree() {}
     virtual void _ready() {}
     virtual void _process(double delta) {}
@@ -167,6 +175,7 @@ class Node : public Object {
     bool _input_on = true;
     bool _unhandled_on = true;
     int _process_index = -1;  // slot in the tree's process list
+    DrawKind _draw_kind = DrawKind::Plain;
 };
 
 template <class F>

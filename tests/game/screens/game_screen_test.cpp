@@ -11,6 +11,8 @@
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/input/key.h"
+#include "platform/render/shader.h"
+#include "platform/render/shader_material.h"
 #include "platform/ui/label.h"
 #include "screen_fixture.h"
 
@@ -267,6 +269,31 @@ TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
     EXPECT_EQ(h.services.game_data->best_of("EZ").score, 1000000);
     ASSERT_NE(s->toast(), nullptr);
     EXPECT_TRUE(s->toast()->showing());
+}
+
+TEST_F(GameScreenTest, EveryProgramOfThePlayIsBuiltBeforeThePlayStarts) {
+    std::set<uint64_t> prepared;
+    Shader::set_preparer([&](const Shader& sh) {
+        prepared.insert(sh.id());
+        return true;
+    });
+    struct Restore {
+        ~Restore() { Shader::set_preparer(nullptr); }
+    } restore;
+    GameScreen::Options o;
+    o.autoplay = true;
+    GameScreen* s = open(o);
+    h.build(s);
+    h.frames(240);  // note views, effects and pop-ups of the first seconds
+    int with_shader = 0;
+    s->walk([&](Node& n) {
+        if (auto* item = dynamic_cast<CanvasItem*>(&n))
+            if (const auto& m = item->material(); m && m->shader()) {
+                ++with_shader;
+                EXPECT_TRUE(prepared.count(m->shader()->id())) << n.name() << " " << m->shader()->name();
+            }
+    });
+    EXPECT_GT(with_shader, 0);
 }
 
 TEST(GameScreenMusic, MissingOrShortAudioIsNamed) {

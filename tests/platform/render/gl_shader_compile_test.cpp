@@ -73,5 +73,21 @@ TEST_F(GlShaderCompileTest, PrepareReportsCompileAndLinkFailures) {
     EXPECT_TRUE(gl.backend()->prepare(*good));
 }
 
+TEST_F(GlShaderCompileTest, EachLoadOfAShaderSharesOneProgram) {
+    // Every load of a file is a new shader object; the program is built once for its code.
+    const size_t before = gl.backend()->program_count();
+    const std::string code = "vec4 shade(vec4 c) { return c.rrba; }";
+    const auto a = Shader::from_code("shaders/same.glsl", code);
+    const auto b = Shader::from_code("shaders/same.glsl", code);
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a->id(), b->id());
+    EXPECT_TRUE(gl.backend()->prepare(*a));
+    EXPECT_TRUE(gl.backend()->prepare(*b));
+    EXPECT_EQ(gl.backend()->program_count(), before + 1);
+    const auto other = Shader::from_code("other", "vec4 shade(vec4 c) { return c.gbra; }");
+    EXPECT_TRUE(gl.backend()->prepare(*other));
+    EXPECT_EQ(gl.backend()->program_count(), before + 2);
+}
+
 }  // namespace
 }  // namespace qv
