@@ -192,10 +192,12 @@ void MenuScreen::_select_difficulty(const std::string& key) {
     if (_starting || key == _difficulty) return;
     click();
     _difficulty = key;
-    if (GameData* data = GameData::get()) data->select_difficulty(key);
+    GameData* data = GameData::get();
+    if (data) data->select_difficulty(key);
     _rebuild_difficulties();
     _refresh_song_texts();
     _refresh_best();
+    if (data && data->is_touch_mode()) queue_mobile_menu();  // the rebuilt cards are measured anew
 }
 
 // ---- difficulty cards ----

@@ -459,6 +459,8 @@ TEST(MenuScreenLayout, ASongChangeRefitsTheTouchCard) {
     for (int song : {4, 11, 0}) {
         w.data->select_song(song);
         w.frames(40);  // the card's pop has ended
+        P::select_difficulty(m, "HD");
+        w.frames(2);
         const Rect2 card = P::card(m)->get_global_rect();
         EXPECT_LE(card.end().y, 720 - MenuScreen::TOUCH_CARD_BOTTOM + 0.5f) << "song " << song;
         EXPECT_NEAR(P::card(m)->scale().y, P::card_fit(m), 1e-4f) << "song " << song;
