@@ -16,6 +16,7 @@
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/format.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/scene/tween.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/color_rect.h"
 #include "platform/ui/label.h"
@@ -435,9 +436,13 @@ void MenuScreen::_apply_mobile_menu() {
     const float need = _card->get_combined_minimum_size().y;
     _card->set_anchor(SIDE_BOTTOM, 0);
     _card->set_offsets(-(cw + 76.0f), 96.0f, -76.0f, 96.0f + need);
-    _card_fit = std::clamp((h - 96.0f - TOUCH_CARD_BOTTOM) / std::max(need, 1.0f), 0.4f, 1.0f);
+    const float fit = std::clamp((h - 96.0f - TOUCH_CARD_BOTTOM) / std::max(need, 1.0f), 0.4f, 1.0f);
+    // A card pop under way ends on the fit it started with; only a new fit cuts it short.
+    Tween* pop = _card_tween.get();
+    if (pop && pop->is_running() && fit != _card_fit) pop->kill();
+    _card_fit = fit;
     _card->set_pivot_offset({_card->size().x, 0});  // its content may need more than cw
-    _card->set_scale({_card_fit, _card_fit});
+    if (!pop || !pop->is_running()) _card->set_scale({_card_fit, _card_fit});
     // 3.-4. the rail, lifted, ending short of the card's visible left edge
     const float lift = 170.0f * std::clamp(h / 1080.0f, 0.55f, 1.0f);
     // The visible left edge; a card whose content needs more than cw is as wide as its content.

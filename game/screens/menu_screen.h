@@ -89,6 +89,7 @@ class MenuScreen : public Control {
     void _refresh_song_texts();
     [[nodiscard]] std::string _chapter_headline() const;
     void _apply_mobile_menu();
+    void queue_mobile_menu();  // once, at the end of the frame
     // A control freed from inside its own press handler: out of the tree now, deleted at frame end.
     void discard_later(Node* node);
 

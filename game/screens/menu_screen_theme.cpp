@@ -135,8 +135,21 @@ void MenuScreen::_animate_card_in() {
 
 void MenuScreen::_on_song_changed(int) {
     if (_starting) return;
-    if (const GameData* data = GameData::get()) _difficulty = data->selected_difficulty();
+    const GameData* data = GameData::get();
+    if (data) _difficulty = data->selected_difficulty();
     _apply_song_theme(true);
+    // The card's content changed with the song: the touch layout fits it again, once the new texts
+    // and cards have been measured.
+    if (data && data->is_touch_mode()) queue_mobile_menu();
+}
+
+void MenuScreen::queue_mobile_menu() {
+    if (_layout_queued) return;
+    _layout_queued = true;
+    call_deferred([this] {
+        _layout_queued = false;
+        _apply_mobile_menu();
+    });
 }
 
 void MenuScreen::_on_settings_changed() {
@@ -150,13 +163,7 @@ void MenuScreen::_on_language_changed(const std::string&) {
     const Locale* loc = Locale::get();
     const GameData* data = GameData::get();
     if (loc) loc->retranslate_tree(this);
-    if (!_layout_queued) {
-        _layout_queued = true;
-        call_deferred([this] {
-            _layout_queued = false;
-            _apply_mobile_menu();
-        });
-    }
+    queue_mobile_menu();
     if (_mode_badge_label && data) _mode_badge_label->set_text("●  " + data->platform_label());
     _refresh_song_texts();
     _rebuild_difficulties();
@@ -186,10 +193,12 @@ void MenuScreen::_select_difficulty(const std::string& key) {
     if (_starting || key == _difficulty) return;
     click();
     _difficulty = key;
-    if (GameData* data = GameData::get()) data->select_difficulty(key);
+    GameData* data = GameData::get();
+    if (data) data->select_difficulty(key);
     _rebuild_difficulties();
     _refresh_song_texts();
     _refresh_best();
+    if (data && data->is_touch_mode()) queue_mobile_menu();  // the rebuilt cards are measured anew
 }
 
 // ---- difficulty cards ----

@@ -450,6 +450,24 @@ TEST(MenuScreenLayout, TouchCardKeepsClearOfTopActionsAndFooter) {
     }
 }
 
+// A new song rebuilds the card's texts and difficulty cards; the touch layout fits the card again,
+// so Start stays above the footer (the card once kept the size its rebuilt rows asked for midway).
+TEST(MenuScreenLayout, ASongChangeRefitsTheTouchCard) {
+    MenuWorld w(25, {1600, 720}, true);
+    MenuScreen& m = *w.open_menu();
+    w.frames(60);
+    for (int song : {4, 11, 0}) {
+        w.data->select_song(song);
+        w.frames(40);  // the card's pop has ended
+        P::select_difficulty(m, "HD");
+        w.frames(2);
+        const Rect2 card = P::card(m)->get_global_rect();
+        EXPECT_LE(card.end().y, 720 - MenuScreen::TOUCH_CARD_BOTTOM + 0.5f) << "song " << song;
+        EXPECT_NEAR(P::card(m)->scale().y, P::card_fit(m), 1e-4f) << "song " << song;
+        EXPECT_LE(P::start_btn(m)->get_global_rect().end().y, card.end().y + 0.5f) << "song " << song;
+    }
+}
+
 // The window settles its size a frame after the menu was built (a simulated or handheld size, the
 // design size of the touch layout), while the intro still slides the rail in: the rail must end on
 // the new layout's place with its tiles in the window, not on the place of the first layout.
