@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <utility>
 
@@ -17,7 +19,9 @@
 #include "game/ui_kit/ui_kit.h"
 #include "platform/audio/audio_server.h"
 #include "platform/io/resources.h"
+#include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
+#include "platform/render/gl/gl_backend.h"
 #include "platform/render/null/null_backend.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/gui.h"
@@ -114,6 +118,60 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["notes"] = static_cast<double>(p.screen->field().notes().size());
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The same frame drawn on the GL backend (an off-screen window on whatever driver the machine has):
+// the main thread's CPU per frame for the step and the draw, the GPU's work waited for apart.
+void BM_PlayFrame_GL(benchmark::State& state) {
+    WindowSettings ws;
+    ws.width = 1920;
+    ws.height = 1080;
+    ws.visible = false;
+    ws.vsync = false;
+    auto window = Window::create(ws);
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    GlBackend backend;
+    if (!backend.is_valid()) {
+        state.SkipWithError("no GL 3.3");
+        return;
+    }
+    Play p;
+    CanvasRenderer renderer;
+    double cpu = 0.0, peak_rss = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const double c0 = thread_cpu_ms();
+        p.tree->step(1.0 / 60.0);
+        renderer.render(p.tree->root(), 1920, 1080, backend);
+        cpu += thread_cpu_ms() - c0;
+        ++frames;
+        state.PauseTiming();
+        backend.finish();
+        p.keep_mid_song();
+        peak_rss = std::max(peak_rss, resident_mb());
+        state.ResumeTiming();
+    }
+    state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
+    state.counters["draw_calls"] = backend.last_draw_calls();
+    state.counters["resident_mb"] = peak_rss;
+    state.counters["buffer_reallocations"] = static_cast<double>(backend.buffer_reallocations());
+}
+BENCHMARK(BM_PlayFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_TreeStepOnly(benchmark::State& state) {
     Play p;

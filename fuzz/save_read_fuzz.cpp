@@ -63,12 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::SaveFile save(SAVE);
     const std::optional<qv::ConfigFile> read = save.read("2026-12-31");
     const qv::SaveContents contents = read ? qv::SaveFile::decode(*read) : qv::SaveContents{};
-    // What was read must be one of the two files, or salvaged from the main one.
+    // Which file was read (compared as text: a "nan" value is never equal to itself).
     const auto read_from = [&](const std::string& bytes) {
         qv::ConfigFile c;
-        return read && c.parse(qv::CheckedText::unwrap(bytes).body) && c == *read;
+        return read && c.parse(qv::CheckedText::unwrap(bytes).body) &&
+               c.encode_to_text() == read->encode_to_text();
     };
-    const bool main_carried = !(mode & 4) && read_from(main);
+    const bool main_carried = !(mode & 4) && (save.main_trusted() || read_from(main));
     const bool backup_carried = !(mode & 8) && read_from(backup);
 
     qv::ConfigFile next = qv::SaveFile::encode(contents.settings, contents.best, contents.achievements,

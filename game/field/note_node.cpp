@@ -35,6 +35,8 @@ struct Caches {
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> smooth;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> mask;
     std::map<uint64_t, std::shared_ptr<ShaderMaterial>> glow_materials;
+    std::shared_ptr<Texture> halo_atlas;  // the four halos in one texture, 2 x 2 cells
+    bool halo_atlas_tried = false;
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;  // null: missing
     // Key letters as drawn, by font, letter, place and raster: a tag is rebuilt with its view many
     // times, and shaping its letter each time would cost more than the rest of the view.
@@ -145,10 +147,120 @@ std::shared_ptr<Shader> NoteNode::shared_shader(std::string_view name) {
     return shader;
 }
 
+// The four halos side by side in one texture: every glow of the field then draws from the same
+// texture and material and goes out in one batch, where four textures made a batch of each glow.
+// Null when the halos are missing or not of one square size (each view then uses its own halo).
+std::shared_ptr<Texture> NoteNode::halo_atlas() {
+    Caches& c = caches();
+    if (c.halo_atlas_tried) return c.halo_atlas;
+    c.halo_atlas_tried = true;
+    int side = 0;
+    for (std::string_view p : HALO_PATHS) {
+        const auto t = smooth_tex(p);
+        if (!t || t->width() != t->height() || (side && t->width() != side)) return nullptr;
+        side = t->width();
+    }
+    Image atlas(side * 2, side * 2);
+    auto dst = atlas.data();
+    for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
+        const Image& src = smooth_tex(HALO_PATHS[i])->image();
+        const auto px = src.data();
+        const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
+        for (int y = 0; y < side; ++y)
+            std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
+                        dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
+    }
+    atlas.generate_mipmaps();
+    c.halo_atlas = std::make_shared<Texture>(std::move(atlas), true);
+    return c.halo_atlas;
+}
+
+namespace {
+
+// The note textures a view draws, packed into one mipmapped texture; the cached entries become views
+// of it, so a field of mixed notes draws from one texture instead of changing it at every part.
+// Cells sit on multiples of 8 with a gap of 8, so the smaller levels the views are drawn at do not
+// bleed neighbours together. The width fits the 1600 px flame sheet and the circle-flame sheet side
+// by side; the small textures stack under the latter.
+constexpr int NOTE_ATLAS_GAP = 8;
+constexpr int NOTE_ATLAS_WIDTH = 2096;
+constexpr int NOTE_ATLAS_HEIGHT = 1600;
+
+void pack_note_atlas() {
+    Caches& c = caches();
+    struct Member {
+        std::shared_ptr<Texture>* entry;
+        int x = 0, y = 0;
+    };
+    std::vector<Member> members;
+    const auto add = [&](auto& map, std::string_view path) {
+        auto it = map.find(path);
+        if (it != map.end() && it->second && !it->second->view_parent() && it->second->width() > 0)
+            members.push_back({&it->second});
+    };
+    for (std::string_view p :
+         {NoteNode::TEX_ORB, NoteNode::TEX_RING, NoteNode::TEX_STAR, NoteNode::TEX_SPARK})
+        add(c.mask, p);
+    for (std::string_view p : {NoteNode::TEX_TRACE, NoteNode::TEX_SIGIL, NoteNode::TEX_AURA,
+                               NoteNode::TEX_FIRE, NoteNode::TEX_CFLAME})
+        add(c.smooth, p);
+    if (members.size() < 2) return;
+    // Skyline packing in columns of the gap's width, tallest first: each goes where it sits lowest.
+    std::sort(members.begin(), members.end(),
+              [](const Member& a, const Member& b) { return (*a.entry)->height() > (*b.entry)->height(); });
+    constexpr int COLUMNS = NOTE_ATLAS_WIDTH / NOTE_ATLAS_GAP;
+    std::array<int, COLUMNS> sky{};
+    // The last cell keeps a white block, so the plain shapes a view draws between its textures
+    // join their batch.
+    sky[COLUMNS - 1] = NOTE_ATLAS_GAP * 2;
+    for (Member& m : members) {
+        const int cols = ((*m.entry)->width() + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP;
+        const int h = (*m.entry)->height();
+        int best_y = INT32_MAX, best_col = -1;
+        for (int col = 0; col + cols <= COLUMNS; ++col) {
+            const int y = *std::max_element(sky.begin() + col, sky.begin() + col + cols);
+            if (y < best_y) best_y = y, best_col = col;
+        }
+        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return;  // does not fit: keep them apart
+        m.x = best_col * NOTE_ATLAS_GAP, m.y = best_y;
+        const int top = (best_y + h + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP * NOTE_ATLAS_GAP + NOTE_ATLAS_GAP;
+        for (int col = best_col; col < std::min(COLUMNS, best_col + cols + 1); ++col) sky[col] = top;
+    }
+    Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
+    auto dst = atlas.data();
+    for (const Member& m : members) {
+        const Image& src = (*m.entry)->image();
+        if (src.format() != ImageFormat::Rgba8) return;
+        const auto px = src.data();
+        const size_t row = static_cast<size_t>(src.width()) * 4;
+        for (int r = 0; r < src.height(); ++r)
+            std::copy_n(px.begin() + static_cast<ptrdiff_t>(r * row), row,
+                        dst.begin() + static_cast<ptrdiff_t>(
+                                          (static_cast<size_t>(m.y + r) * NOTE_ATLAS_WIDTH + m.x) * 4));
+    }
+    constexpr int WHITE_X = NOTE_ATLAS_WIDTH - NOTE_ATLAS_GAP;
+    for (int r = 0; r < NOTE_ATLAS_GAP; ++r)
+        std::fill_n(
+            dst.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(r) * NOTE_ATLAS_WIDTH + WHITE_X) * 4),
+            NOTE_ATLAS_GAP * 4, uint8_t{255});
+    const auto texture = std::make_shared<Texture>(std::move(atlas), true);
+    // The block's centre stays white down to the third mipmap level.
+    texture->set_white_texel(
+        {(WHITE_X + NOTE_ATLAS_GAP * 0.5f) / NOTE_ATLAS_WIDTH, NOTE_ATLAS_GAP * 0.5f / NOTE_ATLAS_HEIGHT});
+    for (const Member& m : members) {
+        const Rect2 region{{static_cast<float>(m.x), static_cast<float>(m.y)}, (*m.entry)->size()};
+        if (auto view = Texture::create_view(texture, region)) *m.entry = std::move(view);
+    }
+}
+
+}  // namespace
+
 void NoteNode::prebake() {
     for (std::string_view p : {TEX_ORB, TEX_RING, TEX_STAR, TEX_SPARK}) (void)mask_tex(p);
     for (std::string_view p : {TEX_TRACE, TEX_SIGIL, TEX_AURA, TEX_FIRE, TEX_CFLAME}) (void)smooth_tex(p);
     for (std::string_view p : HALO_PATHS) (void)smooth_tex(p);
+    (void)halo_atlas();
+    pack_note_atlas();
 }
 
 Color NoteNode::type_accent(NoteKind kind) {
@@ -179,16 +291,17 @@ NoteNode::NoteNode() : Node2D("NoteNode") {
 
 NoteNode::~NoteNode() = default;
 
-std::shared_ptr<ShaderMaterial> NoteNode::glow_material(Color color) const {
+std::shared_ptr<ShaderMaterial> NoteNode::glow_material(Color color, float cells) const {
     Caches& c = caches();
-    // One material per glow colour, shared by the views of that colour: runs of equal glows can then
-    // be drawn as instances. The strength is the same for every view, so sharing changes nothing.
-    auto& m = c.glow_materials[color_key(color)];
+    // One material per glow colour and halo layout, shared by the views that match: their glows can
+    // then be drawn together. The strength is the same for every view, so sharing changes nothing.
+    auto& m = c.glow_materials[color_key(color) ^ (cells > 1.0f ? 1ULL << 63 : 0)];
     if (!m) {
         m = std::make_shared<ShaderMaterial>(shared_shader(GLOW_SHADER));
         m->set_shader_parameter("strength", 1.35f);
         m->set_shader_parameter("radius", 0.3f);
         m->set_shader_parameter("glow_color", color);
+        m->set_shader_parameter("cells", cells);
     }
     return m;
 }
@@ -239,11 +352,23 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
         g->set_texture_filter(TextureFilter::LinearMipmap);
         _glow = add(std::move(g));
     }
-    _glow->set_texture(smooth_tex(HALO_PATHS[halo_index]));
     _glow->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
-    _glow->set_self_modulate(halo_color.with_alpha(0.55f));
     _glow->set_scale({GLOW_SCALE, GLOW_SCALE});
-    _glow_mat = glow_material(accent);
+    if (const auto atlas = halo_atlas()) {
+        // The glow colour rides on the tint, so every glow shares one material: the shader multiplies
+        // the two alike, and the accents are opaque.
+        const float side = static_cast<float>(atlas->width()) * 0.5f;
+        _glow->set_texture(atlas);
+        _glow->set_region_enabled(true);
+        _glow->set_region_rect({{(halo_index % 2) * side, (halo_index / 2) * side}, {side, side}});
+        _glow->set_self_modulate(halo_color.with_alpha(0.55f) * accent);
+        _glow_mat = glow_material(WHITE, 2.0f);
+    } else {
+        _glow->set_texture(smooth_tex(HALO_PATHS[halo_index]));
+        _glow->set_region_enabled(false);
+        _glow->set_self_modulate(halo_color.with_alpha(0.55f));
+        _glow_mat = glow_material(accent, 1.0f);
+    }
     _glow->set_material(_glow_mat);
     _glow_written = -1.0;
     // Layers a type never draws stay out of the renderer's walk.
@@ -251,6 +376,7 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
     _parts[0]->set_visible(head);
     _parts[1]->set_visible(note_type == NoteKind::Drag || note_type == NoteKind::Flick);
     _parts[2]->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
+    _parts[3]->set_visible(note_type != NoteKind::Trace);
     set_z_index(2);
 }
 
@@ -464,8 +590,6 @@ void NoteNode::_draw(DrawList& list) {
             draw_chassis(list, {0, 0}, main);
             break;
     }
-    // The tag sits below the head, clear of its layers, so it shares the view's own drawing.
-    draw_tag(list);
 }
 
 void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
@@ -473,6 +597,10 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
     const Color main = main_color();
     const float t = static_cast<float>(env().clock());
     using L = NotePart::Layer;
+    if (layer == L::Tag) {
+        draw_tag(list);
+        return;
+    }
     if (layer == L::Lines) {
         if (note_type == NoteKind::Tap && level >= 1) {
             field_draw::circle_outline(list, {0, 0}, 30, 44, main.with_alpha(0.5f), 2.0f);

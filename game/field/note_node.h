@@ -78,6 +78,7 @@ class NoteNode : public Node2D, public NoteView {
 
     // Texture caches: the processed texture per packaged path, or null (a failure is remembered).
     [[nodiscard]] static std::shared_ptr<Texture> smooth_tex(std::string_view path);
+    [[nodiscard]] static std::shared_ptr<Texture> halo_atlas();  // the four halos in 2 x 2 cells
     [[nodiscard]] static std::shared_ptr<Texture> mask_tex(std::string_view path);
     static void prebake();
     // A packaged shader by name ("shaders/fx_note_glow"), loaded once per run, a failure included.
@@ -157,7 +158,7 @@ class NoteNode : public Node2D, public NoteView {
     void draw_trace(DrawList& list, float t);
     void draw_finish_ring(DrawList& list) const;
     void draw_tag(DrawList& list) const;
-    [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color) const;
+    [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color, float cells) const;
 
     double _finish_timer = 0.0;
     const std::array<Color, 4>* _grade_colors = nullptr;
@@ -169,7 +170,7 @@ class NoteNode : public Node2D, public NoteView {
     bool _hidden_pending = true;  // hidden by the approach rule at the last frame
     int _redraws = 0;
     Sprite2D* _glow = nullptr;
-    std::array<NotePart*, 3> _parts{};
+    std::array<NotePart*, NotePart::LAYERS> _parts{};
     std::shared_ptr<ShaderMaterial> _glow_mat;
     std::vector<Vec2> _lit;  // the lit part of an active trace, kept between rebuilds
 };

@@ -314,6 +314,7 @@ void Main::handle_arguments() {
         call_deferred([this, difficulty = std::move(difficulty)] { _on_start_requested(difficulty); });
     }
     if (uitest) attach_automation_driver();
+    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER)) add_child(std::move(observer));
 }
 
 void Main::attach_automation_driver() {

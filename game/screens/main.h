@@ -55,6 +55,9 @@ class Main : public Node {
     static constexpr int LAYER_PORTRAIT = 150;
     static constexpr int LAYER_BOOT_FAILURE = 200;
     static constexpr std::string_view UITEST_DRIVER = "tools/ui_uitest";
+    // A test build's observer: attached on every start when registered, switches or not; it watches
+    // and reports, and changes nothing of the start-up. The shipped game registers none.
+    static constexpr std::string_view UITEST_OBSERVER = "tools/ui_observer";
 
     // The timings of one screen change.
     struct Change {

@@ -117,6 +117,7 @@ class MenuScreen : public Control {
     void _center_rail_on_selected();
     void queue_rail_center();
     void _sync_rail_fades();
+    void _shade_rail_fades();
     void _sync_rail_pads();
     [[nodiscard]] static std::shared_ptr<class Texture> _rail_edge_texture(bool left_side);
     void _on_rail_scroll_input(const InputEvent& event);

@@ -417,6 +417,7 @@ void MenuScreen::_process(double delta) {
     // An overlay of the main scene that comes up over an open prompt takes the keyboard: the prompt's
     // options leave the focus chain until it has gone.
     if (auto* p = _onboard_prompt.get()) p->set_covered(_overlay_blocks());
+    _shade_rail_fades();  // the rail glides and scrolls by drag and wheel
 }
 
 void MenuScreen::_retry_onboarding(double delay) {

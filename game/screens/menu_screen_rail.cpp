@@ -324,6 +324,20 @@ void MenuScreen::_sync_rail_fades() {
     _rail_fades[1]->set_rect(Rect2({right - wf, t}, {wf, b - t}));
 }
 
+void MenuScreen::_shade_rail_fades() {
+    // A fade shows only as far as tiles run under it: over the empty end pad it would be a dark
+    // block with hard edges on the backdrop, not a fade of anything.
+    if (!_rail_fades[0] || !_rail_fades[1] || _rail_tiles.empty()) return;
+    const float first = _rail_tiles.front()->get_global_rect().position.x;
+    const float last = _rail_tiles.back()->get_global_rect().end().x;
+    for (TextureRect* f : _rail_fades) {
+        const Rect2 r = f->get_global_rect();
+        const float under = std::min(r.end().x, last) - std::max(r.position.x, first);
+        const float alpha = r.size.x > 0.0f ? std::clamp(under / r.size.x, 0.0f, 1.0f) : 0.0f;
+        if (std::fabs(f->modulate().a - alpha) > 0.01f) f->set_modulate(Color(1, 1, 1, alpha));
+    }
+}
+
 void MenuScreen::_sync_rail_pads() {
     if (!_rail_scroll || !_rail_pad_l || !_rail_pad_r) return;
     const float pad = std::max(0.5f * _rail_scroll->size().x - 62.0f, 0.0f);

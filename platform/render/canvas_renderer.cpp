@@ -137,6 +137,15 @@ namespace {
 
 // Fewer items than this in a run are cheaper drawn plainly than set up as instances.
 constexpr size_t MIN_INSTANCE_RUN = 8;
+// A run that could join the batch before it is instanced only from this length on.
+constexpr size_t MIN_SEPARATE_RUN = 32;
+
+const Texture* list_texture(const DrawList& list) {
+    return list.commands().empty() ? nullptr : list.commands()[0].texture.get();
+}
+const Texture* view_root(const Texture* t) {
+    return t && t->view_parent() ? t->view_parent() : t;
+}
 
 uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001b3ULL;
@@ -162,6 +171,18 @@ uint64_t content_hash(const DrawList& list) {
 }
 
 }  // namespace
+
+// A view of an atlas draws from its parent: its vertices' UVs move into the parent's space. A
+// command's vertices are its own (each draw appends its vertices), so the range from its lowest to
+// its highest index is remapped once.
+const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
+                                            uint32_t count) {
+    if (!tex || !tex->view_parent() || count == 0) return tex;
+    uint32_t lo = indices[0], hi = indices[0];
+    for (uint32_t i = 1; i < count; ++i) lo = std::min(lo, indices[i]), hi = std::max(hi, indices[i]);
+    for (uint32_t v = lo; v <= hi; ++v) vertices[v].uv = tex->view_uv(vertices[v].uv);
+    return tex->view_parent();
+}
 
 void CanvasRenderer::prepare(Entry& e) {
     if (e.item->is_redraw_queued()) ++_stats.redraws;
@@ -194,7 +215,8 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
     for (const DrawList::Command& cmd : list.commands()) {
         if (cmd.index_count == 0) continue;
         RenderBatch b;
-        b.texture = cmd.texture.get();
+        b.texture = resolve_view(cmd.texture.get(), _vertices.data() + vbase,
+                                 list.indices().data() + cmd.first_index, cmd.index_count);
         b.material = mat;
         b.blend = e.item->blend_mode();
         b.filter = b.texture ? (e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter)
@@ -215,8 +237,11 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     if (a.clip && (a.clip->w <= 0 || a.clip->h <= 0)) return 0;
     const ShaderMaterial* mat = a.item->material().get();
     if (mat && !mat->shader()) mat = nullptr;
+    // A material that does not read item-local positions draws from placed vertices like plain
+    // drawing, so it batches with its neighbours; only the others need an instance of their own.
+    const bool own_space = mat && mat->shader()->reads_local();
     if (a.hash == 0) {
-        if (!mat) return 0;
+        if (!own_space) return 0;
         emit_with_material(a, mat);
         return 1;
     }
@@ -238,17 +263,29 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         if (!same(b)) break;
         ++run;
     }
-    if (run < MIN_INSTANCE_RUN) {
-        if (!mat) return 0;
-        emit_with_material(a, mat);
-        return 1;
+    // A short run that the batch before would take as it is costs a draw call of its own when
+    // instanced: it goes out plainly there, and only long runs pay for their instances.
+    const bool joins_last = !_batches.empty() && _batches.back().instance_count == 0 && !own_space &&
+                            _batches.back().material == mat && _batches.back().blend == a_blend &&
+                            _batches.back().clip == a.clip &&
+                            _batches.back().texture == view_root(list_texture(*a.list));
+    if (run < MIN_INSTANCE_RUN || (joins_last && run < MIN_SEPARATE_RUN)) {
+        if (own_space) {
+            emit_with_material(a, mat);
+            return 1;
+        }
+        // The whole run goes out plainly here: looking ahead again from each of its items would
+        // cost the square of its length.
+        for (size_t i = k; i < j; ++i) emit(at(items, i));
+        return j - k;
     }
 
     const DrawList& list = *a.list;
     const uint32_t vbase = static_cast<uint32_t>(_vertices.size());
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     RenderBatch b;
-    b.texture = list.commands()[0].texture.get();
+    b.texture = resolve_view(list.commands()[0].texture.get(), _vertices.data() + vbase,
+                             list.indices().data(), static_cast<uint32_t>(a_indices));
     b.material = mat;
     b.blend = a_blend;
     b.filter = b.texture ? (a.filter == TextureFilter::Inherit ? TextureFilter::Linear : a.filter)
@@ -300,7 +337,8 @@ void CanvasRenderer::emit(const Entry& e) {
     for (const DrawList::Command& cmd : list.commands()) {
         if (cmd.index_count == 0) continue;
         RenderBatch b;
-        b.texture = cmd.texture.get();
+        const uint32_t* is = idx_src.data() + cmd.first_index;
+        b.texture = resolve_view(cmd.texture.get(), out, is, cmd.index_count);
         b.material = mat;
         b.blend = e.item->blend_mode();
         // Untextured runs ignore the filter, so they still merge with their neighbours.
@@ -308,14 +346,39 @@ void CanvasRenderer::emit(const Entry& e) {
                              : TextureFilter::Linear;
         b.clip = e.clip;
         b.first_index = static_cast<uint32_t>(_indices.size());
+        if (!_batches.empty() && !_batches.back().same_state(b))
+            join_white(_batches.back(), b, out, is, cmd.index_count);
         if (_batches.empty() || !_batches.back().same_state(b)) _batches.push_back(b);
         const size_t at = _indices.size();
         _indices.resize(at + cmd.index_count);
         uint32_t* io = _indices.data() + at;
-        const uint32_t* is = idx_src.data() + cmd.first_index;
         for (uint32_t i = 0; i < cmd.index_count; ++i) io[i] = vbase + is[i];
         _batches.back().index_count += cmd.index_count;
     }
+}
+
+// Plain shapes and a texture with a white texel (a glyph page) draw in one batch: the shapes' UVs
+// point at the white texel. Text over its own backing, as on every note's key tag, then costs one
+// draw call for a whole run instead of two per item.
+void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices,
+                                const uint32_t* indices, uint32_t count) {
+    if (last.instance_count != 0 || last.material || next.material || last.blend != next.blend ||
+        last.clip != next.clip || (last.texture == nullptr) == (next.texture == nullptr))
+        return;
+    if (!last.texture) {
+        // The batch so far is plain: it takes the texture, its vertices the white texel.
+        const Vec2* white = next.texture->white_texel();
+        if (!white) return;
+        for (uint32_t i = 0; i < last.index_count; ++i) _vertices[_indices[last.first_index + i]].uv = *white;
+        last.texture = next.texture;
+        last.filter = next.filter;
+        return;
+    }
+    const Vec2* white = last.texture->white_texel();
+    if (!white) return;
+    for (uint32_t i = 0; i < count; ++i) vertices[indices[i]].uv = *white;
+    next.texture = last.texture;
+    next.filter = last.filter;
 }
 
 void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {

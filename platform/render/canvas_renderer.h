@@ -10,6 +10,8 @@
 // Buffers are kept between frames, so a steady scene allocates nothing. A frame of thousands of
 // items waits mostly on memory, so the walk and the emission ask for the nodes a few places ahead.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/render/render_backend.h"
@@ -79,6 +81,10 @@ class CanvasRenderer {
     const Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
     void emit(const Entry& e);
+    static const Texture* resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
+                                       uint32_t count);
+    void join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices, const uint32_t* indices,
+                    uint32_t count);
     // Emits the items from the k-th in drawing order as one instanced batch when a long enough run
     // draws the same; returns how many items it took (0 = none).
     size_t emit_instanced(std::vector<Entry>& items, size_t k);
@@ -96,8 +102,22 @@ class CanvasRenderer {
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
     std::vector<size_t> _layer_order;
-    std::vector<Vertex> _vertices;
-    std::vector<uint32_t> _indices;
+    // Grown without filling: every vertex and index is written right after the buffer grows.
+    template <class T>
+    struct Unfilled : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = Unfilled<U>;
+        };
+        template <class U>
+        void construct(U*) noexcept {}
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<Vertex, Unfilled<Vertex>> _vertices;
+    std::vector<uint32_t, Unfilled<uint32_t>> _indices;
     std::vector<RenderBatch> _batches;
     std::vector<RenderInstance> _instances;
     RenderStats _stats;

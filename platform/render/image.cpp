@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -60,45 +61,74 @@ Image Image::from_data(int width, int height, ImageFormat format, std::span<cons
     return img;
 }
 
-Image Image::load_png(const std::string& path) {
-    // One open for the header and the decode, so both see the same file.
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    uint8_t head[sizeof PNG_SIGNATURE] = {};
-    const bool png = file && std::fread(head, 1, sizeof head, file.get()) == sizeof head && is_png(head) &&
-                     std::fseek(file.get(), 0, SEEK_SET) == 0;
+namespace {
+
+// A PNG file larger than its largest allowed picture stored without compression is no picture of ours.
+constexpr int64_t MAX_FILE_BYTES = Image::MAX_PIXELS * 4 + (int64_t{16} << 20);
+
+// Every chunk's claimed length lies within the bytes, up to the end chunk: the decoder takes a chunk's
+// memory from its claim before it reads the chunk (2 GB for a 2.5 KB file).
+bool chunks_fit(std::span<const uint8_t> bytes) {
+    size_t at = sizeof PNG_SIGNATURE;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t length = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                                (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return false;  // data + CRC
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+// The one decode behind both loaders; what names the source in the warnings.
+Image decode_png(std::span<const uint8_t> bytes, const std::string& what, const std::string& failure) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(MAX_FILE_BYTES)) {
+        log_warning(failure);
+        return {};
+    }
+    const int size = static_cast<int>(bytes.size());
     int w = 0, h = 0, n = 0;
-    if (!png || !stbi_info_from_file(file.get(), &w, &h, &n)) {
-        log_warning("无法加载图像: " + path);
+    if (!is_png(bytes) || !chunks_fit(bytes) || !stbi_info_from_memory(bytes.data(), size, &w, &h, &n)) {
+        log_warning(failure);
         return {};
     }
-    if (!header_allowed(w, h, path)) return {};
-    stbi_uc* px = stbi_load_from_file(file.get(), &w, &h, &n, 4);
+    if (!header_allowed(w, h, what)) return {};
+    stbi_uc* px = stbi_load_from_memory(bytes.data(), size, &w, &h, &n, 4);
     if (!px) {
-        log_warning("无法加载图像: " + path);
+        log_warning(failure);
         return {};
     }
-    Image img = from_data(w, h, ImageFormat::Rgba8, {px, static_cast<size_t>(w) * h * 4});
+    Image img = Image::from_data(w, h, ImageFormat::Rgba8, {px, static_cast<size_t>(w) * h * 4});
     stbi_image_free(px);
     return img;
 }
 
+}  // namespace
+
+Image Image::load_png(const std::string& path) {
+    // The file is read whole (it is small, and its size is checked first), then decoded as bytes.
+    const std::string failure = "无法加载图像: " + path;
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
+        log_warning(failure);
+        return {};
+    }
+    const long size = std::ftell(file.get());
+    if (size <= 0 || size > MAX_FILE_BYTES || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        log_warning(failure);
+        return {};
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        log_warning(failure);
+        return {};
+    }
+    return decode_png(bytes, path, failure);
+}
+
 Image Image::load_png_from_memory(std::span<const uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return {};
-    const int size = static_cast<int>(bytes.size());
-    int w = 0, h = 0, n = 0;
-    if (!is_png(bytes) || !stbi_info_from_memory(bytes.data(), size, &w, &h, &n)) {
-        log_warning("无法解码图像数据");
-        return {};
-    }
-    if (!header_allowed(w, h, "内存数据")) return {};
-    stbi_uc* px = stbi_load_from_memory(bytes.data(), size, &w, &h, &n, 4);
-    if (!px) {
-        log_warning("无法解码图像数据");
-        return {};
-    }
-    Image img = from_data(w, h, ImageFormat::Rgba8, {px, static_cast<size_t>(w) * h * 4});
-    stbi_image_free(px);
-    return img;
+    if (bytes.empty()) return {};
+    return decode_png(bytes, "内存数据", "无法解码图像数据");
 }
 
 bool Image::save_png(const std::string& path) const {

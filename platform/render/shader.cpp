@@ -34,6 +34,8 @@ Shader::Shader(std::string name, std::string code)
         const bool ident = std::isalnum(static_cast<unsigned char>(next)) || next == '_';
         if (!ident || _code.compare(after, 5, "_blur") == 0) _reads_screen = true;
     }
+    _reads_local =
+        _code.find("local_position") != std::string::npos || _code.find("v_local") != std::string::npos;
 }
 
 std::shared_ptr<Shader> Shader::from_code(std::string name, std::string code) {

@@ -52,8 +52,31 @@ std::shared_ptr<Texture> Texture::load_png(const std::string& path, bool mipmaps
     return std::make_shared<Texture>(std::move(img), mipmaps);
 }
 
+std::shared_ptr<Texture> Texture::create_view(std::shared_ptr<Texture> parent, const Rect2& region) {
+    if (!parent || parent->width() <= 0 || parent->height() <= 0) return nullptr;
+    const float pw = static_cast<float>(parent->width()), ph = static_cast<float>(parent->height());
+    if (region.position.x < 0 || region.position.y < 0 || region.size.x <= 0 || region.size.y <= 0 ||
+        region.end().x > pw || region.end().y > ph)
+        return nullptr;
+    // A view of a view is a view of the first parent.
+    if (parent->_parent) {
+        const Rect2 r{{region.position.x + parent->_uv_origin.x * parent->_parent->width(),
+                       region.position.y + parent->_uv_origin.y * parent->_parent->height()},
+                      region.size};
+        return create_view(parent->_parent, r);
+    }
+    auto v = std::make_shared<Texture>(Image{}, false);
+    v->_view_w = static_cast<int>(region.size.x);
+    v->_view_h = static_cast<int>(region.size.y);
+    v->_uv_origin = {region.position.x / pw, region.position.y / ph};
+    v->_uv_scale = {region.size.x / pw, region.size.y / ph};
+    v->_parent = std::move(parent);
+    return v;
+}
+
 void Texture::update(const Image& image) {
     _image = image;
+    _has_white = false;
     if (_mipmaps) _image.generate_mipmaps();
     _dirty = Dirty{};
 }

@@ -25,14 +25,24 @@ class Texture : public Resource {  // the resource loader hands textures out
     [[nodiscard]] static std::shared_ptr<Texture> create(int width, int height,
                                                          ImageFormat format = ImageFormat::Rgba8);
     [[nodiscard]] static std::shared_ptr<Texture> load_png(const std::string& path, bool mipmaps = false);
+    // A window onto a region of another texture (an atlas cell), in the parent's pixels. It holds no
+    // pixels: the renderer draws it from its parent, so items drawing different cells of one atlas
+    // go out in one batch. Null when the region lies outside the parent.
+    [[nodiscard]] static std::shared_ptr<Texture> create_view(std::shared_ptr<Texture> parent,
+                                                              const Rect2& region);
 
     // Queries
-    [[nodiscard]] int width() const { return _image.width(); }
-    [[nodiscard]] int height() const { return _image.height(); }
+    [[nodiscard]] int width() const { return _parent ? _view_w : _image.width(); }
+    [[nodiscard]] int height() const { return _parent ? _view_h : _image.height(); }
     [[nodiscard]] Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
     [[nodiscard]] ImageFormat format() const { return _image.format(); }
     [[nodiscard]] const Image& image() const { return _image; }
-    [[nodiscard]] bool has_mipmaps() const { return _mipmaps; }
+    [[nodiscard]] bool has_mipmaps() const { return _parent ? _parent->has_mipmaps() : _mipmaps; }
+    [[nodiscard]] const Texture* view_parent() const { return _parent.get(); }  // null unless a view
+    // A UV across this view (0..1) as a UV across its parent.
+    [[nodiscard]] Vec2 view_uv(Vec2 uv) const {
+        return {_uv_origin.x + uv.x * _uv_scale.x, _uv_origin.y + uv.y * _uv_scale.y};
+    }
     [[nodiscard]] uint64_t id() const { return _id; }  // unique per texture, never reused
 
     // Changes
@@ -44,6 +54,10 @@ class Texture : public Resource {  // the resource loader hands textures out
     // mipmaps: text is drawn under whatever filter its control inherits).
     void set_linear_uses_mipmaps(bool on) { _linear_mips = on; }
     [[nodiscard]] bool linear_uses_mipmaps() const { return _linear_mips && _mipmaps; }
+    // A UV that samples opaque white (a reserved block of a glyph page): untextured drawing can then
+    // join this texture's batch by pointing its UVs there. Cleared when the pixels are replaced.
+    void set_white_texel(Vec2 uv) { _white_uv = uv, _has_white = true; }
+    [[nodiscard]] const Vec2* white_texel() const { return _has_white ? &_white_uv : nullptr; }
 
     // Backend bookkeeping
     struct Dirty {
@@ -72,6 +86,11 @@ class Texture : public Resource {  // the resource loader hands textures out
     Image _image;
     bool _mipmaps = false;
     bool _linear_mips = false;
+    bool _has_white = false;
+    Vec2 _white_uv;
+    std::shared_ptr<Texture> _parent;  // set for views
+    int _view_w = 0, _view_h = 0;
+    Vec2 _uv_origin, _uv_scale{1.0f, 1.0f};
     uint64_t _id = 0;
     mutable uint32_t _handle = 0;
     mutable uint32_t _owner = 0;  // backend state, changed while drawing a const texture

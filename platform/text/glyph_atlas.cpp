@@ -103,7 +103,8 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
         w = (w + 3) & ~3;
         h = (h + 3) & ~3;
     }
-    if (w > _page_size || h > _page_size) return false;
+    // A fresh plain page starts below its white block.
+    if (w > _page_size || h + (mipmaps ? 0 : WHITE_BLOCK + PADDING) > _page_size) return false;
     for (size_t p = 0; p < _pages.size(); ++p) {
         if (_pages[p].mipmaps != mipmaps) continue;
         for (Shelf& s : _shelves[p]) {
@@ -128,9 +129,18 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
     np.width = np.height = _page_size;
     np.mipmaps = mipmaps;
     np.rgba.assign(static_cast<size_t>(_page_size) * _page_size * 4, 0);
-    _pages.push_back(std::move(np));
     _shelves.emplace_back();
     _page_bottom.push_back(0);
+    if (!mipmaps) {
+        // A white block in the corner lets plain shapes drawn between glyphs share the page's batch.
+        np.white_block = true;
+        for (int row = 0; row < WHITE_BLOCK; ++row)
+            std::fill_n(np.rgba.begin() + static_cast<ptrdiff_t>(row) * _page_size * 4, WHITE_BLOCK * 4,
+                        uint8_t{255});
+        _shelves.back().push_back({0, WHITE_BLOCK + PADDING, WHITE_BLOCK + PADDING});
+        _page_bottom.back() = WHITE_BLOCK + PADDING;
+    }
+    _pages.push_back(std::move(np));
     return place(w - pad * 2, h - pad * 2, mipmaps, page, x, y);
 }
 
@@ -284,7 +294,8 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
     slot.source =
         Rect2(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
     slot.offset = Vec2(static_cast<float>(left), static_cast<float>(-top)) / eff;
-    slot.offset.x -= frac / scale;  // the image already holds the fraction; the caller draws from the pen's bin
+    slot.offset.x -=
+        frac / scale;  // the image already holds the fraction; the caller draws from the pen's bin
     slot.size = Vec2(static_cast<float>(w), static_cast<float>(h)) / eff;
     slot.color = color;
     return slot;

@@ -41,6 +41,10 @@ const std::shared_ptr<Texture>& glyph_page_texture(int page) {
         tex = Texture::create_from_image(Image::from_data(ap.width, ap.height, ImageFormat::Rgba8, ap.rgba),
                                          ap.mipmaps);
         tex->set_linear_uses_mipmaps(ap.mipmaps);
+        if (ap.white_block) {
+            const float c = GlyphAtlas::WHITE_BLOCK * 0.5f;  // between texels: linear sampling stays white
+            tex->set_white_texel({c / static_cast<float>(ap.width), c / static_cast<float>(ap.height)});
+        }
         (void)atlas.take_dirty(page);
         return tex;
     }

@@ -1,6 +1,10 @@
 // The game executable end to end, offscreen (SDL offscreen video, dummy audio): "--autoplay" plays a
 // whole generated song to its results, all Perfect, and stores nothing; "--autoshot" plays the same
 // and stores the record. The result is read from the line the play screen logs.
+//
+// The runs use the robot's build of the game with its time seam: the music, and with it the song
+// clock every note is judged on, plays twice as fast, so a 108 s song takes 54 s. The player robot
+// keeps the one real-time play.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,7 +23,7 @@ constexpr const char* SONG = "grassy_world";  // the shortest generated song, 10
 
 // The game sits beside its resource folder in the build tree.
 std::string executable() {
-    return (std::filesystem::path(QV_TEST_RESOURCE_DIR).parent_path() / "quorvale").string();
+    return (std::filesystem::path(QV_TEST_RESOURCE_DIR).parent_path() / "quorvale_robot").string();
 }
 
 struct Outcome {
@@ -32,8 +36,8 @@ Outcome run_game(const std::string& flag, const test::ScratchDir& dir) {
     const std::filesystem::path out = dir / "out.txt";
     std::ostringstream cmd;
     cmd << "cd " << dir.path() << " && (XDG_DATA_HOME=" << dir.path() << " SDL_VIDEODRIVER=offscreen"
-        << " SDL_AUDIODRIVER=dummy QV_SKIP_AGEGATE=1 QV_SONG_ID=" << SONG << " QV_DIFFICULTY=EZ "
-        << executable() << " " << flag << " > " << out << " 2>&1 & pid=$!;"
+        << " SDL_AUDIODRIVER=dummy QV_ROBOT_TIME_SCALE=2 QV_SKIP_AGEGATE=1 QV_SONG_ID=" << SONG
+        << " QV_DIFFICULTY=EZ " << executable() << " " << flag << " > " << out << " 2>&1 & pid=$!;"
         << " for i in $(seq 1 250); do grep -q 'RESULT score=' " << out << " && break; sleep 1; done;"
         << " sleep 1; kill $pid; wait $pid) > /dev/null 2>&1";
     Outcome r;

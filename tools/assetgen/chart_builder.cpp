@@ -301,7 +301,7 @@ class ChartMaker {
 
     static constexpr float CLARITY_MIN_DB = 2.0f;
     static constexpr float THIN_CLARITY_MIN_DB = 6.0f;
-    static constexpr float STANDOUT_DB = 12.0f;
+    static constexpr float STANDOUT_DB = 9.0f;
     static constexpr double FLAM_SEC = 0.03;
 
     int section_of(double t) const {
@@ -342,7 +342,7 @@ class ChartMaker {
         const double tier_scale = diff == 2 && _tier == 2 ? 0.6 : 1.0;
         const double density = (diff == 0    ? 0.75 + 0.045 * i + (_tier == 3 ? 0.3 : 0.0)
                                 : diff == 1  ? 1.45 + 0.09 * i
-                                : _tier == 3 ? 3.0 + 0.16 * i
+                                : _tier == 3 ? 3.4 + 0.16 * i
                                              : 2.3 + 0.16 * i) *
                                scale * tier_scale;
         std::vector<const Moment*> chosen;
@@ -436,7 +436,7 @@ class ChartMaker {
         }
         // Holds on sung notes, as long as the note is sung.
         // The top tier's hardest charts are played mostly with the fingertips.
-        const double hold_p = diff == 0 ? 0.75 : diff == 1 ? 0.6 : _tier == 3 ? 0.35 : 0.5;
+        const double hold_p = diff == 0 ? 0.75 : diff == 1 ? 0.6 : _tier == 3 ? 0.25 : 0.5;
         const double min_beats = diff == 0 ? 1.5 : 0.5;
         for (Note& n : notes) {
             if (!n.m || n.m->lead < 0) continue;
@@ -461,8 +461,10 @@ class ChartMaker {
         for (Note& n : notes) {
             if (n.t < busy_until + 0.1) {
                 const bool drum = n.m && (n.m->kick || n.m->snare || n.m->crash || n.m->tom);
-                if (!layering_allowed(diff) || !(drum || free_hand_plays_all) || n.t - busy_start < 0.2 ||
-                    n.t > busy_until - 0.05)
+                // The free hand of the hardest chart still plays what stands out of the music.
+                const bool standout = diff == 2 && n.m && n.m->clarity_db >= STANDOUT_DB;
+                if (!((layering_allowed(diff) && (drum || free_hand_plays_all)) || standout) ||
+                    n.t - busy_start < 0.2 || n.t > busy_until - 0.05)
                     continue;
                 n.type = NoteKind::Tap;
                 n.dur = 0.0;

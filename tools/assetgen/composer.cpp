@@ -342,7 +342,7 @@ class Composer {
         // The top tier's cymbals and percussion ride on top of the mix, where the hands can follow them.
         const bool bright = role == DrumRole::Hat || role == DrumRole::OpenHat || role == DrumRole::Ride ||
                             role == DrumRole::Perc;
-        const float lift = _top_tier && bright ? 1.4f : 1.0f;
+        const float lift = _top_tier && bright ? 1.6f : 1.0f;
         e.drum = d, e.role = role, e.vel = vel * role_gain(role) * lift, e.pan = role_pan(role),
         e.beat = beat;
         e.pitch = pitch;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,11 @@ GlBackend::GlBackend() {
     }
     glGenVertexArrays(1, &_vao);
     glBindVertexArray(_vao);
-    glGenBuffers(1, &_vbo);
-    glGenBuffers(1, &_ebo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    glGenBuffers(1, &_vertices.id);
+    glGenBuffers(1, &_indices.id);
+    glGenBuffers(1, &_instances.id);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertices.id);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices.id);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -172,7 +174,6 @@ GlBackend::GlBackend() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
 
-    glGenBuffers(1, &_instance_vbo);
     set_instance_attributes(false, 0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -209,9 +210,10 @@ GlBackend::~GlBackend() {
     }
     if (_samplers[0]) glDeleteSamplers(3, _samplers);
     if (_white) glDeleteTextures(1, &_white);
-    if (_vbo) glDeleteBuffers(1, &_vbo);
-    if (_instance_vbo) glDeleteBuffers(1, &_instance_vbo);
-    if (_ebo) glDeleteBuffers(1, &_ebo);
+    for (void* f : _fences)
+        if (f) glDeleteSync(static_cast<GLsync>(f));
+    for (Ring* r : {&_vertices, &_indices, &_instances})
+        if (r->id) glDeleteBuffers(1, &r->id);
     if (_vao) glDeleteVertexArrays(1, &_vao);
 }
 
@@ -224,8 +226,8 @@ void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance)
         glVertexAttrib4f(6, 1.0f, 1.0f, 1.0f, 1.0f);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
-    const size_t base = static_cast<size_t>(first_instance) * sizeof(RenderInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, _instances.id);
+    const size_t base = _instances.offset + static_cast<size_t>(first_instance) * sizeof(RenderInstance);
     const size_t offsets[4] = {offsetof(RenderInstance, x), offsetof(RenderInstance, y),
                                offsetof(RenderInstance, origin), offsetof(RenderInstance, modulate)};
     for (GLuint a = 3; a <= 6; ++a) {
@@ -234,7 +236,50 @@ void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance)
                               reinterpret_cast<void*>(base + offsets[a - 3]));
         glVertexAttribDivisor(a, 1);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertices.id);
+}
+
+void GlBackend::write(Ring& ring, uint32_t target, const void* data, size_t bytes) {
+    glBindBuffer(target, ring.id);
+    if (bytes > ring.segment) {
+        // New storage, room for twice this frame in each segment: the old storage lives on in the
+        // driver for the frames still reading it, so nothing waits.
+        ring.segment = (bytes * 2 + 255) / 256 * 256;
+        glBufferData(target, static_cast<GLsizeiptr>(ring.segment * SEGMENTS), nullptr, GL_STREAM_DRAW);
+        ++_reallocations;
+    }
+    ring.offset = ring.segment * static_cast<size_t>(_segment);
+    if (bytes == 0) return;
+    // The segment's last reader has finished (see stream), so the driver need not keep a copy.
+    void* dst = glMapBufferRange(target, static_cast<GLintptr>(ring.offset), static_cast<GLsizeiptr>(bytes),
+                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (dst) {
+        std::memcpy(dst, data, bytes);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, static_cast<GLintptr>(ring.offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+}
+
+void GlBackend::stream(const FrameData& frame) {
+    _segment = (_segment + 1) % SEGMENTS;
+    if (auto* fence = static_cast<GLsync>(_fences[_segment])) {
+        // Three frames back: almost always signalled already.
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ULL);
+        glDeleteSync(fence);
+        _fences[_segment] = nullptr;
+    }
+    write(_vertices, GL_ARRAY_BUFFER, frame.vertices.data(), frame.vertices.size_bytes());
+    write(_indices, GL_ELEMENT_ARRAY_BUFFER, frame.indices.data(), frame.indices.size_bytes());
+    write(_instances, GL_ARRAY_BUFFER, frame.instances.data(), frame.instances.size_bytes());
+    glBindBuffer(GL_ARRAY_BUFFER, _vertices.id);
+    // The plain attributes read this frame's segment; draws add their first index and vertex to it.
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(_vertices.offset + offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(_vertices.offset + offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(_vertices.offset + offsetof(Vertex, color)));
 }
 
 bool GlBackend::prepare(const Shader& shader) {
@@ -418,30 +463,7 @@ void GlBackend::render(const FrameData& frame) {
     glClear(GL_COLOR_BUFFER_BIT);
 
     glBindVertexArray(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    const size_t vbytes = frame.vertices.size_bytes(), ibytes = frame.indices.size_bytes();
-    if (vbytes > _vbo_capacity) {
-        _vbo_capacity = vbytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vbo_capacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (vbytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), frame.vertices.data());
-    if (ibytes > _ebo_capacity) {
-        _ebo_capacity = ibytes * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_ebo_capacity), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    if (ibytes)
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), frame.indices.data());
-    const size_t inbytes = frame.instances.size_bytes();
-    if (inbytes) {
-        glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
-        if (inbytes > _instance_capacity) {
-            _instance_capacity = inbytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instance_capacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(inbytes), frame.instances.data());
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    }
+    stream(frame);
     bool instanced = false;
 
     glEnable(GL_BLEND);
@@ -508,8 +530,10 @@ void GlBackend::render(const FrameData& frame) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        const void* first = reinterpret_cast<void*>(static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t));
-        const bool inst = b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
+        const void* first = reinterpret_cast<void*>(_indices.offset +
+                                                    static_cast<uintptr_t>(b.first_index) * sizeof(uint32_t));
+        const bool inst =
+            b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
         if (inst || instanced) set_instance_attributes(inst, b.first_instance);
         instanced = inst;
         if (inst)
@@ -520,6 +544,7 @@ void GlBackend::render(const FrameData& frame) {
         ++_draw_calls;
     }
     if (instanced) set_instance_attributes(false, 0);
+    _fences[_segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glDisable(GL_SCISSOR_TEST);
     if (_present) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);

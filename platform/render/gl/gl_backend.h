@@ -34,6 +34,8 @@ class GlBackend : public RenderBackend {
     // Compiles and links a shader's program now instead of at its first draw; false when the driver
     // refuses it (the log holds the driver's message). The program is kept for later draws.
     [[nodiscard]] bool prepare(const Shader& shader);
+    // Times a stream buffer has been given new storage (it grows to the largest frame, then stays).
+    [[nodiscard]] uint64_t buffer_reallocations() const { return _reallocations; }
 
   private:
     struct Program;
@@ -52,6 +54,18 @@ class GlBackend : public RenderBackend {
     static float blur_radius_of(const ShaderMaterial* material);
     // Points the per-instance attributes at the frame's instances, or fixes them at identity.
     void set_instance_attributes(bool instanced, uint32_t first_instance);
+    // Streams the frame's vertices, indices and instances into the next third of each ring buffer.
+    void stream(const FrameData& frame);
+
+    // A buffer in three segments, one per frame in flight: a frame writes its segment without
+    // waiting on the frames the GPU may still be reading, and never reallocates at a steady size.
+    static constexpr int SEGMENTS = 3;
+    struct Ring {
+        uint32_t id = 0;
+        size_t segment = 0;  // bytes per segment
+        size_t offset = 0;   // where this frame's data starts
+    };
+    void write(Ring& ring, uint32_t target, const void* data, size_t bytes);
 
     std::unordered_map<uint64_t, std::unique_ptr<Program>> _programs;  // by shader id (0 = default)
     std::unique_ptr<Program> _blur;
@@ -61,10 +75,12 @@ class GlBackend : public RenderBackend {
     size_t _blur_count = 0;
     bool _copied = false;
     int _screen_copies = 0, _screen_blurs = 0;
-    uint32_t _vao = 0, _vbo = 0, _ebo = 0, _white = 0;
+    uint32_t _vao = 0, _white = 0;
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap
-    uint32_t _instance_vbo = 0;
-    size_t _vbo_capacity = 0, _ebo_capacity = 0, _instance_capacity = 0;
+    Ring _vertices, _indices, _instances;
+    int _segment = 0;              // this frame's segment
+    void* _fences[SEGMENTS] = {};  // GLsync of the last frame that used each segment
+    uint64_t _reallocations = 0;
     int _draw_calls = 0;
     uint32_t _backend_id = 0;  // tells this context's texture handles from another's
     bool _valid = false;

@@ -69,7 +69,8 @@ class FieldEmptyResourcesTest : public ::testing::Test {
             }
             v->update_visual(1.0, 0, 1.0 / 60.0);
             size_t n_drawn = vertices(*v);
-            for (int i = 0; i < 3; ++i) n_drawn += vertices(*v->part(static_cast<NotePart::Layer>(i)));
+            for (size_t i = 0; i < NotePart::LAYERS; ++i)
+                n_drawn += vertices(*v->part(static_cast<NotePart::Layer>(i)));
             d.notes.push_back(n_drawn);
         }
         for (int i = 0; i < 3; ++i) {

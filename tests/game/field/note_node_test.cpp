@@ -207,11 +207,11 @@ TEST_F(NoteNodeTest, HalosFollowKeyColumnsAndTagsShowOnlyOnDesktop) {
     }
     NoteNode v;
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
-    EXPECT_GT(vertex_count(v), 0u);  // a circle tap's own drawing is its tag alone
+    EXPECT_GT(vertex_count(*v.part(NotePart::Layer::Tag)), 0u);
     env.desktop = false;
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     v.update_visual(1.0, 0, 0.016);
-    EXPECT_EQ(vertex_count(v), 0u);
+    EXPECT_EQ(vertex_count(*v.part(NotePart::Layer::Tag)), 0u);
 }
 
 TEST_F(NoteNodeTest, LookChangeRedrawsEveryLiveViewAtItsNextFrame) {
@@ -272,7 +272,8 @@ TEST_F(NoteNodeTest, TextureCachesRememberFailuresAndMakeWhiteSilhouettes) {
         v.configure(note(k, 1.0), 1.0, 600);
         v.update_visual(1.0, 0, 0.016);
         size_t total = vertex_count(v);
-        for (int i = 0; i < 3; ++i) total += vertex_count(*v.part(static_cast<NotePart::Layer>(i)));
+        for (size_t i = 0; i < NotePart::LAYERS; ++i)
+            total += vertex_count(*v.part(static_cast<NotePart::Layer>(i)));
         EXPECT_GT(total, 0u) << note_kind_name(k);
         v.finish_hit(Color{1, 1, 1, 1});
         EXPECT_EQ(v.state, NoteNode::State::Done);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/data/result_format.h"
 #include "game/screens/menu_fixture.h"
@@ -133,6 +135,74 @@ TEST(MenuScreenShot, TouchLayoutAtSmallSize) {
     EXPECT_LT(
         luma(img.get_pixel(static_cast<int>(card.position.x + 40), static_cast<int>(card.position.y + 200))),
         0.3f);
+}
+
+// The touch layout as the game shows it: a window of the simulated or handheld size, the 1280 x 720
+// design base stretched over it, and the menu built a frame before the window settles its size. The
+// rail's tiles, the whole card and every node number must be on the picture.
+TEST(MenuScreenShot, TouchLayoutAtTheSimulatedSizes) {
+    for (Vec2 px : {Vec2{1600, 720}, Vec2{1280, 720}, Vec2{2400, 1080}}) {
+        test::GlTestContext ctx;
+        if (!ctx.open(static_cast<int>(px.x), static_cast<int>(px.y))) GTEST_SKIP() << "no GL 3.3 context";
+        Window* win = ctx.window();
+        win->set_content_scale({1280, 720}, ContentAspect::Expand);
+        const Vec2 view = win->visible_size();
+        const float k = win->canvas_scale();
+        CanvasRenderer renderer;
+        {
+            MenuWorld world(25, {1920, 1080}, true);
+            win->attach(*world.tree, renderer, *ctx.backend());
+            MenuScreen& m = *world.open_menu();
+            world.resize(view);
+            world.frames(65);  // past the intro's last slide (0.98 s)
+            const Image img = ctx.backend()->capture();
+            const std::string name = std::to_string(int(px.x)) + "x" + std::to_string(int(px.y));
+            if (const char* dir = std::getenv("QV_SHOT_DIR"))
+                img.save_png(std::string(dir) + "/menu_touch_" + name + ".png");
+            auto at = [&](Vec2 design) { return design * k; };
+
+            // The card lies whole inside the window, its Start in the accent.
+            const Rect2 card = P::card(m)->get_global_rect();
+            EXPECT_LE(at(card.end()).x, px.x) << name;
+            EXPECT_LE(at(card.end()).y, px.y) << name;
+            const Color accent = world.data->song_accent();
+            EXPECT_LT(nearest(img, at(MenuWorld::center_of(P::start_btn(m))), 4, accent), 0.3f) << name;
+
+            // Every tile inside the rail's view shows its number in its accent.
+            const Rect2 rail = P::rail_scroll(m)->get_global_rect();
+            ASSERT_LE(at(rail.end()).y, px.y) << name;
+            int shown = 0;
+            for (size_t index = 0; index < P::tiles(m).size(); ++index) {
+                const Rect2 t = P::tiles(m)[index]->get_global_rect();
+                if (t.position.x < rail.position.x || t.end().x > rail.end().x) continue;
+                ++shown;
+                // Other tiles draw their number at 0.72 over the near-black backdrop.
+                const Color a = world.data->song_accent(static_cast<int>(index));
+                const float f = static_cast<int>(index) == world.data->selected_song() ? 1.0f : 0.72f;
+                const Color tint{a.r * f, a.g * f, a.b * f, 1.0f};
+                EXPECT_LT(nearest(img, at(t.position + Vec2(24, 24)), static_cast<int>(12 * k), tint), 0.35f)
+                    << name << " tile " << index;
+            }
+            EXPECT_GE(shown, 3) << name;
+
+            // Every node number off the card is drawn where the map puts it.
+            const StarMap& map = *P::map(m);
+            std::vector<Vec2> nodes;
+            map.projected_nodes(nodes);
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                const Rect2 box =
+                    StarMap::number_rect(nodes[i], map.design_scale(),
+                                         static_cast<int>(i) == map.selected_index, map.number_place());
+                if (box.intersects(card)) continue;
+                EXPECT_GT(luma(brightest(img, at(box.position + box.size * 0.5f),
+                                         static_cast<int>(box.size.x * k / 2))),
+                          0.2f)
+                    << name << " number of node " << i;
+            }
+            world.tree.reset();  // the controls go before the renderer
+        }
+        ctx.close();
+    }
 }
 
 TEST(MenuScreenShot, MidTravelShowsTheMovingLight) {

@@ -352,6 +352,23 @@ TEST(MenuScreenRail, WheelStepsAndCentringAtBothEnds) {
     EXPECT_EQ(P::glides(m), glides + 1);
 }
 
+TEST(MenuScreenRail, EdgeFadesShowOnlyOverTilesRunningUnderThem) {
+    MenuWorld w(25);
+    MenuScreen& m = *w.open_menu();
+    w.frames(40);
+    // The first song centred: the left end shows the empty pad, the tiles run past the right end.
+    EXPECT_LT(P::fade(m, 0)->modulate().a, 0.01f);
+    EXPECT_GT(P::fade(m, 1)->modulate().a, 0.99f);
+    w.data->select_song(12);
+    w.frames(40);
+    EXPECT_GT(P::fade(m, 0)->modulate().a, 0.99f);
+    EXPECT_GT(P::fade(m, 1)->modulate().a, 0.99f);
+    w.data->select_song(24);
+    w.frames(40);
+    EXPECT_GT(P::fade(m, 0)->modulate().a, 0.99f);
+    EXPECT_LT(P::fade(m, 1)->modulate().a, 0.01f);
+}
+
 TEST(MenuScreenLanguage, LanguageChangeRebuildsTheRailAndCards) {
     MenuWorld w(4);
     MenuScreen& m = *w.open_menu();

@@ -32,6 +32,10 @@ class TutorialModalTest : public ::testing::Test {
     int closed = 0;
 
     void start(PanelSetup setup = {}) {
+        // The old harness goes first: the services of a new one must not meet its freed files.
+        guide = nullptr;
+        sink = nullptr;
+        h.reset();
         h = std::make_unique<PanelHarness>(setup);
         h->loc().set_language("en");
         sink = h->tree->root()->add(std::make_unique<KeySink>());

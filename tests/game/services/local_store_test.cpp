@@ -227,8 +227,7 @@ TEST_F(LocalStoreTest, FilesItCannotReadAreKeptBesideBeforeAnyWrite) {
         EXPECT_EQ(log.count(LogLevel::Error), 0);
     }
     // The main file of another key, kept under the day's name; when even that copy fails, nothing is
-    // written over it.
-    fs.install_as_current();
+    // written over it. (The fixture's file system is current again once the loop's are gone.)
     fs.put(STORE, other_key);
     {
         LocalStore& s = start();

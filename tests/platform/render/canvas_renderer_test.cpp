@@ -145,8 +145,8 @@ TEST_F(CanvasRendererTest, TransformsComposeThroughParents) {
     const auto corner = [&](int i) {
         return (backend.vertices()[i].position + backend.vertices()[i + 4].position) * 0.5f;
     };
-    EXPECT_NEAR(backend.vertices()[0].position.distance_to(backend.vertices()[4].position),
-                std::sqrt(2.0f), 1e-3);
+    EXPECT_NEAR(backend.vertices()[0].position.distance_to(backend.vertices()[4].position), std::sqrt(2.0f),
+                1e-3);
     // Local (0,0) -> (5,0) in the parent -> scaled (10,0) -> rotated (0,10) -> moved (100,60).
     EXPECT_NEAR(corner(0).x, 100.0f, 1e-3);
     EXPECT_NEAR(corner(0).y, 60.0f, 1e-3);
@@ -283,9 +283,10 @@ TEST(Node2DTransform, MatchesMakeBitForBit) {
     const float rotations[] = {0.0f, -0.0f, 1e-30f, 0.25f, -std::numbers::pi_v<float>};
     const Vec2 scales[] = {{1, 1}, {-2, 3}, {0.5f, -0.25f}, {0, 0}, {-0.0f, 4}};
     const auto bits = [](const Transform2D& t) {
-        return std::vector<uint32_t>{std::bit_cast<uint32_t>(t.x.x), std::bit_cast<uint32_t>(t.x.y),
-                                     std::bit_cast<uint32_t>(t.y.x), std::bit_cast<uint32_t>(t.y.y),
-                                     std::bit_cast<uint32_t>(t.origin.x), std::bit_cast<uint32_t>(t.origin.y)};
+        return std::vector<uint32_t>{
+            std::bit_cast<uint32_t>(t.x.x),      std::bit_cast<uint32_t>(t.x.y),
+            std::bit_cast<uint32_t>(t.y.x),      std::bit_cast<uint32_t>(t.y.y),
+            std::bit_cast<uint32_t>(t.origin.x), std::bit_cast<uint32_t>(t.origin.y)};
     };
     for (float r : rotations)
         for (Vec2 s : scales) {
@@ -369,6 +370,72 @@ TEST_F(CanvasRendererTest, RunsOfTheSameDrawingGoOutAsInstances) {
     render();
     for (const RenderBatch& b : backend.batches()) EXPECT_EQ(b.instance_count, 0u);
     EXPECT_EQ(renderer.stats().instanced, 0);
+}
+
+// Cells of one atlas, plain shapes beside a texture with a white texel, materials that do not read
+// item-local positions and short runs after a matching batch: all go out in one draw call.
+TEST_F(CanvasRendererTest, AtlasCellsWhiteTexelsAndPlainMaterialsShareABatch) {
+    auto atlas = Texture::create(8, 8);
+    atlas->set_white_texel({0.9375f, 0.9375f});
+    auto left = Texture::create_view(atlas, {{0, 0}, {4, 8}});
+    auto right = Texture::create_view(atlas, {{4, 0}, {4, 4}});
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(right->width(), 4);
+    EXPECT_EQ(right->view_parent(), atlas.get());
+    EXPECT_EQ(Texture::create_view(atlas, {{6, 0}, {4, 4}}), nullptr) << "past the parent's edge";
+
+    auto* a = root()->make_child<Box>(0.1f);
+    a->texture = left;
+    root()->make_child<Box>(0.2f)->set_position({20, 0});  // plain
+    auto* b = root()->make_child<Box>(0.3f);
+    b->texture = right;
+    b->set_position({40, 0});
+    auto plain_shader = Shader::from_code("tint", "vec4 shade(vec4 c) { return c * 0.5; }");
+    EXPECT_FALSE(plain_shader->reads_local());
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 1);
+    EXPECT_EQ(backend.batches()[0].texture, atlas.get());
+    const auto& v = backend.vertices();
+    ASSERT_EQ(v.size(), 12u);
+    // The right cell's corners land on the parent's (0.5..1, 0..0.5); the plain box on the white texel.
+    float umin = 1, umax = 0, vmax = 0;
+    for (size_t i = 8; i < 12; ++i)
+        umin = std::min(umin, v[i].uv.x), umax = std::max(umax, v[i].uv.x), vmax = std::max(vmax, v[i].uv.y);
+    EXPECT_FLOAT_EQ(umin, 0.5f);
+    EXPECT_FLOAT_EQ(umax, 1.0f);
+    EXPECT_FLOAT_EQ(vmax, 0.5f);
+    for (size_t i = 4; i < 8; ++i) EXPECT_EQ(v[i].uv, (Vec2{0.9375f, 0.9375f}));
+
+    // Items sharing a material that reads no local position merge; one that reads it does not. (With
+    // a material, plain shapes keep their own UVs: the shader may read them.)
+    auto shared = std::make_shared<ShaderMaterial>(plain_shader);
+    auto* middle = root()->child(1)->as<Box>();
+    middle->texture = left;
+    middle->queue_redraw();
+    for (CanvasItem* item :
+         {static_cast<CanvasItem*>(a), static_cast<CanvasItem*>(middle), static_cast<CanvasItem*>(b)})
+        item->set_material(shared);
+    render();
+    EXPECT_EQ(backend.last_draw_calls(), 1);
+    auto local = std::make_shared<ShaderMaterial>(
+        Shader::from_code("local", "vec4 shade(vec4 c) { return c * local_position().x; }"));
+    EXPECT_TRUE(local->shader()->reads_local());
+    b->set_material(local);
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 2);
+    EXPECT_EQ(backend.batches()[1].instance_count, 1u) << "drawn in its own space";
+}
+
+TEST_F(CanvasRendererTest, AShortRunJoinsTheBatchBeforeIt) {
+    root()->make_child<Box>(0.9f)->set_position({0, 50});
+    for (int i = 0; i < 12; ++i) root()->make_child<Box>(0.5f)->set_position({30.0f * i, 0});
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 1) << "twelve copies are cheaper placed than drawn apart";
+    EXPECT_EQ(renderer.stats().instanced, 0);
+    for (int i = 0; i < 60; ++i) root()->make_child<Box>(0.5f)->set_position({5.0f * i, 20});
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 2) << "a long run still pays for its instances";
+    EXPECT_EQ(backend.batches()[1].instance_count, 72u);
 }
 
 }  // namespace

@@ -48,12 +48,13 @@ std::string png_header(uint32_t width, uint32_t height) {
     for (const uint32_t v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8) h += static_cast<char>((v >> shift) & 0xff);
     h += std::string("\x08\x06\0\0\0\0\0\0\0", 9);  // 8-bit RGBA, then a CRC nobody checks
-    return h;
+    return h + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 }
 
 // Headers that claim more than a picture may have are refused from the header alone, by both loaders:
 // the decoder would otherwise take the claimed memory first (over a gigabyte for 25 bytes). Other
 // formats the decoder knows are not taken at all: a cut pixmap came back with pixels never written.
+// Nor is a chunk longer than the file.
 TEST(Image, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
     struct Case {
         const char* what;
@@ -66,6 +67,9 @@ TEST(Image, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
         {"PNG wider than the side limit", png_header(Image::MAX_SIDE + 1, 16), "超出上限"},
         {"PNG within the sides, over the pixel budget", png_header(Image::MAX_SIDE, Image::MAX_SIDE),
          "超出上限"},
+        // A 128 x 128 picture whose data chunk claims 2 GB: the decoder would take them before reading.
+        {"PNG chunk claiming 2 GB",
+         png_header(128, 128).substr(0, 33) + std::string("\x7d\0\0\0IDAT", 8) + "abcd", "无法"},
     };
     ASSERT_EQ(cases[0].bytes.size(), 25u);
     for (const Case& c : cases) {

@@ -43,6 +43,7 @@ struct ChartFigures {
     int tier = 0;
     double level = 0.0;
     size_t notes = 0, on_onset = 0;
+    double offset_ms = 0.0;  // median of each note's time less its nearest attack's (within 50 ms)
     double nps_mean = 0.0, nps_peak5 = 0.0;
     int chords = 0;  // moments with two or more notes
     int hands = 0;   // most contacts at once: notes at one moment plus holds and traces still held
@@ -76,6 +77,7 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
     f.notes = notes.size();
     if (notes.empty()) return f;
     std::set<long> holds, shapes;
+    std::vector<double> offsets;
     double long_until = -1.0, long_start = -1.0;
     for (size_t i = 0; i < notes.size(); ++i) {
         const ChartNote& n = notes[i];
@@ -86,6 +88,11 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
                 ++contacts;
         }
         f.hands = std::max(f.hands, contacts);
+        auto near = std::lower_bound(onsets.begin(), onsets.end(), n.t - 0.050);
+        double best = 1.0;
+        for (; near != onsets.end() && *near <= n.t + 0.050; ++near)
+            if (std::fabs(n.t - *near) < std::fabs(best)) best = n.t - *near;
+        if (best < 1.0) offsets.push_back(best);
         auto it = std::lower_bound(onsets.begin(), onsets.end(), n.t - 0.010);
         if (it != onsets.end() && *it <= n.t + 0.010)
             ++f.on_onset;
@@ -107,6 +114,10 @@ ChartFigures measure(const std::string& song, int tier, const std::string& key, 
         auto it = std::lower_bound(notes.begin(), notes.end(), a.t - 0.050,
                                    [](const ChartNote& x, double t) { return x.t < t; });
         if (it == notes.end() || it->t > a.t + 0.050) ++f.strong_bare;
+    }
+    if (!offsets.empty()) {
+        std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+        f.offset_ms = 1000.0 * offsets[offsets.size() / 2];
     }
     f.hold_lengths = static_cast<int>(holds.size());
     f.trace_shapes = static_cast<int>(shapes.size());
@@ -174,16 +185,18 @@ class ChartReport : public ::testing::Test {
                 figures().push_back(measure(s.id, song_tier(i), key, d, curve, attacks));
         }
         std::printf(
-            "| song | tier | diff | lvl | notes | on onset | hands | strong bare | nps | peak 5 s | chords |"
+            "| song | tier | diff | lvl | notes | on onset | offset ms | hands | strong bare | nps | peak 5 "
+            "s | chords |"
             " over long | run | moved | hold lens | pulse L/R | trace shapes "
-            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (const ChartFigures& f : figures())
             std::printf(
-                "| %s | %d | %s | %.0f | %zu | %.1f %% | %d | %.0f %% of %zu | %.2f | %.1f | %d | %d | %d | "
+                "| %s | %d | %s | %.0f | %zu | %.1f %% | %+.1f | %d | %.0f %% of %zu | %.2f | %.1f | %d | %d "
+                "| %d | "
                 "%d | %d |"
                 " %d/%d | %d |\n",
                 f.song.c_str(), f.tier, f.key.c_str(), f.level, f.notes,
-                100.0 * f.on_onset / std::max<size_t>(f.notes, 1), f.hands,
+                100.0 * f.on_onset / std::max<size_t>(f.notes, 1), f.offset_ms, f.hands,
                 100.0 * f.strong_bare / std::max<size_t>(f.strong, 1), f.strong, f.nps_mean, f.nps_peak5,
                 f.chords, f.over_long, f.longest_run, f.moved, f.hold_lengths, f.pulse_left, f.pulse_right,
                 f.trace_shapes);
@@ -251,6 +264,30 @@ TEST_F(ChartReport, LevelsFollowDensityAndDifficultiesDiffer) {
     for (const auto& [song, c] : counts)
         for (size_t i = 1; i < c.size(); ++i)
             EXPECT_GE(static_cast<double>(c[i]), 1.2 * c[i - 1]) << song << ": difficulty " << i;
+}
+
+// The hardest chart of a song plays its accents: few of its strongest attacks go without a note.
+TEST_F(ChartReport, InsaneChartsPlayTheSongsAccents) {
+    for (const ChartFigures& f : figures()) {
+        if (f.key != "IN") continue;
+        EXPECT_LE(static_cast<double>(f.strong_bare), 0.4 * static_cast<double>(f.strong))
+            << f.song << ": " << f.strong_bare << " of " << f.strong << " strong attacks without a note";
+    }
+}
+
+// The top of the catalogue is dense, and its busiest stretch stays within reach of two hands.
+TEST_F(ChartReport, TopChartsAreDenseButPlayable) {
+    double sum = 0.0;
+    int top = 0;
+    for (const ChartFigures& f : figures()) {
+        EXPECT_LE(f.nps_peak5, 12.0) << f.song << " " << f.key;
+        if (f.key != "IN" || f.level < 8) continue;
+        EXPECT_GE(f.nps_mean, 4.0) << f.song;
+        EXPECT_GE(f.nps_peak5, 8.0) << f.song;
+        if (f.level >= 9) sum += f.nps_mean, ++top;
+    }
+    ASSERT_GT(top, 0) << "no chart at level 9 or above";
+    EXPECT_GE(sum / top, 5.0);
 }
 
 // The catalogue's tiers climb: per difficulty, each tier's charts stand higher on average than the
