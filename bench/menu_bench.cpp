@@ -153,13 +153,18 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         audio.mix(out, 800);
         audio.poll();
     }
-    double cpu = 0.0, peak_rss = 0.0;
+    double cpu = 0.0, peak_rss = 0.0, tstep = 0, tbuild = 0, tgl = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         const double c0 = thread_cpu_ms();
         tree->step(1.0 / 60.0);
-        renderer.render(tree->root(), 1920, 1080, backend);
-        cpu += thread_cpu_ms() - c0;
+        const double c1 = thread_cpu_ms();
+        renderer.build(tree->root(), 1920, 1080);
+        const double c2 = thread_cpu_ms();
+        backend.render(renderer.frame());
+        const double c3 = thread_cpu_ms();
+        cpu += c3 - c0;
+        tstep += c1 - c0, tbuild += c2 - c1, tgl += c3 - c2;
         ++frames;
         state.PauseTiming();
         backend.finish();
@@ -170,7 +175,14 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
     state.counters["draw_calls"] = backend.last_draw_calls();
+    // The shares of the step, the renderer's frame building and the backend's GL calls.
+    state.counters["step_ms"] = tstep / std::max<int64_t>(frames, 1);
+    state.counters["build_ms"] = tbuild / std::max<int64_t>(frames, 1);
+    state.counters["gl_ms"] = tgl / std::max<int64_t>(frames, 1);
+    state.counters["redraws"] = renderer.stats().redraws;
+    state.counters["items"] = renderer.stats().items;
     state.counters["resident_mb"] = peak_rss;
+    state.counters["screen_blurs"] = backend.last_screen_blurs();
     tree.reset();
     std::filesystem::remove_all(dir);
 }
