@@ -3,6 +3,9 @@
 // difficulty rebuild, rail re-tint and the next frame).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,10 +15,14 @@
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
+#include "platform/audio/audio_server.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
+#include "platform/os/window.h"
 #include "platform/render/canvas_item.h"
+#include "platform/render/canvas_renderer.h"
+#include "platform/render/gl/gl_backend.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/gui.h"
 
@@ -82,6 +89,104 @@ void BM_MenuSongChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MenuSongChange)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The real menu on the packaged songs, covers and fonts, drawn on the GL backend in a hidden window
+// (whatever driver the machine has): the main thread's CPU per idle frame for the step and the draw,
+// the GPU's work waited for apart, the draw calls and the resident memory.
+void BM_MenuFrame_GL(benchmark::State& state) {
+    LogCapture quiet;
+    WindowSettings ws;
+    ws.width = 1920;
+    ws.height = 1080;
+    ws.visible = false;
+    ws.vsync = false;
+    auto window = Window::create(ws);
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    GlBackend backend;
+    if (!backend.is_valid()) {
+        state.SkipWithError("no GL 3.3");
+        return;
+    }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_menu_bench_gl";
+    std::filesystem::create_directories(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    Resources::set_root(QV_TEST_RESOURCE_DIR);
+    AudioServer::Options ao;
+    ao.open_device = false;
+    AudioServer audio(ao);
+    auto tree = std::make_unique<SceneTree>();
+    Gui* gui = Gui::install(*tree);
+    gui->set_viewport_size({1920, 1080});
+    GameDataOptions o;
+    o.resource_root = QV_TEST_RESOURCE_DIR;
+    o.save_path = (dir / "quorvale.cfg").string();
+    o.env = [](std::string_view) { return std::string(); };
+    auto s = AppServices::install(*tree, std::move(o));
+    UiKit::install(*tree);
+    s.locale->set_language("en", false);
+    s.game_data->start();
+    auto host = std::make_unique<Control>("ScreenHost");
+    host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>());
+    CanvasRenderer renderer;
+    float out[2 * 800];
+    for (int i = 0; i < 120; ++i) {
+        tree->step(1.0 / 60.0);
+        renderer.render(tree->root(), 1920, 1080, backend);
+        backend.finish();
+        audio.mix(out, 800);
+        audio.poll();
+    }
+    double cpu = 0.0, peak_rss = 0.0, tstep = 0, tbuild = 0, tgl = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const double c0 = thread_cpu_ms();
+        tree->step(1.0 / 60.0);
+        const double c1 = thread_cpu_ms();
+        renderer.build(tree->root(), 1920, 1080);
+        const double c2 = thread_cpu_ms();
+        backend.render(renderer.frame());
+        const double c3 = thread_cpu_ms();
+        cpu += c3 - c0;
+        tstep += c1 - c0, tbuild += c2 - c1, tgl += c3 - c2;
+        ++frames;
+        state.PauseTiming();
+        backend.finish();
+        audio.mix(out, 800);
+        audio.poll();
+        peak_rss = std::max(peak_rss, resident_mb());
+        state.ResumeTiming();
+    }
+    state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
+    state.counters["draw_calls"] = backend.last_draw_calls();
+    // The shares of the step, the renderer's frame building and the backend's GL calls.
+    state.counters["step_ms"] = tstep / std::max<int64_t>(frames, 1);
+    state.counters["build_ms"] = tbuild / std::max<int64_t>(frames, 1);
+    state.counters["gl_ms"] = tgl / std::max<int64_t>(frames, 1);
+    state.counters["redraws"] = renderer.stats().redraws;
+    state.counters["items"] = renderer.stats().items;
+    state.counters["resident_mb"] = peak_rss;
+    state.counters["screen_blurs"] = backend.last_screen_blurs();
+    tree.reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MenuFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 }  // namespace qv
