@@ -92,8 +92,11 @@ void first_launch(Player& p, const std::string& language, bool new_player) {
 void start_song(Player& p) {
     // The map slides in with the menu: the stars are taken once two reports agree on where they are.
     std::vector<Vec2> last;
+    // A modal still fading out over the map (the new-or-returning prompt) takes the click, as it
+    // would a player's: the stars are taken once nothing lies over them.
     Snapshot s = p.until([&](const Snapshot& x) {
         if (x.stars.empty() || x.song_ids.empty()) return false;
+        if (x.find(at("OnboardingPrompt"))) return false;
         bool same = last.size() == x.stars.size();
         for (size_t i = 0; same && i < last.size(); ++i) same = last[i].distance_to(x.stars[i]) < 0.5f;
         last = x.stars;
