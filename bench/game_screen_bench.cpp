@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "game/screens/game_screen.h"
-#include "game/screens/play_hud.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/play/play_hud.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"

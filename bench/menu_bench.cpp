@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "game/screens/menu_screen.h"
+#include "game/screens/menu/menu_screen.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/screens/field_wiring.h"
-#include "game/screens/game_screen.h"
-#include "game/screens/main.h"
+#include "game/screens/shell/field_wiring.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/shell/main.h"
 #include "game/services/app_services.h"
 #include "game/services/command_line.h"
 #include "game/services/game_data.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "game/screens/main.h"
-#include "game/screens/uitest_registry.h"
+#include "game/screens/shell/main.h"
+#include "game/screens/shell/uitest_registry.h"
 #include "game/services/boot_guard.h"
 #include "platform/core/ticks.h"
 #include "platform/os/os.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/screens/latency_calibrator.h"
-#include "game/screens/settings_modal.h"
-#include "game/screens/tutorial_modal.h"
+#include "game/screens/guides/latency_calibrator.h"
+#include "game/screens/guides/settings_modal.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "game/screens/age_gate.h"
-#include "game/screens/field_wiring.h"
-#include "game/screens/first_run_setup.h"
-#include "game/screens/main.h"
-#include "game/screens/privacy_consent.h"
-#include "game/screens/rest_notice.h"
-#include "game/screens/studio_splash.h"
-#include "game/screens/tutorial_run.h"
+#include "game/screens/startup/age_gate.h"
+#include "game/screens/shell/field_wiring.h"
+#include "game/screens/startup/first_run_setup.h"
+#include "game/screens/shell/main.h"
+#include "game/screens/startup/privacy_consent.h"
+#include "game/screens/startup/rest_notice.h"
+#include "game/screens/startup/studio_splash.h"
+#include "game/screens/guides/tutorial_run.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"

@@ -1,5 +1,5 @@
 // The achievement toast: which ids it shows, its timing card by card, and pushes while it shows.
-#include "game/screens/achievement_toast.h"
+#include "game/screens/shell/achievement_toast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/screens/age_gate.h"
+#include "game/screens/startup/age_gate.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "game/data/save_file.h"
-#include "game/screens/legal_texts.h"
-#include "game/screens/privacy_consent.h"
+#include "game/screens/documents/legal_texts.h"
+#include "game/screens/startup/privacy_consent.h"
 #include "game/services/boot_guard.h"
 #include "game/services/local_store.h"
 #include "menu_flow_fixture.h"

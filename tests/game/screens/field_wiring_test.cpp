@@ -9,7 +9,7 @@
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/field/note_node.h"
-#include "game/screens/field_wiring.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/services/game_data.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"

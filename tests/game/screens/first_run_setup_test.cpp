@@ -1,8 +1,8 @@
-#include "game/screens/first_run_setup.h"
+#include "game/screens/startup/first_run_setup.h"
 
 #include <gtest/gtest.h>
 
-#include "game/screens/note_preview.h"
+#include "game/screens/guides/note_preview.h"
 #include "game/services/haptics.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"

@@ -1,13 +1,13 @@
 // The play screen's life: the ten-frame build and its signals, freeing it part way, settings during
 // the build, the analyzer on the Music bus, pause and focus rules, the back request, exits that
 // happen once, next song, the end of song with its results and saving, and teardown.
-#include "game/screens/game_screen.h"
+#include "game/screens/play/game_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "game/screens/achievement_toast.h"
-#include "game/screens/pause_overlay.h"
-#include "game/screens/results_panel.h"
+#include "game/screens/shell/achievement_toast.h"
+#include "game/screens/play/pause_overlay.h"
+#include "game/screens/play/results_panel.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/input/key.h"

@@ -1,6 +1,6 @@
 // The offset calibrator: its click stream, the tap rules on a stepped clock, the result and the way
 // out, and one tap-along on the real audio path (SDL's dummy driver) with taps a known 30 ms late.
-#include "game/screens/latency_calibrator.h"
+#include "game/screens/guides/latency_calibrator.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/game_screen.h"
-#include "game/screens/main.h"
-#include "game/screens/menu_screen.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/shell/main.h"
+#include "game/screens/menu/menu_screen.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/screens/main.h"
+#include "game/screens/shell/main.h"
 #include "game/services/app_services.h"
 #include "game/services/boot_guard.h"
 #include "game/ui_kit/ui_kit.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/age_gate.h"
-#include "game/screens/first_run_setup.h"
-#include "game/screens/onboarding_prompt.h"
-#include "game/screens/privacy_consent.h"
-#include "game/screens/rest_notice.h"
-#include "game/screens/uitest_registry.h"
+#include "game/screens/startup/age_gate.h"
+#include "game/screens/startup/first_run_setup.h"
+#include "game/screens/startup/onboarding_prompt.h"
+#include "game/screens/startup/privacy_consent.h"
+#include "game/screens/startup/rest_notice.h"
+#include "game/screens/shell/uitest_registry.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
 #include "platform/core/log.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/game_screen.h"
-#include "game/screens/menu_screen.h"
-#include "game/screens/privacy_consent.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/startup/privacy_consent.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
 #include "platform/core/log.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/menu_screen.h"
-#include "game/screens/rail_tile.h"
-#include "game/screens/star_map.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/menu/rail_tile.h"
+#include "game/screens/menu/star_map.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"

@@ -3,12 +3,12 @@
 // and a reader for the modal host.
 #include <memory>
 
-#include "game/screens/credits_modal.h"
-#include "game/screens/legal_modal.h"
-#include "game/screens/onboarding_prompt.h"
-#include "game/screens/settings_modal.h"
-#include "game/screens/tutorial_modal.h"
-#include "game/screens/tutorial_run.h"
+#include "game/screens/documents/credits_modal.h"
+#include "game/screens/documents/legal_modal.h"
+#include "game/screens/startup/onboarding_prompt.h"
+#include "game/screens/guides/settings_modal.h"
+#include "game/screens/guides/tutorial_modal.h"
+#include "game/screens/guides/tutorial_run.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "menu_fixture.h"
 #include "platform/input/key.h"

@@ -2,7 +2,7 @@
 // interactive tutorial covers the menu, Space and Enter never start a play.
 #include <gtest/gtest.h>
 
-#include "game/screens/privacy_consent.h"
+#include "game/screens/startup/privacy_consent.h"
 #include "main_rig.h"
 #include "menu_flow_fixture.h"
 

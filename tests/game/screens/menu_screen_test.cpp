@@ -1,4 +1,4 @@
-#include "game/screens/menu_screen.h"
+#include "game/screens/menu/menu_screen.h"
 
 #include <gtest/gtest.h>
 

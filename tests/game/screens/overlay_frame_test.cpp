@@ -1,12 +1,12 @@
 // The start-up overlays drawn offscreen with GL: the dimmer darkens what lies beneath, the panel sits
 // in the middle, the decision buttons carry their colours and the studio card shows its name.
-#include "game/screens/overlay_frame.h"
+#include "game/screens/shell/overlay_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "game/screens/privacy_consent.h"
-#include "game/screens/studio_splash.h"
-#include "game/screens/tutorial_run.h"
+#include "game/screens/startup/privacy_consent.h"
+#include "game/screens/startup/studio_splash.h"
+#include "game/screens/guides/tutorial_run.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/audio/audio_server.h"

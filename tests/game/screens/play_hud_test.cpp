@@ -1,6 +1,6 @@
 // The HUD's rules and its behaviour on a built play screen: pop-up drop, timing and time texts, the
 // countdown, safe-area pads, the combo block and the progress bar's least width.
-#include "game/screens/play_hud.h"
+#include "game/screens/play/play_hud.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/screens/achievement_toast.h"
-#include "game/screens/pause_overlay.h"
-#include "game/screens/results_panel.h"
+#include "game/screens/shell/achievement_toast.h"
+#include "game/screens/play/pause_overlay.h"
+#include "game/screens/play/results_panel.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/render/canvas_renderer.h"

@@ -1,8 +1,8 @@
-#include "game/screens/privacy_consent.h"
+#include "game/screens/startup/privacy_consent.h"
 
 #include <gtest/gtest.h>
 
-#include "game/screens/legal_texts.h"
+#include "game/screens/documents/legal_texts.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/render/canvas_layer.h"
 #include "tests/game/screens/services_fixture.h"

@@ -1,6 +1,6 @@
 // Adaptive quality: steady frame times against the three budgets, short windows, record mode, the
 // song-time start and hitches that do not count.
-#include "game/screens/quality_monitor.h"
+#include "game/screens/shell/quality_monitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/screens/rest_notice.h"
+#include "game/screens/startup/rest_notice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The results overlay: which tag chips a result shows, the prewarmed overlay staying inert, the
 // actions locked until the count-up ends, each choice once, the distribution bar and the record box.
-#include "game/screens/results_panel.h"
+#include "game/screens/play/results_panel.h"
 
 #include <gtest/gtest.h>
 

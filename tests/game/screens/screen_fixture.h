@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/game_screen.h"
+#include "game/screens/play/game_screen.h"
 #include "game/services/app_services.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "game/screens/latency_calibrator.h"
-#include "game/screens/settings_modal.h"
+#include "game/screens/guides/latency_calibrator.h"
+#include "game/screens/guides/settings_modal.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "panel_fixture.h"
 #include "platform/os/window.h"

@@ -1,13 +1,13 @@
 // The settings panel on a stepped clock: pre-build, opening and closing, the rows' writes, the
 // platform-dependent rows, swatches, languages, the other page's cards and the calibrator host.
-#include "game/screens/settings_modal.h"
+#include "game/screens/guides/settings_modal.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "game/screens/latency_calibrator.h"
-#include "game/screens/settings_card.h"
+#include "game/screens/guides/latency_calibrator.h"
+#include "game/screens/guides/settings_card.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
 #include "game/ui_kit/toggle_pill.h"

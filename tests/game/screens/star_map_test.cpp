@@ -1,4 +1,4 @@
-#include "game/screens/star_map.h"
+#include "game/screens/menu/star_map.h"
 
 #include <gtest/gtest.h>
 

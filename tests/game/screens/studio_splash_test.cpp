@@ -1,4 +1,4 @@
-#include "game/screens/studio_splash.h"
+#include "game/screens/startup/studio_splash.h"
 
 #include <gtest/gtest.h>
 

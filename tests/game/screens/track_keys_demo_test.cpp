@@ -1,6 +1,6 @@
 // The key-cap row: geometry and hit margins, pointer presses and releases, keys set by the owner,
 // flashes and their colour, and hover.
-#include "game/screens/track_keys_demo.h"
+#include "game/screens/guides/track_keys_demo.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/screens/track_keys_demo.h"
-#include "game/screens/tutorial_modal.h"
+#include "game/screens/guides/track_keys_demo.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/ui/label.h"

@@ -1,10 +1,10 @@
 // The how-to-play guide: lane keys on the demo, pointer presses, repeats, touch mode, the language
 // row's rebuild, closing once with the stored flag, and the timing texts taken from the judging rules.
-#include "game/screens/tutorial_modal.h"
+#include "game/screens/guides/tutorial_modal.h"
 
 #include <gtest/gtest.h>
 
-#include "game/screens/track_keys_demo.h"
+#include "game/screens/guides/track_keys_demo.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "panel_fixture.h"
 #include "platform/ui/label.h"

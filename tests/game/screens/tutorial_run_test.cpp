@@ -1,4 +1,4 @@
-#include "game/screens/tutorial_run.h"
+#include "game/screens/guides/tutorial_run.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/vsync_guard.h"
+#include "game/screens/shell/vsync_guard.h"
 #include "platform/core/log.h"
 
 namespace qv {

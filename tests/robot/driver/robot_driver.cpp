@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "game/play/play_loop.h"
-#include "game/screens/game_screen.h"
-#include "game/screens/main.h"
-#include "game/screens/star_map.h"
-#include "game/screens/uitest_registry.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/shell/main.h"
+#include "game/screens/menu/star_map.h"
+#include "game/screens/shell/uitest_registry.h"
 #include "game/services/game_data.h"
 #include "game/ui_kit/toggle_pill.h"
 #include "platform/audio/audio_stream_player.h"
