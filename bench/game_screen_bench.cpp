@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "gl_frame_probe.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/play/play_hud.h"
 #include "game/services/app_services.h"
@@ -119,51 +120,26 @@ void BM_PlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMicrosecond);
 
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4096.0 / (1024.0 * 1024.0);
-}
-
 // The same frame drawn on the GL backend (an off-screen window on whatever driver the machine has):
 // the main thread's CPU per frame for the step and the draw, the GPU's work waited for apart.
 void BM_PlayFrame_GL(benchmark::State& state) {
-    WindowSettings ws;
-    ws.width = 1920;
-    ws.height = 1080;
-    ws.visible = false;
-    ws.vsync = false;
-    auto window = Window::create(ws);
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
-    GlBackend backend;
-    if (!backend.is_valid()) {
-        state.SkipWithError("no GL 3.3");
-        return;
-    }
+    bench::GlFrameProbe gl;
+    if (!gl.open(state, 1920, 1080)) return;
+    GlBackend& backend = *gl.backend;
     Play p;
     CanvasRenderer renderer;
     double cpu = 0.0, peak_rss = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const double c0 = thread_cpu_ms();
+        const double c0 = bench::thread_cpu_ms();
         p.tree->step(1.0 / 60.0);
         renderer.render(p.tree->root(), 1920, 1080, backend);
-        cpu += thread_cpu_ms() - c0;
+        cpu += bench::thread_cpu_ms() - c0;
         ++frames;
         state.PauseTiming();
         backend.finish();
         p.keep_mid_song();
-        peak_rss = std::max(peak_rss, resident_mb());
+        peak_rss = std::max(peak_rss, bench::resident_mb());
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);

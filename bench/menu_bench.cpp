@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "gl_frame_probe.h"
 #include "game/screens/menu/menu_screen.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
@@ -90,39 +91,14 @@ void BM_MenuSongChange(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuSongChange)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4096.0 / (1024.0 * 1024.0);
-}
-
 // The real menu on the packaged songs, covers and fonts, drawn on the GL backend in a hidden window
 // (whatever driver the machine has): the main thread's CPU per idle frame for the step and the draw,
 // the GPU's work waited for apart, the draw calls and the resident memory.
 void BM_MenuFrame_GL(benchmark::State& state) {
     LogCapture quiet;
-    WindowSettings ws;
-    ws.width = 1920;
-    ws.height = 1080;
-    ws.visible = false;
-    ws.vsync = false;
-    auto window = Window::create(ws);
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
-    GlBackend backend;
-    if (!backend.is_valid()) {
-        state.SkipWithError("no GL 3.3");
-        return;
-    }
+    bench::GlFrameProbe gl;
+    if (!gl.open(state, 1920, 1080)) return;
+    GlBackend& backend = *gl.backend;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_menu_bench_gl";
     std::filesystem::create_directories(dir);
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
@@ -156,13 +132,13 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     double cpu = 0.0, peak_rss = 0.0, tstep = 0, tbuild = 0, tgl = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const double c0 = thread_cpu_ms();
+        const double c0 = bench::thread_cpu_ms();
         tree->step(1.0 / 60.0);
-        const double c1 = thread_cpu_ms();
+        const double c1 = bench::thread_cpu_ms();
         renderer.build(tree->root(), 1920, 1080);
-        const double c2 = thread_cpu_ms();
+        const double c2 = bench::thread_cpu_ms();
         backend.render(renderer.frame());
-        const double c3 = thread_cpu_ms();
+        const double c3 = bench::thread_cpu_ms();
         cpu += c3 - c0;
         tstep += c1 - c0, tbuild += c2 - c1, tgl += c3 - c2;
         ++frames;
@@ -170,7 +146,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         backend.finish();
         audio.mix(out, 800);
         audio.poll();
-        peak_rss = std::max(peak_rss, resident_mb());
+        peak_rss = std::max(peak_rss, bench::resident_mb());
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);

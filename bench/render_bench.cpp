@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "gl_frame_probe.h"
 #include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
@@ -98,21 +99,9 @@ void BM_FrameBuild_Retained(benchmark::State& state) {
 BENCHMARK(BM_FrameBuild_Retained)->Unit(benchmark::kMillisecond);
 
 void BM_Frame_GL(benchmark::State& state) {
-    WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    ws.visible = false;
-    ws.vsync = false;
-    auto window = Window::create(ws);
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
-    GlBackend backend;
-    if (!backend.is_valid()) {
-        state.SkipWithError("no GL 3.3");
-        return;
-    }
+    bench::GlFrameProbe gl;
+    if (!gl.open(state, 1280, 720)) return;
+    GlBackend& backend = *gl.backend;
     Scene scene(static_cast<int>(state.range(0)));
     CanvasRenderer renderer;
     int frame = 0;
