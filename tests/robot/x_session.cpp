@@ -62,7 +62,16 @@ XServer::~XServer() {
     }
 }
 
+namespace {
+// The game's windows come and go while the robot looks at them (a restart, the quit): a request on a
+// window that has just gone fails and is skipped, where Xlib's own handler would end the test process.
+int skip_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+}  // namespace
+
 XClient::XClient(const std::string& display) {
+    XSetErrorHandler(skip_x_error);
     _dpy = XOpenDisplay(display.c_str());
     if (!_dpy) return;
     int ev, err, major, minor;
@@ -88,7 +97,7 @@ Window largest_top_level(Display* dpy, Rect2* out) {
         if (a.width * a.height <= r.size.x * r.size.y) continue;
         int x = 0, y = 0;
         Window child;
-        XTranslateCoordinates(dpy, children[i], root, 0, 0, &x, &y, &child);
+        if (!XTranslateCoordinates(dpy, children[i], root, 0, 0, &x, &y, &child)) continue;
         r = Rect2(static_cast<float>(x), static_cast<float>(y), static_cast<float>(a.width),
                   static_cast<float>(a.height));
         best = children[i];
