@@ -32,12 +32,6 @@ bool readable(const std::string& bytes) {
     return p && p.skipped == 0 && !c.empty();
 }
 
-bool stands(const qv::test::MemoryFileSystem& fs, const std::string& bytes) {
-    for (const std::string& path : fs.paths())
-        if (fs.content(path) == bytes) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     next.set_value("achievements", qv::SaveFile::PLAYS_KEY, contents.play_count + 2);
     const bool second = save.write(next);
     check(first == second);
-    if (!(mode & 4) && readable(main) && !main_carried) check(stands(fs, main));
-    if (!(mode & 8) && readable(backup) && !main_carried && !backup_carried) check(stands(fs, backup));
+    if (!(mode & 4) && readable(main) && !main_carried) check(fs.holds(main));
+    if (!(mode & 8) && readable(backup) && !main_carried && !backup_carried) check(fs.holds(backup));
     // A write that did not land left the main file as it was.
     if (!first && !(mode & 4)) check(fs.content(SAVE) == main);
     return 0;

@@ -49,12 +49,6 @@ std::optional<qv::ConfigFile> values_of(const std::string& bytes) {
     return c;  // an empty one holds nothing to lose
 }
 
-bool stands(const qv::test::MemoryFileSystem& fs, const std::string& bytes) {
-    for (const std::string& path : fs.paths())
-        if (fs.content(path) == bytes) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         store.set_value("fuzz", "second", true);
         (void)store.flush();
         check(store.get_value("fuzz", "second") == qv::Variant(true));  // memory stays authoritative
-        if (has_main && !main.empty() && !main_taken) check(stands(fs, main));
-        if (has_backup && !backup.empty() && !main_taken && !backup_taken) check(stands(fs, backup));
+        if (has_main && !main.empty() && !main_taken) check(fs.holds(main));
+        if (has_backup && !backup.empty() && !main_taken && !backup_taken) check(fs.holds(backup));
     }
     return 0;
 }

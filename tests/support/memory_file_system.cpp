@@ -41,6 +41,13 @@ std::vector<std::string> MemoryFileSystem::paths() const {
     return out;
 }
 
+bool MemoryFileSystem::holds(const std::string& bytes) const {
+    std::lock_guard lock(_mutex);
+    for (const auto& entry : _entries)
+        if (entry.second->data == bytes) return true;
+    return false;
+}
+
 bool MemoryFileSystem::exists(const std::string& path) {
     return has(path);
 }

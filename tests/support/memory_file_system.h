@@ -28,7 +28,8 @@ class MemoryFileSystem final : public FileSystem {
     void put(const std::string& path, std::string data);  // a file already on disk, synced
     [[nodiscard]] std::optional<std::string> content(const std::string& path) const;
     [[nodiscard]] bool has(const std::string& path) const;
-    [[nodiscard]] std::vector<std::string> paths() const;  // every file, in name order
+    [[nodiscard]] std::vector<std::string> paths() const;      // every file, in name order
+    [[nodiscard]] bool holds(const std::string& bytes) const;  // some file has exactly these bytes
     // Whether that thread ever opened a file for writing here.
     [[nodiscard]] bool written_from(std::thread::id thread) const;
 

@@ -199,7 +199,7 @@ void StarMap::layout_for(int count, Vec2 size, float inset_right, const MapBand&
 
 namespace {
 
-// The number's size at design scale 1 and where it stands: the spec'd place above the node, or, at
+// The number's size at design scale 1 and where it stands: its usual place above the node, or, at
 // the upper left, its right edge and baseline far enough out that it clears the hovered ring.
 constexpr float number_size(bool selected) {
     return selected ? 18.0f : 16.0f;

@@ -193,9 +193,7 @@ TEST_F(SaveFileTest, AnUncheckedMainBesideACheckedBackupIsKeptAsideAndTheBackupR
         ASSERT_TRUE(save.write(save_with(1, 1)));
         for (const std::string& before : {c.main, c.from_backup ? c.backup : c.main}) {
             if (!readable(before)) continue;
-            bool stands = false;
-            for (const std::string& path : local.paths()) stands = stands || local.content(path) == before;
-            EXPECT_TRUE(stands) << "a readable file was overwritten without a copy:\n" << before;
+            EXPECT_TRUE(local.holds(before)) << "a readable file was overwritten without a copy:\n" << before;
         }
     }
     // When the copy cannot be made, the unchecked main file is never overwritten.

@@ -220,9 +220,7 @@ TEST_F(LocalStoreTest, FilesItCannotReadAreKeptBesideBeforeAnyWrite) {
             EncryptedFile::open(local.content(STORE).value_or(""), PASS, KdfCost::minimum());
         EXPECT_NE(reopened.text.find("minor"), std::string::npos) << "the writes landed";
         for (const std::string& bytes : c.unused) {
-            bool stands = false;
-            for (const std::string& path : local.paths()) stands = stands || local.content(path) == bytes;
-            EXPECT_TRUE(stands) << "overwritten without a copy: " << bytes.size() << " bytes";
+            EXPECT_TRUE(local.holds(bytes)) << "overwritten without a copy: " << bytes.size() << " bytes";
         }
         EXPECT_EQ(log.count(LogLevel::Error), 0);
     }
