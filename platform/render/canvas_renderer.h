@@ -81,10 +81,9 @@ class CanvasRenderer {
     const Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
     void emit(const Entry& e);
-    static const Texture* resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
-                                       uint32_t count);
-    void join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices, const uint32_t* indices,
-                    uint32_t count);
+    // A command's placed vertices [first, last): UVs of an atlas view moved into the atlas.
+    static const Texture* resolve_view(const Texture* tex, Vertex* first, Vertex* last);
+    void join_white(RenderBatch& last, RenderBatch& next, Vertex* first, Vertex* end);
     // Emits the items from the k-th in drawing order as one instanced batch when a long enough run
     // draws the same; returns how many items it took (0 = none).
     size_t emit_instanced(std::vector<Entry>& items, size_t k);

@@ -60,7 +60,8 @@ void DrawList::draw_set_transform(Vec2 position, float rotation, Vec2 scale) {
 
 uint32_t DrawList::begin(const std::shared_ptr<Texture>& texture, size_t vertex_count) {
     if (_commands.empty() || _commands.back().texture != texture) {
-        _commands.push_back({texture, static_cast<uint32_t>(_indices.size()), 0});
+        _commands.push_back(
+            {texture, static_cast<uint32_t>(_indices.size()), 0, static_cast<uint32_t>(_vertices.size())});
     }
     _vertices.reserve(_vertices.size() + vertex_count);
     return static_cast<uint32_t>(_vertices.size());
@@ -289,7 +290,8 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
     feather_offsets(pts, device_unit() * 0.5f, _offsets);
     const uint32_t base = begin(texture, n * 2);
     for (size_t i = 0; i < n; ++i)
-        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{},
+                    i < colors.size() ? colors[i] : color);
     for (size_t i = 0; i < n; ++i) {
         const Color c = i < colors.size() ? colors[i] : color;
         push_vertex(pts[i] + _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, c.with_alpha(0.0f));

@@ -438,5 +438,26 @@ TEST_F(CanvasRendererTest, AShortRunJoinsTheBatchBeforeIt) {
     EXPECT_EQ(backend.batches()[1].instance_count, 72u);
 }
 
+// A ring: a drawing heavy in vertices.
+class Ring : public Node2D {
+  public:
+    Ring() : Node2D("Ring") {}
+
+  protected:
+    void _draw(DrawList& list) override {
+        list.draw_arc({0, 0}, 30, 0.0f, 2.0f * std::numbers::pi_v<float>, 45, {1, 1, 1}, 2.0f, true);
+    }
+};
+
+TEST_F(CanvasRendererTest, AShortRunHeavyInVerticesIsStillInstanced) {
+    root()->make_child<Box>(0.9f);
+    for (int i = 0; i < 10; ++i) root()->make_child<Ring>()->set_position({70.0f * i, 100});
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 2) << "ten rings are cheaper placed by the GPU";
+    EXPECT_EQ(backend.batches()[1].instance_count, 10u);
+    EXPECT_EQ(backend.instances()[9].origin, (Vec2{630, 100}));
+    EXPECT_LT(backend.vertices().size(), 400u) << "one ring's vertices, not ten";
+}
+
 }  // namespace
 }  // namespace qv
