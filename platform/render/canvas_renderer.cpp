@@ -103,8 +103,10 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     // Children drawn behind their parent come first, then the item, then the rest of its children.
     const auto& children = item->children();
     Entry self{item, nullptr, 0, xf, mod * item->self_modulate(), own_clip, f, z};
+    // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more.
+    const bool draws = item->may_draw();
     if (children.empty()) {
-        _layers[layer].items.push_back(self);
+        if (draws) _layers[layer].items.push_back(self);
         return;
     }
     // Each child is looked at once: its kind waits on a stack shared by the whole walk.
@@ -125,7 +127,7 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
             const ChildRef c = _child_stack[i];
             if (behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
         }
-    _layers[layer].items.push_back(self);
+    if (draws) _layers[layer].items.push_back(self);
     for (size_t i = first; i < last; ++i) {
         const ChildRef c = _child_stack[i];
         if (!behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
@@ -189,10 +191,11 @@ void place_vertices(Vertex* __restrict out, const Vertex* __restrict in, size_t 
     }
 }
 void offset_indices(uint32_t* __restrict out, const uint32_t* __restrict in, size_t n, uint32_t base) {
-    constexpr size_t BLOCK = 8;
     size_t i = 0;
-    for (; i + BLOCK <= n; i += BLOCK)
-        for (size_t k = 0; k < BLOCK; ++k) out[i + k] = in[i + k] + base;
+    for (; i + 8 <= n; i += 8)
+        for (size_t k = 0; k < 8; ++k) out[i + k] = in[i + k] + base;
+    for (; i + 4 <= n; i += 4)  // the quads' six
+        for (size_t k = 0; k < 4; ++k) out[i + k] = in[i + k] + base;
     for (; i < n; ++i) out[i] = in[i] + base;
 }
 
@@ -397,7 +400,8 @@ void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* fi
     }
     const Vec2* white = last.texture->white_texel();
     if (!white) return;
-    for (Vertex* v = first; v != end; ++v) v->uv = *white;
+    const Vec2 uv = *white;
+    for (Vertex* v = first; v != end; ++v) v->uv = uv;
     next.texture = last.texture;
     next.filter = last.filter;
 }

@@ -334,6 +334,35 @@ TEST_F(CanvasRendererTest, ItemsDrawingNothingDoNotSplitARun) {
     EXPECT_EQ(renderer.stats().instanced, 10);
 }
 
+// Draws only once it lands at two device pixels per unit or more, or once told to.
+class Late : public Node2D {
+  public:
+    Late() : Node2D("Late") {}
+    bool on = false;
+
+  protected:
+    void _draw(DrawList& list) override {
+        if (on || list.raster_scale() >= 2.0f) list.draw_rect({0, 0, 4, 4}, {0.7f, 1, 1});
+    }
+};
+
+// An item drawing nothing is left out of the frame only while nothing could make it draw.
+TEST_F(CanvasRendererTest, AnEmptyItemStillDrawsOnceARedrawOrItsRasterFillsIt) {
+    auto* told = root()->make_child<Late>();
+    auto* scaled = root()->make_child<Late>();
+    scaled->set_position({50, 0});
+    render();
+    EXPECT_EQ(renderer.stats().items, 0);
+    told->on = true;
+    told->queue_redraw();
+    render();
+    EXPECT_EQ(renderer.stats().items, 1);
+    scaled->set_scale({3, 3});  // no redraw asked for: the list read the raster, so it records again
+    render();
+    EXPECT_EQ(renderer.stats().items, 2);
+    EXPECT_EQ(order(), (std::vector<float>{0.7f, 0.7f}));
+}
+
 TEST_F(CanvasRendererTest, RunsOfTheSameDrawingGoOutAsInstances) {
     std::vector<Box*> notes;
     for (int i = 0; i < 12; ++i) {
