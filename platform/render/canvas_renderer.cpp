@@ -174,6 +174,15 @@ uint64_t content_hash(const DrawList& list) {
     return h ? h : 1;
 }
 
+// v - floor(v), the same to the bit: below 2^23 a float holds the integers around it, so a cast
+// floors it without the library call a frame of thousands of items would pay for each.
+float pixel_fraction(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v - std::floor(v);
+    float f = static_cast<float>(static_cast<int32_t>(v));
+    if (f > v) f -= 1.0f;
+    return v - f;
+}
+
 // Where the c-th command's vertices end in its list (they start at its first_vertex).
 uint32_t command_end(const DrawList& list, size_t c) {
     const auto cmds = list.commands();
@@ -210,16 +219,22 @@ const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* first, V
 }
 
 void CanvasRenderer::prepare(Entry& e) {
-    if (e.item->is_redraw_queued()) ++_stats.redraws;
-    // Device pixels per local unit along the item's larger axis: text rasterises at that size.
-    const float scale = std::max(e.xform.x.length(), e.xform.y.length());
-    const bool aligned = std::fabs(e.xform.x.y) <= 1e-4f * scale && std::fabs(e.xform.y.x) <= 1e-4f * scale;
-    // Where the item's origin falls inside a device pixel, for text on the pixel grid.
-    Vec2 origin_fraction;
-    if (aligned)
-        origin_fraction = {e.xform.origin.x - std::floor(e.xform.origin.x),
-                           e.xform.origin.y - std::floor(e.xform.origin.y)};
-    e.list = &e.item->update_draw_list(scale, aligned, origin_fraction);
+    CanvasItem& item = *e.item;
+    const DrawList& held = item.draw_list();
+    const bool queued = item.is_redraw_queued();
+    if (queued) ++_stats.redraws;
+    if (!queued && !held.uses_raster_scale() && !held.uses_raster_alignment() && !held.uses_raster_origin()) {
+        e.list = &held;  // nothing could record it again: it does not depend on where it lands
+    } else {
+        // Device pixels per local unit along the item's larger axis: text rasterises at that size.
+        const float scale = std::max(e.xform.x.length(), e.xform.y.length());
+        const bool aligned =
+            std::fabs(e.xform.x.y) <= 1e-4f * scale && std::fabs(e.xform.y.x) <= 1e-4f * scale;
+        // Where the item's origin falls inside a device pixel, for text on the pixel grid.
+        Vec2 origin_fraction;
+        if (aligned) origin_fraction = {pixel_fraction(e.xform.origin.x), pixel_fraction(e.xform.origin.y)};
+        e.list = &item.update_draw_list(scale, aligned, origin_fraction);
+    }
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) {
         cache.generation = e.list->generation();
