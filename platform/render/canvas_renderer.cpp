@@ -103,8 +103,10 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     // Children drawn behind their parent come first, then the item, then the rest of its children.
     const auto& children = item->children();
     Entry self{item, nullptr, 0, xf, mod * item->self_modulate(), own_clip, f, z};
-    // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more.
-    const bool draws = item->may_draw();
+    // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more,
+    // nor do items tinted fully transparent: blended at alpha 0 they leave every pixel as it was. (A
+    // material's shader may not follow the tint, so those still draw.)
+    const bool draws = item->may_draw() && (self.modulate.a != 0.0f || item->material());
     if (children.empty()) {
         if (draws) _layers[layer].items.push_back(self);
         return;

@@ -191,6 +191,21 @@ TEST_F(CanvasRendererTest, VisibilityAndTints) {
     EXPECT_FALSE(child->is_visible_in_tree());
     render();
     EXPECT_TRUE(backend.vertices().empty());
+
+    // Fully transparent: the parent's own rect alone, then both (the child inherits the tint), but
+    // not an item whose material may ignore the tint.
+    parent->show();
+    parent->set_self_modulate({1, 1, 1, 0});
+    render();
+    ASSERT_EQ(backend.vertices().size(), 4u);
+    EXPECT_EQ(backend.vertices()[0].color, (Color{1, 0.5f, 1, 1}));
+    parent->set_modulate({1, 1, 1, 0});
+    render();
+    EXPECT_TRUE(backend.vertices().empty());
+    child->set_material(std::make_shared<ShaderMaterial>(
+        Shader::from_code("opaque", "vec4 shade(vec4 c) { return vec4(1.0); }")));
+    render();
+    EXPECT_EQ(backend.vertices().size(), 4u);
 }
 
 TEST_F(CanvasRendererTest, ClipsIntersectAndEmptyClipsDropItems) {
