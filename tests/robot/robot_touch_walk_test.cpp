@@ -23,12 +23,14 @@ void PrintTo(const TouchSize& s, std::ostream* os) {
     *os << s.name;
 }
 
+constexpr int SCREEN_W = 2560, SCREEN_H = 1440;  // the X screen: room for the largest size
+
 class RobotTouchWalk : public ::testing::TestWithParam<TouchSize> {};
 
 TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     const TouchSize& size = GetParam();
     test::ScratchDir dir(std::string("robot_touch_") + size.name);
-    Player p(2560, 1440, dir.path(), shots_dir(std::string("touch_") + size.name));
+    Player p(SCREEN_W, SCREEN_H, dir.path(), shots_dir(std::string("touch_") + size.name));
     if (!p.x_ok()) GTEST_SKIP() << "no Xvfb with XTest";
     std::map<std::string, std::string> env = {{"QV_ROBOT_TIME_SCALE", "2"}, {"LANG", "en_US.UTF-8"}};
     if (*size.sim) env["QV_SIM_SIZE"] = size.sim;
@@ -37,6 +39,12 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     if (HasFatalFailure()) return;
     EXPECT_NEAR(p.window().size.x, size.window_w, 2);
     EXPECT_NEAR(p.window().size.y, size.window_h, 2);
+    // Wholly on the screen: the window opens centred for a smaller size before it takes the simulated
+    // one, and a part past the screen's edge is out of the player's reach (Quit, the score).
+    const Rect2 placed = p.window();
+    EXPECT_TRUE(placed.position.x >= 0 && placed.position.y >= 0 && placed.end().x <= SCREEN_W &&
+                placed.end().y <= SCREEN_H)
+        << placed.position.x << "," << placed.position.y;
     // The rail's tiles are there and inside the window.
     const Snapshot menu = p.until([](const Snapshot& s) { return s.screen == "menu" && !s.busy; }, 10);
     ASSERT_TRUE(menu.valid) << p.describe();
@@ -75,12 +83,8 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RobotTouchWalk,
                          ::testing::Values(TouchSize{"1600x720", "", 1600, 720},
-                                           TouchSize{"1280x720", "1280x720", 1280, 720}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
-// At 2400 x 1080 the walk reaches the menu again but the game does not exit after the Quit click;
-// run by hand (--gtest_also_run_disabled_tests) until that is found.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Large, RobotTouchWalk,
-                         ::testing::Values(TouchSize{"2400x1080", "2400x1080", 2400, 1080}),
+                                           TouchSize{"1280x720", "1280x720", 1280, 720},
+                                           TouchSize{"2400x1080", "2400x1080", 2400, 1080}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
