@@ -11,6 +11,7 @@
 #include "platform/core/rect2.h"
 #include "platform/core/transform2d.h"
 #include "platform/input/event_stamper.h"
+#include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/os/content_scale.h"
 #include "platform/os/cursor_shape.h"
@@ -18,6 +19,7 @@
 #include "platform/scene/signal.h"
 
 struct SDL_Window;
+struct _SDL_Sensor;
 
 namespace qv {
 
@@ -75,7 +77,10 @@ class Window {
         const;  // the display's usable rect in design units (whole window on desktop)
 
     // Frames
-    void poll_events(SceneTree& tree);  // input -> tree.push_input; window events -> notifications
+    // Input -> tree.push_input and the held state; window events -> notifications; the content
+    // scaling -> the tree's screen transform.
+    void poll_events(SceneTree& tree);
+    [[nodiscard]] const Input& input() const { return _held; }  // what this window's events hold down
     // Presents the frame. With vsync, a frame that would wait for the display first waits here
     // while pumping events, so input is stamped as it arrives rather than after the wait.
     void swap();
@@ -99,6 +104,8 @@ class Window {
     void* _cursors[static_cast<int>(CursorShape::Count)] = {};
     void* _context = nullptr;
     SdlInput _input;
+    Input _held;
+    _SDL_Sensor* _accel_sensor = nullptr;  // opened on the first poll that finds one
     std::unique_ptr<EventStamper> _stamper;
     int64_t _last_swap_end_usec = 0;
     int64_t _last_swap_block_usec = 0;
