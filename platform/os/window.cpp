@@ -70,6 +70,7 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
 Window::~Window() {
     for (void* c : _cursors)
         if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
+    if (_attached) _attached->window = nullptr;
     _stamper.reset();  // before SDL's event subsystem goes
     if (_accel_sensor) SDL_SensorClose(_accel_sensor);
     if (_context) SDL_GL_DeleteContext(_context);
@@ -87,7 +88,7 @@ void Window::set_vsync(bool on) {
 
 void Window::set_max_fps(int fps) {
     _max_fps = fps < 0 ? 0 : fps;
-    if (_tree) _tree->set_max_fps(_max_fps);
+    if (SceneTree* t = attached_tree()) t->set_max_fps(_max_fps);
 }
 
 int Window::refresh_rate() const {
@@ -171,7 +172,7 @@ void Window::set_content_scale(Vec2 design_size, ContentAspect aspect) {
     const Vec2 before = visible_size();
     _content = ContentScale(design_size, aspect);
     apply_content_scale();
-    if (_tree) _tree->set_screen_transform(content_transform());
+    if (SceneTree* t = attached_tree()) t->set_screen_transform(content_transform());
     // The window keeps its size, but its extent in design units may have changed: whoever lays out
     // in design units (the Gui's viewport) hears of it as of a resize, since no window event will come.
     if (visible_size() != before) size_changed.emit();
@@ -277,20 +278,36 @@ void Window::swap() {
 }
 
 void Window::attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend) {
-    _tree = &tree;
+    if (_attached) _attached->window = nullptr;  // the tree attached before is no longer driven
+    _attached = std::make_shared<Attachment>(Attachment{this, &tree});
     tree.set_max_fps(_max_fps);
     tree.set_screen_transform(content_transform());
+    // Held by the hooks alone: when the tree (and every copy of its hooks) goes, the window forgets it.
+    struct TreeSide {
+        std::shared_ptr<Attachment> link;
+        ~TreeSide() { link->tree = nullptr; }
+    };
+    auto side = std::make_shared<TreeSide>();
+    side->link = _attached;
     auto hooks = tree.hooks();
-    hooks.poll_input = [this](SceneTree& t) { poll_events(t); };
+    hooks.poll_input = [side](SceneTree& t) {
+        if (Window* w = side->link->window) w->poll_events(t);
+    };
     hooks.wait = [](int64_t until_usec) { EventStamper::wait_pumping(until_usec); };
-    hooks.draw = [this, &renderer, &backend](SceneTree& t) {
-        const Vec2 px = drawable_size();
-        renderer.set_time(t.time());
-        renderer.render(t.root(), static_cast<int>(px.x), static_cast<int>(px.y), backend);
-        swap();
-        _perf.frame(ticks_seconds(), t.last_process_usec(), backend.last_draw_calls());
+    hooks.draw = [side, &renderer, &backend](SceneTree& t) {
+        Window* w = side->link->window;
+        if (!w) return;
+        w->draw_frame(t, renderer, backend);
     };
     tree.set_hooks(std::move(hooks));
+}
+
+void Window::draw_frame(SceneTree& t, CanvasRenderer& renderer, RenderBackend& backend) {
+    const Vec2 px = drawable_size();
+    renderer.set_time(t.time());
+    renderer.render(t.root(), static_cast<int>(px.x), static_cast<int>(px.y), backend);
+    swap();
+    _perf.frame(ticks_seconds(), t.last_process_usec(), backend.last_draw_calls());
 }
 
 }  // namespace qv

@@ -85,7 +85,9 @@ class Window {
     // while pumping events, so input is stamped as it arrives rather than after the wait.
     void swap();
     // Installs the tree's poll_input, draw and wait hooks: input from this window, frames drawn by
-    // the renderer into the backend, then presented; the frame cap's wait pumps events.
+    // the renderer into the backend, then presented; the frame cap's wait pumps events. Either may
+    // go first: a tree that is gone hears of no more settings, a window that is gone draws no more
+    // frames of the tree.
     void attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend);
     [[nodiscard]] bool close_requested() const { return _close_requested; }
     [[nodiscard]] const EventStamper* event_stamper() const { return _stamper.get(); }
@@ -97,8 +99,16 @@ class Window {
     Signal<bool> focus_changed;  // true = gained
 
   private:
+    // The window and the tree it drives, each cleared by its own side when that side goes (the
+    // tree's side when the last copy of its hooks does).
+    struct Attachment {
+        Window* window = nullptr;
+        SceneTree* tree = nullptr;
+    };
     Window() = default;
     void apply_content_scale();
+    void draw_frame(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend);
+    [[nodiscard]] SceneTree* attached_tree() const { return _attached ? _attached->tree : nullptr; }
 
     SDL_Window* _window = nullptr;
     void* _cursors[static_cast<int>(CursorShape::Count)] = {};
@@ -111,7 +121,7 @@ class Window {
     int64_t _last_swap_block_usec = 0;
     ContentScale _content;
     PerformanceMonitor _perf;
-    SceneTree* _tree = nullptr;
+    std::shared_ptr<Attachment> _attached;
     int _max_fps = 0;
     bool _vsync = true;
     CursorShape _cursor_shape = CursorShape::Arrow;

@@ -20,15 +20,16 @@
 #include "game/field/fx_layer.h"
 #include "game/field/hit_feedback.h"
 #include "game/field/judgment_line.h"
+#include "game/field/note_look.h"
 #include "game/play/analyzer_spectrum.h"
 #include "game/play/music_clock.h"
 #include "game/play/note_view.h"
 #include "game/play/play_event.h"
 #include "game/play/play_field.h"
 #include "game/play/play_loop.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/play/play_hud.h"
 #include "game/screens/shell/quality_monitor.h"
-#include "game/screens/guides/tutorial_modal.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -181,6 +182,7 @@ class GameScreen : public Control, public NoteViewHost {
     void _setup_analyzer();
     void _ensure_results();
     void _remove_analyzer();
+    void _apply_note_look();
     void _apply_glow_strength();
     void _apply_accent();
     void _on_settings_changed();
@@ -207,6 +209,7 @@ class GameScreen : public Control, public NoteViewHost {
     std::string _diff;
     Color _accent;
     std::array<Color, 4> _grade_colors{};  // the note views finish in these
+    NoteLook _note_look;                   // and share this look, kept in step with the settings
     double _duration = 91.6;
     double _bpm = 150.0;
     double _spb = 0.4;

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/screens/shell/achievement_toast.h"
+#include "game/field/note_node.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
+#include "game/screens/shell/achievement_toast.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/input/key.h"
@@ -96,6 +97,26 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
     h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
+}
+
+TEST_F(GameScreenTest, NoteViewsShareTheSettingsLookAndRedrawWhenItChanges) {
+    h.services.game_data->set_setting(SettingKey::NoteStyle, NoteStyle::Minimal);
+    GameScreen* s = open();
+    h.build(s);
+    auto* v = dynamic_cast<NoteNode*>(s->create_view());
+    auto* w = dynamic_cast<NoteNode*>(s->create_view());
+    ASSERT_TRUE(v && w);
+    EXPECT_EQ(v->look().style, NoteStyle::Minimal);
+    EXPECT_EQ(&v->look(), &w->look()) << "one look for every view of the play";
+    v->configure(ChartNote{}, 1.0, 600);
+    v->update_visual(0.0, 0, 0.016);
+    const int before = v->redraw_count();
+    h.services.game_data->set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h.services.game_data->set_setting(SettingKey::NoteShape, NoteShape::Star);
+    EXPECT_EQ(w->look().style, NoteStyle::Ornate);
+    EXPECT_EQ(w->look().shape, NoteShape::Star);
+    v->update_visual(0.0, 0, 0.016);
+    EXPECT_EQ(v->redraw_count(), before + 1);
 }
 
 TEST_F(GameScreenTest, PauseKeepsTheClockAndNothingIsJudgedMeanwhile) {

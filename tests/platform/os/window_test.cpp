@@ -152,6 +152,34 @@ TEST(Window, ItsContentScaleStaysWithItsTree) {
     EXPECT_EQ(full->get_global_transform_with_canvas().xform(Vec2{100, 100}), (Vec2{100, 100}));
 }
 
+TEST(Window, EitherTheWindowOrItsTreeMayGoFirst) {
+    WindowSettings ws;
+    ws.width = 320;
+    ws.height = 180;
+    ws.visible = false;
+    auto w = Window::create(ws);
+    if (!w) GTEST_SKIP() << "no video driver";
+    CanvasRenderer renderer;
+    NullBackend backend;
+    {
+        auto gone = std::make_unique<SceneTree>();
+        w->attach(*gone, renderer, backend);
+        gone->step(1.0 / 60);
+    }
+    // The tree is gone: the window's settings reach no one (under the sanitisers, no stale write).
+    w->set_max_fps(30);
+    w->set_content_scale({1280, 720}, ContentAspect::Keep);
+    SceneTree tree;
+    w->attach(tree, renderer, backend);
+    EXPECT_EQ(tree.max_fps(), 30);
+    EXPECT_NEAR(tree.screen_transform().x.x, 0.25f, 1e-4);
+    tree.step(1.0 / 60);
+    const int frames = backend.frames();
+    w.reset();
+    tree.step(1.0 / 60);  // the window is gone: the tree runs on, drawing nothing
+    EXPECT_EQ(backend.frames(), frames);
+}
+
 // Records notifications and input reaching the tree from the window's event pump.
 class Recorder : public Node {
   public:
