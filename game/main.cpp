@@ -47,12 +47,13 @@ int main(int argc, char** argv) {
     auto app = qv::AppShell::create(options, args);
     if (!app) return 1;
 
+    qv::StartupCheck::Failure failure;  // the main scene shows it
     const std::string resource_root = qv::Resources::root();
     if (std::string problem = qv::StartupCheck::resource_folder_problem(resource_root, lang);
         !problem.empty()) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;
-        qv::StartupCheck::record_failure(std::move(problem));
+        failure.record(std::move(problem));
     }
 
     qv::SceneTree& tree = app->tree();
@@ -67,9 +68,9 @@ int main(int argc, char** argv) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;
         // The main scene's boot failure path reads this reason.
-        qv::StartupCheck::record_failure(std::move(problem));
+        failure.record(std::move(problem));
     }
-    qv::GameStartup::open_main_scene(tree, qv::GameStartup::display_of(app->window()));
+    qv::GameStartup::open_main_scene(tree, qv::GameStartup::display_of(app->window()), failure.reason());
     if (app->is_headless()) {
         app->step_frames(3);
         return 0;

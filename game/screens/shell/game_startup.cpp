@@ -55,9 +55,11 @@ MainDisplay GameStartup::display_of(Window* w) {
     return display;
 }
 
-void GameStartup::open_main_scene(SceneTree& tree, MainDisplay display) {
-    tree.set_main_scene_factory([display = std::move(display)] {
-        return std::make_unique<Main>(MainOptions::from_process(display));
+void GameStartup::open_main_scene(SceneTree& tree, MainDisplay display, std::string startup_failure) {
+    tree.set_main_scene_factory([display = std::move(display), failure = std::move(startup_failure)] {
+        MainOptions options = MainOptions::from_process(display);
+        options.startup_failure = [failure] { return failure; };
+        return std::make_unique<Main>(std::move(options));
     });
     tree.reload_main_scene();
 }

@@ -9,6 +9,8 @@
 //   6. the main scene is built with what it reads of the window.
 // Checks that may stop the launch (the resource folder, the catalogue) sit between the steps, in the
 // caller: the game reports them, a tool need not.
+#include <string>
+
 #include "game/data/game_data_options.h"
 #include "game/data/platform_applier.h"
 #include "game/screens/shell/main_display.h"
@@ -26,8 +28,9 @@ class GameStartup {
                                                PlatformApplier applier = {});
     // What the main scene reads of `window`; without one (headless), a 1920 x 1080 view and nothing else.
     [[nodiscard]] static MainDisplay display_of(Window* window);
-    // Step 6: the main scene, built now and again on each reload.
-    static void open_main_scene(SceneTree& tree, MainDisplay display);
+    // Step 6: the main scene, built now and again on each reload; it shows `startup_failure` when
+    // a check before it failed.
+    static void open_main_scene(SceneTree& tree, MainDisplay display, std::string startup_failure = {});
 };
 
 }  // namespace qv

@@ -33,7 +33,7 @@ struct MainOptions {
     // How the screens are made; empty: the plain constructors. A menu factory may fail (null).
     std::function<std::unique_ptr<MenuScreen>()> make_menu;
     std::function<std::unique_ptr<GameScreen>()> make_game;
-    // Why start-up failed before the scene existed; empty: the process-wide start-up check.
+    // Why start-up failed before the scene existed (from main()); empty: it did not.
     std::function<std::string()> startup_failure;
     [[nodiscard]] static MainOptions from_process(MainDisplay display = {});
 };
