@@ -34,8 +34,6 @@ struct PlatformApplier {
     std::function<WindowPlace()> screen_position;  // the top-left corner of the window's screen
     std::function<std::string()> window_title;
     std::function<void(std::string_view)> set_window_title;
-    // The note views' shared decoration level and head shape.
-    std::function<void(NoteStyle, NoteShape)> apply_note_look;
     // The interface font, once the UI kit has built its theme (ui_ready true).
     std::function<bool()> ui_ready;
     std::function<void(std::string_view)> apply_ui_font;

@@ -369,10 +369,6 @@ void GameData::apply_setting(SettingKey key) {
         case SettingKey::Vsync:
             if (!is_touch_mode() && _applier.set_vsync) _applier.set_vsync(_typed.vsync);
             break;
-        case SettingKey::NoteStyle:
-        case SettingKey::NoteShape:
-            if (_applier.apply_note_look) _applier.apply_note_look(_typed.note_style, _typed.note_shape);
-            break;
         case SettingKey::UiFont:
             if (_applier.ui_ready && _applier.ui_ready() && _applier.apply_ui_font)
                 _applier.apply_ui_font(_typed.ui_font);

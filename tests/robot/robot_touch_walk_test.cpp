@@ -67,8 +67,9 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     ASSERT_TRUE(before.valid) << "the change to the play ends";
     const int presses = before.pointer.count;
     auto press_done = [&](int n) {
+        // Generous: on a loaded machine the game may be seconds behind the X server.
         return p.until([&](const Snapshot& x) { return x.pointer.count == presses + n && !x.pointer.live; },
-                       3);
+                       10);
     };
     p.x().move(p.to_root(mid));
     p.x().button(true);

@@ -282,11 +282,9 @@ TEST_F(GameDataTest, StartPickFollowsSettingsAndEnvironment) {
 TEST_F(GameDataTest, SetSettingStoresAppliesOnlyWhatDependsOnItSavesAndNamesTheSetting) {
     put_chart("quorvale_drift", chart_json());
     std::vector<bool> vsync;
-    std::vector<std::pair<NoteStyle, NoteShape>> looks;
     std::vector<std::string> fonts;
     PlatformApplier a;
     a.set_vsync = [&](bool on) { vsync.push_back(on); };
-    a.apply_note_look = [&](NoteStyle style, NoteShape shape) { looks.emplace_back(style, shape); };
     bool ui_ready = false;
     a.ui_ready = [&] { return ui_ready; };
     a.apply_ui_font = [&](std::string_view f) { fonts.emplace_back(f); };
@@ -298,7 +296,6 @@ TEST_F(GameDataTest, SetSettingStoresAppliesOnlyWhatDependsOnItSavesAndNamesTheS
     tree->set_max_fps(30);  // as the frame-rate guard would
     ui_ready = true;
     EXPECT_TRUE(d.set_setting(SettingKey::NoteShape, NoteShape::Star));
-    EXPECT_EQ(looks.back(), std::make_pair(NoteStyle::Standard, NoteShape::Star));
     EXPECT_EQ(d.settings().note_shape, NoteShape::Star);
     EXPECT_EQ(tree->max_fps(), 30);  // another setting: the guard's cap stays ...
     EXPECT_EQ(vsync.size(), 1u);     // ... and nothing else is re-applied
