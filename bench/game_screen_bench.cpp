@@ -11,13 +11,13 @@
 #include <memory>
 #include <utility>
 
-#include "gl_frame_probe.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/play/play_hud.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
+#include "gl_frame_probe.h"
 #include "platform/audio/audio_server.h"
 #include "platform/io/resources.h"
 #include "platform/os/window.h"
@@ -58,20 +58,23 @@ struct Play {
         // The densest chart: the most notes per second of song.
         int densest = 0;
         double best = -1.0;
-        for (int i = 0; i < gd.song_count(); ++i) {
-            gd.select_song(i, false);
-            const SongChart& song = gd.chart();
+        for (int i = 0; i < gd.catalogue().song_count(); ++i) {
+            gd.catalogue().select_song(i, false);
+            const SongChart& song = gd.catalogue().chart();
             const DifficultyChart* in = song.difficulty("IN");
             if (!in) continue;
             const double rate = static_cast<double>(in->notes.size()) / std::max(song.duration, 1.0);
             if (rate > best) best = rate, densest = i;
         }
-        gd.select_song(densest, false);
-        gd.select_difficulty("IN");
+        gd.catalogue().select_song(densest, false);
+        gd.catalogue().select_difficulty("IN");
         static bool told = false;
         if (!std::exchange(told, true))
-            std::fprintf(stderr, "chart: %s IN, %zu notes, %.2f notes/s\n", gd.song_id(densest).c_str(),
-                         gd.chart().difficulty("IN") ? gd.chart().difficulty("IN")->notes.size() : size_t{0},
+            std::fprintf(stderr, "chart: %s IN, %zu notes, %.2f notes/s\n",
+                         gd.catalogue().song_id(densest).c_str(),
+                         gd.catalogue().chart().difficulty("IN")
+                             ? gd.catalogue().chart().difficulty("IN")->notes.size()
+                             : size_t{0},
                          best);
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);

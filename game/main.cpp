@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/screens/shell/field_wiring.h"
 #include "game/screens/play/game_screen.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/screens/shell/main.h"
 #include "game/services/app_services.h"
 #include "game/services/command_line.h"
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     qv::UiKit::install(tree);  // after the text service: it reads the settings and builds the theme
     qv::FieldWiring::install(*services.game_data);  // the play views follow the settings
     services.game_data->start();                    // loads the catalogue now if the tree has not yet
-    if (std::string problem =
-            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count(), lang);
+    if (std::string problem = qv::StartupCheck::catalogue_problem(
+            resource_root, services.game_data->catalogue().song_count(), lang);
         !problem.empty()) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;

@@ -31,14 +31,18 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
     s.game_data = tree.add_service_of(std::make_unique<GameData>(std::move(options), std::move(applier)));
 
     LocaleSettings locale_settings;
-    locale_settings.language = [] { return GameData::get() ? GameData::get()->settings().language : ""; };
+    locale_settings.language = [] {
+        return GameData::get() ? GameData::get()->settings().values().language : "";
+    };
     locale_settings.language_chosen = [] {
-        return GameData::get() && GameData::get()->settings().language_chosen;
+        return GameData::get() && GameData::get()->settings().values().language_chosen;
     };
     locale_settings.set_setting = [](SettingKey key, const Variant& value) {
-        if (GameData* gd = GameData::get()) gd->set_setting(key, value);
+        if (GameData* gd = GameData::get()) gd->settings().set_setting(key, value);
     };
-    locale_settings.is_touch_mode = [] { return GameData::get() && GameData::get()->is_touch_mode(); };
+    locale_settings.is_touch_mode = [] {
+        return GameData::get() && GameData::get()->device().is_touch_mode();
+    };
     locale_settings.system_locale = [] { return OS::get_locale(); };
     s.locale = tree.add_service_of(std::make_unique<Locale>(std::move(locale_settings)));
     // Bound labels and buttons re-translate through their own text setters.

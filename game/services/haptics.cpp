@@ -36,7 +36,7 @@ bool Haptics::available() const {
 
 int Haptics::level_index() const {
     const GameData* data = GameData::get();
-    return static_cast<int>(data ? data->settings().haptic : HapticLevel::Standard);
+    return static_cast<int>(data ? data->settings().values().haptic : HapticLevel::Standard);
 }
 
 HapticLevel Haptics::level() const {

@@ -9,12 +9,12 @@ TutorialService* g_instance = nullptr;
 
 bool seen() {
     const GameData* data = GameData::get();
-    return data && data->settings().tutorial_seen;
+    return data && data->settings().values().tutorial_seen;
 }
 
 bool asked() {
     const GameData* data = GameData::get();
-    return data && data->settings().onboard_asked;
+    return data && data->settings().values().onboard_asked;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void TutorialService::evaluate() {
         return;
     }
     const GameData* data = GameData::get();
-    if (data && data->cleared_song_count() > 0) {
+    if (data && data->records().cleared_song_count() > 0) {
         complete();
         return;
     }
@@ -82,7 +82,7 @@ void TutorialService::skip_as_returning() {
 void TutorialService::set_flag_once(SettingKey key, bool already) {
     // Writing only a change keeps an unchanged flag from scheduling a save.
     GameData* data = GameData::get();
-    if (data && !already) data->set_setting(key, Variant(true));
+    if (data && !already) data->settings().set_setting(key, Variant(true));
 }
 
 }  // namespace qv

@@ -125,7 +125,7 @@ void QuorvaleBackground::_enter_tree() {
         _veil = add(std::move(veil));
     }
     if (GameData* gd = GameData::get())
-        gd->settings_changed.connect(this, [this](SettingKey key) {
+        gd->settings().settings_changed.connect(this, [this](SettingKey key) {
             if (key == SettingKey::BgBrightness || key == SettingKey::FxLevel) reread_settings();
         });
     reread_settings();

@@ -52,7 +52,7 @@ UiKit::Options with_defaults(UiKit::Options o) {
     if (!o.settings) {
         o.settings = []() -> Settings {
             const GameData* gd = GameData::get();
-            return gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
+            return gd ? gd->settings().values() : SettingsTable::read(SettingsTable::defaults());
         };
     }
     if (!o.translate) {
@@ -69,7 +69,7 @@ UiKit::Options with_defaults(UiKit::Options o) {
     if (!o.song_accent) {
         o.song_accent = [] {
             const GameData* gd = GameData::get();
-            return gd ? gd->song_accent() : UiKit::CYAN;
+            return gd ? gd->catalogue().song_accent() : UiKit::CYAN;
         };
     }
     return o;
@@ -116,7 +116,7 @@ UiKit* UiKit::get() {
 UiKit* UiKit::install(SceneTree& tree, Options options) {
     if (GameData* gd = GameData::get()) {
         // GameData was built before the kit: its hooks look the kit up when they run.
-        PlatformApplier& a = gd->applier();
+        PlatformApplier& a = gd->settings().applier();
         if (!a.ui_ready) {
             a.ui_ready = [] {
                 const UiKit* k = UiKit::get();

@@ -169,7 +169,7 @@ void LatencyCalibrator::_enter_tree() {
     _built = true;
     _kit = UiKit::get();
     const GameData* gd = GameData::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     fill_parent(*this);
     set_mouse_filter(MouseFilter::Stop);
     set_z_index(120);
@@ -226,7 +226,7 @@ void LatencyCalibrator::build() {
     info->add_theme_constant_override("separation", 8);
     info->add(_kit->label(tr("calib.current"), 15, UiKit::MUTED));
     const GameData* gd = GameData::get();
-    const int stored = gd ? gd->settings().offset_ms : 0;
+    const int stored = gd ? gd->settings().values().offset_ms : 0;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%+d ms", stored);
     info->add(_kit->label(buf, 15, _accent));
@@ -484,7 +484,7 @@ void LatencyCalibrator::finish() {
 void LatencyCalibrator::press_apply() {
     if (_running || static_cast<int>(_taps.size()) < TARGET_TAPS || _closing) return;
     if (GameData* gd = GameData::get())
-        gd->set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(_recommendation)));
+        gd->settings().set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(_recommendation)));
     applied.emit(_recommendation);
     close();
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "game/screens/guides/latency_calibrator.h"
-#include "game/screens/shell/modal_look.h"
 #include "game/screens/guides/settings_card.h"
+#include "game/screens/shell/modal_look.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
@@ -107,7 +107,7 @@ std::string_view SettingsModal::style_hint_key(NoteStyle style) {
 
 std::string SettingsModal::age_state() {
     if (GameData* gd = GameData::get()) {
-        const std::string& v = gd->settings().guardian_state;
+        const std::string& v = gd->settings().values().guardian_state;
         if (!v.empty()) return v;
     }
     if (LocalStore* store = LocalStore::get()) {
@@ -179,11 +179,12 @@ void SettingsModal::_enter_tree() {
     hide();
     if (_loc) _loc->language_changed.connect(this, [this](const std::string&) { refresh_language(); });
     if (_gd) {
-        _gd->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
+        _gd->settings().session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
         // The panel is built ahead of use, so a value stored elsewhere meanwhile (the first-run
         // setup) must reach its pages before they are seen.
-        _gd->settings_changed.connect(this, [this](SettingKey) {
-            if (!_warming && is_visible()) _shown_settings = _gd->stored_settings();  // its own rows' writes
+        _gd->settings().settings_changed.connect(this, [this](SettingKey) {
+            if (!_warming && is_visible())
+                _shown_settings = _gd->settings().stored_settings();  // its own rows' writes
         });
     }
     prime();
@@ -196,7 +197,7 @@ void SettingsModal::prime() {
 }
 
 Task SettingsModal::prime_task() {
-    if (_gd) _shown_settings = _gd->stored_settings();
+    if (_gd) _shown_settings = _gd->settings().stored_settings();
     build_frame();
     co_await next_frame();
     for (int i = 0; i < 4; ++i) {
@@ -268,7 +269,7 @@ void SettingsModal::open() {
 
 void SettingsModal::intro() {
     if (_closing || !_frame_built) return;
-    if (_gd && _gd->stored_settings() != _shown_settings) {
+    if (_gd && _gd->settings().stored_settings() != _shown_settings) {
         rebuild_pages();
         refresh_theme_chip();
     }
@@ -330,8 +331,8 @@ void SettingsModal::_unhandled_input(InputEvent& event) {
 
 void SettingsModal::build_frame() {
     if (_frame_built || !_kit) return;
-    _accent = _gd ? _gd->song_accent() : UiKit::CYAN;
-    _mobile = _gd && _gd->is_touch_mode();
+    _accent = _gd ? _gd->catalogue().song_accent() : UiKit::CYAN;
+    _mobile = _gd && _gd->device().is_touch_mode();
 
     auto* dimmer = make_child<ColorRect>(DIMMER.with_alpha(1.0f), "Dimmer");
     fill_parent(*dimmer);
@@ -705,7 +706,7 @@ Task SettingsModal::stagger_task(WeakRef<VBoxContainer> ref) {
 
 void SettingsModal::retint_panel() {
     if (!_frame_built) return;
-    const Color now = _gd ? _gd->song_accent() : UiKit::CYAN;
+    const Color now = _gd ? _gd->catalogue().song_accent() : UiKit::CYAN;
     refresh_theme_chip();
     if (now.is_equal_approx(_painted)) return;
     _accent = now;
@@ -775,20 +776,21 @@ void SettingsModal::retint_node(Node* node, bool shown) {
 void SettingsModal::refresh_theme_chip() {
     Label* l = _chip_label.get();
     if (!l || !_loc || !_gd) return;
-    l->set_text(_loc->t("settings.theme_chip") + " · " + _loc->theme_name(_gd->settings().theme_color));
+    l->set_text(_loc->t("settings.theme_chip") + " · " +
+                _loc->theme_name(_gd->settings().values().theme_color));
 }
 
 // ---- quality notice ----
 
 void SettingsModal::refresh_quality_notice() {
-    if (Button* b = _quality.get()) b->set_visible(_gd && _gd->auto_degraded());
+    if (Button* b = _quality.get()) b->set_visible(_gd && _gd->settings().auto_degraded());
 }
 
 void SettingsModal::press_quality_notice() {
     if (!_gd) return;
-    _gd->clear_session_quality();
+    _gd->settings().clear_session_quality();
     // The views read the effects level (and bloom with it) again, now without the session's override.
-    _gd->settings_changed.emit(SettingKey::FxLevel);
+    _gd->settings().settings_changed.emit(SettingKey::FxLevel);
     if (Button* b = _quality.get()) b->hide();
 }
 
@@ -806,7 +808,7 @@ void SettingsModal::refresh_language() {
 }
 
 void SettingsModal::rebuild_pages() {
-    if (_gd) _shown_settings = _gd->stored_settings();
+    if (_gd) _shown_settings = _gd->settings().stored_settings();
     // The old pages go at the end of the frame: the press that changed the language may sit in one.
     for (int i = 0; i < 4; ++i) {
         if (VBoxContainer* p = page(i)) {

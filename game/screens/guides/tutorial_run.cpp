@@ -1,5 +1,5 @@
-#include "game/data/lane_math.h"
 #include "game/screens/guides/tutorial_run.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,12 +59,12 @@ TutorialRun::Geometry TutorialRun::geometry_for(Vec2 window, const Geometry& pre
 
 double TutorialRun::assist() const {
     const GameData* gd = GameData::get();
-    return gd ? gd->assist_delta() : 0.0;
+    return gd ? gd->settings().assist_delta() : 0.0;
 }
 
 void TutorialRun::_ready() {
     const GameData* gd = GameData::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     build();
     _geo = geometry_for(size(), _geo);

@@ -5,13 +5,13 @@
 
 #include "game/screens/documents/credits_modal.h"
 #include "game/screens/documents/legal_modal.h"
-#include "game/screens/menu/menu_screen.h"
-#include "game/screens/menu/menu_screen_parts.h"
-#include "game/screens/startup/onboarding_prompt.h"
 #include "game/screens/guides/settings_modal.h"
-#include "game/screens/menu/star_map.h"
 #include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/guides/tutorial_run.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/menu/menu_screen_parts.h"
+#include "game/screens/menu/star_map.h"
+#include "game/screens/startup/onboarding_prompt.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -184,7 +184,7 @@ bool MenuScreen::_keys_inert() const {
 void MenuScreen::_start() {
     if (_starting || _overlay_blocks()) return;
     _starting = true;
-    if (GameData* data = GameData::get()) data->select_difficulty(_difficulty);
+    if (GameData* data = GameData::get()) data->catalogue().select_difficulty(_difficulty);
     if (_start_btn) {
         _start_btn->set_disabled(true);
         if (const Locale* loc = Locale::get()) loc->bind_button(_start_btn, "menu.loading");
@@ -204,7 +204,7 @@ void MenuScreen::_cycle_difficulty(int dir) {
     if (_starting) return;
     const GameData* data = GameData::get();
     if (!data) return;
-    const std::vector<std::string> keys = data->difficulty_keys();
+    const std::vector<std::string> keys = data->catalogue().difficulty_keys();
     if (keys.empty()) return;
     const auto it = std::find(keys.begin(), keys.end(), _difficulty);
     const int n = static_cast<int>(keys.size());

@@ -11,10 +11,10 @@
 #include "game/field/tilt_gauge.h"
 #include "game/play/play_event.h"
 #include "game/play/play_loop.h"
-#include "game/screens/shell/achievement_toast.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
-#include "game/screens/guides/tutorial_modal.h"
+#include "game/screens/shell/achievement_toast.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/haptics.h"
@@ -48,7 +48,7 @@ bool has_arg(const std::vector<std::string>& args, std::string_view name) {
 
 PlayConfig config_now() {
     const GameData* gd = GameData::get();
-    return gd ? gd->play_config() : PlayConfig{};
+    return gd ? gd->settings().play_config() : PlayConfig{};
 }
 
 }  // namespace
@@ -85,25 +85,25 @@ void GameScreen::_enter_tree() {
     set_mouse_filter(MouseFilter::Ignore);
 
     GameData* gd = GameData::get();
-    _desktop_mode = gd ? gd->is_desktop_mode() : true;
+    _desktop_mode = gd ? gd->device().is_desktop_mode() : true;
     resized.connect(this, [this] { _on_view_resized(); });
 
-    _diff = gd ? gd->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
+    _diff = gd ? gd->catalogue().selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
     const SongChart empty_song;
-    const SongChart& song = gd ? gd->chart() : empty_song;
+    const SongChart& song = gd ? gd->catalogue().chart() : empty_song;
     if (!song.difficulty(_diff)) _diff = std::string(FALLBACK_DIFFICULTY);
     _field.begin(song, _diff);
     const Vec2 s = size().x > 0 ? size() : Vec2{1920, 1080};
     _field.resize(s.x, s.y);
     _pad = compute_safe_pad();
 
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     _grade_colors = HitFeedback::grade_colors(_accent);
     _duration = _field.duration() > 0.0 ? _field.duration() : 91.6;
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
 
-    if (gd) gd->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
+    if (gd) gd->settings().settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     if (Locale* loc = Locale::get())
         loc->language_changed.connect(this, [this](const std::string&) { _on_language_changed(); });
 
@@ -293,9 +293,9 @@ void GameScreen::_warm_note_pool() {
 
 void GameScreen::_load_chart() {
     GameData* gd = GameData::get();
-    const MelodyCurve* melody = gd ? &gd->melody_curve() : nullptr;
+    const MelodyCurve* melody = gd ? &gd->melody().curve() : nullptr;
     _field.load_chart(melody);
-    if (_options.perf && gd) log_warning(_field.melody_log_line(gd->song_id()));
+    if (_options.perf && gd) log_warning(_field.melody_log_line(gd->catalogue().song_id()));
     _duration = std::max(_duration, _field.duration());
     // The clock follows the music once a stream starts; until then it runs on judge steps.
     _loop = std::make_unique<PlayLoop>(_field, nullptr, &_spectrum);
@@ -309,7 +309,7 @@ void GameScreen::_build_music() {
     GameData* gd = GameData::get();
     AudioDirector* ad = AudioDirector::get();
     if (_options.music && gd && ad) {
-        const std::string path = gd->song_audio();
+        const std::string path = gd->catalogue().song_audio();
         ad->prefetch_song(path);
         if (auto stream = ad->song_stream(path)) {
             _duration = std::max(_duration, stream->get_length());
@@ -320,8 +320,8 @@ void GameScreen::_build_music() {
     const bool has_stream = player->get_stream() != nullptr;
     if (_options.music && gd && ad) {
         const double length = has_stream ? player->get_stream()->get_length() : 0.0;
-        const std::string problem =
-            music_problem(gd->song_audio(), has_stream, length, std::max(_duration, _field.duration()));
+        const std::string problem = music_problem(gd->catalogue().song_audio(), has_stream, length,
+                                                  std::max(_duration, _field.duration()));
         if (!problem.empty()) {
             log_warning(problem);
             _music_warned = true;
@@ -357,9 +357,9 @@ void GameScreen::_build_pause() {
     PauseOverlay::Setup s;
     s.accent = _accent;
     s.touch = !_desktop_mode;
-    s.title = gd ? gd->song_title() : "";
+    s.title = gd ? gd->catalogue().song_title() : "";
     s.difficulty = _diff;
-    s.level = gd ? gd->difficulty_level(_diff) : 0.0;
+    s.level = gd ? gd->catalogue().difficulty_level(_diff) : 0.0;
     _pause_overlay = add(std::make_unique<PauseOverlay>(std::move(s)));
     _pause_overlay->resume_pressed.connect(this, [this] { _set_paused(false); });
     _pause_overlay->restart_pressed.connect(this, [this] { _request_retry(); });
@@ -420,7 +420,7 @@ void GameScreen::_ensure_results() {
 
 void GameScreen::_apply_glow_strength() {
     const GameData* gd = GameData::get();
-    const bool bloom = gd ? gd->bloom_enabled() : true;
+    const bool bloom = gd ? gd->settings().bloom_enabled() : true;
     NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
 }
 
@@ -438,14 +438,14 @@ void GameScreen::_on_settings_changed() {
     const PlayConfig config = config_now();
     _field.apply_config(config);
     if (_loop) _loop->refresh_windows();
-    if (GameData* gd = GameData::get()) gd->clear_session_quality();
+    if (GameData* gd = GameData::get()) gd->settings().clear_session_quality();
     _q_glow_low = false;
     _apply_glow_strength();
     if (_hud) _hud->refresh_dynamic_labels(config.note_speed);
     if (_pause_overlay) _pause_overlay->refresh_footer();
     const GameData* gd = GameData::get();
     if (gd) {
-        const Color now = gd->song_accent();
+        const Color now = gd->catalogue().song_accent();
         if (now != _accent) {
             _accent = now;
             _apply_accent();
@@ -658,7 +658,7 @@ void GameScreen::_sample_quality(double delta) {
     } else if (step == 2) {
         if (_background) _background->set_low_power(true);
     } else if (GameData* gd = GameData::get()) {
-        gd->set_session_quality(SESSION_FX_SCALE, false);
+        gd->settings().set_session_quality(SESSION_FX_SCALE, false);
     }
 }
 
@@ -755,8 +755,8 @@ void GameScreen::_request_menu() {
 void GameScreen::_request_next() {
     if (!begin_exit()) return;
     GameData* gd = GameData::get();
-    if (gd) gd->select_song_offset(1);
-    retry_requested.emit(gd ? gd->selected_difficulty() : _diff);
+    if (gd) gd->catalogue().select_song_offset(1);
+    retry_requested.emit(gd ? gd->catalogue().selected_difficulty() : _diff);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -777,8 +777,8 @@ void GameScreen::_on_music_finished() {
     if (song_time() < _duration - SHORT_MUSIC_MARGIN) {
         if (!_music_warned) {
             const GameData* gd = GameData::get();
-            log_warning(format_text(SHORT_MUSIC_WARNING, gd ? gd->song_audio() : std::string(), song_time(),
-                                    _duration));
+            log_warning(format_text(SHORT_MUSIC_WARNING, gd ? gd->catalogue().song_audio() : std::string(),
+                                    song_time(), _duration));
             _music_warned = true;
         }
         _music_ended_early = true;
@@ -820,8 +820,8 @@ void GameScreen::_show_results() {
     _is_record = false;
     if (!pure_autoplay) {
         if (GameData* gd = GameData::get()) {
-            _is_record = gd->save_best(_diff, _result);
-            const std::vector<std::string> unlocked = gd->check_achievements(_result, _diff);
+            _is_record = gd->records().save_best(_diff, _result);
+            const std::vector<std::string> unlocked = gd->records().check_achievements(_result, _diff);
             if (!unlocked.empty()) _show_achievements(unlocked);
         }
     }

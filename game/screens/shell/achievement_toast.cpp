@@ -82,7 +82,7 @@ std::unique_ptr<Control> AchievementToast::build_card(const std::string& id) con
     const AchievementInfo* info = find_achievement(id);
     UiKit* kit = UiKit::get();
     const GameData* gd = GameData::get();
-    const Color accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const Color accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     auto entry = std::make_unique<Control>("AchievementCard");
     entry->set_mouse_filter(MouseFilter::Ignore);
     entry->set_size({ENTRY_WIDTH, ENTRY_HEIGHT});

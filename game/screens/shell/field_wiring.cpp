@@ -8,18 +8,18 @@
 namespace qv {
 
 void FieldWiring::install(GameData& game_data) {
-    PlatformApplier& a = game_data.applier();
+    PlatformApplier& a = game_data.settings().applier();
     if (!a.apply_note_look)
         a.apply_note_look = [](NoteStyle style, NoteShape shape) { NoteNode::set_look(style, shape); };
-    NoteNode::set_look(game_data.settings().note_style, game_data.settings().note_shape);
+    NoteNode::set_look(game_data.settings().values().note_style, game_data.settings().values().note_shape);
     // The live service at each call: a view may outlive the service in tests.
     auto fx_scale = [] {
         const GameData* gd = GameData::get();
-        return gd ? gd->fx_scale() : 1.0;
+        return gd ? gd->settings().fx_scale() : 1.0;
     };
     auto desktop = [] {
         const GameData* gd = GameData::get();
-        return gd ? gd->is_desktop_mode() : true;
+        return gd ? gd->device().is_desktop_mode() : true;
     };
     NoteNode::env().fx_scale = fx_scale;
     NoteNode::env().desktop = desktop;

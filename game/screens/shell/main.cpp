@@ -8,14 +8,14 @@
 #include "game/data/difficulty_chart.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/shell/uitest_registry.h"
 #include "game/screens/startup/age_gate.h"
 #include "game/screens/startup/first_run_setup.h"
-#include "game/screens/play/game_screen.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/rest_notice.h"
 #include "game/screens/startup/studio_splash.h"
-#include "game/screens/shell/uitest_registry.h"
 #include "game/services/audio_director.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
@@ -103,9 +103,9 @@ Main::Main(MainOptions options) : Node("Main"), _options(std::move(options)) {
     port.set_max_fps = d.set_max_fps;
     port.max_fps = d.max_fps;
     port.refresh_rate = d.refresh_rate;
-    port.is_handheld = [] { return GameData::get() && GameData::get()->is_handheld(); };
-    port.setting_vsync = [] { return !GameData::get() || GameData::get()->settings().vsync; };
-    port.setting_fps = [] { return GameData::get() ? GameData::get()->settings().fps : 0; };
+    port.is_handheld = [] { return GameData::get() && GameData::get()->device().is_handheld(); };
+    port.setting_vsync = [] { return !GameData::get() || GameData::get()->settings().values().vsync; };
+    port.setting_fps = [] { return GameData::get() ? GameData::get()->settings().values().fps : 0; };
     _guard = VsyncGuard(std::move(port));
 }
 
@@ -123,7 +123,7 @@ bool Main::env_on(std::string_view name) const {
 
 std::string Main::_age_state() const {
     if (const GameData* gd = GameData::get()) {
-        std::string s = gd->settings().guardian_state;
+        std::string s = gd->settings().values().guardian_state;
         if (!s.empty()) return s;
     }
     if (LocalStore* store = LocalStore::get())
@@ -310,11 +310,13 @@ void Main::handle_arguments() {
     const bool autoplay = has_switch("--autoplay");
     if (uitest ? direct : (direct || autoplay)) {
         const GameData* gd = GameData::get();
-        std::string difficulty = gd ? gd->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
+        std::string difficulty =
+            gd ? gd->catalogue().selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
         call_deferred([this, difficulty = std::move(difficulty)] { _on_start_requested(difficulty); });
     }
     if (uitest) attach_automation_driver();
-    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER)) add_child(std::move(observer));
+    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER))
+        add_child(std::move(observer));
 }
 
 void Main::attach_automation_driver() {
@@ -372,7 +374,7 @@ void Main::_maybe_show_age_gate() {
 void Main::_maybe_show_first_run() {
     if (_first_run) return;
     const GameData* gd = GameData::get();
-    if ((gd && gd->settings().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) ||
+    if ((gd && gd->settings().values().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) ||
         has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) {
         end_startup_chain();
         return;
@@ -569,7 +571,7 @@ Task Main::change_to_game(std::string difficulty, Change timing, bool launch, ui
     set_current(nullptr, ScreenKind::None);
     co_await next_frame();
     if (!still_current(generation)) co_return;
-    if (GameData* gd = GameData::get()) gd->set_selected_difficulty(difficulty);
+    if (GameData* gd = GameData::get()) gd->catalogue().set_selected_difficulty(difficulty);
     _set_safe_inset(false);
     add_game_screen();
     if (auto* game = screen_as<GameScreen>(_current.get()); game && game->is_building()) {
@@ -640,7 +642,7 @@ Task Main::_fade_to(float target, double seconds_) {
     }
     _fade->show();
     const GameData* gd = GameData::get();
-    const Color accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const Color accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     _sweep->set_color(accent.with_alpha(0.65f));
     Tween* t = create_tween();
     _fade_tween = t;
@@ -701,7 +703,7 @@ void Main::_set_safe_inset(bool on) {
     _host->set_offsets(0, 0, 0, 0);
     if (!on) return;
     const GameData* gd = GameData::get();
-    if (!gd || !gd->is_handheld()) return;
+    if (!gd || !gd->device().is_handheld()) return;
     const MainDisplay& d = _options.display;
     if (!d.window_size || !d.safe_area || !d.window_position || !d.visible_size) return;
     const Vec2 win = d.window_size();

@@ -40,7 +40,7 @@ AgeGate::AgeGate(Options options) : Control("AgeGate"), _options(std::move(optio
 void AgeGate::_ready() {
     _stage = initial_state == "child" ? Stage::Blocked : Stage::Pick;
     const GameData* gd = GameData::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     OverlayFrameLook look;
     look.accent = _accent;
     _frame = OverlayFrame::build(this, look);
@@ -188,7 +188,7 @@ void AgeGate::pick(int choice) {
 
 void AgeGate::store(const std::string& state) {
     if (LocalStore* s = LocalStore::get()) s->set_value(SECTION, KEY_STATE, Variant(state));
-    if (GameData* gd = GameData::get()) gd->set_setting(SettingKey::GuardianState, Variant(state));
+    if (GameData* gd = GameData::get()) gd->settings().set_setting(SettingKey::GuardianState, Variant(state));
 }
 
 void AgeGate::resolve(const std::string& state) {

@@ -44,7 +44,7 @@ void OnboardingPrompt::_enter_tree() {
     Control::_enter_tree();
     if (_built) return;
     _built = true;
-    if (const GameData* gd = GameData::get()) _accent = gd->song_accent();
+    if (const GameData* gd = GameData::get()) _accent = gd->catalogue().song_accent();
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_mouse_filter(MouseFilter::Stop);
     build();

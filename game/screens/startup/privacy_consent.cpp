@@ -104,7 +104,7 @@ void PrivacyConsent::_ready() {
     kit->add_glow_line(col, ACCENT, 1.0f);
 
     auto summary =
-        kit->label(summary_text(GameData::get() && GameData::get()->is_handheld()), 13, UiKit::INK);
+        kit->label(summary_text(GameData::get() && GameData::get()->device().is_handheld()), 13, UiKit::INK);
     summary->set_modulate(Color(1, 1, 1, 0.92f));
     summary->set_autowrap_mode(AutowrapMode::WordSmart);
     summary->set_custom_minimum_size({820, 0});

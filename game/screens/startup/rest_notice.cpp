@@ -18,7 +18,7 @@ RestNotice::RestNotice() : Control("RestNotice") {}
 
 void RestNotice::_ready() {
     const GameData* gd = GameData::get();
-    const Color accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const Color accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
     OverlayFrameLook look;
     look.accent = accent;
     look.min_size = {620.0f, 0.0f};

@@ -37,7 +37,7 @@ struct GateScreen {
         gate->resolved.connect(gate, [this](const std::string& s) {
             results.push_back(s);
             children_at_signal = layer->child_count();
-            stored_at_signal = l.s.game_data->settings().guardian_state + "/" + stored_state(l);
+            stored_at_signal = l.s.game_data->settings().values().guardian_state + "/" + stored_state(l);
         });
         l.frames(2);
     }
@@ -86,7 +86,7 @@ TEST(AgeGateTest, StagesAndStoresAcrossLaunches) {
         }
         Launch again;
         EXPECT_EQ(stored_state(again), c.stored);
-        const std::string setting = again.s.game_data->settings().guardian_state;
+        const std::string setting = again.s.game_data->settings().values().guardian_state;
         const std::string state = setting.empty() ? stored_state(again) : setting;
         GateScreen next(again, state);
         EXPECT_EQ(next.gate->stage(), c.next_launch);
@@ -101,7 +101,7 @@ TEST(AgeGateTest, BlockedBackStoresTheEmptyStateInBothPlaces) {
     g.press(0);
     EXPECT_EQ(g.gate->stage(), AgeGate::Stage::Pick);
     EXPECT_EQ(stored_state(l), "");
-    EXPECT_EQ(l.s.game_data->settings().guardian_state, "");
+    EXPECT_EQ(l.s.game_data->settings().values().guardian_state, "");
     EXPECT_EQ(g.gate->buttons().size(), 3u);
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/data/save_file.h"
+#include "game/data/song_order.h"
 #include "game/screens/documents/legal_texts.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/services/boot_guard.h"
@@ -56,7 +57,7 @@ TEST(LegalModal, DocumentLanguageByInterfaceLanguageAndTabs) {
 
 TEST(LegalModal, HeadingsTakeTheAccentAndTabsRestartAtTheTop) {
     FlowWorld w("en");
-    w.data->set_setting(SettingKey::ThemeColor, std::string("琥珀"));
+    w.data->settings().set_setting(SettingKey::ThemeColor, std::string("琥珀"));
     LegalModal* m = open_panel(w, std::make_unique<LegalModal>("", ""));
     const std::string& src = m->document()->text();
     EXPECT_EQ(src.find("@H@"), std::string::npos);
@@ -120,7 +121,7 @@ TEST(DocumentPanels, EnterRightAfterOpeningPressesClose) {
 
 TEST(CreditsModal, FrameFollowsLanguageBodyStaysAsBuilt) {
     FlowWorld w("ja");
-    w.data->set_setting(SettingKey::ThemeColor, std::string("洋红"));
+    w.data->settings().set_setting(SettingKey::ThemeColor, std::string("洋红"));
     CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>());
     const std::string body = p->document()->get_parsed_text();
     EXPECT_NE(body.find("ENGINE & LIBRARIES"), std::string::npos);
@@ -246,7 +247,7 @@ TEST(CreditsModal, LicenceListCoversEveryLinkedLibraryAndShipsWithTheGame) {
         EXPECT_NE(list.find(e.path().filename().string()), std::string::npos) << e.path().filename();
     }
     EXPECT_EQ(fonts, 5);
-    for (std::string_view song : GameData::SONG_ORDER)
+    for (std::string_view song : SONG_ORDER)
         EXPECT_NE(list.find(std::string(song) + ":"), std::string::npos) << song << " is listed";
 }
 

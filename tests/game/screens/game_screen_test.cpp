@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/screens/shell/achievement_toast.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
+#include "game/screens/shell/achievement_toast.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/input/key.h"
@@ -91,10 +91,10 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     GameScreen* s = open();
     h.frames(3);
     const double speed = s->field().config().note_speed;
-    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
+    h.services.game_data->settings().set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     h.build(s);
     EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
-    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
+    h.services.game_data->settings().set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
 }
 
@@ -218,16 +218,16 @@ TEST_F(GameScreenTest, EachExitHappensOnce) {
 
 TEST_F(GameScreenTest, NextSongWrapsToTheFirstAndFallsBackToItsFirstDifficulty) {
     GameData& gd = *h.services.game_data;
-    const int last = gd.song_count() - 1;
-    gd.select_song(last, false);
-    gd.select_difficulty("IN");
+    const int last = gd.catalogue().song_count() - 1;
+    gd.catalogue().select_song(last, false);
+    gd.catalogue().select_difficulty("IN");
     GameScreen* s = open();
     h.build(s);
     s->_request_next();
-    EXPECT_EQ(gd.selected_song(), 0);
+    EXPECT_EQ(gd.catalogue().selected_song(), 0);
     ASSERT_EQ(retries.size(), 1u);
-    EXPECT_EQ(retries[0], gd.selected_difficulty());
-    EXPECT_NE(gd.chart().difficulty(retries[0]), nullptr);
+    EXPECT_EQ(retries[0], gd.catalogue().selected_difficulty());
+    EXPECT_NE(gd.catalogue().chart().difficulty(retries[0]), nullptr);
 }
 
 TEST_F(GameScreenTest, PureAutoplayEndsWithLambdaAndAMillionAndSavesNothing) {
@@ -246,8 +246,8 @@ TEST_F(GameScreenTest, PureAutoplayEndsWithLambdaAndAMillionAndSavesNothing) {
     EXPECT_EQ(s->result().rank, "Λ");
     EXPECT_TRUE(s->result().ap);
     EXPECT_FALSE(s->is_record());
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
-    EXPECT_TRUE(h.services.game_data->achievements().empty());
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 0);
+    EXPECT_TRUE(h.services.game_data->records().achievements().empty());
     EXPECT_EQ(s->toast(), nullptr);
     EXPECT_TRUE(s->results()->presented());
     EXPECT_TRUE(s->handle_back());  // after the results: to the star map
@@ -266,7 +266,7 @@ TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
     h.frames(70);
     ASSERT_TRUE(s->results_shown());
     EXPECT_TRUE(s->is_record());
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 1000000);
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 1000000);
     ASSERT_NE(s->toast(), nullptr);
     EXPECT_TRUE(s->toast()->showing());
 }
@@ -366,7 +366,7 @@ TEST_F(GameScreenTest, FreedDuringTheWaitShowsNoResultsAndLeavesNothingBehind) {
     std::unique_ptr<Node> owned = h.host->remove_child(s);
     h.frames(120);
     EXPECT_FALSE(s->results_shown());
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 0);
     owned.reset();
     h.frames(120);  // any timer left over would touch freed memory here (ASan)
 }
@@ -422,7 +422,7 @@ TEST_F(GameScreenTest, APlayLeftBeforeItsResultsIsNotSaved) {
     s->_request_retry();
     h.frames(120);
     EXPECT_FALSE(s->results_shown());
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 0);
     EXPECT_EQ(retries.size(), 1u);
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/menu/menu_screen.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
@@ -114,7 +114,7 @@ struct MainRig {
         tree->step(0.0);
         if (consented) store->set_value("legal", "privacy_consented", Variant("yes"));
         if (!age.empty()) store->set_value("guardian", "age_state", Variant(age));
-        if (setup_done) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
+        if (setup_done) gd->settings().set_setting(SettingKey::OnboardSetupDone, Variant(true));
         BootGuard::set_clock([this] { return static_cast<int64_t>(tree ? tree->time() * 1000.0 : 0.0); });
         BootGuard::set_file_path("/user/boot.log");
         tree->set_main_scene_factory([this] {

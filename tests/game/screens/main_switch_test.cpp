@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/play/game_screen.h"
 #include "game/screens/menu/menu_screen.h"
+#include "game/screens/play/game_screen.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
@@ -60,7 +60,7 @@ TEST(MainSwitch, LaunchRetryAndReturnEachLeaveExactlyOneScreen) {
     rig.run(1.5);
     ASSERT_NE(rig.game(), nullptr);
     EXPECT_FALSE(first.valid());  // a new play screen, the old one freed
-    EXPECT_EQ(rig.gd->selected_difficulty(), "HD");
+    EXPECT_EQ(rig.gd->catalogue().selected_difficulty(), "HD");
     EXPECT_EQ(rig.host_children(), 1);
 
     rig.game()->exit_to_menu.emit();

@@ -43,7 +43,7 @@ TEST(MenuCardShot, TheCardKeepsItsPlaceThroughSongAndLanguageChanges) {
         if (s.song < 0)
             P::step_song(*m, 1);
         else
-            h->services.game_data->select_song(s.song);
+            h->services.game_data->catalogue().select_song(s.song);
         h->frames(40);
         EXPECT_NEAR(P::card(*m)->get_global_rect().size.y, card.size.y, 0.5f);
         EXPECT_NEAR(P::start_btn(*m)->get_global_rect().position.y, start_y, 1.0f);

@@ -72,7 +72,7 @@ struct ScreenHarness {
     }
 
     [[nodiscard]] bool has_songs() const {
-        return services.game_data && services.game_data->song_count() > 0;
+        return services.game_data && services.game_data->catalogue().song_count() > 0;
     }
 
     GameScreen* open(GameScreen::Options o = {}) {
@@ -104,9 +104,9 @@ struct ScreenHarness {
     // Selects a song and difficulty by id the way the menu would.
     void select(std::string_view id, std::string_view diff) {
         GameData& gd = *services.game_data;
-        for (int i = 0; i < gd.song_count(); ++i)
-            if (gd.song_id(i) == id) gd.select_song(i, false);
-        gd.select_difficulty(diff);
+        for (int i = 0; i < gd.catalogue().song_count(); ++i)
+            if (gd.catalogue().song_id(i) == id) gd.catalogue().select_song(i, false);
+        gd.catalogue().select_difficulty(diff);
     }
 };
 

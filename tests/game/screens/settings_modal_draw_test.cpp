@@ -29,7 +29,7 @@ class SettingsModalDrawTest : public ::testing::Test {
             ctx->window()->attach(tree, *renderer, *ctx->backend());
         });
         h->loc().set_language("en");
-        h->gd().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
+        h->gd().settings().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
         panel = h->tree->root()->add(std::make_unique<SettingsModal>());
         panel->open();
         h->frames(50);

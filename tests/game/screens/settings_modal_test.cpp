@@ -168,26 +168,26 @@ TEST_F(SettingsModalTest, TheCalibratorBlocksClosingAndEscClosesOnlyIt) {
 TEST_F(SettingsModalTest, AppliedMovesTheOffsetSliderWithoutWritingIt) {
     start();
     open_fully();
-    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{-20}));
+    h->gd().settings().set_setting(SettingKey::OffsetMs, Variant(int64_t{-20}));
     panel->open_calibrator();
     h->frames(2);
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     panel->calibrator()->applied.emit(37);
     EXPECT_EQ(writes, 0);
-    EXPECT_EQ(h->gd().settings().offset_ms, -20);
+    EXPECT_EQ(h->gd().settings().values().offset_ms, -20);
     EXPECT_EQ(panel->offset_label()->text(), "+37 ms");
     EXPECT_DOUBLE_EQ(panel->offset_slider()->value(), 35.0);  // the knob rests on its step
 }
 
 TEST_F(SettingsModalTest, AStoredOffsetOffTheStepIsShownAsStoredAndTheFirstMoveSnaps) {
     start({}, false);
-    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{37}));
+    h->gd().settings().set_setting(SettingKey::OffsetMs, Variant(int64_t{37}));
     h->frames(16);
     EXPECT_EQ(panel->offset_label()->text(), "+37 ms");
     EXPECT_DOUBLE_EQ(panel->offset_slider()->value(), 35.0);
     panel->offset_slider()->set_value(41.0);
-    EXPECT_EQ(h->gd().settings().offset_ms, 40);
+    EXPECT_EQ(h->gd().settings().values().offset_ms, 40);
     EXPECT_EQ(panel->offset_label()->text(), "+40 ms");
 }
 
@@ -217,18 +217,18 @@ TEST_F(SettingsModalTest, SlidersWriteSnappedValuesAndLabelThem) {
         });
         ASSERT_NE(s, nullptr) << c.key;
         s->set_value(c.moved_to);
-        EXPECT_NEAR(h->gd().stored_settings().get(c.key, {}).as_real(), c.written, 1e-9)
+        EXPECT_NEAR(h->gd().settings().stored_settings().get(c.key, {}).as_real(), c.written, 1e-9)
             << c.key << " " << c.moved_to;
         auto* row = s->parent();
         EXPECT_TRUE(has_label(row, c.label)) << c.key << " " << c.label;
     }
-    EXPECT_TRUE(h->gd().stored_settings().has("music_volume"));
+    EXPECT_TRUE(h->gd().settings().stored_settings().has("music_volume"));
 }
 
 TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     start();
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     for (int page : {0, 1}) {
         for (SegmentControl* seg : all_of<SegmentControl>(panel->page(page))) {
             for (int i = 0; i < seg->button_count(); ++i)
@@ -238,7 +238,7 @@ TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     EXPECT_EQ(writes, 0);
     SegmentControl* assist = all_of<SegmentControl>(panel->page(0)).front();
     assist->press_option(2);
-    EXPECT_EQ(h->gd().settings().assist, Assist::Strict);
+    EXPECT_EQ(h->gd().settings().values().assist, Assist::Strict);
     EXPECT_EQ(writes, 1);
 }
 
@@ -266,10 +266,10 @@ TEST_F(SettingsModalTest, TheVibrationRowStoresTheLevelAndPreviewsIt) {
     start({.handheld = true, .vibration = true});
     SegmentControl* seg = all_of<SegmentControl>(panel->page(1)).back();
     seg->press_option(0);  // "关"
-    EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Off);
+    EXPECT_EQ(h->gd().settings().values().haptic, HapticLevel::Off);
     EXPECT_EQ(h->pulses, 0);
     seg->press_option(3);  // "强"
-    EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Strong);
+    EXPECT_EQ(h->gd().settings().values().haptic, HapticLevel::Strong);
     h->frames(10);
     EXPECT_GE(h->pulses, 1);
 }
@@ -282,12 +282,12 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
     EXPECT_EQ(panel->swatch_key(), "跟随曲目");
     EXPECT_EQ(panel->swatch(0)->text(), "A");  // English: no Chinese glyph
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     panel->press_swatch(0);  // already selected
     EXPECT_EQ(writes, 0);
     panel->press_swatch(3);
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(h->gd().settings().theme_color, "洋红");
+    EXPECT_EQ(h->gd().settings().values().theme_color, "洋红");
     EXPECT_EQ(panel->swatch(3)->text(), "✓");
     EXPECT_EQ(panel->swatch(0)->text(), "A");
     EXPECT_TRUE(panel->painted().is_equal_approx(UiKit::MAGENTA));
@@ -311,14 +311,15 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
 
 TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothing) {
     start({}, false);
-    h->gd().set_setting(SettingKey::ThemeColor, Variant("琥珀"));  // before the swatch row is built
+    h->gd().settings().set_setting(SettingKey::ThemeColor,
+                                   Variant("琥珀"));  // before the swatch row is built
     h->frames(16);
     open_fully();
     panel->press_tab(2);
     h->frames(10);
     EXPECT_TRUE(panel->painted().is_equal_approx(UiKit::GOLD));
     panel->press_swatch(0);  // back to following the song
-    const Color song = h->gd().song_accent();
+    const Color song = h->gd().catalogue().song_accent();
     EXPECT_TRUE(panel->painted().is_equal_approx(song));
     EXPECT_TRUE(panel->page_dirty(0));
     panel->press_tab(0);
@@ -327,7 +328,7 @@ TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothi
     // Picking the theme colour that equals the accent in force renames the chip and paints nothing.
     ASSERT_TRUE(song.is_equal_approx(UiKit::CYAN));  // the fixture's song
     panel->press_swatch(1);
-    EXPECT_EQ(h->gd().settings().theme_color, "极光青");
+    EXPECT_EQ(h->gd().settings().values().theme_color, "极光青");
     EXPECT_EQ(panel->theme_chip_label()->text(), "THEME · " + h->loc().theme_name("极光青"));
     EXPECT_FALSE(panel->page_dirty(0));
 }
@@ -350,7 +351,7 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
     h->frames(1);
     EXPECT_FALSE(old.valid());
     EXPECT_EQ(h->loc().code(), "en");
-    EXPECT_TRUE(h->gd().settings().language_chosen);
+    EXPECT_TRUE(h->gd().settings().values().language_chosen);
     auto* en2 =
         first_where<QuorvaleButton>(panel->page(2), [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
     ASSERT_NE(en2, nullptr);
@@ -364,7 +365,7 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
 TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     start({}, false);
     h->s.local_store->set_value("guardian", "age_state", Variant("minor"));
-    h->gd().set_setting(SettingKey::GuardianState, Variant("minor"));
+    h->gd().settings().set_setting(SettingKey::GuardianState, Variant("minor"));
     h->frames(16);
     const std::string protected_on = h->loc().t("guardian.protected_on");
     const std::string hint = h->loc().t("guardian.recheck_hint");
@@ -373,7 +374,7 @@ TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     ASSERT_NE(recheck, nullptr);
     recheck->pressed.emit();
     EXPECT_EQ(h->s.local_store->get_value("guardian", "age_state", Variant("x")).as_string(), "");
-    EXPECT_EQ(h->gd().settings().guardian_state, "");
+    EXPECT_EQ(h->gd().settings().values().guardian_state, "");
     h->frames(1);
     EXPECT_TRUE(has_label(panel->other_host(), hint));
     EXPECT_FALSE(has_label(panel->other_host(), protected_on + "\n" + hint));
@@ -403,7 +404,7 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     const std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
     ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
     segs[0]->press_option(2);
-    EXPECT_EQ(h->gd().settings().ui_font, "Exo 2");
+    EXPECT_EQ(h->gd().settings().values().ui_font, "Exo 2");
     // The preview keeps no font of its own, so the interface font shows in it at once.
     auto* preview =
         first_where<Label>(panel->page(2), [](Label& l) { return l.text() == SettingsModal::FONT_PREVIEW; });
@@ -411,7 +412,7 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     EXPECT_FALSE(preview->has_theme_override(ThemeDataType::Font, "font"));
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
     segs[1]->press_option(2);
-    EXPECT_EQ(h->gd().settings().note_style, NoteStyle::Ornate);
+    EXPECT_EQ(h->gd().settings().values().note_style, NoteStyle::Ornate);
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
     EXPECT_GT(panel->style_hint()->scale().x, 1.1f);  // popped
     h->frames(30);
@@ -419,13 +420,13 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     segs[1]->press_option(1);
     EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
     segs[2]->press_option(2);
-    EXPECT_EQ(h->gd().settings().note_shape, NoteShape::Star);
+    EXPECT_EQ(h->gd().settings().values().note_shape, NoteShape::Star);
 }
 
 TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
     start();  // built ahead of use, as the menu does before the first-run setup runs
-    h->gd().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
-    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);
+    h->gd().settings().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h->gd().settings().set_setting(SettingKey::NoteShape, NoteShape::Star);
     open_fully();
     panel->press_tab(2);
     h->frames(10);
@@ -444,7 +445,7 @@ TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
     EXPECT_EQ(panel->page(2), look);
     panel->close_modal();
     h->frames(30);
-    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
+    h->gd().settings().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
     open_fully();
     EXPECT_NE(panel->page(2), look);
 }
@@ -453,12 +454,12 @@ TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
     start();
     open_fully();
     EXPECT_FALSE(panel->quality_notice()->is_visible());
-    h->gd().set_session_quality(0.55, false);
+    h->gd().settings().set_session_quality(0.55, false);
     EXPECT_TRUE(panel->quality_notice()->is_visible());
     int changes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++changes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++changes; });
     panel->quality_notice()->pressed.emit();
-    EXPECT_FALSE(h->gd().auto_degraded());
+    EXPECT_FALSE(h->gd().settings().auto_degraded());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(panel->quality_notice()->is_visible());
 }

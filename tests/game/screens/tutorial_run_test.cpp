@@ -26,7 +26,7 @@ struct Tutorial {
         ref = WeakRef<TutorialRun>(run);
         run->finished.connect(run, [this](bool skipped) {
             results.push_back(skipped);
-            seen_at_signal = l.s.game_data->settings().tutorial_seen;
+            seen_at_signal = l.s.game_data->settings().values().tutorial_seen;
         });
         l.frames(1);
     }
