@@ -52,7 +52,7 @@ struct Play {
         o.save_path = "/tmp/qv_bench_game_screen/quorvale.cfg";
         o.env = [](std::string_view) { return std::string(); };
         services = AppServices::install(*tree, o);
-        UiKit::install(*tree);
+        UiKit::install(*tree, services.data());
         services.game_data->start();
         GameData& gd = *services.game_data;
         // The densest chart: the most notes per second of song.
@@ -87,6 +87,7 @@ struct Play {
         o.autoplay = true;
         o.capture_shot = true;
         o.music = false;
+        o.data = services.data();
         screen = host->add(std::make_unique<GameScreen>(o));
         for (int i = 0; i < 12; ++i) tree->step(1.0 / 60.0);
         while (screen->song_time() < 20.0) {

@@ -52,12 +52,12 @@ struct Menu {
         gui = Gui::install(*tree);
         gui->set_viewport_size({1920, 1080});
         auto s = AppServices::install(*tree, std::move(o));
-        UiKit::install(*tree);
+        UiKit::install(*tree, s.data());
         s.locale->set_language("en", false);
         data = s.game_data;
         auto host = std::make_unique<Control>("ScreenHost");
         host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-        menu = tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>());
+        menu = tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
         for (int i = 0; i < 120; ++i) frame();
     }
     ~Menu() {
@@ -115,12 +115,12 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     o.save_path = (dir / "quorvale.cfg").string();
     o.env = [](std::string_view) { return std::string(); };
     auto s = AppServices::install(*tree, std::move(o));
-    UiKit::install(*tree);
+    UiKit::install(*tree, s.data());
     s.locale->set_language("en", false);
     s.game_data->start();
     auto host = std::make_unique<Control>("ScreenHost");
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-    tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>());
+    tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
     CanvasRenderer renderer;
     float out[2 * 800];
     for (int i = 0; i < 120; ++i) {

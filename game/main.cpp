@@ -11,6 +11,7 @@
 #include "game/services/app_services.h"
 #include "game/services/command_line.h"
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "game/services/locale.h"
 #include "game/services/startup_check.h"
 #include "game/services/terminal_language.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
         app->window() ? qv::window_applier(*app->window(), options.title) : qv::PlatformApplier{};
     auto services = qv::AppServices::install(tree, qv::GameDataOptions::from_process(), std::move(applier));
     services.locale->follow_system_locale();
-    qv::UiKit::install(tree);  // after the text service: it reads the settings and builds the theme
+    qv::UiKit::install(
+        tree, services.data());  // after the text service: it reads the settings and builds the theme
     qv::FieldWiring::install(*services.game_data);  // the play views follow the settings
     services.game_data->start();                    // loads the catalogue now if the tree has not yet
     if (std::string problem = qv::StartupCheck::catalogue_problem(
@@ -104,8 +106,9 @@ int main(int argc, char** argv) {
     } else {
         display.visible_size = [] { return qv::Vec2{1920, 1080}; };
     }
-    tree.set_main_scene_factory(
-        [display] { return std::make_unique<qv::Main>(qv::MainOptions::from_process(display)); });
+    tree.set_main_scene_factory([display, data = services.data()] {
+        return std::make_unique<qv::Main>(qv::MainOptions::from_process(data, display));
+    });
     tree.reload_main_scene();
     if (app->is_headless()) {
         app->step_frames(3);

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "game/screens/startup/age_gate.h"
+#include "game/screens/guides/tutorial_run.h"
 #include "game/screens/shell/field_wiring.h"
-#include "game/screens/startup/first_run_setup.h"
 #include "game/screens/shell/main.h"
+#include "game/screens/startup/age_gate.h"
+#include "game/screens/startup/first_run_setup.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/rest_notice.h"
 #include "game/screens/startup/studio_splash.h"
-#include "game/screens/guides/tutorial_run.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -102,15 +102,16 @@ int main(int argc, char** argv) {
     SceneTree& tree = app->tree();
     auto services = AppServices::install(tree, GameDataOptions::from_process());
     services.locale->follow_system_locale();
-    UiKit::install(tree);
+    UiKit::install(tree, services.data());
     FieldWiring::install(*services.game_data);
     services.game_data->start();
     MainDisplay display;
     Window* w = app->window();
     display.window_size = [w] { return w->size(); };
     display.visible_size = [w] { return w->visible_size(); };
-    tree.set_main_scene_factory(
-        [display] { return std::make_unique<Main>(MainOptions::from_process(display)); });
+    tree.set_main_scene_factory([display, data = services.data()] {
+        return std::make_unique<Main>(MainOptions::from_process(data, display));
+    });
     tree.reload_main_scene();
     app->step_frames(1);
     auto* main = dynamic_cast<Main*>(tree.main_scene());
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     shots.frames(0.4);
     Node* menu = main->current_screen();
     if (need(menu != nullptr, "menu")) {
-        auto* tut = menu->add(std::make_unique<TutorialRun>());
+        auto* tut = menu->add(std::make_unique<TutorialRun>(services.data()));
         WeakRef<TutorialRun> alive(tut);
         shots.frames(1.6);
         shots.take("tutorial_intro");
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
         shots.take("menu");
     }
     if (guardian) {
-        auto* rest = guardian->add(std::make_unique<RestNotice>());
+        auto* rest = guardian->add(std::make_unique<RestNotice>(services.data()));
         shots.frames(0.8);
         shots.take("rest_notice");
         rest->ok_button()->pressed.emit();
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
         layer->set_layer(120);
         StudioSplash::Options card;
         card.make_player = [] { return std::unique_ptr<VideoStreamPlayer>(); };
+        card.data = services.data();
         layer->add(std::make_unique<StudioSplash>(std::move(card)));
         shots.frames(1.2);
         shots.take("splash_card");

@@ -42,7 +42,7 @@ AudioDirector* audio() {
 
 }  // namespace
 
-TutorialRun::TutorialRun() : Control("TutorialRun") {}
+TutorialRun::TutorialRun(GameDataParts data) : Control("TutorialRun"), _data(std::move(data)) {}
 TutorialRun::~TutorialRun() = default;
 
 TutorialRun::Geometry TutorialRun::geometry_for(Vec2 window, const Geometry& previous) {
@@ -58,13 +58,13 @@ TutorialRun::Geometry TutorialRun::geometry_for(Vec2 window, const Geometry& pre
 }
 
 double TutorialRun::assist() const {
-    const GameData* gd = GameData::get();
-    return gd ? gd->settings().assist_delta() : 0.0;
+    const GameDataParts& gd = _data;
+    return gd ? gd.settings()->assist_delta() : 0.0;
 }
 
 void TutorialRun::_ready() {
-    const GameData* gd = GameData::get();
-    _accent = gd ? gd->catalogue().song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _data;
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     build();
     _geo = geometry_for(size(), _geo);

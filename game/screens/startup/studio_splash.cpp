@@ -45,9 +45,9 @@ std::shared_ptr<Texture> default_logo() {
     return path ? Texture::load_png(*path) : nullptr;
 }
 
-Color accent_now() {
-    const GameData* gd = GameData::get();
-    return gd ? gd->catalogue().song_accent() : UiKit::CYAN;
+Color accent_now(const GameDataParts& data) {
+    const SongCatalogue* catalogue = data.catalogue();
+    return catalogue ? catalogue->song_accent() : UiKit::CYAN;
 }
 
 std::shared_ptr<Texture> backdrop_texture() {
@@ -82,8 +82,6 @@ TextureRect* add_stretched(Control* parent, std::shared_ptr<Texture> tex, Rect2 
 }
 
 }  // namespace
-
-StudioSplash::StudioSplash() : StudioSplash(Options{}) {}
 
 StudioSplash::StudioSplash(Options options) : Control("StudioSplash"), _options(std::move(options)) {
     if (!_options.make_player) _options.make_player = default_player;
@@ -183,7 +181,7 @@ void StudioSplash::burst() {
     const Rect2 r = picture_rect(size());
     const Vec2 p = r.position + Vec2(MARK_CENTER_X * r.size.x, MARK_CENTER_Y * r.size.y);
     const float u = 0.2f * r.size.y;
-    const Color a = accent_now();
+    const Color a = accent_now(_options.data);
 
     auto* glow =
         add_stretched(_fx_layer, kit->glow_texture(), Rect2(p - Vec2(3 * u, 3 * u), {6 * u, 6 * u}), "Glow");
@@ -216,7 +214,7 @@ void StudioSplash::burst() {
 }
 
 void StudioSplash::build_card() {
-    const Color a = accent_now();
+    const Color a = accent_now(_options.data);
     UiKit* kit = UiKit::get();
     add_backdrop(this);
     auto* center = make_child<CenterContainer>("Card");

@@ -30,6 +30,7 @@ struct GateScreen {
         layer = l.tree.root()->make_child<CanvasLayer>("GuardianLayer");
         AgeGate::Options o;
         o.quit = [this] { ++quits; };
+        o.data = l.s.data();
         auto g = std::make_unique<AgeGate>(std::move(o));
         g->initial_state = std::move(initial);  // before it enters the screen
         gate = layer->add(std::move(g));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/screens/guides/note_preview.h"
+#include "game/services/game_data_parts.h"
 #include "game/services/haptics.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
@@ -24,7 +25,7 @@ struct Wizard {
     explicit Wizard(Launch& launch) : l(launch) {
         auto* layer = l.tree.root()->make_child<CanvasLayer>("FirstRunLayer");
         layer->set_layer(140);
-        w = layer->add(std::make_unique<FirstRunSetup>());
+        w = layer->add(std::make_unique<FirstRunSetup>(l.s.data()));
         ref = WeakRef<FirstRunSetup>(w);
         w->finished.connect(w, [this] {
             ++finished;
@@ -156,6 +157,7 @@ TEST(FirstRunSetupTest, AHandheldGetsAVibrationStepThatFeelsEachLevelButOff) {
     ho.vibrate = [&](int, double amplitude) { felt.push_back(amplitude); };
     int64_t ms = 10'000;
     ho.msec_now = [&] { return ms += 1000; };
+    ho.data = GameDataParts(l.s.game_data);
     l.tree.add_service_of(std::make_unique<Haptics>(std::move(ho)));
     Wizard z(l);
     ASSERT_EQ(z.w->steps(), (std::vector<std::string>{"lang", "note", "feel", "haptic"}));

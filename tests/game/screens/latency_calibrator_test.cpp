@@ -76,7 +76,7 @@ class CalibratorTest : public ::testing::Test {
     void SetUp() override {
         h = std::make_unique<PanelHarness>();
         h->loc().set_language("en");
-        auto c = std::make_unique<LatencyCalibrator>();
+        auto c = std::make_unique<LatencyCalibrator>(h->s.data());
         c->set_clock([this] { return clock; });
         c->applied.connect_unowned([this](int ms) {
             ++applied;
@@ -219,7 +219,7 @@ TEST(LatencyCalibratorAudio, TapsThirtyMillisecondsLateFindMinusThirty) {
     AudioServer server;
     if (!server.is_device_open()) GTEST_SKIP() << "no audio driver at all";
     PanelHarness h;
-    auto* cal = h.tree->root()->add(std::make_unique<LatencyCalibrator>());
+    auto* cal = h.tree->root()->add(std::make_unique<LatencyCalibrator>(h.s.data()));
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     auto step = [&] {

@@ -30,6 +30,9 @@ void stored(MainRig& rig) {
 
 // A play screen whose build never starts: it stays building and never reports ready.
 class StalledGameScreen : public GameScreen {
+  public:
+    using GameScreen::GameScreen;
+
   protected:
     void _enter_tree() override { Control::_enter_tree(); }
 };
@@ -86,7 +89,7 @@ TEST(MainSwitch, AStartWhileBusyReleasesTheMenuStart) {
 TEST(MainSwitch, AStalledPlayScreenIsReplacedByOneMenuAfterSixSeconds) {
     MainRig rig;
     stored(rig);
-    rig.make_game = [] { return std::make_unique<StalledGameScreen>(); };
+    rig.make_game = [] { return std::make_unique<StalledGameScreen>(GameScreen::Options{}); };
     rig.start();
     LogCapture log;
     rig.menu()->start();

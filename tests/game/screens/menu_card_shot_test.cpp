@@ -23,7 +23,7 @@ TEST(MenuCardShot, TheCardKeepsItsPlaceThroughSongAndLanguageChanges) {
     auto renderer = std::make_unique<CanvasRenderer>();
     ctx->window()->attach(*h->tree, *renderer, *ctx->backend());
     h->services.locale->set_language("zh", false);
-    MenuScreen* m = h->host->add(std::make_unique<MenuScreen>());
+    MenuScreen* m = h->host->add(std::make_unique<MenuScreen>(h->services.data()));
     h->frames(60);
     const Rect2 card = P::card(*m)->get_global_rect();
     const float start_y = P::start_btn(*m)->get_global_rect().position.y;

@@ -107,7 +107,7 @@ class MenuWorld {
         gui = Gui::install(*tree);
         gui->set_viewport_size(viewport);
         services = AppServices::install(*tree, std::move(o));
-        kit = UiKit::install(*tree);
+        kit = UiKit::install(*tree, services.data());
         services.locale->set_language(lang, false);
         data = services.game_data;
     }
@@ -127,7 +127,7 @@ class MenuWorld {
         host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         host->set_mouse_filter(MouseFilter::Pass);
         this->host = tree->root()->add(std::move(host));
-        menu = this->host->add(std::make_unique<MenuScreen>());
+        menu = this->host->add(std::make_unique<MenuScreen>(services.data()));
         menu->start_requested.connect_unowned([this](const std::string& d) { starts.push_back(d); });
         frames(2);
         return menu;

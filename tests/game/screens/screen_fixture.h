@@ -57,7 +57,7 @@ struct ScreenHarness {
         o.today = [] { return std::string("2026-12-31"); };
         o.user_args = std::move(user_args);
         services = AppServices::install(*tree, o);
-        kit = UiKit::install(*tree);
+        kit = UiKit::install(*tree, services.data());
         services.game_data->start();
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -77,6 +77,7 @@ struct ScreenHarness {
 
     GameScreen* open(GameScreen::Options o = {}) {
         o.music = false;  // no audio device: the clock runs on judge steps
+        o.data = services.data();
         return host->add(std::make_unique<GameScreen>(o));
     }
     void frames(int n, double dt = 1.0 / 60.0) {

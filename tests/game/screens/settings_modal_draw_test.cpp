@@ -30,7 +30,7 @@ class SettingsModalDrawTest : public ::testing::Test {
         });
         h->loc().set_language("en");
         h->gd().settings().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
-        panel = h->tree->root()->add(std::make_unique<SettingsModal>());
+        panel = h->tree->root()->add(std::make_unique<SettingsModal>(h->s.data()));
         panel->open();
         h->frames(50);
     }

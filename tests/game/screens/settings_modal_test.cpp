@@ -56,7 +56,7 @@ class SettingsModalTest : public ::testing::Test {
     void start(PanelSetup setup = {}, bool prime = true) {
         h = std::make_unique<PanelHarness>(setup);
         h->loc().set_language("en");
-        panel = h->tree->root()->add(std::make_unique<SettingsModal>());
+        panel = h->tree->root()->add(std::make_unique<SettingsModal>(h->s.data()));
         panel->closed.connect_unowned([this] { ++closed; });
         if (prime) h->frames(16);
     }

@@ -20,7 +20,7 @@ struct MapWorld : MenuWorld {
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         host = tree->root()->add(std::move(h));
-        auto m = std::make_unique<StarMap>();
+        auto m = std::make_unique<StarMap>(services.data());
         m->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         map = host->add(std::move(m));
         map->sector_selected.connect_unowned([this](int i) { emitted.push_back(i); });

@@ -39,7 +39,7 @@ class TutorialModalTest : public ::testing::Test {
         h = std::make_unique<PanelHarness>(setup);
         h->loc().set_language("en");
         sink = h->tree->root()->add(std::make_unique<KeySink>());
-        guide = h->tree->root()->add(std::make_unique<TutorialModal>());
+        guide = h->tree->root()->add(std::make_unique<TutorialModal>(h->s.data()));
         guide->closed.connect_unowned([this] { ++closed; });
         h->frames(30);
     }

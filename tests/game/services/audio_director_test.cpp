@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "platform/audio/audio_effect_hard_limiter.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_ogg_vorbis.h"
@@ -115,6 +116,7 @@ class AudioDirectorTest : public ::testing::Test {
         a.loader = &loader;
         a.msec_now = [this] { return now; };
         a.seed = 7;
+        a.data = GameDataParts(data);
         audio = tree->add_service_of(std::make_unique<AudioDirector>(a));
         tree->step(0.0);
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 
@@ -44,6 +45,7 @@ class HapticsTest : public ::testing::Test {
         if (handheld) h.native_handheld = [] { return true; };
         h.vibrate = [this](int ms, double strength) { pulses.push_back({now, ms, strength}); };
         h.msec_now = [this] { return now; };
+        h.data = GameDataParts(data);
         haptics = tree.add_service_of(std::make_unique<Haptics>(h));
         tree.step(0.0);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 
@@ -50,7 +51,7 @@ class TutorialServiceTest : public ::testing::Test {
     void start_run() {
         tree = std::make_unique<SceneTree>();
         data = tree->add_service_of(std::make_unique<GameData>(options()));
-        service = tree->add_service_of(std::make_unique<TutorialService>());
+        service = tree->add_service_of(std::make_unique<TutorialService>(GameDataParts(data)));
         service->prompt_required.connect_unowned([this] { ++prompts; });
         service->state_changed.connect_unowned([this] { ++changes; });
         tree->step(0.0);  // evaluate runs among the deferred calls at the end of this frame
@@ -129,7 +130,7 @@ TEST_F(TutorialServiceTest, CompletingAgainChangesNoSettingButSignals) {
 TEST_F(TutorialServiceTest, OutsideTheTreeNothingIsDecided) {
     GameData d(options());
     d.start();
-    TutorialService loose;
+    TutorialService loose{GameDataParts(&d)};
     int n = 0;
     loose.prompt_required.connect_unowned([&] { ++n; });
     loose.evaluate();

@@ -26,7 +26,7 @@ TEST(UiKitWiring, GameDataAppliesTheFontThroughTheKitAndReadsItsThemeColours) {
     test::add_all_fonts(files);
     UiKit::Options ko = test::kit_options(files);
     ko.settings = [gd] { return gd->settings().values(); };
-    UiKit* kit = UiKit::install(tree, std::move(ko));
+    UiKit* kit = UiKit::install(tree, GameDataParts(gd), std::move(ko));
     ASSERT_TRUE(gd->settings().applier().ui_ready);
     EXPECT_TRUE(gd->settings().applier().ui_ready());
     EXPECT_NE(kit->font_ui(), kit->font_alt());
@@ -39,7 +39,7 @@ TEST(UiKitWiring, GameDataAppliesTheFontThroughTheKitAndReadsItsThemeColours) {
     EXPECT_EQ(gd->catalogue().song_accent(), UiKit::GOLD);
 
     // The backdrop re-reads brightness and low power on every settings change.
-    auto* bg = tree.root()->add(std::make_unique<QuorvaleBackground>());
+    auto* bg = tree.root()->add(std::make_unique<QuorvaleBackground>(GameDataParts(gd)));
     EXPECT_FALSE(bg->low_power());
     gd->settings().set_setting(SettingKey::FxLevel, EffectLevel::Low);
     EXPECT_TRUE(bg->low_power());
