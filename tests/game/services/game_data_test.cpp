@@ -1,6 +1,7 @@
 #include "game/services/game_data.h"
 #include "game/data/lane_math.h"
 #include "game/data/song_order.h"
+#include "game/services/game_data_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,30 @@ TEST_F(GameDataTest, AFullSaveWrittenBackByTheServiceKeepsEverySection) {
     // Read and written again, the service's own file comes out byte for byte.
     rewrite();
     EXPECT_EQ(fs.content(SAVE).value_or(""), written);
+}
+
+// Screens and views hold the parts through a weak handle: a view that outlives the service (or
+// was built without one) finds no part instead of freed state.
+TEST_F(GameDataTest, HandedOutPartsAreNullWithoutTheServiceAndOnceItIsGone) {
+    const GameDataParts none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.settings(), nullptr);
+    EXPECT_EQ(none.catalogue(), nullptr);
+    GameData& d = make();
+    const GameDataParts parts(&d);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts.device(), &d.device());
+    EXPECT_EQ(parts.settings(), &d.settings());
+    EXPECT_EQ(parts.catalogue(), &d.catalogue());
+    EXPECT_EQ(parts.records(), &d.records());
+    EXPECT_EQ(parts.melody(), &d.melody());
+    restart();
+    EXPECT_FALSE(parts);
+    EXPECT_EQ(parts.device(), nullptr);
+    EXPECT_EQ(parts.settings(), nullptr);
+    EXPECT_EQ(parts.catalogue(), nullptr);
+    EXPECT_EQ(parts.records(), nullptr);
+    EXPECT_EQ(parts.melody(), nullptr);
 }
 
 TEST_F(GameDataTest, SavedSettingsAreSanitisedAtTheNextStart) {
