@@ -69,7 +69,17 @@ void GameData::fit_window() {
         return;
     }
     if (!a.screen_size || !a.set_window_size) return;
-    if (auto fitted = WindowFit::fitted(size, a.screen_size())) a.set_window_size(*fitted);
+    const WindowSize screen = a.screen_size();
+    WindowSize final_size = size;
+    if (auto fitted = WindowFit::fitted(size, screen)) {
+        a.set_window_size(*fitted);
+        final_size = *fitted;
+    }
+    // The window was placed for the size it had when it opened: grown since (a simulated size), it
+    // can reach past the screen's edge, with its controls out of the player's reach.
+    if (!a.window_position || !a.screen_position || !a.set_window_position) return;
+    if (auto moved = WindowFit::on_screen(a.window_position(), final_size, a.screen_position(), screen))
+        a.set_window_position(moved->x, moved->y);
 }
 
 }  // namespace qv

@@ -68,10 +68,6 @@ void SettingsStore::apply_setting(SettingKey key) {
         case SettingKey::Vsync:
             if (!_device.is_touch_mode() && _applier.set_vsync) _applier.set_vsync(_typed.vsync);
             break;
-        case SettingKey::NoteStyle:
-        case SettingKey::NoteShape:
-            if (_applier.apply_note_look) _applier.apply_note_look(_typed.note_style, _typed.note_shape);
-            break;
         case SettingKey::UiFont:
             if (_applier.ui_ready && _applier.ui_ready() && _applier.apply_ui_font)
                 _applier.apply_ui_font(_typed.ui_font);
@@ -89,7 +85,6 @@ void SettingsStore::apply_settings() {
     } else {
         apply_setting(SettingKey::Vsync);
     }
-    apply_setting(SettingKey::NoteStyle);
     apply_setting(SettingKey::UiFont);
 }
 

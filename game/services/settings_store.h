@@ -58,7 +58,7 @@ class SettingsStore {
     void request_save() {
         if (_request_save) _request_save();
     }
-    void apply_settings();  // frame cap, vsync, content scale, note look, interface font
+    void apply_settings();  // frame cap, vsync, content scale, interface font
 
     // Play feel and look
     [[nodiscard]] double assist_delta() const;

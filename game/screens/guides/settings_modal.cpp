@@ -145,9 +145,6 @@ Label* SettingsModal::version_label() const {
 Label* SettingsModal::footer_hint() const {
     return _footer_hint.get();
 }
-Control* SettingsModal::tip_box() const {
-    return _tip_box.get();
-}
 Control* SettingsModal::panel_box() const {
     return _panel.get();
 }

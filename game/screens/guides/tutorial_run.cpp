@@ -65,6 +65,10 @@ double TutorialRun::assist() const {
 void TutorialRun::_ready() {
     const GameDataParts& gd = _data;
     _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
+    if (const SettingsStore* settings = gd.settings()) {
+        _note_look.style = settings->values().note_style;
+        _note_look.shape = settings->values().note_shape;
+    }
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     build();
     _geo = geometry_for(size(), _geo);
@@ -304,6 +308,7 @@ void TutorialRun::enter_step(int index) {
 
 void TutorialRun::spawn(NoteKind type, double lane, double delay, bool autoplay) {
     auto view = std::make_unique<NoteNode>();
+    view->set_look(&_note_look);
     ChartNote rec;
     rec.kind = type;
     rec.lane = lane;

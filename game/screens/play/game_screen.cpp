@@ -97,6 +97,7 @@ void GameScreen::_enter_tree() {
 
     _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     _grade_colors = HitFeedback::grade_colors(_accent);
+    _apply_note_look();
     _duration = _field.duration() > 0.0 ? _field.duration() : 91.6;
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
@@ -417,10 +418,17 @@ void GameScreen::_ensure_results() {
 // ---------------------------------------------------------------------------------------------
 // Look
 
+void GameScreen::_apply_note_look() {
+    if (const SettingsStore* settings = _options.data.settings()) {
+        _note_look.style = settings->values().note_style;
+        _note_look.shape = settings->values().note_shape;
+    }
+}
+
 void GameScreen::_apply_glow_strength() {
-    const GameDataParts& gd = _options.data;
-    const bool bloom = gd ? gd.settings()->bloom_enabled() : true;
-    NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
+    const SettingsStore* settings = _options.data.settings();
+    const bool bloom = settings ? settings->bloom_enabled() : true;
+    _note_look.glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
 }
 
 void GameScreen::_apply_accent() {
@@ -433,6 +441,7 @@ void GameScreen::_apply_accent() {
 }
 
 void GameScreen::_on_settings_changed() {
+    _apply_note_look();  // views made during the build show it too
     if (_building) return;
     const PlayConfig config = config_now(_options.data);
     _field.apply_config(config);
@@ -848,6 +857,7 @@ NoteView* GameScreen::create_view() {
     auto view = std::make_unique<NoteNode>();
     view->set_z_index(2);
     view->set_grade_colors(&_grade_colors);
+    view->set_look(&_note_look);
     return _line_root->add(std::move(view));
 }
 

@@ -9,10 +9,6 @@
 namespace qv {
 
 void FieldWiring::install(GameData& game_data) {
-    PlatformApplier& a = game_data.settings().applier();
-    if (!a.apply_note_look)
-        a.apply_note_look = [](NoteStyle style, NoteShape shape) { NoteNode::set_look(style, shape); };
-    NoteNode::set_look(game_data.settings().values().note_style, game_data.settings().values().note_shape);
     // Through the service's weak handle: a view may outlive the service in tests.
     const GameDataParts data(&game_data);
     auto fx_scale = [data] {

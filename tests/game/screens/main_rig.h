@@ -16,6 +16,7 @@
 #include "game/services/locale.h"
 #include "game/services/tutorial_service.h"
 #include "game/ui_kit/ui_kit.h"
+#include "main_probe.h"
 #include "platform/core/log.h"
 #include "platform/io/encrypted_file.h"
 #include "platform/render/canvas_layer.h"
@@ -163,7 +164,7 @@ struct MainRig {
     [[nodiscard]] GameScreen* game() const {
         return main ? dynamic_cast<GameScreen*>(main->current_screen()) : nullptr;
     }
-    [[nodiscard]] int host_children() const { return main->host()->child_count(); }
+    [[nodiscard]] int host_children() const { return MainProbe::host(*main)->child_count(); }
 };
 
 }  // namespace qv::test
