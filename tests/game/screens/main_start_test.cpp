@@ -193,7 +193,7 @@ TEST(MainStart, TheOnboardingPromptWaitsForTheWholeChain) {
     esc.pressed = true;
     rig.tree->dispatch_input(esc);
     wait(1.0);
-    EXPECT_FALSE(rig.gd->settings().onboard_asked);
+    EXPECT_FALSE(rig.gd->settings().values().onboard_asked);
     ASSERT_EQ(rig.overlay<PrivacyConsent>(), consent);
     consent->agree();
     wait(20.0);  // longer than the prompt's retries would last behind a busy guardian layer
@@ -211,7 +211,7 @@ TEST(MainStart, TheOnboardingPromptWaitsForTheWholeChain) {
     EXPECT_FALSE(early) << "the prompt opened before consent, age and setup were done";
     rig.run(1.0);
     EXPECT_TRUE(prompt_open(rig));
-    EXPECT_FALSE(rig.gd->settings().onboard_asked);
+    EXPECT_FALSE(rig.gd->settings().values().onboard_asked);
 }
 
 // The menu is built beneath the start-up overlays and its Start holds the focus: Tab must not walk
@@ -302,7 +302,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     rig.start();
     // The settings panel's re-check forgets the declared age.
     rig.store->set_value("guardian", "age_state", Variant(""));
-    rig.gd->set_setting(SettingKey::GuardianState, Variant(""));
+    rig.gd->settings().set_setting(SettingKey::GuardianState, Variant(""));
     rig.menu()->start();
     EXPECT_FALSE(rig.main->busy());
     EXPECT_FALSE(MainProbe::fade_visible(*rig.main));
