@@ -63,7 +63,12 @@ struct SongStyle {
     double lead_gate;  // fraction of the written length a lead note sounds
 };
 
+// Songs of one family share a palette of instruments and a mastering colour of their own.
+enum class Family { Synthwave, Jazz, BassMusic, Orchestral, Chip, Acoustic, Club, Ambient, Lofi };
+
 [[nodiscard]] std::span<const SongStyle> song_styles();
+
+[[nodiscard]] Family song_family(int index);
 
 // 0 beginner, 1 intermediate, 2 advanced, 3 expert, by catalogue index.
 [[nodiscard]] int song_tier(int index);
