@@ -397,7 +397,7 @@ class Composer {
             // steps between the first one's eighths.
             if (_style.bpm < 120)
                 for (int st = 1; st < steps; st += 2)
-                    add_drum(DrumRole::Perc, b0 + st * 0.25, st % 4 == 3 ? 0.75f : 0.6f, 45.0, Drum::HatClosed);
+                    add_drum(DrumRole::Perc, b0 + st * 0.25, st % 4 == 3 ? 0.9f : 0.8f, 45.0, Drum::HatClosed);
         }
         if (fill) {
             DrumRole fr =
