@@ -76,18 +76,10 @@ class SongTimbre : public ::testing::Test {
 };
 
 // The catalogue keeps more than one palette: a typical pair of songs is clearly less alike than two
-// songs of one style (which stand at 0.99 and above).
+// songs of one style (which stand at 0.99 and above). Reading the 25 decoded songs takes some
+// seconds; the bass shares printed beside are checked with the loudness in SongBands.
 TEST_F(SongTimbre, SongsDoNotShareOnePalette) {
     EXPECT_LE(median(), 0.9);
-}
-
-// The bass carries a song without swallowing it: no song keeps more than 38 % of its power below
-// 150 Hz, and every one keeps some air above 2 kHz.
-TEST_F(SongTimbre, BassLeavesRoomForTheRest) {
-    for (size_t i = 0; i < profiles().size(); ++i) {
-        EXPECT_LE(profiles()[i].low_share, 0.38) << song_styles()[i].id;
-        EXPECT_GE(profiles()[i].high_share, 0.03) << song_styles()[i].id;
-    }
 }
 
 }  // namespace
