@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/core/rng.h"
@@ -309,7 +310,8 @@ class Composer {
         _score.tones.push_back(e);
     }
 
-    void add_drum(DrumRole role, double beat, float vel, double pitch = 45.0) {
+    void add_drum(DrumRole role, double beat, float vel, double pitch = 45.0,
+                  std::optional<Drum> sound = std::nullopt) {
         Drum d = _kit.kick;
         switch (role) {
             case DrumRole::Kick:
@@ -337,6 +339,7 @@ class Composer {
                 d = _kit.ride;
                 break;
         }
+        if (sound) d = *sound;
         DrumEvent e;
         e.t = _score.beat_time(beat);
         // The top tier's cymbals and percussion ride on top of the mix, where the hands can follow them.
@@ -374,6 +377,9 @@ class Composer {
                 if (c == '.') continue;
                 if (fill && st >= steps - 4 && rp.role != DrumRole::Hat) continue;
                 float vel = c == 'X' ? 1.0f : c == 'x' ? 0.85f : 0.4f;
+                // The top tier's cymbal ghosts are played, not only felt: the hands follow them.
+                if (_top_tier && c == 'o' && (rp.role == DrumRole::Hat || rp.role == DrumRole::Ride))
+                    vel = 0.65f;
                 if (rp.role == DrumRole::Hat && st % 2 == 1) vel *= 0.7f;
                 add_drum(rp.role, b0 + st * 0.25, vel);
             }
@@ -387,6 +393,11 @@ class Composer {
             if (!has_hat)
                 for (int st = 0; st < steps; st += level == 2 ? 1 : 2)
                     add_drum(DrumRole::Hat, b0 + st * 0.25, st % 2 ? 0.5f : st % 4 ? 0.7f : 0.85f);
+            // A slow song climbs on sixteenths: a second closed hat, on the other side, plays the
+            // steps between the first one's eighths.
+            if (_style.bpm < 120)
+                for (int st = 1; st < steps; st += 2)
+                    add_drum(DrumRole::Perc, b0 + st * 0.25, st % 4 == 3 ? 0.9f : 0.8f, 45.0, Drum::HatClosed);
         }
         if (fill) {
             DrumRole fr =
@@ -611,6 +622,12 @@ class Composer {
              {0.5, 0.5},
              {0.25, 0.25, 0.25, 0.25}},
         };
+        // Syncopations: three-sixteenth groups across the beat, notes struck just before or after
+        // it, a long note tied over the beat between two short ones.
+        static const std::vector<std::vector<double>> OFFBEAT = {
+            {0.75, 0.75, 0.5}, {-0.25, 0.25, 0.5},      {0.5, 1.0, 0.5},
+            {0.25, 0.5, 0.25}, {-0.5, 0.5, 0.25, 0.75},
+        };
         const int bpb = _style.beats_per_bar;
         const double total = 4.0 * bpb;
         const double end_body = total - 2.0;
@@ -619,7 +636,9 @@ class Composer {
         while (pos < end_body - 1e-9) {
             int d = density;
             if (d > 0 && _rng.randf() < 0.3) d -= 1;
-            const auto& set = CELLS[d];
+            // The top tier's leads play against the beat about every other cell.
+            const bool offbeat = _top_tier && density >= 2 && _rng.randf() < 0.45;
+            const auto& set = offbeat ? OFFBEAT : CELLS[d];
             const auto& cell = set[_rng.randi() % set.size()];
             double span = 0.0;
             for (double l : cell) span += std::fabs(l);

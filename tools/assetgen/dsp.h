@@ -1,6 +1,7 @@
 #pragma once
 // Small signal-processing pieces shared by the instruments, the mixer and the sound effects.
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,29 @@ constexpr double TAU = 2.0 * PI;
 
 [[nodiscard]] inline double midi_hz(double midi) {
     return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
+
+// In-place radix-2 Fourier transform; the size is a power of two.
+inline void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> wl = std::polar(1.0, -TAU / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1.0);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
 }
 
 // Stereo float buffer at SAMPLE_RATE.

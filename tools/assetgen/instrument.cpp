@@ -242,7 +242,7 @@ std::vector<float> render_tone(Timbre timbre, double midi, double dur, float vel
         case Timbre::Flute:
             p.osc = Patch::Osc::Triangle, p.a = 0.004, p.d = 0.3, p.s = 0.8, p.r = 0.12, p.cutoff = 4.0,
             p.cutoff_env = 3.0, p.env_decay = 0.05, p.noise = 0.5, p.vibrato = 0.18, p.vibrato_delay = 0.2;
-            p.chiff = 0.25;
+            p.chiff = 0.4;  // the tongue: a flute note starts with a clear puff
             return render_subtractive(p, midi, dur, vel * 0.7f, seed, bright);
         case Timbre::Brass:
             p.osc = Patch::Osc::Saw, p.a = 0.004, p.d = 0.3, p.s = 0.7, p.r = 0.15, p.cutoff = 1.5,
@@ -306,6 +306,20 @@ std::vector<float> render_tone(Timbre timbre, double midi, double dur, float vel
             return render_fm(midi, dur, vel * 0.6f, 3.5, 2.6, 0.6, 1.2, 0.6, 0.0, bright, 0.25);
         case Timbre::Vibes:
             return render_fm(midi, dur, vel * 0.7f, 4.0, 0.8, 0.2, 1.6, 0.4, 0.25, bright, 0.35);
+        case Timbre::Growl: {
+            // The modulator an octave up leaves only odd partials: hollow, unlike a saw's full row.
+            std::vector<float> out = render_fm(midi, dur, vel * 0.6f, 2.0, 3.5 * (0.8 + 0.4 * bright), 0.15,
+                                               1.2, 0.1, 0.0, 1.0, 0.3);
+            // A breath of noise on the attack, so each note strikes even under the pads.
+            Noise noise(seed * 2654435761u + 5);
+            for (size_t i = 0; i < out.size() && i < static_cast<size_t>(0.015 * SAMPLE_RATE); ++i)
+                out[i] += static_cast<float>(0.3 * vel * noise.next() *
+                                             std::exp(-static_cast<double>(i) / SAMPLE_RATE / 0.0025));
+            return out;
+        }
+        case Timbre::Blip:
+            return render_fm(midi, std::min(dur, 0.3), vel * 0.6f, 3.0, 1.2, 0.03, 0.15, 0.05, 0.0, bright,
+                             0.2);
         case Timbre::Pluck:
             return render_string(midi, std::min(dur, 0.9), vel, seed, 0.35 + 0.5 * (1.0 - bright), 0.9, 0.0,
                                  0.1);
@@ -412,7 +426,7 @@ std::vector<float> render_drum(Drum drum, float vel, double pitch, uint32_t seed
                         // Hands a few milliseconds apart, the first the loudest, so the clap
                         // strikes where it starts rather than swelling into its tail.
                         double env = 0.0;
-                        const double hands[3] = {1.0, 0.6, 0.4};
+                        const double hands[3] = {1.0, 0.45, 0.3};
                         for (int k = 0; k < 3; ++k) {
                             double tk = t - k * 0.005;
                             if (tk >= 0) env += std::exp(-tk / 0.005) * hands[k];

@@ -33,7 +33,9 @@ enum class Timbre {
     Harp,
     Choir,
     Piano,
-    Lute
+    Lute,
+    Growl,  // hollow two-operator lead of the bass-music songs
+    Blip    // short bright tick of the club songs' arpeggios
 };
 
 enum class Drum {

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qv_assetgen <resource-folder> [threads]\n");
+        std::fprintf(stderr, "usage: qv_assetgen <resource-folder> [threads] [job-name-part]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -19,7 +19,13 @@ int main(int argc, char** argv) {
     if (argc >= 3) threads = static_cast<unsigned>(std::stoul(argv[2]));
     threads = std::max(1u, std::min(threads, 8u));
     const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<qv::assetgen::AssetJob> jobs = qv::assetgen::asset_jobs();
+    std::vector<qv::assetgen::AssetJob> jobs = qv::assetgen::asset_jobs();
+    // While tuning one song, regenerate only the jobs whose names hold the given text.
+    if (argc >= 4) {
+        const std::string part = argv[3];
+        std::erase_if(
+            jobs, [&](const qv::assetgen::AssetJob& j) { return j.name.find(part) == std::string::npos; });
+    }
     std::atomic<size_t> next{0};
     std::atomic<int> failures{0};
     std::vector<std::thread> pool;

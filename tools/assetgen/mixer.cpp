@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <deque>
+
+#include "tools/assetgen/loudness_meter.h"
 
 namespace qv::assetgen {
 
@@ -96,17 +99,17 @@ float bus_gain(Bus bus) {
 
 }  // namespace
 
-void master_signal(StereoBuffer& buf, double target_rms, double ceiling) {
-    const size_t n = buf.size();
-    if (n == 0) return;
-    double sum = 0.0;
-    for (size_t i = 0; i < n; ++i) sum += 0.5 * (buf.l[i] * buf.l[i] + buf.r[i] * buf.r[i]);
-    const double rms = std::sqrt(sum / n);
-    const double gain = rms > 1e-9 ? target_rms / rms : 1.0;
-    for (size_t i = 0; i < n; ++i) {
+namespace {
+
+void scale(StereoBuffer& buf, double gain) {
+    for (size_t i = 0; i < buf.size(); ++i) {
         buf.l[i] = static_cast<float>(buf.l[i] * gain);
         buf.r[i] = static_cast<float>(buf.r[i] * gain);
     }
+}
+
+void limit_peaks(StereoBuffer& buf, double ceiling) {
+    const size_t n = buf.size();
     // Look-ahead peak limiter: the gain reaches its floor before the peak arrives, then recovers slowly.
     const size_t look = 96;
     const float thr = static_cast<float>(ceiling);
@@ -133,6 +136,27 @@ void master_signal(StereoBuffer& buf, double target_rms, double ceiling) {
         float lo = std::min(g, want[i]);  // never let a sample through above the ceiling
         buf.l[i] *= lo;
         buf.r[i] *= lo;
+    }
+}
+
+}  // namespace
+
+void master_signal(StereoBuffer& buf, double target_lufs, double ceiling) {
+    if (buf.size() == 0) return;
+    // Loudness as a listener's meter reads it, so songs of any bass weight play equally loud.
+    const double lufs = LoudnessMeter::integrated_lufs(buf.l, buf.r, SAMPLE_RATE);
+    if (lufs <= -70.0) return;
+    const StereoBuffer raw = buf;
+    double gain = std::pow(10.0, (target_lufs - lufs) / 20.0);
+    scale(buf, gain);
+    limit_peaks(buf, ceiling);
+    // The limiter takes some loudness off a song with sharp peaks: give it back once, within reason.
+    const double short_db = target_lufs - LoudnessMeter::integrated_lufs(buf.l, buf.r, SAMPLE_RATE);
+    if (short_db > 0.3) {
+        buf = raw;
+        gain *= std::pow(10.0, std::min(short_db, 1.5) / 20.0);
+        scale(buf, gain);
+        limit_peaks(buf, ceiling);
     }
 }
 
@@ -179,31 +203,6 @@ float clarity_db(const Attack& a, const std::vector<float>& mix, const std::vect
     return static_cast<float>(std::max(full, high));
 }
 
-// Shares of the mono power below 150 Hz, 150 Hz to 2 kHz and above 2 kHz.
-struct Shares {
-    double low = 0.0, mid = 0.0, high = 0.0;
-};
-
-Shares band_shares(const std::vector<float>& mono) {
-    const double f1 = 2.0 * std::sin(PI * 150.0 / SAMPLE_RATE),
-                 f2 = 2.0 * std::sin(PI * 2000.0 / SAMPLE_RATE);
-    constexpr double Q = 1.4;
-    double l1 = 0, b1 = 0, l2 = 0, b2 = 0;
-    Shares s;
-    for (float x : mono) {
-        l1 += f1 * b1;
-        b1 += f1 * (x - l1 - Q * b1);
-        l2 += f2 * b2;
-        const double h2 = x - l2 - Q * b2;
-        b2 += f2 * h2;
-        const double mid = x - l1 - h2;
-        s.low += l1 * l1, s.mid += mid * mid, s.high += h2 * h2;
-    }
-    const double sum = std::max(s.low + s.mid + s.high, 1e-12);
-    s.low /= sum, s.mid /= sum, s.high /= sum;
-    return s;
-}
-
 // Cookbook shelving filter (shelf slope 1), direct form I.
 class Shelf {
   public:
@@ -224,40 +223,114 @@ class Shelf {
         _x2 = _x1, _x1 = x, _y2 = _y1, _y1 = y;
         return static_cast<float>(y);
     }
+    // How much the filter scales the power of a sine at `hz`.
+    [[nodiscard]] double power_gain(double hz) const {
+        const std::complex<double> z1 = std::polar(1.0, -TAU * hz / SAMPLE_RATE), z2 = z1 * z1;
+        return std::norm((_b0 + _b1 * z1 + _b2 * z2) / (1.0 + _a1 * z1 + _a2 * z2));
+    }
 
   private:
     double _b0, _b1, _b2, _a1, _a2, _x1 = 0, _x2 = 0, _y1 = 0, _y2 = 0;
 };
 
-// A mastering tilt: a low shelf at 150 Hz and a high shelf at 2.5 kHz, each set (by halving the
-// search on the mono sum) so that no song keeps more than LOW_MAX of its power in the bass and
-// none less than HIGH_MIN in the treble.
-void balance_bands(StereoBuffer& mix) {
-    constexpr double LOW_MAX = 0.36, HIGH_MIN = 0.07;
+// The long-term power spectrum of a signal: Hann-windowed frames, their power averaged per bin.
+constexpr int SPECTRUM_SIZE = 4096;
+
+std::vector<double> mean_power_spectrum(const std::vector<float>& mono) {
+    std::vector<double> power(SPECTRUM_SIZE / 2 + 1, 0.0), hann(SPECTRUM_SIZE);
+    for (int i = 0; i < SPECTRUM_SIZE; ++i) hann[i] = 0.5 - 0.5 * std::cos(TAU * i / SPECTRUM_SIZE);
+    std::vector<std::complex<double>> buf(SPECTRUM_SIZE);
+    for (size_t at = 0; at + SPECTRUM_SIZE <= mono.size(); at += SPECTRUM_SIZE) {
+        for (int i = 0; i < SPECTRUM_SIZE; ++i) buf[i] = mono[at + i] * hann[i];
+        fft(buf);
+        for (size_t k = 0; k < power.size(); ++k) power[k] += std::norm(buf[k]);
+    }
+    return power;
+}
+
+// Shares of the power below 150 Hz and above 2 kHz, read from the spectrum (so the bands add up to
+// the whole), after a low and a high shelf.
+struct Shares {
+    double low = 0.0, high = 0.0;
+};
+
+Shares band_shares(const std::vector<double>& power, const Shelf& lo, const Shelf& hi) {
+    double e_low = 0.0, e_high = 0.0, e_all = 0.0;
+    for (size_t k = 0; k < power.size(); ++k) {
+        const double hz = static_cast<double>(k) * SAMPLE_RATE / SPECTRUM_SIZE;
+        const double e = power[k] * lo.power_gain(hz) * hi.power_gain(hz);
+        e_all += e;
+        if (hz < 150.0) e_low += e;
+        if (hz > 2000.0) e_high += e;
+    }
+    const double all = std::max(e_all, 1e-12);
+    return {e_low / all, e_high / all};
+}
+
+// Each family's mastering colour: the most of its power it keeps below 150 Hz, and the share above
+// 2 kHz it is brought to (or, for the acoustic families, lifted to at least).
+struct Colour {
+    double low_max, high;
+    bool high_exact;
+};
+
+Colour family_colour(Family family) {
+    switch (family) {
+        case Family::Synthwave:
+            return {0.30, 0.20, true};  // bright saws over a round bass
+        case Family::Jazz:
+            return {0.25, 0.07, false};
+        case Family::BassMusic:
+            return {0.33, 0.09, true};  // the heaviest low end, a dark top
+        case Family::Orchestral:
+            return {0.26, 0.06, true};  // warm strings and brass, no hiss
+        case Family::Chip:
+            return {0.28, 0.07, false};
+        case Family::Acoustic:
+            return {0.28, 0.07, false};
+        case Family::Club:
+            return {0.30, 0.22, true};  // hats and open cymbals up front
+        case Family::Ambient:
+            return {0.30, 0.10, false};  // bells in the dark
+        case Family::Lofi:
+            return {0.30, 0.05, true};  // dusty, rolled off
+    }
+    return {0.33, 0.07, false};
+}
+
+// A mastering tilt: a low shelf at 150 Hz and a high shelf at 2.5 kHz, each set by halving the
+// search. A third of the power below 150 Hz is about where club and pop masters carry their kick
+// and bass, the acoustic and orchestral families less; past a half, the bass outweighs the whole
+// song above it, and once the song is brought to a loudness (which a meter, like the ear, hears
+// little of in the bass) the hats, the chords and the lead are left quiet.
+void balance_bands(StereoBuffer& mix, Family family) {
+    const Colour colour = family_colour(family);
     const size_t n = mix.size();
-    std::vector<float> mono(n), shaped(n);
+    std::vector<float> mono(n);
     for (size_t i = 0; i < n; ++i) mono[i] = 0.5f * (mix.l[i] + mix.r[i]);
+    const std::vector<double> power = mean_power_spectrum(mono);
     auto shares = [&](double low_db, double high_db) {
-        Shelf lo(150, low_db, false), hi(2500, high_db, true);
-        for (size_t i = 0; i < n; ++i) shaped[i] = hi.run(lo.run(mono[i]));
-        return band_shares(shaped);
+        return band_shares(power, Shelf(150, low_db, false), Shelf(2500, high_db, true));
     };
     double low_db = 0.0, high_db = 0.0;
-    if (shares(0.0, 0.0).low > LOW_MAX) {
+    if (shares(0.0, 0.0).low > colour.low_max) {
         double lo = -18.0, hi = 0.0;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < 8; ++k) {
             const double mid = 0.5 * (lo + hi);
-            (shares(mid, 0.0).low > LOW_MAX ? hi : lo) = mid;
+            (shares(mid, 0.0).low > colour.low_max ? hi : lo) = mid;
         }
         low_db = lo;
     }
-    if (shares(low_db, 0.0).high < HIGH_MIN) {
-        double lo = 0.0, hi = 9.0;
-        for (int k = 0; k < 6; ++k) {
+    const double high_now = shares(low_db, 0.0).high;
+    if (high_now < colour.high || (colour.high_exact && high_now > colour.high)) {
+        double lo = colour.high_exact ? -9.0 : 0.0, hi = 9.0;
+        for (int k = 0; k < 7; ++k) {
             const double mid = 0.5 * (lo + hi);
-            (shares(low_db, mid).high < HIGH_MIN ? lo : hi) = mid;
+            (shares(low_db, mid).high < colour.high ? lo : hi) = mid;
         }
-        high_db = hi;
+        high_db = 0.5 * (lo + hi);
+        // A cut of the treble must not push the bass back over its ceiling.
+        while (shares(low_db, high_db).low > colour.low_max + 0.005 && low_db > -18.0) low_db -= 0.5;
     }
     Shelf ll(150, low_db, false), lr(150, low_db, false), hl(2500, high_db, true), hr(2500, high_db, true);
     for (size_t i = 0; i < n; ++i) {
@@ -330,12 +403,18 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         }
     chords = StereoBuffer{};
     bass = StereoBuffer{};
+    // Through a broken radio the band plays, but the beat is in the room: the kit stays out of
+    // the radio's narrow band, so its hats keep their top and its kick its weight.
+    const bool radio = style.extra == Extra::Static;
+    StereoBuffer room;
+    if (radio) room.resize(n);
+    StereoBuffer& kit = radio ? room : dry;
     for (size_t di = 0; di < score.drums.size(); ++di) {
         const DrumEvent& d = score.drums[di];
         std::vector<float> s = render_drum(d.drum, d.vel, d.pitch, ++seed);
         const size_t at = static_cast<size_t>(std::llround(d.t * SAMPLE_RATE));
         drum_attack[di] = attack_energy(s, bus_gain(Bus::Drums));
-        dry.add_mono(s, at, bus_gain(Bus::Drums), d.pan);
+        kit.add_mono(s, at, bus_gain(Bus::Drums), d.pan);
         if (d.role != DrumRole::Kick)
             send_rev.add_mono(s, at, bus_gain(Bus::Drums) * style.reverb * 0.5f, d.pan);
     }
@@ -384,9 +463,10 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         for (size_t i = 0; i < n; ++i) {
             hl.process(dry.l[i]), hr.process(dry.r[i]);
             ll.process(hl.high), lr.process(hr.high);
-            dry.l[i] = static_cast<float>(std::tanh(ll.low * 1.5) / 1.5 + 0.25 * dry.l[i]);
-            dry.r[i] = static_cast<float>(std::tanh(lr.low * 1.5) / 1.5 + 0.25 * dry.r[i]);
+            dry.l[i] = static_cast<float>(std::tanh(ll.low * 1.5) / 1.5 + 0.25 * dry.l[i] + room.l[i]);
+            dry.r[i] = static_cast<float>(std::tanh(lr.low * 1.5) / 1.5 + 0.25 * dry.r[i] + room.r[i]);
         }
+        room = StereoBuffer{};
     }
     // DC and rumble out.
     Svf dl, dr;
@@ -396,7 +476,7 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         dry.l[i] = static_cast<float>(dl.high);
         dry.r[i] = static_cast<float>(dr.high);
     }
-    balance_bands(dry);
+    balance_bands(dry, song_family(index));
     // Fade the last half second so the file ends in silence.
     const size_t fade = static_cast<size_t>(0.5 * SAMPLE_RATE);
     for (size_t i = 0; i < fade && i < n; ++i) {
@@ -420,7 +500,7 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         for (size_t i = 0; i < score.drums.size(); ++i)
             attacks->drum_db[i] = clarity_db(drum_attack[i], mono, upper, score.drums[i].t);
     }
-    master_signal(dry, 0.16, 0.78);  // headroom for the coder's overshoot on sharp attacks
+    master_signal(dry, -14.5, 0.78);  // headroom for the coder's overshoot on sharp attacks
     return dry;
 }
 

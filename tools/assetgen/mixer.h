@@ -16,7 +16,7 @@ struct AttackMap {
 [[nodiscard]] StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
                                         AttackMap* attacks = nullptr);
 
-// Brings a signal to a moderate loudness with its peaks held below `ceiling` (linear).
-void master_signal(StereoBuffer& buf, double target_rms, double ceiling);
+// Brings a signal to an integrated loudness of `target_lufs` with its peaks held below `ceiling` (linear).
+void master_signal(StereoBuffer& buf, double target_lufs, double ceiling);
 
 }  // namespace qv::assetgen

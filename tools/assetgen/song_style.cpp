@@ -20,7 +20,7 @@ const SongStyle ROWS[] = {
      CompStyle::JazzComp, T::EPiano, T::Vibes, false, T::Sine, 1, 112, 0.3f, 0.0f, Extra::None, true, 0.85},
     {"Dark Winds", "暗风", "风暴来临之前，先听低音的呼吸。", "STORM FRONT", "低音的呼吸",
      88, 4, 38, Mode::Minor, {0, 5, 2, 6}, 4, 1, 0.0, DrumStyle::Halftime, Kit::Electronic, BassStyle::Sub, T::Reese,
-     CompStyle::Pad, T::Strings, T::Saw, false, T::Sine, 1, 110, 0.45f, 0.3f, Extra::Wind, false, 0.9},
+     CompStyle::Pad, T::Strings, T::Growl, false, T::Sine, 1, 110, 0.45f, 0.3f, Extra::Wind, false, 0.9},
     {"The Looming Battle", "迫近之战", "鼓声越沉，前线越近。", "IRON MARCH", "鼓声压境",
      112, 4, 43, Mode::HarmonicMinor, {0, 5, 6, 4}, 4, 1, 0.0, DrumStyle::War, Kit::War, BassStyle::Gallop, T::Pizz,
      CompStyle::Sustain, T::Strings, T::Brass, false, T::Sine, 1, 116, 0.4f, 0.0f, Extra::None, false, 0.92},
@@ -41,7 +41,7 @@ const SongStyle ROWS[] = {
      CompStyle::Pulse8, T::SuperSaw, T::Saw, true, T::Pluck, 2, 120, 0.4f, 0.3f, Extra::None, false, 0.9},
     {"Techno Geek", "科技极客", "用十六分音符写成的极客自我介绍。", "CIRCUIT YARD", "十六分自述",
      132, 4, 35, Mode::Phrygian, {0, 0, 1, 0}, 4, 1, 0.0, DrumStyle::FourFloor, Kit::Electronic, BassStyle::Acid, T::AcidBass,
-     CompStyle::Stabs, T::Organ, T::Square, true, T::Pluck, 3, 114, 0.25f, 0.2f, Extra::None, false, 0.7},
+     CompStyle::Stabs, T::Organ, T::Square, true, T::Blip, 3, 114, 0.25f, 0.2f, Extra::None, false, 0.7},
     {"Minstrel Dance", "吟游之舞", "一根拨动的琴弦，让整座小镇旋转起来。", "LANTERN TOWN", "琴弦旋舞",
      144, 4, 44, Mode::Dorian, {0, 6, 0, 3, 0, 6, 4, 0}, 8, 1, 0.0, DrumStyle::Folk, Kit::Folk, BassStyle::Pedal, T::Upright,
      CompStyle::Strum, T::Lute, T::Flute, true, T::Lute, 2, 112, 0.3f, 0.0f, Extra::None, false, 0.85},
@@ -50,7 +50,7 @@ const SongStyle ROWS[] = {
      CompStyle::Pad, T::Choir, T::Bell, true, T::Bell, 2, 120, 0.3f, 0.2f, Extra::Echo, false, 0.9},
     {"Techno Five", "科技五号", "五号脉冲单元上线，音轨开始旋转。", "PULSE ARRAY", "五拍脉冲",
      128, 5, 41, Mode::Minor, {0, 0, 5, 6}, 4, 1, 0.0, DrumStyle::Five, Kit::Electronic, BassStyle::Eighths, T::SynthBass,
-     CompStyle::Stabs, T::SuperSaw, T::Pulse, true, T::Pluck, 3, 116, 0.3f, 0.25f, Extra::None, false, 0.7},
+     CompStyle::Stabs, T::SuperSaw, T::Pulse, true, T::Blip, 3, 116, 0.3f, 0.25f, Extra::None, false, 0.7},
     {"Synth City", "合成都市", "霓虹把整座城市调成同一个和弦。", "NEON DISTRICT", "同一个和弦",
      112, 4, 40, Mode::Dorian, {0, 3, 6, 4}, 4, 1, 0.0, DrumStyle::Backbeat, Kit::E808, BassStyle::Syncopated, T::SynthBass,
      CompStyle::Stabs, T::EPiano, T::Saw, true, T::Bell, 2, 122, 0.35f, 0.25f, Extra::None, true, 0.8},
@@ -65,7 +65,7 @@ const SongStyle ROWS[] = {
      CompStyle::Arpeggio, T::Pulse, T::Square, false, T::Pulse, 3, 118, 0.15f, 0.0f, Extra::None, false, 0.75},
     {"N-Dimensions", "N 维", "判定线只是第 N 维的影子。", "TESSERACT", "第 N 维的影子",
      140, 4, 42, Mode::Phrygian, {0, 1, 6, 0, 5, 1, 4, 0}, 8, 1, 0.0, DrumStyle::Breakbeat, Kit::Electronic, BassStyle::Arp, T::SynthBass,
-     CompStyle::Arpeggio, T::Bell, T::Saw, true, T::Marimba, 3, 128, 0.35f, 0.3f, Extra::Glitch, false, 0.8},
+     CompStyle::Arpeggio, T::Bell, T::Growl, true, T::Marimba, 3, 128, 0.35f, 0.3f, Extra::Glitch, false, 0.8},
     {"Abyssal Echo", "深渊回声", "在无光的海沟里，回声总比心跳慢半拍。", "HADAL TRENCH", "迟到的回声",
      120, 4, 37, Mode::Minor, {0, 0, 5, 6}, 4, 1, 0.0, DrumStyle::Dub, Kit::E808, BassStyle::Sub, T::SubBass,
      CompStyle::Stabs, T::Organ, T::Pluck, true, T::Bell, 2, 130, 0.5f, 0.5f, Extra::Echo, false, 0.8},
@@ -79,14 +79,14 @@ const SongStyle ROWS[] = {
      174, 4, 46, Mode::Minor, {0, 5, 2, 6}, 4, 1, 0.0, DrumStyle::Breakbeat, Kit::Electronic, BassStyle::Sub, T::Reese,
      CompStyle::Pad, T::Pad, T::Saw, true, T::Pluck, 3, 136, 0.35f, 0.25f, Extra::None, false, 0.85},
     {"Solar Tempest", "太阳风暴", "日冕风暴来袭，鼓点在你面前燃起。", "CORONA RIM", "日冕风暴",
-     150, 4, 38, Mode::HarmonicMinor, {0, 5, 3, 4}, 4, 1, 0.0, DrumStyle::War, Kit::War, BassStyle::Gallop, T::SynthBass,
-     CompStyle::Sustain, T::Strings, T::Brass, true, T::Saw, 3, 138, 0.4f, 0.15f, Extra::None, false, 0.9},
+     150, 4, 38, Mode::HarmonicMinor, {0, 5, 3, 4}, 4, 1, 0.0, DrumStyle::War, Kit::War, BassStyle::Gallop, T::Pizz,
+     CompStyle::Sustain, T::Strings, T::Brass, true, T::Harp, 3, 138, 0.4f, 0.15f, Extra::None, false, 0.9},
     {"Quantum Bloom", "量子绽放", "量子之花在拍与拍之间绽放，观测即演奏。", "SUPERPOSITION", "拍间绽放",
      160, 4, 47, Mode::Lydian, {0, 1, 5, 4}, 4, 1, 0.0, DrumStyle::FourFloor, Kit::Electronic, BassStyle::Arp, T::AcidBass,
      CompStyle::Arpeggio, T::Bell, T::Pulse, true, T::Marimba, 3, 140, 0.35f, 0.3f, Extra::Glitch, false, 0.75},
     {"Quorvale Zenith", "奎尔维尔之巅", "在极冠之上，每一个扇区同声共鸣。", "POLAR CROWN", "同声共鸣",
-     180, 4, 37, Mode::Minor, {0, 5, 2, 6, 0, 5, 3, 4}, 8, 1, 0.0, DrumStyle::FourFloor, Kit::Electronic, BassStyle::Octaves, T::Reese,
-     CompStyle::Pulse8, T::Saw, T::SuperSaw, true, T::Pluck, 3, 146, 0.4f, 0.25f, Extra::None, false, 0.85},
+     180, 4, 37, Mode::Minor, {0, 5, 2, 6, 0, 5, 3, 4}, 8, 1, 0.0, DrumStyle::FourFloor, Kit::Electronic, BassStyle::Octaves, T::AcidBass,
+     CompStyle::Pulse8, T::Saw, T::SuperSaw, true, T::Blip, 3, 146, 0.4f, 0.25f, Extra::None, false, 0.85},
 };
 // clang-format on
 
@@ -104,6 +104,18 @@ std::span<const SongStyle> song_styles() {
         return out;
     }();
     return styles;
+}
+
+Family song_family(int index) {
+    using F = Family;
+    static const F FAMILIES[] = {
+        F::Synthwave, F::Jazz,       F::BassMusic, F::Orchestral, F::Chip,    F::Orchestral, F::Acoustic,
+        F::Acoustic,  F::Synthwave,  F::Club,      F::Acoustic,   F::Ambient, F::Club,       F::Synthwave,
+        F::Club,      F::Jazz,       F::Chip,      F::BassMusic,  F::Ambient, F::Lofi,       F::BassMusic,
+        F::BassMusic, F::Orchestral, F::Club,      F::Club,
+    };
+    static_assert(std::size(FAMILIES) == std::size(ROWS));
+    return FAMILIES[index];
 }
 
 int song_tier(int index) {

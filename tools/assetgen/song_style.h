@@ -64,7 +64,12 @@ struct SongStyle {
     const char* id = nullptr;  // the catalogue id: SONG_ORDER at the style's position
 };
 
+// Songs of one family share a palette of instruments and a mastering colour of their own.
+enum class Family { Synthwave, Jazz, BassMusic, Orchestral, Chip, Acoustic, Club, Ambient, Lofi };
+
 [[nodiscard]] std::span<const SongStyle> song_styles();
+
+[[nodiscard]] Family song_family(int index);
 
 // 0 beginner, 1 intermediate, 2 advanced, 3 expert, by catalogue index.
 [[nodiscard]] int song_tier(int index);

@@ -18,6 +18,7 @@
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
 #include "play_lane_rules.h"
+#include "timbre_profile.h"
 #include "tools/assetgen/loudness_meter.h"
 #include "tools/assetgen/ogg_vorbis.h"
 #include "tools/assetgen/song_style.h"
@@ -311,29 +312,18 @@ TEST_F(ChartReport, LevelsClimbWithTheTiers) {
     }
 }
 
-// Where each song's power lies: below 150 Hz, 150 Hz to 2 kHz and above, from the decoded audio.
+// Where each song's power lies: below 150 Hz, 150 Hz to 2 kHz and above, from the decoded audio's
+// spectrum (so the three add up to the whole), and its level.
 struct BandShares {
     double low = 0.0, mid = 0.0, high = 0.0, rms_db = -99.0;
 };
 
 BandShares band_shares(const std::vector<float>& mono, int rate) {
-    // Two-pole state-variable filters split the signal; low + mid + high is the signal itself.
-    auto coef = [rate](double hz) { return 2.0 * std::sin(M_PI * hz / rate); };
-    const double f1 = coef(150.0), f2 = coef(2000.0), q = 1.4;
-    double l1 = 0, b1 = 0, l2 = 0, b2 = 0, e_low = 0, e_mid = 0, e_high = 0, e_all = 0;
-    for (float x : mono) {
-        l1 += f1 * b1;
-        const double h1 = x - l1 - q * b1;
-        b1 += f1 * h1;
-        l2 += f2 * b2;
-        const double h2 = x - l2 - q * b2;
-        b2 += f2 * h2;
-        const double low = l1, high = h2, mid = x - low - high;
-        e_low += low * low, e_mid += mid * mid, e_high += high * high, e_all += static_cast<double>(x) * x;
-    }
+    const TimbreProfile p = TimbreProfile::of(mono, rate);
     BandShares b;
-    const double sum = std::max(e_low + e_mid + e_high, 1e-12);
-    b.low = e_low / sum, b.mid = e_mid / sum, b.high = e_high / sum;
+    b.low = p.low_share, b.high = p.high_share, b.mid = std::max(0.0, 1.0 - b.low - b.high);
+    double e_all = 0.0;
+    for (float x : mono) e_all += static_cast<double>(x) * x;
     b.rms_db = 10.0 * std::log10(e_all / std::max<size_t>(mono.size(), 1) + 1e-12);
     return b;
 }
@@ -357,7 +347,7 @@ TEST(SongBands, NoSongDrownsInItsBassOrClipsBetweenSamples) {
                     NAMES[s.root % 12], MODES[static_cast<int>(s.mode)], 100 * b.low, 100 * b.mid,
                     100 * b.high, b.rms_db, lufs, peak);
         EXPECT_LE(peak, -1.0) << s.id << ": a converter clips between the samples";
-        EXPECT_LE(b.low, 0.5) << s.id;
+        EXPECT_LE(b.low, 0.38) << s.id;
         EXPECT_GE(b.high, 0.03) << s.id;
     }
 }
