@@ -10,12 +10,12 @@
 #include <fstream>
 #include <memory>
 
-#include "gl_frame_probe.h"
 #include "game/screens/menu/menu_screen.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
+#include "gl_frame_probe.h"
 #include "platform/audio/audio_server.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -121,6 +121,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>());
     CanvasRenderer renderer;
+    renderer.set_still_caching(true);  // as the game draws
     float out[2 * 800];
     for (int i = 0; i < 120; ++i) {
         tree->step(1.0 / 60.0);
@@ -159,6 +160,9 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     state.counters["items"] = renderer.stats().items;
     state.counters["resident_mb"] = peak_rss;
     state.counters["screen_blurs"] = backend.last_screen_blurs();
+    // Still runs laid from their pictures, and those drawn again in the last frame.
+    state.counters["pictures"] = renderer.stats().pictures;
+    state.counters["picture_redraws"] = renderer.stats().picture_redraws;
     tree.reset();
     std::filesystem::remove_all(dir);
 }

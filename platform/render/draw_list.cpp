@@ -1,6 +1,7 @@
 #include "platform/render/draw_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -45,7 +46,8 @@ bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
 
 void DrawList::clear() {
     _xf = {};
-    ++_generation;
+    static std::atomic<uint64_t> next_generation{0};
+    _generation = ++next_generation;
     _uses_raster_scale = false;
     _uses_raster_origin = false;
     _uses_raster_alignment = false;
@@ -289,7 +291,8 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
     feather_offsets(pts, device_unit() * 0.5f, _offsets);
     const uint32_t base = begin(texture, n * 2);
     for (size_t i = 0; i < n; ++i)
-        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{},
+                    i < colors.size() ? colors[i] : color);
     for (size_t i = 0; i < n; ++i) {
         const Color c = i < colors.size() ? colors[i] : color;
         push_vertex(pts[i] + _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, c.with_alpha(0.0f));

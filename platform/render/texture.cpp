@@ -76,6 +76,7 @@ std::shared_ptr<Texture> Texture::create_view(std::shared_ptr<Texture> parent, c
 
 void Texture::update(const Image& image) {
     _image = image;
+    ++_version;
     _has_white = false;
     if (_mipmaps) _image.generate_mipmaps();
     _dirty = Dirty{};
@@ -89,6 +90,7 @@ void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t>
         log_warning("Texture::update_region: the rectangle does not fit the texture");
         return;
     }
+    ++_version;
     auto dst = _image.data();
     for (int row = 0; row < h; ++row)
         std::memcpy(&dst[(static_cast<size_t>(y + row) * width() + x) * bpp],
@@ -112,6 +114,7 @@ void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t>
 void Texture::set_mipmaps(bool on) {
     if (on == _mipmaps) return;
     _mipmaps = on;
+    ++_version;
     if (on)
         _image.generate_mipmaps();
     else
