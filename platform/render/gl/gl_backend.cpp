@@ -380,13 +380,13 @@ GlBackend::Program* GlBackend::program_for(const Shader* shader) {
 }
 
 void GlBackend::upload(const Texture& t) {
-    const Image& img = t.image();
-    const bool l8 = img.format() == ImageFormat::L8;
+    const bool l8 = t.format() == ImageFormat::L8;
     const GLenum fmt = l8 ? GL_RED : GL_RGBA;
     const GLint internal = l8 ? GL_R8 : GL_RGBA8;
     GLuint handle = t.backend_handle(_backend_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (handle == 0 || t.dirty().full) {
+        const Image& img = t.pixels_for_upload();
         if (handle == 0) {
             glGenTextures(1, &handle);
             t.set_backend_handle(_backend_id, handle);
@@ -405,7 +405,11 @@ void GlBackend::upload(const Texture& t) {
                          m.data().data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
-    } else {
+    } else if (!t.patches().empty()) {
+        glBindTexture(GL_TEXTURE_2D, handle);
+        for (const Texture::Patch& p : t.patches())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, fmt, GL_UNSIGNED_BYTE, p.pixels.data());
+    } else if (const Image& img = t.image(); !img.is_empty()) {
         const auto& d = t.dirty();
         glBindTexture(GL_TEXTURE_2D, handle);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, img.width());
@@ -414,7 +418,7 @@ void GlBackend::upload(const Texture& t) {
                         img.data().data() + offset);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-    t.clear_dirty();
+    t.uploaded();
 }
 
 void GlBackend::bind_texture(const Texture* t, TextureFilter filter) {
