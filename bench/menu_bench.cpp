@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "game/screens/menu/menu_screen.h"
 #include "game/services/app_services.h"
@@ -132,6 +133,8 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     }
     double cpu = 0.0, peak_rss = 0.0, tstep = 0, tbuild = 0, tgl = 0;
     int64_t frames = 0;
+    std::vector<double> per_frame;  // for the median: a loaded machine makes the mean jumpy
+    per_frame.reserve(1 << 16);
     for (auto _ : state) {
         const double c0 = bench::thread_cpu_ms();
         tree->step(1.0 / 60.0);
@@ -141,6 +144,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         backend.render(renderer.frame());
         const double c3 = bench::thread_cpu_ms();
         cpu += c3 - c0;
+        if (per_frame.size() < per_frame.capacity()) per_frame.push_back(c3 - c0);
         tstep += c1 - c0, tbuild += c2 - c1, tgl += c3 - c2;
         ++frames;
         state.PauseTiming();
@@ -151,6 +155,11 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
+    if (!per_frame.empty()) {
+        const auto mid = per_frame.begin() + static_cast<std::ptrdiff_t>(per_frame.size() / 2);
+        std::nth_element(per_frame.begin(), mid, per_frame.end());
+        state.counters["main_cpu_p50_ms"] = *mid;
+    }
     state.counters["draw_calls"] = backend.last_draw_calls();
     // The shares of the step, the renderer's frame building and the backend's GL calls.
     state.counters["step_ms"] = tstep / std::max<int64_t>(frames, 1);
