@@ -155,11 +155,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
-    if (!per_frame.empty()) {
-        const auto mid = per_frame.begin() + static_cast<std::ptrdiff_t>(per_frame.size() / 2);
-        std::nth_element(per_frame.begin(), mid, per_frame.end());
-        state.counters["main_cpu_p50_ms"] = *mid;
-    }
+    state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
     state.counters["draw_calls"] = backend.last_draw_calls();
     // The shares of the step, the renderer's frame building and the backend's GL calls.
     state.counters["step_ms"] = tstep / std::max<int64_t>(frames, 1);
