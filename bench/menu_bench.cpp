@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "game/data/song_order.h"
 #include "game/screens/menu/menu_screen.h"
@@ -122,6 +123,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
     CanvasRenderer renderer;
+    renderer.set_still_caching(true);  // as the game draws
     float out[2 * 800];
     for (int i = 0; i < 120; ++i) {
         tree->step(1.0 / 60.0);
@@ -132,6 +134,8 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     }
     double cpu = 0.0, peak_rss = 0.0, tstep = 0, tbuild = 0, tgl = 0;
     int64_t frames = 0;
+    std::vector<double> per_frame;  // for the median: a loaded machine makes the mean jumpy
+    per_frame.reserve(1 << 16);
     for (auto _ : state) {
         const double c0 = bench::thread_cpu_ms();
         tree->step(1.0 / 60.0);
@@ -141,6 +145,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         backend.render(renderer.frame());
         const double c3 = bench::thread_cpu_ms();
         cpu += c3 - c0;
+        if (per_frame.size() < per_frame.capacity()) per_frame.push_back(c3 - c0);
         tstep += c1 - c0, tbuild += c2 - c1, tgl += c3 - c2;
         ++frames;
         state.PauseTiming();
@@ -151,6 +156,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
+    state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
     state.counters["draw_calls"] = backend.last_draw_calls();
     // The shares of the step, the renderer's frame building and the backend's GL calls.
     state.counters["step_ms"] = tstep / std::max<int64_t>(frames, 1);
@@ -160,6 +166,9 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     state.counters["items"] = renderer.stats().items;
     state.counters["resident_mb"] = peak_rss;
     state.counters["screen_blurs"] = backend.last_screen_blurs();
+    // Still runs laid from their pictures, and those drawn again in the last frame.
+    state.counters["pictures"] = renderer.stats().pictures;
+    state.counters["picture_redraws"] = renderer.stats().picture_redraws;
     tree.reset();
     std::filesystem::remove_all(dir);
 }

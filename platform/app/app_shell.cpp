@@ -66,6 +66,9 @@ bool AppShell::open_window() {
         return false;
     }
     _renderer = std::make_unique<CanvasRenderer>();
+    // What does not move between frames (panels, text) is drawn once and laid from its picture:
+    // on a software driver every draw call and every triangle costs the main thread.
+    _renderer->set_still_caching(true);
     Shader::set_preparer([backend = _backend.get()](const Shader& s) { return backend->prepare(s); });
     return true;
 }

@@ -108,6 +108,7 @@ class CanvasItem : public Node {
     struct RenderCache {
         uint64_t generation = 0;  // of the draw list the hash belongs to (0 = none yet)
         uint64_t hash = 0;
+        uint64_t drawn = 0;  // how the item was drawn last frame (list, placement, tints, textures)
     };
     [[nodiscard]] RenderCache& render_cache() { return _cache; }
 

@@ -243,6 +243,52 @@ void CanvasRenderer::prepare(Entry& e) {
         cache.hash = content_hash(*e.list);
     }
     e.hash = cache.hash;
+    if (_caching) {
+        const uint64_t drawn = drawn_signature(e);
+        const ShaderMaterial* mat = e.item->material().get();
+        bool live = mat && mat->shader() && mat->shader()->reads_frame();
+        // A plain quad over much of the window (a dimmer, a veil) costs one draw as it is, but would
+        // stretch the picture of its run over all of that.
+        if (!live && e.list->vertices().size() <= 8 && !e.list->is_empty()) {
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (const Vertex& v : e.list->vertices()) {
+                const Vec2 p = e.xform.xform(v.position);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
+                y1 = std::max(y1, p.y);
+            }
+            live = (x1 - x0) * (y1 - y0) * 4.0f >= static_cast<float>(_width) * static_cast<float>(_height);
+        }
+        e.still = e.list->is_empty() || (!live && drawn == cache.drawn);
+        cache.drawn = drawn;
+    }
+}
+
+uint64_t CanvasRenderer::drawn_signature(const Entry& e) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    h = mix(h, reinterpret_cast<uintptr_t>(e.item));
+    h = mix(h, e.list->generation());
+    const float f[10] = {e.xform.x.x,      e.xform.x.y,  e.xform.y.x,  e.xform.y.y,  e.xform.origin.x,
+                         e.xform.origin.y, e.modulate.r, e.modulate.g, e.modulate.b, e.modulate.a};
+    for (float v : f) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        h = mix(h, u);
+    }
+    if (e.clip) {
+        h = mix(h, 1);
+        for (int v : {e.clip->x, e.clip->y, e.clip->w, e.clip->h}) h = mix(h, static_cast<uint32_t>(v));
+    }
+    h = mix(h, static_cast<uint64_t>(e.filter) << 8 | static_cast<uint64_t>(e.item->blend_mode()));
+    if (const ShaderMaterial* mat = e.item->material().get()) {
+        h = mix(h, reinterpret_cast<uintptr_t>(mat));
+        h = mix(h, mat->version());
+        for (const auto& [name, value] : mat->parameters())
+            if (const auto* tex = std::get_if<std::shared_ptr<Texture>>(&value); tex && *tex)
+                h = mix(mix(h, (*tex)->id()), (*tex)->version());
+    }
+    for (const DrawList::Command& cmd : e.list->commands())
+        if (cmd.texture) h = mix(mix(h, cmd.texture->id()), cmd.texture->version());
+    return h ? h : 1;
 }
 
 void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* mat) {
@@ -301,7 +347,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
                bm == mat && b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
-    const size_t n = items.size();
+    const size_t n = _emit_end;
     size_t j = k + 1, run = 1;
     for (; j < n; ++j) {
         const Entry& b = at(items, j);
@@ -403,8 +449,9 @@ void CanvasRenderer::emit(const Entry& e) {
 // point at the white texel. Text over its own backing, as on every note's key tag, then costs one
 // draw call for a whole run instead of two per item.
 void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* first, Vertex* end) {
-    if (last.instance_count != 0 || last.material || next.material || last.blend != next.blend ||
-        last.clip != next.clip || (last.texture == nullptr) == (next.texture == nullptr))
+    if (last.picture || next.picture || last.instance_count != 0 || last.material || next.material ||
+        last.blend != next.blend || last.clip != next.clip ||
+        (last.texture == nullptr) == (next.texture == nullptr))
         return;
     if (!last.texture) {
         // The batch so far is plain: it takes the texture, its vertices the white texel.
@@ -465,10 +512,114 @@ const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_
     return e;
 }
 
+void CanvasRenderer::set_still_caching(bool on) {
+    _caching = on;
+    _pictures.clear();
+}
+
+void CanvasRenderer::emit_range(std::vector<Entry>& items, size_t k, size_t end) {
+    _emit_end = end;
+    while (k < end) {
+        const size_t run = emit_instanced(items, k);
+        if (run == 0) emit(items[_sorted[k++]]);
+        k += run;
+    }
+}
+
+void CanvasRenderer::emit_picture(uint32_t slot, const ClipRect& r) {
+    const uint32_t v = static_cast<uint32_t>(_vertices.size());
+    const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+    const float x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
+    // A target's first row is its bottom one: the window's top edge takes the picture's top (v = 1).
+    _vertices.push_back({{x0, y0}, {0.0f, 1.0f}, Color{}});
+    _vertices.push_back({{x1, y0}, {1.0f, 1.0f}, Color{}});
+    _vertices.push_back({{x1, y1}, {1.0f, 0.0f}, Color{}});
+    _vertices.push_back({{x0, y1}, {0.0f, 0.0f}, Color{}});
+    RenderBatch b;
+    b.picture = slot + 1;
+    b.filter = TextureFilter::Nearest;
+    b.first_index = static_cast<uint32_t>(_indices.size());
+    b.index_count = 6;
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) _indices.push_back(v + i);
+    _batches.push_back(b);
+}
+
+void CanvasRenderer::emit_still_run(std::vector<Entry>& items, size_t k, size_t end, uint64_t key) {
+    size_t drawing = 0;
+    for (size_t i = k; i < end; ++i) drawing += !items[_sorted[i]].list->is_empty();
+    // The picture that shows this run already; else a free one: one laid neither this frame nor the
+    // last, a new one, or one laid last frame only (its run has not come this frame, yet).
+    constexpr size_t NONE = ~size_t{0};
+    size_t slot = NONE;
+    for (size_t i = 0; i < _pictures.size() && slot == NONE; ++i)
+        if (_pictures[i].key == key && _pictures[i].frame != _frame) slot = i;
+    if (slot != NONE) {
+        _pictures[slot].frame = _frame;
+        _layers_out.push_back({static_cast<uint32_t>(slot), _pictures[slot].rect, false, 0, 0});
+        emit_picture(static_cast<uint32_t>(slot), _pictures[slot].rect);
+        ++_stats.pictures;
+        _stats.pictured_items += static_cast<int>(drawing);
+        return;
+    }
+    // A run gets a picture only once it has come unchanged two frames running: while things settle
+    // (an intro, a panel popping in) runs come and go every frame, and drawing each of them twice,
+    // into a picture that is dropped the next frame, would cost more than it saves.
+    _seen_runs.push_back(key);
+    if (std::find(_seen_before.begin(), _seen_before.end(), key) == _seen_before.end()) {
+        emit_range(items, k, end);
+        return;
+    }
+    for (size_t i = 0; i < _pictures.size() && slot == NONE; ++i)
+        if (_pictures[i].frame + 1 < _frame) slot = i;
+    if (slot == NONE && _pictures.size() < MAX_PICTURES) {
+        slot = _pictures.size();
+        _pictures.emplace_back();
+    }
+    for (size_t i = 0; i < _pictures.size() && slot == NONE; ++i)
+        if (_pictures[i].frame != _frame) slot = i;
+    if (slot == NONE) {
+        emit_range(items, k, end);
+        return;
+    }
+    // Drawn as usual, but into the picture's own list of batches.
+    std::swap(_batches, _picture_batches);
+    _batches.clear();
+    emit_range(items, k, end);
+    ClipRect rect;
+    for (const RenderBatch& b : _batches)
+        if (const std::optional<ClipRect> r = batch_bounds(_vertices, _indices, _instances, b))
+            rect = unite(rect, *r);
+    // Sizes in steps, so that a run that grows a little keeps its target.
+    constexpr int STEP = 64;
+    rect.w = (rect.w + STEP - 1) / STEP * STEP, rect.h = (rect.h + STEP - 1) / STEP * STEP;
+    rect = intersect(rect, {0, 0, _width, _height});
+    const uint32_t first = static_cast<uint32_t>(_layer_batches.size());
+    const uint32_t count = static_cast<uint32_t>(_batches.size());
+    _layer_batches.insert(_layer_batches.end(), _batches.begin(), _batches.end());
+    std::swap(_batches, _picture_batches);
+    if (rect.w <= 0 || rect.h <= 0) {  // nothing of it on screen
+        _layer_batches.resize(first);
+        _pictures[slot] = {};
+        return;
+    }
+    _pictures[slot] = {key, rect, _frame};
+    _layers_out.push_back({static_cast<uint32_t>(slot), rect, true, first, count});
+    emit_picture(static_cast<uint32_t>(slot), rect);
+    ++_stats.pictures;
+    ++_stats.picture_redraws;
+    _stats.pictured_items += static_cast<int>(drawing);
+}
+
 void CanvasRenderer::build(Node* root, int width, int height) {
+    if (width != _width || height != _height) _pictures.clear();
     _width = width;
     _height = height;
     _stats = {};
+    ++_frame;
+    _layers_out.clear();
+    _layer_batches.clear();
+    std::swap(_seen_before, _seen_runs);
+    _seen_runs.clear();
     _vertices.clear();
     _indices.clear();
     _batches.clear();
@@ -496,13 +647,32 @@ void CanvasRenderer::build(Node* root, int width, int height) {
         auto& items = _layers[li].items;
         sort_by_z(items);
         _prepared = 0;
-        for (size_t k = 0; k < items.size();) {
-            const size_t run = emit_instanced(items, k);
-            if (run == 0) emit(items[_sorted[k++]]);
-            k += run;
+        const size_t n = items.size();
+        if (!_caching) {
+            emit_range(items, 0, n);
+            continue;
+        }
+        // Changed items as usual, runs of still ones from their pictures.
+        for (size_t k = 0; k < n;) {
+            const size_t live = k;
+            while (k < n && !at(items, k).still) ++k;
+            if (k > live) emit_range(items, live, k);
+            const size_t still = k;
+            uint64_t key = 0x9e3779b97f4a7c15ULL;
+            size_t drawing = 0;
+            for (; k < n && at(items, k).still; ++k) {
+                const Entry& e = items[_sorted[k]];
+                if (e.list->is_empty()) continue;
+                key = mix(key, e.item->render_cache().drawn);
+                ++drawing;
+            }
+            if (drawing >= MIN_PICTURE_ITEMS)
+                emit_still_run(items, still, k, key);
+            else if (k > still)
+                emit_range(items, still, k);
         }
     }
-    _stats.draw_calls = static_cast<int>(_batches.size());
+    _stats.draw_calls = static_cast<int>(_batches.size() + _layer_batches.size());
     _stats.vertices = static_cast<int>(_vertices.size());
     _stats.indices = static_cast<int>(_indices.size());
 }
@@ -517,6 +687,8 @@ FrameData CanvasRenderer::frame() const {
     f.indices = _indices;
     f.batches = _batches;
     f.instances = _instances;
+    f.layers = _layers_out;
+    f.layer_batches = _layer_batches;
     return f;
 }
 

@@ -9,6 +9,9 @@
 // such a run. Items whose shader reads positions in the item's own space go out as one instance each.
 // Buffers are kept between frames, so a steady scene allocates nothing. A frame of thousands of
 // items waits mostly on memory, so the walk and the emission ask for the nodes a few places ahead.
+// With still caching on, a run of items that drew exactly the same last frame is drawn once into a
+// picture of its own and then laid over the frame as one quad while it stays so; items whose
+// shaders read the time or the screen, and items that changed, are drawn as usual in between.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -30,6 +33,9 @@ struct RenderStats {
     int redraws = 0;    // items that recorded their drawing this frame
     int vertices = 0;
     int indices = 0;
+    int pictures = 0;         // still runs laid over the frame from their pictures
+    int picture_redraws = 0;  // of them, drawn again this frame
+    int pictured_items = 0;   // items inside those pictures
 };
 
 class CanvasRenderer {
@@ -41,6 +47,12 @@ class CanvasRenderer {
 
     // Headless runs: the tree's draw hook renders into `backend` at a fixed size (no window).
     void attach(SceneTree& tree, RenderBackend& backend, int width, int height);
+
+    // Draw still runs from pictures (the backend must draw FrameData::layers). Off by default.
+    void set_still_caching(bool on);
+    [[nodiscard]] bool still_caching() const { return _caching; }
+    static constexpr size_t MAX_PICTURES = 8;
+    static constexpr size_t MIN_PICTURE_ITEMS = 3;  // shorter still runs are drawn as usual
 
     void set_clear_color(Color c) { _clear = c; }
     void set_time(double seconds) { _time = seconds; }
@@ -59,6 +71,7 @@ class CanvasRenderer {
         std::optional<ClipRect> clip;
         TextureFilter filter;
         int z;
+        bool still = false;  // drew the same last frame, and may be drawn from a picture
     };
     struct LayerEntry {
         int layer;
@@ -90,6 +103,13 @@ class CanvasRenderer {
     size_t emit_instanced(std::vector<Entry>& items, size_t k);
     // An item with a shader: drawn as a single instance (see emit_instanced).
     void emit_with_material(const Entry& e, const ShaderMaterial* material);
+    // Items k..end-1 of the current layer in drawing order, as usual.
+    void emit_range(std::vector<Entry>& items, size_t k, size_t end);
+    // A still run: laid from its picture, drawn into a new one first when its content is new.
+    void emit_still_run(std::vector<Entry>& items, size_t k, size_t end, uint64_t key);
+    // What an item's drawing this frame depends on; equal from frame to frame = nothing changed.
+    [[nodiscard]] static uint64_t drawn_signature(const Entry& e);
+    void emit_picture(uint32_t slot, const ClipRect& rect);
 
     struct ChildRef {
         Node* node;
@@ -123,6 +143,18 @@ class CanvasRenderer {
     std::vector<RenderBatch> _batches;
     std::vector<RenderInstance> _instances;
     RenderStats _stats;
+    bool _caching = false;
+    size_t _emit_end = 0;  // emission looks no further than this item of the layer
+    struct Picture {
+        uint64_t key = 0;  // the run it shows (0 = none)
+        ClipRect rect;
+        uint64_t frame = 0;  // last frame it was laid
+    };
+    std::vector<Picture> _pictures;
+    std::vector<CachedLayer> _layers_out;
+    std::vector<RenderBatch> _layer_batches, _picture_batches;
+    std::vector<uint64_t> _seen_runs, _seen_before;  // still runs without a picture, this frame and the last
+    uint64_t _frame = 0;
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     double _time = 0.0;
     int _width = 0, _height = 0;

@@ -1,6 +1,7 @@
 #include "platform/render/draw_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -53,7 +54,8 @@ GlyphScratch& DrawList::glyph_scratch() {
 
 void DrawList::clear() {
     _xf = {};
-    ++_generation;
+    static std::atomic<uint64_t> next_generation{0};
+    _generation = ++next_generation;
     _uses_raster_scale = false;
     _uses_raster_origin = false;
     _uses_raster_alignment = false;

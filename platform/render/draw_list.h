@@ -37,7 +37,8 @@ class DrawList {
 
     void clear();
     [[nodiscard]] bool is_empty() const { return _indices.empty(); }
-    // Changes whenever the list is cleared for a new recording (renderers key caches on it).
+    // Changes whenever the list is cleared for a new recording, to a value no other list has had
+    // (renderers key caches on it, also across items that come and go).
     [[nodiscard]] uint64_t generation() const { return _generation; }
 
     // Transform applied to everything recorded after it (reset by clear()).

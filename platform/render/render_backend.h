@@ -24,6 +24,11 @@ struct FrameData {
     std::span<const uint32_t> indices;
     std::span<const RenderBatch> batches;
     std::span<const RenderInstance> instances;  // for the instanced batches
+    // Pictures of still runs (see CachedLayer): those to redraw come with their batches, which use the
+    // same vertices, indices and instances; every picture the frame lays over itself is listed, and
+    // a backend may drop the pictures of slots that are not.
+    std::span<const CachedLayer> layers;
+    std::span<const RenderBatch> layer_batches;
 };
 
 class RenderBackend {

@@ -39,6 +39,9 @@ Shader::Shader(std::string name, std::string code)
         if (!ident || _code.compare(after, 5, "_blur") == 0) _reads_screen = true;
         if (!ident) _reads_sharp = true;
     }
+    _reads_frame = _reads_screen;
+    for (const char* word : {"u_time", "screen_uv", "gl_FragCoord", "u_screen_pixel_size"})
+        _reads_frame = _reads_frame || _code.find(word) != std::string::npos;
     _reads_local =
         _code.find("local_position") != std::string::npos || _code.find("v_local") != std::string::npos;
 }

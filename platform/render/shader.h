@@ -36,6 +36,10 @@ class Shader {
     [[nodiscard]] const std::string& code() const { return _code; }
     [[nodiscard]] bool reads_screen() const { return _reads_screen; }       // uses u_screen or u_screen_blur
     [[nodiscard]] bool reads_sharp_screen() const { return _reads_sharp; }  // uses u_screen itself
+    // Draws differently from frame to frame with the same parameters, or where it lands on the
+    // window matters beyond its position: it reads the time, the screen or the fragment's window
+    // coordinates. Such items are never drawn from a cached picture.
+    [[nodiscard]] bool reads_frame() const { return _reads_frame; }
     // Uses local_position(): its items are drawn in their own space, one instance each. Shaders that
     // do not can be batched with their neighbours like plain drawing.
     [[nodiscard]] bool reads_local() const { return _reads_local; }
@@ -46,6 +50,7 @@ class Shader {
     std::string _code;
     bool _reads_screen = false;
     bool _reads_sharp = false;
+    bool _reads_frame = false;
     bool _reads_local = false;
     uint64_t _id = 0;
 };

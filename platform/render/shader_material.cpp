@@ -3,6 +3,7 @@
 namespace qv {
 
 void ShaderMaterial::set_shader_parameter(std::string_view name, ShaderParameter value) {
+    ++_version;
     for (auto& [key, v] : _params)
         if (key == name) {
             v = std::move(value);

@@ -23,7 +23,10 @@ class ShaderMaterial {
     ShaderMaterial() = default;
     explicit ShaderMaterial(std::shared_ptr<Shader> shader) : _shader(std::move(shader)) {}
 
-    void set_shader(std::shared_ptr<Shader> shader) { _shader = std::move(shader); }
+    void set_shader(std::shared_ptr<Shader> shader) {
+        _shader = std::move(shader);
+        ++_version;
+    }
     [[nodiscard]] const std::shared_ptr<Shader>& shader() const { return _shader; }
 
     void set_shader_parameter(std::string_view name, ShaderParameter value);
@@ -32,10 +35,13 @@ class ShaderMaterial {
         return _params;
     }
     [[nodiscard]] bool reads_screen() const { return _shader && _shader->reads_screen(); }
+    // Grows with every change of the shader or a parameter (a cached picture is then stale).
+    [[nodiscard]] uint64_t version() const { return _version; }
 
   private:
     std::shared_ptr<Shader> _shader;
     std::vector<std::pair<std::string, ShaderParameter>> _params;
+    uint64_t _version = 0;
 };
 
 }  // namespace qv

@@ -83,6 +83,7 @@ std::shared_ptr<Texture> Texture::create_view(std::shared_ptr<Texture> parent, c
 }
 
 void Texture::update(const Image& image) {
+    ++_version;
     // The source no longer describes these pixels: they stay on the CPU from now on.
     _source = nullptr;
     _patches.clear();
@@ -121,6 +122,7 @@ void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t>
         log_warning("Texture::update_region: the rectangle does not fit the texture (or it is a view)");
         return;
     }
+    ++_version;
     if (_image.is_empty()) {
         // Dropped after an upload: mipmaps need the whole picture, made again from the source (which
         // holds this change too); else only the rectangle waits for the backend.
@@ -167,6 +169,7 @@ void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t>
 void Texture::set_mipmaps(bool on) {
     if (on == _mipmaps) return;
     _mipmaps = on;
+    ++_version;
     if (on && !_image.is_empty())
         _image.generate_mipmaps();
     else

@@ -48,6 +48,8 @@ class Texture : public Resource {  // the resource loader hands textures out
         return {_uv_origin.x + uv.x * _uv_scale.x, _uv_origin.y + uv.y * _uv_scale.y};
     }
     [[nodiscard]] uint64_t id() const { return _id; }  // unique per texture, never reused
+    // Grows whenever the pixels change (a cached picture drawn from the texture is then stale).
+    [[nodiscard]] uint64_t version() const { return _parent ? _parent->version() : _version; }
 
     // Changes
     void update(const Image& image);  // replaces the pixels (size and format may change); keeps them
@@ -118,6 +120,7 @@ class Texture : public Resource {  // the resource loader hands textures out
     int _view_w = 0, _view_h = 0;
     Vec2 _uv_origin, _uv_scale{1.0f, 1.0f};
     uint64_t _id = 0;
+    uint64_t _version = 0;
     mutable uint32_t _handle = 0;
     mutable uint32_t _owner = 0;  // backend state, changed while drawing a const texture
     mutable Dirty _dirty;

@@ -26,6 +26,7 @@ layout(location = 4) in vec2 i_y;
 layout(location = 5) in vec2 i_origin;
 layout(location = 6) in vec4 i_modulate;
 uniform vec2 u_target_size;
+uniform vec2 u_target_origin;  // the window pixel at the target's top-left (pictures of a part)
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_position;
@@ -36,7 +37,8 @@ void main() {
     v_uv = a_uv;
     v_color = a_color * i_modulate;
     v_position = p;
-    gl_Position = vec4(p.x / u_target_size.x * 2.0 - 1.0, 1.0 - p.y / u_target_size.y * 2.0, 0.0, 1.0);
+    vec2 q = p - u_target_origin;
+    gl_Position = vec4(q.x / u_target_size.x * 2.0 - 1.0, 1.0 - q.y / u_target_size.y * 2.0, 0.0, 1.0);
 }
 )";
 
@@ -139,7 +141,8 @@ GLuint link(const std::string& vs, const std::string& fs, const std::string& nam
 
 struct GlBackend::Program {
     GLuint id = 0;
-    GLint target_size = -1, texture = -1, screen = -1, screen_blur = -1, pixel_size = -1, time = -1;
+    GLint target_size = -1, target_origin = -1, texture = -1, screen = -1, screen_blur = -1, pixel_size = -1,
+          time = -1;
     bool warmed = false;                              // drawn once off screen (prepare)
     std::unordered_map<std::string, GLint> uniforms;  // material parameters by name
     bool reads_screen = false;
@@ -147,6 +150,7 @@ struct GlBackend::Program {
 
     void locate() {
         target_size = glGetUniformLocation(id, "u_target_size");
+        target_origin = glGetUniformLocation(id, "u_target_origin");
         texture = glGetUniformLocation(id, "u_texture");
         screen = glGetUniformLocation(id, "u_screen");
         screen_blur = glGetUniformLocation(id, "u_screen_blur");
@@ -220,6 +224,7 @@ GlBackend::~GlBackend() {
         if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
         if (t.tex) glDeleteTextures(1, &t.tex);
     }
+    for (Target& t : _pictures) drop_target(t);
     if (_samplers[0]) glDeleteSamplers(3, _samplers);
     if (_white) glDeleteTextures(1, &_white);
     for (void* f : _fences)
@@ -329,6 +334,7 @@ void GlBackend::warm_draw(Program& p) {
     set_instance_attributes(false, 0);
     glUseProgram(p.id);
     glUniform2f(p.target_size, 4.0f, 4.0f);
+    glUniform2f(p.target_origin, 0.0f, 0.0f);
     glUniform1i(p.texture, 0);
     glUniform2f(p.pixel_size, 0.25f, 0.25f);
     for (int unit = 0; unit < 3; ++unit) {
@@ -500,41 +506,6 @@ ClipRect quarter_of(const ClipRect& r, int w, int h, int bw, int bh) {
 }
 }  // namespace
 
-std::optional<ClipRect> GlBackend::batch_bounds(const FrameData& frame, const RenderBatch& b) {
-    if (static_cast<size_t>(b.first_index) + b.index_count > frame.indices.size()) return std::nullopt;
-    const bool inst = b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    const auto add = [&](Vec2 p) {
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    };
-    for (uint32_t k = 0; k < b.index_count; ++k) {
-        const uint32_t v = frame.indices[b.first_index + k];
-        if (v >= frame.vertices.size()) continue;
-        const Vec2 p = frame.vertices[v].position;
-        if (!inst) {
-            add(p);
-            continue;
-        }
-        for (uint32_t i = 0; i < b.instance_count; ++i) {
-            const RenderInstance& in = frame.instances[b.first_instance + i];
-            add(in.x * p.x + in.y * p.y + in.origin);
-        }
-    }
-    if (!(x1 >= x0) || !(y1 >= y0) || !std::isfinite(x0 + y0 + x1 + y1)) return std::nullopt;
-    ClipRect r{static_cast<int>(std::floor(std::max(x0, -1e6f))),
-               static_cast<int>(std::floor(std::max(y0, -1e6f))), 0, 0};
-    r.w = static_cast<int>(std::ceil(std::min(x1, 1e6f))) - r.x;
-    r.h = static_cast<int>(std::ceil(std::min(y1, 1e6f))) - r.y;
-    if (b.clip) {
-        const int cx1 = std::min(r.x + r.w, b.clip->x + b.clip->w),
-                  cy1 = std::min(r.y + r.h, b.clip->y + b.clip->h);
-        r.x = std::max(r.x, b.clip->x), r.y = std::max(r.y, b.clip->y);
-        r.w = cx1 - r.x, r.h = cy1 - r.y;
-    }
-    if (r.w <= 0 || r.h <= 0) return std::nullopt;
-    return r;
-}
-
 void GlBackend::plan_screen_reads(const FrameData& frame) {
     _sharp_reads.clear();
     _read_bounds = {};
@@ -543,7 +514,7 @@ void GlBackend::plan_screen_reads(const FrameData& frame) {
     for (const RenderBatch& b : frame.batches) {
         const Program* p = program_for(b.material ? b.material->shader().get() : nullptr);
         if (!p || !p->reads_screen) continue;
-        const std::optional<ClipRect> at = batch_bounds(frame, b);
+        const std::optional<ClipRect> at = batch_bounds(frame.vertices, frame.indices, frame.instances, b);
         if (!at) continue;
         const ClipRect r = flip(grow(*at, SCREEN_READ_MARGIN, frame.width, frame.height), frame.height);
         if (r.w <= 0 || r.h <= 0) continue;
@@ -630,6 +601,35 @@ uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
     return _blur_targets[slot].tex;
 }
 
+void GlBackend::drop_target(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    t = {};
+}
+
+void GlBackend::draw_pictures(const FrameData& frame) {
+    // Pictures the frame no longer lays over itself are dropped: their memory goes back at once.
+    _picture_seen.assign(_pictures.size(), false);
+    for (const CachedLayer& l : frame.layers) {
+        if (l.slot >= _pictures.size()) _pictures.resize(l.slot + 1), _picture_seen.resize(l.slot + 1, false);
+        _picture_seen[l.slot] = true;
+    }
+    for (size_t i = 0; i < _pictures.size(); ++i)
+        if (!_picture_seen[i] && _pictures[i].fbo) drop_target(_pictures[i]);
+    for (const CachedLayer& l : frame.layers) {
+        if (!l.redraw || l.rect.w <= 0 || l.rect.h <= 0) continue;
+        if (static_cast<size_t>(l.first_batch) + l.batch_count > frame.layer_batches.size()) continue;
+        Target& t = _pictures[l.slot];
+        ensure_target(t, l.rect.w, l.rect.h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, l.rect.w, l.rect.h);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_batches(frame, frame.layer_batches.subspan(l.first_batch, l.batch_count), l.rect, false);
+    }
+}
+
 void GlBackend::render(const FrameData& frame) {
     _draw_calls = 0;
     _screen_copies = _screen_blurs = 0;
@@ -639,23 +639,40 @@ void GlBackend::render(const FrameData& frame) {
     for (const Texture::Released& r : Texture::take_released_handles(_backend_id))
         glDeleteTextures(1, &r.handle);
 
+    glBindVertexArray(_vao);
+    stream(frame);
+    draw_pictures(frame);
+
     ensure_target(_scene, frame.width, frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
     glViewport(0, 0, frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(frame.clear_color.r, frame.clear_color.g, frame.clear_color.b, frame.clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT);
-
-    glBindVertexArray(_vao);
-    stream(frame);
     plan_screen_reads(frame);
-    bool instanced = false;
+    draw_batches(frame, frame.batches, {0, 0, frame.width, frame.height}, true);
 
+    _fences[_segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glDisable(GL_SCISSOR_TEST);
+    if (_present) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
+    }
+}
+
+void GlBackend::draw_batches(const FrameData& frame, std::span<const RenderBatch> batches,
+                             const ClipRect& target, bool scene) {
+    bool instanced = false;
     glEnable(GL_BLEND);
     Program* current = nullptr;
-    for (const RenderBatch& b : frame.batches) {
+    for (const RenderBatch& b : batches) {
         Program* p = program_for(b.material ? b.material->shader().get() : nullptr);
-        if (!p) p = program_for(nullptr);  // a broken shader draws plainly rather than not at all
+        // A broken shader draws plainly rather than not at all; so does a screen reader in a picture,
+        // which has no screen behind it.
+        if (!p || (p->reads_screen && !scene)) p = program_for(nullptr);
         uint32_t blurred = 0;
         if (p->reads_screen) {
             blurred = screen_blur(frame, blur_radius_of(b.material));
@@ -665,7 +682,8 @@ void GlBackend::render(const FrameData& frame) {
         }
         if (p != current) {
             glUseProgram(p->id);
-            glUniform2f(p->target_size, static_cast<float>(frame.width), static_cast<float>(frame.height));
+            glUniform2f(p->target_size, static_cast<float>(target.w), static_cast<float>(target.h));
+            glUniform2f(p->target_origin, static_cast<float>(target.x), static_cast<float>(target.y));
             glUniform1i(p->texture, 0);
             glUniform2f(p->pixel_size, 1.0f / frame.width, 1.0f / frame.height);
             glUniform1f(p->time, static_cast<float>(frame.time));
@@ -703,15 +721,26 @@ void GlBackend::render(const FrameData& frame) {
                 }
             }
         }
-        bind_texture(b.texture, b.filter);
-        if (b.blend == BlendMode::Add)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const Target* picture =
+            b.picture > 0 && b.picture <= _pictures.size() ? &_pictures[b.picture - 1] : nullptr;
+        if (picture) {
+            // Colours already multiplied by their coverage: laid over the frame as they are.
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, picture->tex ? picture->tex : _white);
+            glBindSampler(0, _samplers[0]);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            bind_texture(b.texture, b.filter);
+            if (b.blend == BlendMode::Add)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
         if (b.clip) {
             glEnable(GL_SCISSOR_TEST);
-            // Scissor counts from the bottom; our clip rects from the top.
-            glScissor(b.clip->x, frame.height - (b.clip->y + b.clip->h), b.clip->w, b.clip->h);
+            // Scissor counts from the bottom of the target; clip rects from the window's top.
+            glScissor(b.clip->x - target.x, target.h - (b.clip->y - target.y + b.clip->h), b.clip->w,
+                      b.clip->h);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -729,15 +758,6 @@ void GlBackend::render(const FrameData& frame) {
         ++_draw_calls;
     }
     if (instanced) set_instance_attributes(false, 0);
-    _fences[_segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glDisable(GL_SCISSOR_TEST);
-    if (_present) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
-    }
 }
 
 void GlBackend::finish() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,13 +57,18 @@ class GlBackend : public RenderBackend {
     void bind_texture(const Texture* texture, TextureFilter filter);
     void upload(const Texture& texture);
     void ensure_target(Target& t, int w, int h);
+    static void drop_target(Target& t);
     // The blurred copy of the frame so far for `radius`: the frame is copied once per frame and
     // blurred once per distinct radius; later readers share them. Returns the texture.
     uint32_t screen_blur(const FrameData& frame, float radius);
     // Finds where this frame's screen readers draw (before the frame is drawn).
     void plan_screen_reads(const FrameData& frame);
-    // The window pixels a batch covers (top-down, within its clip); none when it covers nothing.
-    static std::optional<ClipRect> batch_bounds(const FrameData& frame, const RenderBatch& batch);
+    // Draws the frame's pictures that need it, and drops those it no longer uses.
+    void draw_pictures(const FrameData& frame);
+    // Draws batches into the bound target, which shows the window pixels of `target`; only the
+    // scene (the frame itself) has a screen to read.
+    void draw_batches(const FrameData& frame, std::span<const RenderBatch> batches, const ClipRect& target,
+                      bool scene);
     // A material's blur radius ("blur_radius" or "blur_amount"; 3 when it names none).
     static float blur_radius_of(const ShaderMaterial* material);
     // Points the per-instance attributes at the frame's instances, or fixes them at identity.
@@ -94,6 +100,8 @@ class GlBackend : public RenderBackend {
     ClipRect _read_bounds;
     int _read_reach = 0;
     std::vector<Target> _blur_targets;  // one per distinct radius this frame (kept for reuse)
+    std::vector<Target> _pictures;      // by the slot of a cached layer
+    std::vector<bool> _picture_seen;
     std::vector<int> _blur_keys;
     size_t _blur_count = 0;
     bool _copied = false;

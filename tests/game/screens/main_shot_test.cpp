@@ -57,6 +57,7 @@ struct Stage {
         BootGuard::set_file_path((user / "boot.log").string());
         tree = std::make_unique<SceneTree>();
         renderer = std::make_unique<CanvasRenderer>();
+        renderer->set_still_caching(true);  // as the game draws
         w->attach(*tree, *renderer, *ctx.backend());
         Gui::install(*tree)->set_viewport_size(w->visible_size());
         GameDataOptions o;

@@ -27,6 +27,7 @@ struct ModalShot {
         if (!ctx->open(static_cast<int>(size.x), static_cast<int>(size.y))) return;
         ctx->window()->set_content_scale(size, ContentAspect::Keep);
         renderer = std::make_unique<CanvasRenderer>();
+        renderer->set_still_caching(true);  // as the game draws
         world = std::make_unique<test::FlowWorld>(lang, size);
         ctx->window()->attach(*world->tree, *renderer, *ctx->backend());
         menu = world->open_menu();

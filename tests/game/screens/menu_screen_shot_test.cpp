@@ -32,6 +32,7 @@ struct Shot {
         if (!ctx->open(static_cast<int>(size.x), static_cast<int>(size.y))) return;
         ctx->window()->set_content_scale(size, ContentAspect::Keep);
         renderer = std::make_unique<CanvasRenderer>();
+        renderer->set_still_caching(true);  // as the game draws
         world = std::make_unique<MenuWorld>(songs, size, touch);
         ctx->window()->attach(*world->tree, *renderer, *ctx->backend());
         for (int i : {0, 3, 7, 12})

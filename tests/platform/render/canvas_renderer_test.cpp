@@ -504,3 +504,123 @@ TEST_F(CanvasRendererTest, AShortRunHeavyInVerticesIsStillInstanced) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Still caching: a run of items that drew the same last frame comes from a picture of its own.
+class StillPictureTest : public CanvasRendererTest {
+  protected:
+    void SetUp() override {
+        CanvasRendererTest::SetUp();
+        renderer.set_still_caching(true);
+    }
+    std::vector<Box*> row(int n, float y = 0.0f) {
+        std::vector<Box*> boxes;
+        for (int i = 0; i < n; ++i) {
+            boxes.push_back(root()->make_child<Box>(0.1f * (i + 1)));
+            boxes.back()->set_position({12.0f * i, y});
+        }
+        return boxes;
+    }
+    // The main batches that lay a picture, and those that draw otherwise.
+    int picture_batches() const {
+        return static_cast<int>(std::count_if(backend.batches().begin(), backend.batches().end(),
+                                              [](const RenderBatch& b) { return b.picture > 0; }));
+    }
+};
+
+TEST_F(StillPictureTest, AStillRunIsDrawnOnceIntoAPictureThenLaidFromIt) {
+    row(6);
+    // Changed (first frame), still but new, then drawn into its picture, then laid from it.
+    const struct { int pictures, redraws; } want[] = {{0, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 0}};
+    for (const auto& w : want) {
+        render();
+        EXPECT_EQ(renderer.stats().pictures, w.pictures);
+        EXPECT_EQ(renderer.stats().picture_redraws, w.redraws);
+    }
+    const FrameData f = renderer.frame();
+    ASSERT_EQ(f.layers.size(), 1u);
+    EXPECT_FALSE(f.layers[0].redraw);
+    EXPECT_TRUE(f.layer_batches.empty());
+    // The picture covers the six boxes, and the frame is one quad laying it.
+    EXPECT_EQ(f.layers[0].rect.x, 0);
+    EXPECT_EQ(f.layers[0].rect.y, 0);
+    EXPECT_GE(f.layers[0].rect.w, 70);
+    EXPECT_GE(f.layers[0].rect.h, 10);
+    ASSERT_EQ(backend.batches().size(), 1u);
+    EXPECT_EQ(backend.batches()[0].picture, f.layers[0].slot + 1);
+    EXPECT_EQ(renderer.stats().pictured_items, 6);
+}
+
+// A box that moves is drawn as it is between the pictures of the runs before and after it, in
+// drawing order; once it rests, the whole row becomes one picture again.
+TEST_F(StillPictureTest, AChangedItemSplitsTheRunAndDrawsInItsPlace) {
+    auto boxes = row(7);
+    for (int i = 0; i < 4; ++i) render();
+    for (int f = 0; f < 4; ++f) {
+        boxes[3]->set_position({36.0f, 20.0f + f});
+        render();
+    }
+    EXPECT_EQ(renderer.stats().pictures, 2);
+    ASSERT_EQ(backend.batches().size(), 3u);
+    EXPECT_GT(backend.batches()[0].picture, 0u);
+    EXPECT_EQ(backend.batches()[1].picture, 0u);
+    EXPECT_GT(backend.batches()[2].picture, 0u);
+    // The live batch holds the moved box where it is now.
+    const RenderBatch& live = backend.batches()[1];
+    const Vertex& v = backend.vertices()[backend.indices()[live.first_index]];
+    EXPECT_FLOAT_EQ(v.color.r, 0.4f);
+    EXPECT_GE(v.position.y, 23.0f);
+    for (int i = 0; i < 3; ++i) render();
+    EXPECT_EQ(renderer.stats().pictures, 1);
+    EXPECT_EQ(backend.batches().size(), 1u);
+}
+
+// What changes a picture's content without touching the item's own drawing: new pixels in its
+// texture, a new parameter of its material. Items whose shaders read the time or the screen never
+// go into a picture.
+TEST_F(StillPictureTest, TextureAndMaterialChangesAndFrameReadersAreSeen) {
+    auto boxes = row(5);
+    auto tex = Texture::create(4, 4);
+    boxes[0]->texture = tex;
+    boxes[0]->queue_redraw();
+    auto mat = std::make_shared<ShaderMaterial>(
+        Shader::from_code("tint", "uniform float k; vec4 shade(vec4 c) { return c * k; }"));
+    boxes[1]->set_material(mat);
+    for (int i = 0; i < 4; ++i) render();
+    ASSERT_EQ(renderer.stats().pictures, 1);
+    const uint8_t px[4] = {255, 0, 0, 255};
+    tex->update_region(0, 0, 1, 1, px);
+    render();
+    EXPECT_EQ(renderer.stats().pictures, 0);  // not from the old picture
+    for (int i = 0; i < 3; ++i) render();
+    ASSERT_EQ(renderer.stats().pictures, 1);
+    mat->set_shader_parameter("k", 0.5f);
+    render();
+    EXPECT_EQ(renderer.stats().pictures, 0);
+
+    for (const char* code : {"vec4 shade(vec4 c) { return c * fract(u_time); }",
+                             "vec4 shade(vec4 c) { return texture(u_screen_blur, screen_uv()); }"}) {
+        boxes[2]->set_material(std::make_shared<ShaderMaterial>(Shader::from_code("live", code)));
+        for (int i = 0; i < 5; ++i) render();
+        EXPECT_EQ(renderer.stats().pictures, 0) << code;  // runs of two on either side: too short
+        EXPECT_EQ(renderer.stats().pictured_items, 0) << code;
+    }
+}
+
+// A plain quad over much of the window (a dimmer) is drawn as it is: in a picture it would stretch
+// the picture over the whole window.
+TEST_F(StillPictureTest, AWideQuadStaysOutOfPictures) {
+    row(3);
+    root()->make_child<Box>(0.9f, Rect2{0, 0, 640, 360});
+    for (int i = 0; i < 4; ++i) render();
+    EXPECT_EQ(renderer.stats().pictures, 1);
+    EXPECT_EQ(renderer.stats().pictured_items, 3);
+    const FrameData f = renderer.frame();
+    ASSERT_EQ(f.layers.size(), 1u);
+    EXPECT_LT(f.layers[0].rect.w, 640);
+}
+
+}  // namespace
+}  // namespace qv

@@ -319,5 +319,62 @@ TEST_F(ScreenReadTest, ReadersFindTheFrameBehindThemWhereverTheySit) {
     }
 }
 
+// A frame laid from pictures looks like the same frame drawn item by item: translucent and added
+// shapes over a clear picture, a clipped item, a texture, and a glass reading what lies behind it.
+TEST_F(ScreenReadTest, PicturesLookLikeTheDrawingTheyReplace) {
+    SceneTree tree;
+    tree.root()->make_child<Shape>([](DrawList& l) {
+        for (int i = 0; i < 8; ++i) l.draw_rect({80.0f * i, 0, 80, 480}, {0.1f * i, 0.3f, 1.0f - 0.1f * i});
+    });
+    auto tex = Texture::create(8, 8);
+    std::vector<uint8_t> px(8 * 8 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 37);
+    tex->update_region(0, 0, 8, 8, px);
+    for (int i = 0; i < 6; ++i) {
+        auto* s = tree.root()->make_child<Shape>([i, tex](DrawList& l) {
+            l.draw_circle({60.0f + 90.0f * i, 120.0f}, 40.0f, {1.0f, 0.8f, 0.2f, 0.15f + 0.12f * i});
+            l.draw_texture_rect(tex, {30.0f + 90.0f * i, 200.0f, 50.0f, 50.0f}, false, {1, 1, 1, 0.6f});
+            l.draw_line({20.0f + 90.0f * i, 300.0f}, {90.0f + 90.0f * i, 330.0f}, {0.2f, 1.0f, 0.6f, 0.7f},
+                        3.0f, true);
+        });
+        if (i == 2) s->set_blend_mode(BlendMode::Add);
+        if (i == 4) s->set_clip_rect(Rect2{370, 100, 40, 200});
+    }
+    auto glass = Shader::from_code(
+        "glass", "vec4 shade(vec4 c) { return vec4(texture(u_screen_blur, screen_uv()).rgb * 0.8, 1.0); }");
+    auto* pane = tree.root()->make_child<Shape>([](DrawList& l) {
+        l.draw_rect({100, 380, 400, 60}, {1, 1, 1});
+    });
+    pane->set_material(std::make_shared<ShaderMaterial>(glass));
+    for (int i = 0; i < 4; ++i)
+        tree.root()->make_child<Shape>([i](DrawList& l) {
+            l.draw_rect({120.0f + 90.0f * i, 395.0f, 60.0f, 30.0f}, {1, 1, 1, 0.5f});
+        });
+    const auto shoot = [&](bool caching) {
+        CanvasRenderer renderer;
+        renderer.set_clear_color({0, 0, 0, 1});
+        renderer.set_still_caching(caching);
+        gl.window()->attach(tree, renderer, *gl.backend());
+        for (int i = 0; i < 5; ++i) tree.step(1.0 / 60.0);
+        if (caching) {
+            EXPECT_GE(renderer.stats().pictures, 2);  // before and after the glass
+        }
+        Image img = gl.backend()->capture();
+        tree.set_hooks({});
+        return img;
+    };
+    const Image plain = shoot(false), pictured = shoot(true);
+    ASSERT_EQ(plain.width(), pictured.width());
+    float worst = 0.0f;
+    int wx = 0, wy = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color a = plain.get_pixel(x, y), b = pictured.get_pixel(x, y);
+            const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            if (d > worst) worst = d, wx = x, wy = y;
+        }
+    EXPECT_LE(worst, 3.0f / 255.0f) << "at " << wx << "," << wy;
+}
+
 }  // namespace
 }  // namespace qv
