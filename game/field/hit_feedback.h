@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "game/data/note_kind.h"
+#include "game/data/palette.h"
 #include "game/play/play_event.h"
 #include "platform/core/color.h"
 
@@ -85,9 +86,9 @@ class HitFeedback {
         return r.burst_grade >= 0 ? r.burst_grade : e.grade;
     }
 
-    static constexpr Color TRACE_COLOR = Color::rgb8(0x9B, 0x5D, 0xE5);
+    static constexpr Color TRACE_COLOR = palette::PURPLE;
     static constexpr Color BREAK_COLOR = Color::rgb8(0xFF, 0x8F, 0xA3);
-    static constexpr Color GOOD_COLOR = Color::rgb8(0xFF, 0xD1, 0x66);
+    static constexpr Color GOOD_COLOR = palette::GOLD;
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "game/data/palette.h"
 #include "game/field/field_draw.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/ticks.h"
@@ -272,13 +273,13 @@ Color NoteNode::type_accent(NoteKind kind) {
         case NoteKind::Hold:
             return Color::rgb8(0x4D, 0xFF, 0xB4);
         case NoteKind::Pulse:
-            return Color::rgb8(0xFF, 0xD1, 0x66);
+            return palette::GOLD;
         case NoteKind::Trace:
-            return Color::rgb8(0x9B, 0x5D, 0xE5);
+            return palette::PURPLE;
         case NoteKind::Tap:
             break;
     }
-    return Color::rgb8(0x00, 0xF5, 0xD4);
+    return palette::CYAN;
 }
 
 NoteNode::NoteNode() : Node2D("NoteNode") {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/data/chart_note.h"
+#include "game/data/palette.h"
 #include "game/data/settings.h"
 #include "game/field/note_part.h"
 #include "game/play/note_view.h"
@@ -36,13 +37,11 @@ class NoteNode : public Node2D, public NoteView {
     static constexpr float SHEET_CELL = 96.0f;
     static constexpr int SHEET_COLS = 5;
     static constexpr Color DEEP{0.004f, 0.011f, 0.03f, 1.0f};
-    static constexpr Color MISS_COLOR = Color::rgb8(0xFF, 0x5C, 0x7A);
+    static constexpr Color MISS_COLOR = palette::RED;
     static constexpr std::array<std::string_view, 4> HALO_PATHS = {
         "assets/sprites/judgment/halo_cyan.png", "assets/sprites/judgment/halo_white.png",
         "assets/sprites/judgment/halo_purple.png", "assets/sprites/judgment/halo_magenta.png"};
-    static constexpr std::array<Color, 4> HALO_TINTS = {
-        Color::rgb8(0x00, 0xF5, 0xD4), Color::rgb8(0xEA, 0xF7, 0xFF), Color::rgb8(0x9B, 0x5D, 0xE5),
-        Color::rgb8(0xF1, 0x5B, 0xB5)};
+    static constexpr auto& HALO_TINTS = palette::HALO_TINTS;
     static constexpr std::string_view TEX_ORB = "assets/sprites/notes/skelby_orb.png";
     static constexpr std::string_view TEX_RING = "assets/sprites/notes/skelby_ring.png";
     static constexpr std::string_view TEX_STAR = "assets/sprites/notes/skelby_star.png";

@@ -458,8 +458,7 @@ double GameData::bg_brightness() const {
 }
 
 Color GameData::song_accent(int index) const {
-    static const Color DEFAULT_ACCENT = *Color::from_html("#00F5D4");
-    Color base = DEFAULT_ACCENT;
+    Color base = palette::CYAN;
     if (!_songs.empty())
         if (const auto& accent = song_meta(index).accent)
             if (auto c = Color::from_html(*accent)) base = *c;

@@ -23,6 +23,7 @@
 #include "game/data/best_record.h"
 #include "game/data/game_data_options.h"
 #include "game/data/melody_curve.h"
+#include "game/data/palette.h"
 #include "game/data/platform_applier.h"
 #include "game/data/play_config.h"
 #include "game/data/play_result.h"
@@ -44,8 +45,7 @@ class GameData : public Node {
         "minstrel_dance",     "lunar_silence",  "techno_five",    "synth_city",     "akisey_dance",
         "jazz_chromatic",     "challenge_comp", "n_dimensions",   "abyssal_echo",   "oldbroken_radio",
         "glass_horizon",      "neon_velocity",  "solar_tempest",  "quantum_bloom",  "quorvale_zenith"};
-    static constexpr std::array<std::string_view, 8> FALLBACK_ACCENTS = {
-        "#00F5D4", "#6C63FF", "#FF3D9A", "#7BE0FF", "#FF9E3D", "#C7B9FF", "#B4FF39", "#FFD166"};
+    static constexpr auto& FALLBACK_ACCENTS = palette::SONG_ACCENTS;
     static constexpr std::string_view CHART_DIR = "assets/chart/";
     static constexpr std::string_view MELODY_DIR = "assets/chart/_melody/";
     static constexpr std::string_view DEFAULT_AUDIO = "assets/audio/quorvale_drift.ogg";

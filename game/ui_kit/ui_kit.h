@@ -19,6 +19,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "game/data/palette.h"
 #include "game/data/settings.h"
 #include "platform/core/color.h"
 #include "platform/core/variant.h"
@@ -49,11 +50,6 @@ class TextureRect;
 class Theme;
 class Tween;
 
-struct ThemeColorEntry {
-    std::string_view value;  // the stored `theme_color` setting
-    std::string_view hex;
-};
-
 struct FontChoice {
     std::string_view value;  // the stored `ui_font` setting
     std::string_view file;   // under FONT_DIR
@@ -61,23 +57,19 @@ struct FontChoice {
 
 class UiKit : public Node {
   public:
-    // Palette
-    static constexpr Color INK = Color::rgb8(0xEA, 0xF6, 0xFF);
-    static constexpr Color MUTED = Color::rgb8(0xB7, 0xC9, 0xDF);
-    static constexpr Color DIM = Color::rgb8(0x8A, 0x9C, 0xB4);
-    static constexpr Color CYAN = Color::rgb8(0x00, 0xF5, 0xD4);
-    static constexpr Color PURPLE = Color::rgb8(0x9B, 0x5D, 0xE5);
-    static constexpr Color MAGENTA = Color::rgb8(0xF1, 0x5B, 0xB5);
-    static constexpr Color DEEP_BG = Color::rgb8(0x07, 0x0B, 0x1C);
-    static constexpr Color PANEL_BG = Color(0.035f, 0.055f, 0.11f, 0.86f);
-    static constexpr Color RED = Color::rgb8(0xFF, 0x5C, 0x7A);
-    static constexpr Color GOLD = Color::rgb8(0xFF, 0xD1, 0x66);
+    // Palette (the values live in game/data/palette.h, shared with the layers below the kit)
+    static constexpr Color INK = palette::INK;
+    static constexpr Color MUTED = palette::MUTED;
+    static constexpr Color DIM = palette::DIM;
+    static constexpr Color CYAN = palette::CYAN;
+    static constexpr Color PURPLE = palette::PURPLE;
+    static constexpr Color MAGENTA = palette::MAGENTA;
+    static constexpr Color DEEP_BG = palette::DEEP_BG;
+    static constexpr Color PANEL_BG = palette::PANEL_BG;
+    static constexpr Color RED = palette::RED;
+    static constexpr Color GOLD = palette::GOLD;
+    static constexpr auto& THEME_COLORS = palette::THEME_COLORS;
 
-    static constexpr std::array<ThemeColorEntry, 5> THEME_COLORS = {{{"极光青", "#00F5D4"},
-                                                                     {"霓虹紫", "#9B5DE5"},
-                                                                     {"洋红", "#F15BB5"},
-                                                                     {"琥珀", "#FFD166"},
-                                                                     {"深海蓝", "#3A86FF"}}};
     static constexpr std::array<FontChoice, 3> FONT_CHOICES = {{{"Rajdhani", "Rajdhani-Regular.ttf"},
                                                                 {"Chakra Petch", "ChakraPetch-Regular.ttf"},
                                                                 {"Exo 2", "Exo2.ttf"}}};

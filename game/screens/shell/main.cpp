@@ -8,14 +8,14 @@
 #include "game/data/difficulty_chart.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/shell/uitest_registry.h"
 #include "game/screens/startup/age_gate.h"
 #include "game/screens/startup/first_run_setup.h"
-#include "game/screens/play/game_screen.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/rest_notice.h"
 #include "game/screens/startup/studio_splash.h"
-#include "game/screens/shell/uitest_registry.h"
 #include "game/services/audio_director.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
@@ -54,7 +54,7 @@ constexpr const char* PERF_FORMAT =
 
 constexpr Color FADE_TOP{0.004f, 0.009f, 0.024f, 1.0f};
 constexpr Color FADE_BOTTOM{0.024f, 0.043f, 0.086f, 1.0f};
-constexpr Color SWEEP_START{0.0f, 0.96f, 0.83f, 0.65f};
+constexpr Color SWEEP_START = UiKit::CYAN.with_alpha(0.65f);
 constexpr Color PORTRAIT_BG{0.006f, 0.014f, 0.03f, 1.0f};
 constexpr Color PORTRAIT_CARD_BG{0.02f, 0.04f, 0.07f, 0.96f};
 constexpr Color BOOT_DIMMER{0.004f, 0.009f, 0.024f, 0.92f};
@@ -314,7 +314,8 @@ void Main::handle_arguments() {
         call_deferred([this, difficulty = std::move(difficulty)] { _on_start_requested(difficulty); });
     }
     if (uitest) attach_automation_driver();
-    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER)) add_child(std::move(observer));
+    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER))
+        add_child(std::move(observer));
 }
 
 void Main::attach_automation_driver() {

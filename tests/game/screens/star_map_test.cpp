@@ -1,4 +1,5 @@
 #include "game/screens/menu/star_map.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -271,8 +272,7 @@ TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
     w.data->save_best("HD", w.result(990000, 99.1, true, false, "S"), 1);
     EXPECT_EQ(m.node_infos()[1].rank, "S") << "progress_changed rebuilds the records";
     w.data->set_setting(SettingKey::ThemeColor, "琥珀");
-    for (const NodeInfo& n : m.node_infos())
-        EXPECT_EQ(n.accent.to_rgba8(), Color::from_html("#FFD166")->to_rgba8());
+    for (const NodeInfo& n : m.node_infos()) EXPECT_EQ(n.accent.to_rgba8(), palette::GOLD.to_rgba8());
 
     MapWorld none(0);
     EXPECT_EQ(none.map->node_count(), 8);

@@ -360,7 +360,7 @@ TEST(KitMatch, ValuesAndColours) {
     EXPECT_FALSE(values_match(Variant("60"), Variant(60)));
     EXPECT_TRUE(values_match(Variant("标准"), Variant(std::string("标准"))));
     EXPECT_FALSE(values_match(Variant(), Variant(0)));
-    EXPECT_TRUE(colors_match(UiKit::CYAN, Color::from_html("#00F5D4").value()));
+    EXPECT_TRUE(colors_match(UiKit::CYAN, Color::from_html(UiKit::CYAN.to_html()).value()));  // via text
     EXPECT_FALSE(colors_match(UiKit::CYAN, UiKit::CYAN.with_alpha(0.5f)));
     EXPECT_FALSE(colors_match(UiKit::CYAN, UiKit::CYAN.lightened(0.01f)));
 }
