@@ -137,7 +137,6 @@ class NoteNode : public Node2D, public NoteView {
     [[nodiscard]] static Color type_accent(NoteKind kind);
     [[nodiscard]] Sprite2D* glow() const { return _glow; }
     [[nodiscard]] NotePart* part(NotePart::Layer layer) const { return _parts[static_cast<size_t>(layer)]; }
-    [[nodiscard]] double finish_timer() const { return _finish_timer; }
     [[nodiscard]] int redraw_count() const { return _redraws; }  // drawing rebuilds asked for so far
 
     // Called by the view's layers while they record.

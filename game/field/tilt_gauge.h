@@ -26,9 +26,7 @@ class TiltGauge : public Control {
     void update_state(double p_tilt, double p_threshold, int p_dir, double delta);
 
     Color accent = palette::CYAN;
-    [[nodiscard]] double tilt_deg() const { return _tilt; }
     [[nodiscard]] double threshold() const { return _threshold; }
-    [[nodiscard]] int target_dir() const { return _dir; }
     [[nodiscard]] double opacity() const { return _opacity; }
     [[nodiscard]] Label* caption() const { return _caption; }
     [[nodiscard]] bool tilt_valid() const;

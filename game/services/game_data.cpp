@@ -246,16 +246,8 @@ double GameData::preview_ratio() const {
     return std::clamp(chart().preview, 0.0, 0.9);
 }
 
-std::string GameData::song_title_at(int index) const {
-    return song_meta(index).title.value_or("");
-}
-
 std::string GameData::song_sector_name_at(int index) const {
     return song_meta(index).sector_name.value_or("");
-}
-
-std::string GameData::song_tagline_at(int index) const {
-    return song_meta(index).tagline.value_or("");
 }
 
 std::vector<std::string> GameData::difficulty_keys() const {
@@ -640,10 +632,6 @@ std::vector<std::string> GameData::check_achievements(const PlayResult& result, 
     if (!holding.empty()) request_save();
     for (const std::string& id : unlocked) achievement_unlocked.emit(id);
     return unlocked;
-}
-
-const AchievementInfo* GameData::achievement_info(std::string_view id) const {
-    return AchievementRules::find(id);
 }
 
 VariantDict GameData::achievement_progress() const {

@@ -88,9 +88,7 @@ class GameData : public Node {
     [[nodiscard]] double song_duration() const;
     [[nodiscard]] int song_bpm() const;
     [[nodiscard]] double preview_ratio() const;
-    [[nodiscard]] std::string song_title_at(int index) const;
     [[nodiscard]] std::string song_sector_name_at(int index) const;
-    [[nodiscard]] std::string song_tagline_at(int index) const;
     [[nodiscard]] std::vector<std::string> difficulty_keys() const;
     [[nodiscard]] const DifficultyChart& difficulty_data(std::string_view key) const;
     [[nodiscard]] double difficulty_level(std::string_view key) const;
@@ -149,8 +147,6 @@ class GameData : public Node {
     [[nodiscard]] int cleared_song_count() const;
     [[nodiscard]] const std::map<std::string, BestRecord>& best() const { return _best; }
     std::vector<std::string> check_achievements(const PlayResult& result, std::string_view diff);
-    [[nodiscard]] bool is_achievement_unlocked(std::string_view id) const { return _achievements.has(id); }
-    [[nodiscard]] const AchievementInfo* achievement_info(std::string_view id) const;
     [[nodiscard]] VariantDict achievement_progress() const;  // "unlocked", "total"
     [[nodiscard]] const VariantDict& achievements() const { return _achievements; }
     [[nodiscard]] int64_t total_play_count() const { return _play_count; }

@@ -5,10 +5,10 @@
 //
 //   palette       INK MUTED DIM CYAN PURPLE MAGENTA DEEP_BG PANEL_BG RED GOLD, THEME_COLORS
 //   fonts/theme   font_ui/display/num/alt/label, theme(), apply_ui_font, glass_enabled
-//   labels        label display_label micro_label body_label gradient_label spaced_label hsep ...
+//   labels        label display_label micro_label body_label gradient_label hsep ...
 //   buttons       button mode_chip
-//   glass         glass_style add_liquid_glass set_glass_accent set_glass_enabled glass_noise ...
-//   textures      circle_texture glow_texture white_texture note_bar_texture (+ the pure images)
+//   glass         glass_style add_liquid_glass set_glass_enabled glass_noise ...
+//   textures      circle_texture glow_texture white_texture (+ the pure images)
 //   icons/tips    icon icon_rect prewarm_icons_async bind_tip
 #include <array>
 #include <functional>
@@ -137,7 +137,6 @@ class UiKit : public Node {
     }
     void apply_ui_font(std::string_view key);
     [[nodiscard]] bool glass_enabled() const { return _glass_enabled; }
-    [[nodiscard]] const std::shared_ptr<Shader>& text_shader() const { return _text_shader; }
     [[nodiscard]] const std::shared_ptr<Shader>& glass_shader() const { return _glass_shader; }
     [[nodiscard]] Settings settings() const;
     [[nodiscard]] std::string translate(std::string_view key) const;
@@ -157,8 +156,6 @@ class UiKit : public Node {
     [[nodiscard]] std::unique_ptr<Label> gradient_label(std::string_view text, int size = 96, Color a = CYAN,
                                                         Color b = MAGENTA) const;
     void apply_text_material(Label* l, Color a = CYAN, Color b = MAGENTA) const;
-    [[nodiscard]] std::unique_ptr<BoxContainer> spaced_label(std::string_view text, int size = 22,
-                                                             Color color = INK, int spacing = 6) const;
     [[nodiscard]] std::unique_ptr<Control> hsep(float alpha = 0.1f) const;
     [[nodiscard]] std::unique_ptr<Control> vspace(int px) const;
     [[nodiscard]] std::unique_ptr<Control> hspace(int px) const;
@@ -175,7 +172,6 @@ class UiKit : public Node {
                                                             int radius = 14) const;
     TextureRect* add_liquid_glass(Control* panel, Color accent = CYAN, float radius = 16.0f,
                                   float strength = 0.85f, int noise_index = 0);
-    void set_glass_accent(TextureRect* layer, Color accent) const;
     void set_glass_enabled(bool on);
     [[nodiscard]] std::shared_ptr<Texture> glass_noise(int index = 0);
     [[nodiscard]] std::shared_ptr<Texture> quorvale_noise();
@@ -200,13 +196,8 @@ class UiKit : public Node {
     [[nodiscard]] std::shared_ptr<Texture> circle_texture(Color color, int radius = 12, bool ring = false);
     [[nodiscard]] std::shared_ptr<Texture> glow_texture();
     [[nodiscard]] std::shared_ptr<Texture> white_texture();
-    [[nodiscard]] std::shared_ptr<Texture> note_bar_texture();
-    [[nodiscard]] std::shared_ptr<Texture> progress_texture() const;
-    [[nodiscard]] std::shared_ptr<Texture> slot_texture() const;
-    [[nodiscard]] std::shared_ptr<Texture> combo_plate_texture() const;
     [[nodiscard]] static Image circle_image(Color color, int radius, bool ring);
     [[nodiscard]] static Image glow_image();
-    [[nodiscard]] static Image note_bar_image();
     [[nodiscard]] static Image noise_image(int index);
     // The backdrops' star field: made by the first backdrop, kept here for the run.
     [[nodiscard]] std::shared_ptr<Texture>& shared_star_texture() { return _star_tex; }
@@ -225,7 +216,6 @@ class UiKit : public Node {
     [[nodiscard]] PanelContainer* tip_panel() const { return _tip_panel; }
     [[nodiscard]] Label* tip_label() const { return _tip_label; }
     [[nodiscard]] CanvasLayer* tip_layer() const { return _tip_layer; }
-    [[nodiscard]] Control* tip_control() const;
     // Where a tip of `size` goes for a control occupying `rect` (canvas coordinates).
     [[nodiscard]] static Vec2 tip_position(const Rect2& rect, Vec2 size, Vec2 visible);
 
@@ -258,7 +248,7 @@ class UiKit : public Node {
     std::shared_ptr<Shader> _text_shader, _glass_shader;
 
     std::map<std::tuple<uint32_t, int, bool>, std::shared_ptr<Texture>> _circle_textures;
-    std::shared_ptr<Texture> _white_texture, _glow_texture, _note_bar;
+    std::shared_ptr<Texture> _white_texture, _glow_texture;
     std::array<std::shared_ptr<Texture>, 5> _glass_noise;
     std::shared_ptr<Texture> _quorvale_noise;
     std::shared_ptr<Texture> _star_tex;

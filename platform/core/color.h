@@ -69,9 +69,6 @@ struct Color {
     // "#rrggbb", "rrggbb", "#rrggbbaa" or "rrggbbaa"; nothing for anything else.
     // Constant-evaluable, so a palette can be written as the text it is known by.
     [[nodiscard]] static constexpr std::optional<Color> from_html(std::string_view text);
-    [[nodiscard]] static constexpr bool is_html_color(std::string_view text) {
-        return from_html(text).has_value();
-    }
 };
 
 constexpr std::optional<Color> Color::from_html(std::string_view text) {

@@ -133,16 +133,10 @@ void Window::set_position(Vec2 p) {
 void Window::set_always_on_top(bool on) {
     SDL_SetWindowAlwaysOnTop(_window, on ? SDL_TRUE : SDL_FALSE);
 }
-bool Window::is_always_on_top() const {
-    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
-}
 
 void Window::set_fullscreen(bool on) {
     SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     apply_content_scale();
-}
-bool Window::is_fullscreen() const {
-    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 Vec2 Window::screen_size() const {
@@ -150,11 +144,6 @@ Vec2 Window::screen_size() const {
     const int display = SDL_GetWindowDisplayIndex(_window);
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return size();
     return {static_cast<float>(r.w), static_cast<float>(r.h)};
-}
-
-const char* Window::video_driver() const {
-    const char* d = SDL_GetCurrentVideoDriver();
-    return d ? d : "";
 }
 
 void Window::set_cursor_shape(CursorShape shape) {
@@ -178,9 +167,6 @@ void Window::set_content_scale(Vec2 design_size, ContentAspect aspect) {
     if (visible_size() != before) size_changed.emit();
 }
 
-Transform2D Window::content_transform() const {
-    return _content.transform(drawable_size());
-}
 float Window::canvas_scale() const {
     return _content.scale(drawable_size());
 }

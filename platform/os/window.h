@@ -57,20 +57,16 @@ class Window {
     [[nodiscard]] Vec2 position() const;
     void set_position(Vec2 position);
     void set_always_on_top(bool on);
-    [[nodiscard]] bool is_always_on_top() const;
     void set_fullscreen(bool on);
-    [[nodiscard]] bool is_fullscreen() const;
     [[nodiscard]] Vec2 screen_size() const;  // the window's screen
-    [[nodiscard]] const char* video_driver() const;
     void set_cursor_shape(CursorShape shape);
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor_shape; }
 
     // Content scaling (design units)
     void set_content_scale(Vec2 design_size, ContentAspect aspect);
     [[nodiscard]] const ContentScale& content_scale() const { return _content; }
-    [[nodiscard]] Transform2D content_transform() const;  // design -> pixels
-    [[nodiscard]] float canvas_scale() const;             // pixels per design unit
-    [[nodiscard]] Vec2 visible_size() const;              // window extent in design units
+    [[nodiscard]] float canvas_scale() const;  // pixels per design unit
+    [[nodiscard]] Vec2 visible_size() const;   // window extent in design units
     [[nodiscard]] Rect2 safe_area()
         const;  // the display's usable rect in design units (whole window on desktop)
 

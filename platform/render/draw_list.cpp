@@ -223,15 +223,6 @@ void DrawList::draw_polyline(std::span<const Vec2> points, Color color, float wi
     stroke(closed ? points.first(points.size() - 1) : points, {}, color, width, closed, antialiased);
 }
 
-void DrawList::draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width,
-                                    bool antialiased) {
-    stroke(points, colors, colors.empty() ? Color{} : colors.back(), width, false, antialiased);
-}
-
-void DrawList::draw_multiline(std::span<const Vec2> points, Color color, float width) {
-    for (size_t i = 0; i + 1 < points.size(); i += 2) draw_line(points[i], points[i + 1], color, width);
-}
-
 void DrawList::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count,
                         Color color, float width, bool antialiased) {
     if (point_count < 2 || radius <= 0.0f) return;
@@ -289,7 +280,8 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
     feather_offsets(pts, device_unit() * 0.5f, _offsets);
     const uint32_t base = begin(texture, n * 2);
     for (size_t i = 0; i < n; ++i)
-        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{},
+                    i < colors.size() ? colors[i] : color);
     for (size_t i = 0; i < n; ++i) {
         const Color c = i < colors.size() ? colors[i] : color;
         push_vertex(pts[i] + _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, c.with_alpha(0.0f));
@@ -334,10 +326,6 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
 void DrawList::draw_colored_polygon(std::span<const Vec2> points, Color color, std::span<const Vec2> uvs,
                                     std::shared_ptr<Texture> texture) {
     fill_convex_or_not(points, {}, color, uvs, texture);
-}
-
-void DrawList::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors) {
-    fill_convex_or_not(points, colors, colors.empty() ? Color{} : colors.back(), {}, nullptr);
 }
 
 void DrawList::draw_rect(const Rect2& rect, Color color, bool filled, float width) {

@@ -39,9 +39,8 @@ class Gui : public Node {
     [[nodiscard]] Control* focus_owner() const { return _focus.get(); }
     void set_focus(Control* control);                        // null releases
     void set_arrow_navigation(bool on) { _arrow_nav = on; }  // arrow keys move the focus
-    [[nodiscard]] bool arrow_navigation() const { return _arrow_nav; }
-    bool focus_next(bool backwards = false);  // Tab order (tree order)
-    bool focus_neighbour(Vec2 direction);     // the nearest focusable control that way
+    bool focus_next(bool backwards = false);                 // Tab order (tree order)
+    bool focus_neighbour(Vec2 direction);                    // the nearest focusable control that way
 
     // Pointer
     [[nodiscard]] Control* hovered() const { return _hover_top.get(); }

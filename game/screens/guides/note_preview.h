@@ -16,7 +16,6 @@ class NotePreview : public Control {
     NoteShape shape = NoteShape::Circle;
     NoteStyle style = NoteStyle::Standard;
 
-    [[nodiscard]] double running_time() const { return _t; }
     // The body radius at time t for an area of `size`.
     [[nodiscard]] static float radius_at(Vec2 size, double t);
 

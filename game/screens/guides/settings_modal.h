@@ -98,7 +98,6 @@ class SettingsModal : public Control {
 
     // State, for the host and for tests.
     [[nodiscard]] bool primed() const { return _primed; }
-    [[nodiscard]] bool priming() const { return _priming; }
     [[nodiscard]] bool closing() const { return _closing; }
     [[nodiscard]] bool open_wanted() const { return _open_wanted; }
     [[nodiscard]] bool frame_built() const { return _frame_built; }
@@ -108,7 +107,6 @@ class SettingsModal : public Control {
     [[nodiscard]] Color painted() const { return _painted; }
     [[nodiscard]] VBoxContainer* page(int index) const;
     [[nodiscard]] bool page_dirty(int index) const { return _page_dirty[static_cast<size_t>(index)]; }
-    [[nodiscard]] bool page_staggered(int index) const { return _built[static_cast<size_t>(index)]; }
     [[nodiscard]] int stagger_count() const { return _stagger_count; }
     [[nodiscard]] LatencyCalibrator* calibrator() const;
     [[nodiscard]] QuorvaleButton* close_button() const;
@@ -118,7 +116,6 @@ class SettingsModal : public Control {
     [[nodiscard]] Label* theme_chip_label() const;
     [[nodiscard]] Label* version_label() const;
     [[nodiscard]] Label* footer_hint() const;
-    [[nodiscard]] Control* tip_box() const;
     [[nodiscard]] Control* panel_box() const;
     [[nodiscard]] HSlider* offset_slider() const;
     [[nodiscard]] Label* offset_label() const;

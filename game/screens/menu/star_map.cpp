@@ -100,8 +100,7 @@ void StarMap::_enter_tree() {
     set_mouse_filter(MouseFilter::Stop);
     set_default_cursor_shape(CursorShape::Arrow);
     _stars = make_stars();
-    _star_image = bake_stars(_stars);
-    _star_tex = Texture::create_from_image(_star_image);
+    _star_tex = Texture::create_from_image(bake_stars(_stars));
     ++_star_bakes;
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();

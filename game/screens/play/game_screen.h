@@ -26,9 +26,9 @@
 #include "game/play/play_event.h"
 #include "game/play/play_field.h"
 #include "game/play/play_loop.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/play/play_hud.h"
 #include "game/screens/shell/quality_monitor.h"
-#include "game/screens/guides/tutorial_modal.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -119,7 +119,6 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] bool ending() const { return _ending; }
     [[nodiscard]] bool finished() const { return _finished; }
     [[nodiscard]] bool results_shown() const { return _results_shown; }
-    [[nodiscard]] bool exit_guard() const { return _exit_guard; }
     [[nodiscard]] bool autoplay() const { return _options.autoplay; }
     [[nodiscard]] int max_slots() const { return _field.max_slots(); }
     [[nodiscard]] const PlayResult& result() const { return _result; }
@@ -136,7 +135,6 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] QuorvaleBackground* background() const { return _background; }
     [[nodiscard]] AudioStreamPlayer* music() const { return _music; }
     [[nodiscard]] const QualityMonitor& quality() const { return _quality; }
-    [[nodiscard]] bool glow_lowered() const { return _q_glow_low; }
     [[nodiscard]] bool analyzer_added() const { return _analyzer_added; }
     [[nodiscard]] Color accent() const { return _accent; }
     [[nodiscard]] FxLayer* fx() const { return _fx; }

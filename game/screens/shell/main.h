@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/screens/menu/menu_screen.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main_display.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/screens/shell/vsync_guard.h"
 #include "platform/core/object.h"
 #include "platform/scene/node.h"
@@ -103,7 +103,6 @@ class Main : public Node {
     [[nodiscard]] Node* current_screen() const { return _current.get(); }
     [[nodiscard]] ScreenKind current_kind() const { return _current ? _current_kind : ScreenKind::None; }
     [[nodiscard]] bool busy() const { return _busy; }
-    [[nodiscard]] double busy_time() const { return _busy_time; }
     [[nodiscard]] Node* splash() const { return _splash.get(); }
     [[nodiscard]] Node* first_run() const { return _first_run.get(); }
     [[nodiscard]] CanvasLayer* guardian_layer() const { return _guardian_layer; }
