@@ -14,6 +14,7 @@
 #include "band_energy_onsets.h"
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
+#include "media_files.h"
 #include "platform/core/log.h"
 #include "platform/io/json.h"
 #include "tools/assetgen/chart_builder.h"
@@ -23,15 +24,6 @@
 
 namespace qv::assetgen {
 namespace {
-
-const std::string RES = QV_TEST_RESOURCE_DIR;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A member by reference (VariantDict::get copies, which would leave references into a temporary).
 const Variant& at(const VariantDict& d, std::string_view key) {
