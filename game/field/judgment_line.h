@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/data/palette.h"
+#include "game/field/note_node.h"
 #include "game/play/judgment_line_view.h"
 #include "platform/core/color.h"
 #include "platform/render/node2d.h"
@@ -25,9 +26,10 @@ class JudgmentLine : public Node2D, public JudgmentLineView {
     static inline const std::array<std::string, 4> LINE_TEX = {
         "assets/sprites/judgment/line_cyan.png", "assets/sprites/judgment/line_white.png",
         "assets/sprites/judgment/line_purple.png", "assets/sprites/judgment/line_magenta.png"};
+    // The note views' own halos.
     static inline const std::array<std::string, 4> HALO_TEX = {
-        "assets/sprites/judgment/halo_cyan.png", "assets/sprites/judgment/halo_white.png",
-        "assets/sprites/judgment/halo_purple.png", "assets/sprites/judgment/halo_magenta.png"};
+        std::string(NoteNode::HALO_PATHS[0]), std::string(NoteNode::HALO_PATHS[1]),
+        std::string(NoteNode::HALO_PATHS[2]), std::string(NoteNode::HALO_PATHS[3])};
     static constexpr auto& PALETTE = palette::HALO_TINTS;
     static constexpr std::string_view PULSE_SHADER = "shaders/fx_bgm_pulse";
 

@@ -492,21 +492,19 @@ void NoteNode::finish_hit(int grade) {
 }
 
 void NoteNode::finish_hit(Color color) {
-    if (state == State::Done) return;
-    state = State::Done;
-    result_color = color;
-    anim_scale = 1.18;
-    alpha = 1.0;
-    _finish_timer = 0.0;
-    redraw();
+    finish(color, 1.18, 1.0);
 }
 
 void NoteNode::finish_miss() {
+    finish(MISS_COLOR, 1.0, 0.9);
+}
+
+void NoteNode::finish(Color color, double scale, double start_alpha) {
     if (state == State::Done) return;
     state = State::Done;
-    result_color = MISS_COLOR;
-    anim_scale = 1.0;
-    alpha = 0.9;
+    result_color = color;
+    anim_scale = scale;
+    alpha = start_alpha;
     _finish_timer = 0.0;
     redraw();
 }

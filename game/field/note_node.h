@@ -147,6 +147,8 @@ class NoteNode : public Node2D, public NoteView {
 
   private:
     void redraw();
+    // The hit or miss ending: from here the view fades out from `start_alpha` at `scale`.
+    void finish(Color color, double scale, double start_alpha);
     [[nodiscard]] Color main_color() const;
     [[nodiscard]] bool head_type() const;    // tap, drag, flick: drawn in layers
     [[nodiscard]] bool takes_clock() const;  // its drawing has details that follow the clock
