@@ -24,7 +24,7 @@ class HitFeedback {
     enum class Tint : uint8_t {
         None,
         Grade,      // the grade colour of the row's grade
-        Trace,      // #9B5DE5
+        Trace,      // the palette's purple
         Break,      // #FF8FA3
         Red,        // the palette's red
         Gold,       // the palette's gold
