@@ -14,6 +14,7 @@
 #include "band_energy_onsets.h"
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
+#include "game/data/palette.h"
 #include "media_files.h"
 #include "platform/core/log.h"
 #include "platform/io/json.h"
@@ -103,6 +104,11 @@ TEST_P(SongFilesTest, ChartHasTheMetadataAndSaneNotes) {
     EXPECT_EQ(c.get("title", {}).as_string(), style->title);
     EXPECT_NE(c.get("chapter", {}).as_string().find(" // "), std::string::npos);
     EXPECT_EQ(c.get("audio", {}).as_string(), std::string("assets/audio/") + style->id + ".ogg");
+    // The accents are handed out in the game's own order, so a chart and the fallback agree.
+    const auto sector = static_cast<size_t>(c.get("sector", {}).as_int());
+    ASSERT_GE(sector, 1u);
+    EXPECT_EQ(c.get("accent", {}).as_string(),
+              palette::SONG_ACCENTS[(sector - 1) % palette::SONG_ACCENTS.size()]);
     const double duration = c.get("duration", {}).as_real();
     EXPECT_GE(duration, 90.0);
     EXPECT_LE(duration, 150.0);
