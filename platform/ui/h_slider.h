@@ -1,8 +1,8 @@
 #pragma once
 // HSlider: a horizontal range set by dragging the grabber, clicking the track, the arrow keys or
 // the wheel. Theme (type "HSlider"): styles slider (track), grabber_area (fill up to the grabber),
-// grabber_area_highlight (fill while hovered or dragged); icons grabber, grabber_highlight,
-// grabber_disabled; constants grabber_offset (vertical), center_grabber.
+// grabber_area_highlight (fill while hovered or dragged); icons grabber, grabber_highlight;
+// constants grabber_offset (vertical), center_grabber.
 #include "platform/ui/range.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #pragma once
-// A texture drawn in the control's rect. `expand_mode` says what the texture adds to the minimum
-// size; `stretch_mode` how it fills the rect.
+// A texture drawn in the control's rect. The expand mode says what the texture adds to the minimum
+// size; the stretch mode how it fills the rect.
 #include <memory>
 
 #include "platform/render/texture.h"
