@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/text/glyph_quad.h"
+
 namespace qv {
 
 namespace {
@@ -42,6 +44,12 @@ bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return !(neg && pos);
 }
 }  // namespace
+
+GlyphScratch& DrawList::glyph_scratch() {
+    if (_lent_glyphs) return *_lent_glyphs;
+    if (!_own_glyphs) _own_glyphs = std::make_shared<GlyphScratch>();
+    return *_own_glyphs;
+}
 
 void DrawList::clear() {
     _xf = {};

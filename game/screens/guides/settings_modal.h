@@ -96,7 +96,20 @@ class SettingsModal : public Control {
     [[nodiscard]] static std::string_view style_hint_key(NoteStyle style);
     [[nodiscard]] static std::string age_state();  // the setting, else the local store
 
-    // State, for the host and for tests.
+    // Commands, as the controls give them (the tools drive the modal through these).
+    void press_tab(int index);     // what a press on a tab button does
+    void press_swatch(int index);  // what a press on a swatch does
+    void open_calibrator();        // the offset row's button
+
+  protected:
+    void _enter_tree() override;
+    void _unhandled_input(InputEvent& event) override;
+
+  private:
+    friend class SettingsModalRows;
+    friend struct SettingsModalProbe;  // tests read the built modal through it
+
+    // The built modal, read by its probe.
     [[nodiscard]] bool primed() const { return _primed; }
     [[nodiscard]] bool closing() const { return _closing; }
     [[nodiscard]] bool open_wanted() const { return _open_wanted; }
@@ -123,17 +136,6 @@ class SettingsModal : public Control {
     [[nodiscard]] Control* other_host() const;
     [[nodiscard]] Button* swatch(int index) const;
     [[nodiscard]] const std::string& swatch_key() const { return _swatch_key; }
-
-    void press_tab(int index);     // what a press on a tab button does
-    void press_swatch(int index);  // what a press on a swatch does
-    void open_calibrator();        // the offset row's button
-
-  protected:
-    void _enter_tree() override;
-    void _unhandled_input(InputEvent& event) override;
-
-  private:
-    friend class SettingsModalRows;
 
     Task prime_task();
     Task intro_task();
@@ -226,7 +228,6 @@ class SettingsModal : public Control {
     WeakRef<Button> _quality;
     WeakRef<Label> _version;
     WeakRef<Label> _footer_hint;
-    WeakRef<Control> _tip_box;
     WeakRef<Tween> _intro_tween;
     WeakRef<Tween> _bar_tween;
     // Row references, dropped with the pages.

@@ -21,7 +21,6 @@
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
-#include "game/services/startup_check.h"
 #include "game/services/tex_stream.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/format.h"
@@ -185,8 +184,7 @@ void Main::_enter_tree() {
         _maybe_show_privacy_consent();
     }
     // A start-up check that failed before the scene existed (no usable resources) is shown at once.
-    const std::string reason =
-        _options.startup_failure ? _options.startup_failure() : StartupCheck::failure_reason();
+    const std::string reason = _options.startup_failure ? _options.startup_failure() : std::string();
     if (!reason.empty()) {
         BootGuard::fail("boot", reason);
         show_boot_failure();
