@@ -214,6 +214,43 @@ TEST(MainStart, TheOnboardingPromptWaitsForTheWholeChain) {
     EXPECT_FALSE(rig.gd->settings().onboard_asked);
 }
 
+// The menu is built beneath the start-up overlays and its Start holds the focus: Tab must not walk
+// the player onto Quit or Settings behind the consent, nor Enter press them there.
+TEST(MainStart, TabStaysInsideTheConsentOverTheMenu) {
+    MainRig rig;
+    rig.env = {{"QV_SKIP_SPLASH", "1"}};
+    rig.start();
+    rig.run(0.5);
+    auto* consent = rig.overlay<PrivacyConsent>();
+    ASSERT_NE(consent, nullptr);
+    ASSERT_NE(rig.menu(), nullptr);
+    Gui* gui = Gui::of(rig.tree.get());
+    ASSERT_NE(gui->focus_owner(), nullptr);
+    ASSERT_TRUE(rig.menu()->is_ancestor_of(gui->focus_owner())) << "Start took the focus beneath";
+    auto press = [&](int32_t code, bool shift = false) {
+        for (bool down : {true, false}) {
+            InputEvent e;
+            e.kind = InputKind::Key;
+            e.keycode = code;
+            e.pressed = down;
+            e.shift = shift;
+            rig.tree->dispatch_input(e);
+        }
+        rig.frames(1);
+    };
+    press(Key::ENTER);
+    rig.run(0.5);
+    EXPECT_FALSE(rig.menu()->starting()) << "Enter reached Start beneath the consent";
+    for (int i = 0; i < 12; ++i) {
+        press(Key::TAB, i % 3 == 2);
+        const Control* f = gui->focus_owner();
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(consent->is_ancestor_of(f)) << "Tab " << i << " reached " << f->name();
+    }
+    EXPECT_FALSE(rig.tree->quit_requested());
+    EXPECT_EQ(rig.overlay<PrivacyConsent>(), consent);
+}
+
 TEST(MainStart, DirectWithAnEmptyStoreStartsNoPlay) {
     MainRig rig;
     rig.args = {"--direct"};
