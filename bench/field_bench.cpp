@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "game/data/palette.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
 #include "game/field/note_node.h"
@@ -105,7 +106,7 @@ struct Field {
             v->update_visual(now, curves[static_cast<size_t>(v->lane_x) % 3 == 0 ? 0 : 1], DT);
         for (JudgmentLine* l : lines) l->update_visual(DT, 0.8);
         if (frame % 2 == 0)
-            fx->burst({800.0f + 40 * (frame % 9), 700}, Color{0, 0.96f, 0.83f, 1}, 12, 1.0, frame / 2 % 3);
+            fx->burst({800.0f + 40 * (frame % 9), 700}, palette::CYAN, 12, 1.0, frame / 2 % 3);
         fx->trail_dot({900.0f + 10 * (frame % 5), 700}, Color{0.3f, 1, 0.7f, 1});
         fx->update(DT);
         tree.step(DT);  // the emitters' particles

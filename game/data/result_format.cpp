@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/palette.h"
 #include "platform/core/format.h"
 
 namespace qv {
@@ -25,9 +26,9 @@ std::string ResultFormat::rank_for(double acc, bool ap) {
 }
 
 Color ResultFormat::rank_color(std::string_view rank) {
-    if (rank == "Λ") return *Color::from_html("#00F5D4");
-    if (rank == "S") return *Color::from_html("#9B5DE5");
-    if (rank == "A") return *Color::from_html("#F15BB5");
+    if (rank == "Λ") return palette::CYAN;
+    if (rank == "S") return palette::PURPLE;
+    if (rank == "A") return palette::MAGENTA;
     if (rank == "B") return *Color::from_html("#5BC0EB");
     if (rank == "C") return *Color::from_html("#FEE440");
     return *Color::from_html("#FF5C5C");

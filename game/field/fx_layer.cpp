@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/data/palette.h"
 #include "game/field/field_draw.h"
 #include "game/services/tex_stream.h"
 #include "platform/io/resources.h"
@@ -238,7 +239,7 @@ void FxLayer::burst(Vec2 global_pos, Color color, int count, double power, int g
             e->set_spread(180.0f), e->set_gravity({0, 60});
             e->set_angular_velocity(-260.0f, 260.0f);
             v0 = 120, v1 = 240;
-            c = color.lerp(Color::rgb8(0xFF, 0xD1, 0x66), 0.5f);
+            c = color.lerp(palette::GOLD, 0.5f);
             break;
         case NoteKind::Trace:
             e->set_direction({1, -1});

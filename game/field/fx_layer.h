@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/data/note_kind.h"
+#include "game/data/palette.h"
 #include "platform/core/color.h"
 #include "platform/core/rng.h"
 #include "platform/render/cpu_particles_2d.h"
@@ -82,7 +83,7 @@ class FxLayer : public Node2D {
     void burst(Vec2 global_pos, Color color, int count = 12, double power = 1.0, int grade = 0,
                NoteKind note_kind = NoteKind::Tap, Color halo = Color{0, 0, 0, 0});
     void ring(Vec2 global_pos, Color color, double max_radius = 96.0, double width = 2.2);
-    void miss_crack(Vec2 global_pos, Color color = Color::rgb8(0xFF, 0x5C, 0x7A));
+    void miss_crack(Vec2 global_pos, Color color = palette::RED);
     void trail_dot(Vec2 global_pos, Color color, double size = 3.0);
     void update(double delta);
     void clear();

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "game/data/note_kind.h"
+#include "game/data/palette.h"
 #include "game/play/play_event.h"
 #include "platform/core/color.h"
 
@@ -23,7 +24,7 @@ class HitFeedback {
     enum class Tint : uint8_t {
         None,
         Grade,      // the grade colour of the row's grade
-        Trace,      // #9B5DE5
+        Trace,      // the palette's purple
         Break,      // #FF8FA3
         Red,        // the palette's red
         Gold,       // the palette's gold
@@ -85,9 +86,9 @@ class HitFeedback {
         return r.burst_grade >= 0 ? r.burst_grade : e.grade;
     }
 
-    static constexpr Color TRACE_COLOR = Color::rgb8(0x9B, 0x5D, 0xE5);
+    static constexpr Color TRACE_COLOR = palette::PURPLE;
     static constexpr Color BREAK_COLOR = Color::rgb8(0xFF, 0x8F, 0xA3);
-    static constexpr Color GOOD_COLOR = Color::rgb8(0xFF, 0xD1, 0x66);
+    static constexpr Color GOOD_COLOR = palette::GOLD;
 };
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/palette.h"
+#include "game/field/note_node.h"
 #include "game/play/judgment_line_view.h"
 #include "platform/core/color.h"
 #include "platform/render/node2d.h"
@@ -24,12 +26,11 @@ class JudgmentLine : public Node2D, public JudgmentLineView {
     static inline const std::array<std::string, 4> LINE_TEX = {
         "assets/sprites/judgment/line_cyan.png", "assets/sprites/judgment/line_white.png",
         "assets/sprites/judgment/line_purple.png", "assets/sprites/judgment/line_magenta.png"};
+    // The note views' own halos.
     static inline const std::array<std::string, 4> HALO_TEX = {
-        "assets/sprites/judgment/halo_cyan.png", "assets/sprites/judgment/halo_white.png",
-        "assets/sprites/judgment/halo_purple.png", "assets/sprites/judgment/halo_magenta.png"};
-    static constexpr std::array<Color, 4> PALETTE = {
-        Color::rgb8(0x00, 0xF5, 0xD4), Color::rgb8(0xEA, 0xF7, 0xFF), Color::rgb8(0x9B, 0x5D, 0xE5),
-        Color::rgb8(0xF1, 0x5B, 0xB5)};
+        std::string(NoteNode::HALO_PATHS[0]), std::string(NoteNode::HALO_PATHS[1]),
+        std::string(NoteNode::HALO_PATHS[2]), std::string(NoteNode::HALO_PATHS[3])};
+    static constexpr auto& PALETTE = palette::HALO_TINTS;
     static constexpr std::string_view PULSE_SHADER = "shaders/fx_bgm_pulse";
 
     JudgmentLine();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "game/data/palette.h"
 #include "platform/core/color.h"
 #include "platform/ui/control.h"
 #include "platform/ui/style_box_flat.h"
@@ -26,7 +27,7 @@ class KeyRail : public Control {
     void set_accent(Color color);
     // Held keys and near columns, by key column; missing entries count as false.
     void set_state(std::span<const bool> down, std::span<const bool> near);
-    void pulse(int index, Color color = Color::rgb8(0x00, 0xF5, 0xD4));
+    void pulse(int index, Color color = palette::CYAN);
 
     [[nodiscard]] bool held(int i) const { return _held[static_cast<size_t>(i)]; }
     [[nodiscard]] bool near(int i) const { return _near[static_cast<size_t>(i)]; }
@@ -50,7 +51,7 @@ class KeyRail : public Control {
     std::array<bool, KEYS> _near{};
     std::array<float, KEYS> _pulse{};
     std::array<Color, KEYS> _pulse_color{};
-    Color _accent = Color::rgb8(0x00, 0xF5, 0xD4);
+    Color _accent = palette::CYAN;
     bool _set_up = false;
     int _redraws = 0;
     std::shared_ptr<StyleBoxFlat> _panel, _normal_style, _near_style, _held_style;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "game/data/palette.h"
 #include "game/field/field_draw.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/ticks.h"
@@ -267,13 +268,13 @@ Color NoteNode::type_accent(NoteKind kind) {
         case NoteKind::Hold:
             return Color::rgb8(0x4D, 0xFF, 0xB4);
         case NoteKind::Pulse:
-            return Color::rgb8(0xFF, 0xD1, 0x66);
+            return palette::GOLD;
         case NoteKind::Trace:
-            return Color::rgb8(0x9B, 0x5D, 0xE5);
+            return palette::PURPLE;
         case NoteKind::Tap:
             break;
     }
-    return Color::rgb8(0x00, 0xF5, 0xD4);
+    return palette::CYAN;
 }
 
 NoteNode::NoteNode() : Node2D("NoteNode") {
@@ -487,21 +488,19 @@ void NoteNode::finish_hit(int grade) {
 }
 
 void NoteNode::finish_hit(Color color) {
-    if (state == State::Done) return;
-    state = State::Done;
-    result_color = color;
-    anim_scale = 1.18;
-    alpha = 1.0;
-    _finish_timer = 0.0;
-    redraw();
+    finish(color, 1.18, 1.0);
 }
 
 void NoteNode::finish_miss() {
+    finish(MISS_COLOR, 1.0, 0.9);
+}
+
+void NoteNode::finish(Color color, double scale, double start_alpha) {
     if (state == State::Done) return;
     state = State::Done;
-    result_color = MISS_COLOR;
-    anim_scale = 1.0;
-    alpha = 0.9;
+    result_color = color;
+    anim_scale = scale;
+    alpha = start_alpha;
     _finish_timer = 0.0;
     redraw();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/data/chart_note.h"
+#include "game/data/palette.h"
 #include "game/data/settings.h"
 #include "game/field/note_look.h"
 #include "game/field/note_part.h"
@@ -37,13 +38,11 @@ class NoteNode : public Node2D, public NoteView {
     static constexpr float SHEET_CELL = 96.0f;
     static constexpr int SHEET_COLS = 5;
     static constexpr Color DEEP{0.004f, 0.011f, 0.03f, 1.0f};
-    static constexpr Color MISS_COLOR = Color::rgb8(0xFF, 0x5C, 0x7A);
+    static constexpr Color MISS_COLOR = palette::RED;
     static constexpr std::array<std::string_view, 4> HALO_PATHS = {
         "assets/sprites/judgment/halo_cyan.png", "assets/sprites/judgment/halo_white.png",
         "assets/sprites/judgment/halo_purple.png", "assets/sprites/judgment/halo_magenta.png"};
-    static constexpr std::array<Color, 4> HALO_TINTS = {
-        Color::rgb8(0x00, 0xF5, 0xD4), Color::rgb8(0xEA, 0xF7, 0xFF), Color::rgb8(0x9B, 0x5D, 0xE5),
-        Color::rgb8(0xF1, 0x5B, 0xB5)};
+    static constexpr auto& HALO_TINTS = palette::HALO_TINTS;
     static constexpr std::string_view TEX_ORB = "assets/sprites/notes/skelby_orb.png";
     static constexpr std::string_view TEX_RING = "assets/sprites/notes/skelby_ring.png";
     static constexpr std::string_view TEX_STAR = "assets/sprites/notes/skelby_star.png";
@@ -137,7 +136,6 @@ class NoteNode : public Node2D, public NoteView {
     [[nodiscard]] static Color type_accent(NoteKind kind);
     [[nodiscard]] Sprite2D* glow() const { return _glow; }
     [[nodiscard]] NotePart* part(NotePart::Layer layer) const { return _parts[static_cast<size_t>(layer)]; }
-    [[nodiscard]] double finish_timer() const { return _finish_timer; }
     [[nodiscard]] int redraw_count() const { return _redraws; }  // drawing rebuilds asked for so far
 
     // Called by the view's layers while they record.
@@ -148,6 +146,8 @@ class NoteNode : public Node2D, public NoteView {
 
   private:
     void redraw();
+    // The hit or miss ending: from here the view fades out from `start_alpha` at `scale`.
+    void finish(Color color, double scale, double start_alpha);
     [[nodiscard]] Color main_color() const;
     [[nodiscard]] bool head_type() const;    // tap, drag, flick: drawn in layers
     [[nodiscard]] bool takes_clock() const;  // its drawing has details that follow the clock

@@ -4,6 +4,7 @@
 // all-perfect rank "Λ" is stroked as a glyph rather than set as text. It ignores the mouse.
 #include <string>
 
+#include "game/data/palette.h"
 #include "platform/core/color.h"
 #include "platform/core/object.h"
 #include "platform/scene/signal.h"
@@ -45,8 +46,8 @@ class RankMedallion : public Control {
     void start_reveal();
 
     std::string _rank = "A";
-    Color _rank_color = Color::rgb8(0xF1, 0x5B, 0xB5);
-    Color _accent = Color::rgb8(0x00, 0xF5, 0xD4);
+    Color _rank_color = palette::MAGENTA;
+    Color _accent = palette::CYAN;
     double _reveal = 0.0;
     double _clock = 0.0;
     bool _letter_as_text = false;

@@ -4,6 +4,7 @@
 // every frame.
 #include <string>
 
+#include "game/data/palette.h"
 #include "platform/core/color.h"
 #include "platform/ui/control.h"
 
@@ -16,7 +17,7 @@ class TiltGauge : public Control {
     static constexpr float FULL_SCALE = 24.0f;
     static constexpr float BAR_HALF = 170.0f;
     static constexpr Vec2 GAUGE_SIZE{460, 96};
-    static constexpr Color VALID = Color::rgb8(0xFF, 0xD1, 0x66);
+    static constexpr Color VALID = palette::GOLD;
     static constexpr Color INVALID = Color::rgb8(0xFF, 0x8F, 0xA3);
 
     TiltGauge();
@@ -24,10 +25,8 @@ class TiltGauge : public Control {
 
     void update_state(double p_tilt, double p_threshold, int p_dir, double delta);
 
-    Color accent = Color::rgb8(0x00, 0xF5, 0xD4);
-    [[nodiscard]] double tilt_deg() const { return _tilt; }
+    Color accent = palette::CYAN;
     [[nodiscard]] double threshold() const { return _threshold; }
-    [[nodiscard]] int target_dir() const { return _dir; }
     [[nodiscard]] double opacity() const { return _opacity; }
     [[nodiscard]] Label* caption() const { return _caption; }
     [[nodiscard]] bool tilt_valid() const;

@@ -24,7 +24,6 @@ class AnalyzerSpectrum : public SpectrumSource {
     void set_analyzer(std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> analyzer) {
         _analyzer = std::move(analyzer);
     }
-    [[nodiscard]] bool has_analyzer() const { return _analyzer != nullptr; }
 
     // The length of the (left, right) peak magnitude over the band, times SCALE; 0 without analyzer.
     [[nodiscard]] double band_magnitude(double from_hz, double to_hz) override;

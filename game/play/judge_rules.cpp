@@ -1,9 +1,13 @@
 #include "game/play/judge_rules.h"
 
+#include "game/data/palette.h"
+
 namespace qv {
 
 JudgeWindow JudgeRules::window_for(NoteKind kind, bool touch) {
-    JudgeWindow w = kind == NoteKind::Pulse ? PULSE_WINDOW : kind == NoteKind::Drag ? DRAG_WINDOW : DEFAULT_WINDOW;
+    JudgeWindow w = kind == NoteKind::Pulse  ? PULSE_WINDOW
+                    : kind == NoteKind::Drag ? DRAG_WINDOW
+                                             : DEFAULT_WINDOW;
     if (touch) {
         // Single-precision sums: the touch boundaries depend on it.
         w.perfect = w.perfect + TOUCH_BONUS;
@@ -43,11 +47,11 @@ Color JudgeRules::grade_color(int grade, Color accent) {
         case PERFECT:
             return accent;
         case GREAT:
-            return Color::rgb8(0x9B, 0x5D, 0xE5);
+            return palette::PURPLE;
         case GOOD:
-            return Color::rgb8(0xFF, 0xD1, 0x66);
+            return palette::GOLD;
         default:
-            return Color::rgb8(0xFF, 0x5C, 0x7A);
+            return palette::RED;
     }
 }
 

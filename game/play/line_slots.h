@@ -53,7 +53,6 @@ class LineSlots {
     void set_stage(FieldPoint stage_base, double field_scale);
     void set_bpm(double bpm);  // the drift cycle and the palette step per bar (four beats)
     void set_accents(Color accent, Color split_accent);
-    void set_shake_seed(uint64_t seed) { _rng.set_seed(seed); }
 
     // One frame: states, holder poses, line opacity, flat drawing, palette step, accent, root pose.
     void update(double now, double delta, double energy);
@@ -67,7 +66,6 @@ class LineSlots {
     [[nodiscard]] LineMotion& motion(int slot);
     [[nodiscard]] double shake() const { return _shake; }
     [[nodiscard]] FieldPoint parallax_target() const { return _parallax; }
-    [[nodiscard]] int last_split() const { return _last_split; }
     [[nodiscard]] double line_half_width() const { return _line_half_width; }
 
     [[nodiscard]] static int note_slot(const PlayNote& note);  // its slot, MID when out of range

@@ -54,9 +54,6 @@ class PlayChart {
     [[nodiscard]] double last_note_time() const { return _last_note_time; }  // latest t + dur
     [[nodiscard]] double song_duration(double duration) const;  // raised to the last note's end + 2 s
     [[nodiscard]] int melody_note_count() const { return _melody_notes; }
-    [[nodiscard]] const std::array<int, LANE_COUNT>& lane_histogram() const {
-        return _lane_histogram;
-    }                                                       // by column
     [[nodiscard]] std::string lane_histogram_text() const;  // {"-0.8": 12, ...}, lanes in use only
 
   private:

@@ -44,11 +44,10 @@ class PlayLayout {
     [[nodiscard]] double approach_time() const { return _approach_time; }
     [[nodiscard]] double hint_lead() const { return _hint_lead; }  // no note is stepped or shown earlier
     [[nodiscard]] double line_half_width() const { return _line_half_width; }
-    [[nodiscard]] double radius_mul() const { return _radius_mul; }
     [[nodiscard]] double note_scale() const { return _note_scale; }
     [[nodiscard]] double hit_radius(NoteKind kind) const;  // press and flick selection
     [[nodiscard]] double hit_radius(std::string_view note_type) const;
-    [[nodiscard]] double cover_radius() const;                          // drag cover and hold contact
+    [[nodiscard]] double cover_radius() const;  // drag cover and hold contact
     // Clear time of a column: how long a note takes to travel 100 px at the current speed.
     [[nodiscard]] double clear_time() const;
 

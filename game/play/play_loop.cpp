@@ -913,13 +913,6 @@ bool PlayLoop::any_pointer_near(int slot, FieldPoint local, double radius) const
     return false;
 }
 
-double PlayLoop::nearest_pointer_distance(int slot, FieldPoint local) const {
-    double best = 99999.0;
-    for (const PointerTrack& p : _pointers)
-        if (p.live) best = std::min(best, dist(_field.slots().slot_to_local(slot, p.pos), local));
-    return best;
-}
-
 namespace {
 bool down_at(const PointerTrack& p, double at) {
     return p.down_at <= at && at < p.up_at;
@@ -953,15 +946,6 @@ bool PlayLoop::drag_covered(int i) const {
     const double r = _field.cover_radius();
     if (any_pointer_near(slot, rest, r)) return true;
     return dist(_field.slots().slot_to_local(slot, _hover), rest) <= r;
-}
-
-bool PlayLoop::hold_contact(int i) const {
-    if (lane_key_covered(i)) return true;
-    const PlayNote& n = (*_notes)[static_cast<size_t>(i)];
-    const NoteView* view = n.view();
-    // Without a view, contact is measured from the note's own rest point, as every other rule does.
-    return any_pointer_near(LineSlots::note_slot(n), view ? view->rest_local() : rest_local(n),
-                            _field.cover_radius());
 }
 
 }  // namespace qv

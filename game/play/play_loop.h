@@ -52,7 +52,6 @@ class PlayLoop {
     // Options, set before start().
     void set_autoplay(bool on) { _autoplay = on; }
     void set_seed(uint64_t seed) { _rng.set_seed(seed); }
-    void set_spectrum(SpectrumSource* spectrum) { _spectrum = spectrum; }
     void raise_duration(double seconds);  // the song stream's length
     [[nodiscard]] double duration() const { return _duration; }
 
@@ -106,8 +105,6 @@ class PlayLoop {
     void update_key_rail(double now);
     void update_tilt_focus(double now);
     [[nodiscard]] bool drag_covered(int note) const;
-    [[nodiscard]] bool hold_contact(int note) const;
-    [[nodiscard]] double nearest_pointer_distance(int slot, FieldPoint local) const;
     // The same questions at song time `at`, from the stamped presses and releases.
     [[nodiscard]] bool hold_contact_at(int note, double at) const;
     [[nodiscard]] double nearest_pointer_distance_at(int slot, FieldPoint local, double at) const;

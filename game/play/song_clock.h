@@ -38,7 +38,6 @@ class SongClock {
 
     [[nodiscard]] double now() const { return _clock; }
     [[nodiscard]] double view_now() const { return _view; }
-    [[nodiscard]] bool view_ready() const { return _view_ready; }
     [[nodiscard]] bool finished() const { return _finished; }
 
   private:

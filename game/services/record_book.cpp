@@ -166,10 +166,6 @@ std::vector<std::string> RecordBook::check_achievements(const PlayResult& result
     return unlocked;
 }
 
-const AchievementInfo* RecordBook::achievement_info(std::string_view id) const {
-    return AchievementRules::find(id);
-}
-
 VariantDict RecordBook::achievement_progress() const {
     int unlocked = 0;
     for (const AchievementInfo& a : AchievementRules::table())

@@ -52,7 +52,6 @@ class RecordBook : public Node {
     // Counts the play, then unlocks what the result and the records now hold; the new ids.
     std::vector<std::string> check_achievements(const PlayResult& result, std::string_view diff);
     [[nodiscard]] bool is_achievement_unlocked(std::string_view id) const { return _achievements.has(id); }
-    [[nodiscard]] const AchievementInfo* achievement_info(std::string_view id) const;
     [[nodiscard]] VariantDict achievement_progress() const;  // "unlocked", "total"
     [[nodiscard]] const VariantDict& achievements() const { return _achievements; }
     [[nodiscard]] int64_t total_play_count() const { return _play_count; }

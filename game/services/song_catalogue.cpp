@@ -195,21 +195,12 @@ double SongCatalogue::preview_ratio() const {
     return std::clamp(chart().preview, 0.0, 0.9);
 }
 
-std::string SongCatalogue::song_title_at(int index) const {
-    return song_meta(index).title.value_or("");
-}
-
 std::string SongCatalogue::song_sector_name_at(int index) const {
     return song_meta(index).sector_name.value_or("");
 }
 
-std::string SongCatalogue::song_tagline_at(int index) const {
-    return song_meta(index).tagline.value_or("");
-}
-
 Color SongCatalogue::song_accent(int index) const {
-    static const Color DEFAULT_ACCENT = *Color::from_html(FALLBACK_ACCENTS.front());
-    Color base = DEFAULT_ACCENT;
+    Color base = palette::CYAN;
     if (!_songs.empty())
         if (const auto& accent = song_meta(index).accent)
             if (auto c = Color::from_html(*accent)) base = *c;

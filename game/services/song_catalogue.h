@@ -14,6 +14,7 @@
 
 #include "game/data/difficulty_chart.h"
 #include "game/data/game_data_options.h"
+#include "game/data/palette.h"
 #include "game/data/song_chart.h"
 #include "game/data/song_order.h"
 #include "platform/core/color.h"
@@ -25,8 +26,7 @@ class SettingsStore;
 
 class SongCatalogue {
   public:
-    static constexpr std::array<std::string_view, 8> FALLBACK_ACCENTS = {
-        "#00F5D4", "#6C63FF", "#FF3D9A", "#7BE0FF", "#FF9E3D", "#C7B9FF", "#B4FF39", "#FFD166"};
+    static constexpr auto& FALLBACK_ACCENTS = palette::SONG_ACCENTS;
     static constexpr std::string_view CHART_DIR = "assets/chart/";
     static constexpr std::string_view DEFAULT_AUDIO = "assets/audio/quorvale_drift.ogg";
 
@@ -62,9 +62,7 @@ class SongCatalogue {
     [[nodiscard]] double song_duration() const;
     [[nodiscard]] int song_bpm() const;
     [[nodiscard]] double preview_ratio() const;
-    [[nodiscard]] std::string song_title_at(int index) const;
     [[nodiscard]] std::string song_sector_name_at(int index) const;
-    [[nodiscard]] std::string song_tagline_at(int index) const;
     // The song's accent, or the theme colour the settings pick instead.
     [[nodiscard]] Color song_accent(int index = -1) const;
 

@@ -138,8 +138,8 @@ UiKit* UiKit::install(SceneTree& tree, GameDataParts data, Options options) {
 }
 
 std::optional<Color> UiKit::theme_color(std::string_view value) {
-    for (const ThemeColorEntry& e : THEME_COLORS)
-        if (e.value == value) return Color::from_html(e.hex);
+    for (const palette::ThemeColor& e : THEME_COLORS)
+        if (e.value == value) return e.color;
     return std::nullopt;
 }
 

@@ -5,10 +5,10 @@
 //
 //   palette       INK MUTED DIM CYAN PURPLE MAGENTA DEEP_BG PANEL_BG RED GOLD, THEME_COLORS
 //   fonts/theme   font_ui/display/num/alt/label, theme(), apply_ui_font, glass_enabled
-//   labels        label display_label micro_label body_label gradient_label spaced_label hsep ...
+//   labels        label display_label micro_label body_label gradient_label hsep ...
 //   buttons       button mode_chip
-//   glass         glass_style add_liquid_glass set_glass_accent set_glass_enabled glass_noise ...
-//   textures      circle_texture glow_texture white_texture note_bar_texture (+ the pure images)
+//   glass         glass_style add_liquid_glass set_glass_enabled glass_noise ...
+//   textures      circle_texture glow_texture white_texture (+ the pure images)
 //   icons/tips    icon icon_rect prewarm_icons_async bind_tip
 #include <array>
 #include <functional>
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "game/data/palette.h"
 #include "game/data/settings.h"
 #include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
@@ -50,11 +51,6 @@ class TextureRect;
 class Theme;
 class Tween;
 
-struct ThemeColorEntry {
-    std::string_view value;  // the stored `theme_color` setting
-    std::string_view hex;
-};
-
 struct FontChoice {
     std::string_view value;  // the stored `ui_font` setting
     std::string_view file;   // under FONT_DIR
@@ -62,23 +58,19 @@ struct FontChoice {
 
 class UiKit : public Node {
   public:
-    // Palette
-    static constexpr Color INK = Color::rgb8(0xEA, 0xF6, 0xFF);
-    static constexpr Color MUTED = Color::rgb8(0xB7, 0xC9, 0xDF);
-    static constexpr Color DIM = Color::rgb8(0x8A, 0x9C, 0xB4);
-    static constexpr Color CYAN = Color::rgb8(0x00, 0xF5, 0xD4);
-    static constexpr Color PURPLE = Color::rgb8(0x9B, 0x5D, 0xE5);
-    static constexpr Color MAGENTA = Color::rgb8(0xF1, 0x5B, 0xB5);
-    static constexpr Color DEEP_BG = Color::rgb8(0x07, 0x0B, 0x1C);
-    static constexpr Color PANEL_BG = Color(0.035f, 0.055f, 0.11f, 0.86f);
-    static constexpr Color RED = Color::rgb8(0xFF, 0x5C, 0x7A);
-    static constexpr Color GOLD = Color::rgb8(0xFF, 0xD1, 0x66);
+    // Palette (the values live in game/data/palette.h, shared with the layers below the kit)
+    static constexpr Color INK = palette::INK;
+    static constexpr Color MUTED = palette::MUTED;
+    static constexpr Color DIM = palette::DIM;
+    static constexpr Color CYAN = palette::CYAN;
+    static constexpr Color PURPLE = palette::PURPLE;
+    static constexpr Color MAGENTA = palette::MAGENTA;
+    static constexpr Color DEEP_BG = palette::DEEP_BG;
+    static constexpr Color PANEL_BG = palette::PANEL_BG;
+    static constexpr Color RED = palette::RED;
+    static constexpr Color GOLD = palette::GOLD;
+    static constexpr auto& THEME_COLORS = palette::THEME_COLORS;
 
-    static constexpr std::array<ThemeColorEntry, 5> THEME_COLORS = {{{"极光青", "#00F5D4"},
-                                                                     {"霓虹紫", "#9B5DE5"},
-                                                                     {"洋红", "#F15BB5"},
-                                                                     {"琥珀", "#FFD166"},
-                                                                     {"深海蓝", "#3A86FF"}}};
     static constexpr std::array<FontChoice, 3> FONT_CHOICES = {{{"Rajdhani", "Rajdhani-Regular.ttf"},
                                                                 {"Chakra Petch", "ChakraPetch-Regular.ttf"},
                                                                 {"Exo 2", "Exo2.ttf"}}};
@@ -147,7 +139,6 @@ class UiKit : public Node {
     }
     void apply_ui_font(std::string_view key);
     [[nodiscard]] bool glass_enabled() const { return _glass_enabled; }
-    [[nodiscard]] const std::shared_ptr<Shader>& text_shader() const { return _text_shader; }
     [[nodiscard]] const std::shared_ptr<Shader>& glass_shader() const { return _glass_shader; }
     [[nodiscard]] Settings settings() const;
     [[nodiscard]] std::string translate(std::string_view key) const;
@@ -167,8 +158,6 @@ class UiKit : public Node {
     [[nodiscard]] std::unique_ptr<Label> gradient_label(std::string_view text, int size = 96, Color a = CYAN,
                                                         Color b = MAGENTA) const;
     void apply_text_material(Label* l, Color a = CYAN, Color b = MAGENTA) const;
-    [[nodiscard]] std::unique_ptr<BoxContainer> spaced_label(std::string_view text, int size = 22,
-                                                             Color color = INK, int spacing = 6) const;
     [[nodiscard]] std::unique_ptr<Control> hsep(float alpha = 0.1f) const;
     [[nodiscard]] std::unique_ptr<Control> vspace(int px) const;
     [[nodiscard]] std::unique_ptr<Control> hspace(int px) const;
@@ -185,7 +174,6 @@ class UiKit : public Node {
                                                             int radius = 14) const;
     TextureRect* add_liquid_glass(Control* panel, Color accent = CYAN, float radius = 16.0f,
                                   float strength = 0.85f, int noise_index = 0);
-    void set_glass_accent(TextureRect* layer, Color accent) const;
     void set_glass_enabled(bool on);
     [[nodiscard]] std::shared_ptr<Texture> glass_noise(int index = 0);
     [[nodiscard]] std::shared_ptr<Texture> quorvale_noise();
@@ -210,13 +198,8 @@ class UiKit : public Node {
     [[nodiscard]] std::shared_ptr<Texture> circle_texture(Color color, int radius = 12, bool ring = false);
     [[nodiscard]] std::shared_ptr<Texture> glow_texture();
     [[nodiscard]] std::shared_ptr<Texture> white_texture();
-    [[nodiscard]] std::shared_ptr<Texture> note_bar_texture();
-    [[nodiscard]] std::shared_ptr<Texture> progress_texture() const;
-    [[nodiscard]] std::shared_ptr<Texture> slot_texture() const;
-    [[nodiscard]] std::shared_ptr<Texture> combo_plate_texture() const;
     [[nodiscard]] static Image circle_image(Color color, int radius, bool ring);
     [[nodiscard]] static Image glow_image();
-    [[nodiscard]] static Image note_bar_image();
     [[nodiscard]] static Image noise_image(int index);
     // The backdrops' star field: made by the first backdrop, kept here for the run.
     [[nodiscard]] std::shared_ptr<Texture>& shared_star_texture() { return _star_tex; }
@@ -235,7 +218,6 @@ class UiKit : public Node {
     [[nodiscard]] PanelContainer* tip_panel() const { return _tip_panel; }
     [[nodiscard]] Label* tip_label() const { return _tip_label; }
     [[nodiscard]] CanvasLayer* tip_layer() const { return _tip_layer; }
-    [[nodiscard]] Control* tip_control() const;
     // Where a tip of `size` goes for a control occupying `rect` (canvas coordinates).
     [[nodiscard]] static Vec2 tip_position(const Rect2& rect, Vec2 size, Vec2 visible);
 
@@ -268,7 +250,7 @@ class UiKit : public Node {
     std::shared_ptr<Shader> _text_shader, _glass_shader;
 
     std::map<std::tuple<uint32_t, int, bool>, std::shared_ptr<Texture>> _circle_textures;
-    std::shared_ptr<Texture> _white_texture, _glow_texture, _note_bar;
+    std::shared_ptr<Texture> _white_texture, _glow_texture;
     std::array<std::shared_ptr<Texture>, 5> _glass_noise;
     std::shared_ptr<Texture> _quorvale_noise;
     std::shared_ptr<Texture> _star_tex;

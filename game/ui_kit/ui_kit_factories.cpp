@@ -77,33 +77,6 @@ void UiKit::apply_text_material(Label* l, Color a, Color b) const {
     l->set_material(std::move(m));
 }
 
-std::unique_ptr<BoxContainer> UiKit::spaced_label(std::string_view text, int size, Color color,
-                                                  int spacing) const {
-    auto row = std::make_unique<HBoxContainer>();
-    row->add_theme_constant_override("separation", spacing);
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t n = 1;
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0)
-            n = 4;
-        else if (lead >= 0xE0)
-            n = 3;
-        else if (lead >= 0xC0)
-            n = 2;
-        const std::string_view ch = text.substr(i, n);
-        i += n;
-        if (ch == " ") {
-            row->add(hspace(static_cast<int>(size * 0.4f)));
-            continue;
-        }
-        auto l = display_label(ch, size, color);
-        l->add_theme_color_override("font_shadow_color", color.with_alpha(0.25f));
-        row->add(std::move(l));
-    }
-    return row;
-}
-
 std::unique_ptr<Control> UiKit::hsep(float alpha) const {
     auto r = std::make_unique<ColorRect>(WHITE.with_alpha(alpha));
     r->set_custom_minimum_size({0, 1});
@@ -269,11 +242,6 @@ TextureRect* UiKit::add_liquid_glass(Control* panel, Color accent, float radius,
     panel->resized.connect(host, update);
     host->call_deferred(update);
     return layer;
-}
-
-void UiKit::set_glass_accent(TextureRect* layer, Color accent) const {
-    if (!layer || !layer->material()) return;
-    layer->material()->set_shader_parameter("accent", accent);
 }
 
 void UiKit::set_glass_enabled(bool on) {
@@ -481,25 +449,6 @@ Image UiKit::glow_image() {
     return img;
 }
 
-Image UiKit::note_bar_image() {
-    Image img(128, 256);
-    const float cx = 63.5f, cy = 127.5f, hx = 61.5f, hy = 125.5f, r = 30.0f;
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 128; ++x) {
-            const float qx = std::fabs(x - cx) - (hx - r), qy = std::fabs(y - cy) - (hy - r);
-            const float d =
-                std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-            const float a = clamp01(0.5f - d);
-            if (a <= 0.0f) continue;
-            const float g = 0.34f + 0.66f * static_cast<float>(y) / 255.0f;
-            const float e = clamp01(-d / 2.5f);
-            const float lum = g * (0.6f + 0.4f * e);
-            img.set_pixel(x, y, Color(lum, lum, lum, a));
-        }
-    }
-    return img;
-}
-
 std::shared_ptr<Texture> UiKit::circle_texture(Color color, int radius, bool ring) {
     const auto key = std::make_tuple(color.with_alpha(1.0f).to_rgba8(), radius, ring);
     auto& slot = _circle_textures[key];
@@ -519,25 +468,6 @@ std::shared_ptr<Texture> UiKit::white_texture() {
         _white_texture = Texture::create_from_image(img);
     }
     return _white_texture;
-}
-
-std::shared_ptr<Texture> UiKit::note_bar_texture() {
-    if (!_note_bar) _note_bar = Texture::create_from_image(note_bar_image());
-    return _note_bar;
-}
-
-std::shared_ptr<Texture> UiKit::progress_texture() const {
-    constexpr std::string_view name = "assets/sprites/ui/progress_quorvale.png";
-    return _options.exists(name) ? _options.load_texture(name) : nullptr;
-}
-
-std::shared_ptr<Texture> UiKit::slot_texture() const {
-    constexpr std::string_view name = "assets/sprites/ui/bar_slot.png";
-    return _options.exists(name) ? _options.load_texture(name) : nullptr;
-}
-
-std::shared_ptr<Texture> UiKit::combo_plate_texture() const {
-    return glass_panel("combo_plate");
 }
 
 }  // namespace qv

@@ -86,10 +86,6 @@ void UiKit::build_tip_layer() {
     _tip_label->set_mouse_filter(MouseFilter::Ignore);
 }
 
-Control* UiKit::tip_control() const {
-    return _tip_control.get();
-}
-
 Vec2 UiKit::tip_position(const Rect2& rect, Vec2 size, Vec2 visible) {
     float x = rect.position.x + rect.size.x * 0.5f - size.x * 0.5f;
     x = std::clamp(x, 8.0f, std::max(visible.x - size.x - 8.0f, 8.0f));

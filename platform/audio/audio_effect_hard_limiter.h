@@ -16,10 +16,6 @@ class AudioEffectHardLimiter : public AudioEffect {
     // Changes reach running instances at their next buffer.
     void set_ceiling_db(float db) { _params->ceiling_db.store(db); }
     [[nodiscard]] float get_ceiling_db() const { return _params->ceiling_db.load(); }
-    void set_pre_gain_db(float db) { _params->pre_gain_db.store(db); }
-    [[nodiscard]] float get_pre_gain_db() const { return _params->pre_gain_db.load(); }
-    void set_release(float seconds) { _params->release.store(seconds); }
-    [[nodiscard]] float get_release() const { return _params->release.load(); }
 
     struct Params {
         std::atomic<float> ceiling_db{-0.3f};

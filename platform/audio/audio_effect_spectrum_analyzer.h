@@ -17,7 +17,6 @@ class AudioEffectSpectrumAnalyzer : public AudioEffect {
     [[nodiscard]] std::shared_ptr<AudioEffectInstance> instantiate(int mix_rate) override;
 
     void set_buffer_length(float seconds) { _buffer_length = seconds; }  // applies to new instances
-    [[nodiscard]] float get_buffer_length() const { return _buffer_length; }
 
   private:
     float _buffer_length = 2.0f;

@@ -387,10 +387,6 @@ void AudioServer::set_voice_paused(VoiceId id, bool paused) {
     push(c);
 }
 
-bool AudioServer::is_voice_active(VoiceId id) const {
-    return slot_of(id) != nullptr;
-}
-
 int AudioServer::active_voice_count() const {
     int n = 0;
     for (const auto& s : _slots) n += s.in_use && !s.stopping ? 1 : 0;

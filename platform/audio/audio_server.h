@@ -86,7 +86,6 @@ class AudioServer {
     void set_voice_pitch(VoiceId id, float pitch);
     void set_voice_bus(VoiceId id, int bus);
     void set_voice_paused(VoiceId id, bool paused);
-    [[nodiscard]] bool is_voice_active(VoiceId id) const;
     [[nodiscard]] double get_voice_position(VoiceId id);  // seconds into the stream, loops folded
     [[nodiscard]] int active_voice_count() const;
 
@@ -95,7 +94,6 @@ class AudioServer {
     [[nodiscard]] double get_output_latency() const;
     // Frames mixed so far and the stamp of that mix, as of the last position read or poll().
     [[nodiscard]] int64_t get_mixed_frames() const { return _snapshot_mixed; }
-    [[nodiscard]] int64_t get_last_mix_usec() const { return _snapshot_usec; }
     void set_time_source(std::function<int64_t()> usec_now);  // tests; default ticks_usec
 
     // Main thread, once per frame: tells listeners of ended voices and frees what the mixer dropped.

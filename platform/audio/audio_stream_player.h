@@ -36,7 +36,6 @@ class AudioStreamPlayer : public Node, public AudioVoiceListener {
     void play(double from_position = 0.0);
     void stop();
     void set_stream_paused(bool paused);  // keeps the position
-    [[nodiscard]] bool get_stream_paused() const { return _paused; }
     [[nodiscard]] bool is_playing() const { return !_voices.empty() && !_paused; }
     [[nodiscard]] double get_playback_position() const;  // of the newest voice, seconds
     [[nodiscard]] size_t kept_playbacks() const { return _readings.size(); }

@@ -26,9 +26,7 @@ class AudioStreamWav : public AudioStream {
     // Raw sample bytes in the current format/stereo setting (8-bit unsigned, 16-bit LE, float LE).
     void set_data(std::span<const uint8_t> bytes);
     void set_format(Format f) { _format = f; }
-    [[nodiscard]] Format get_format() const { return _format; }
     void set_stereo(bool stereo) { _stereo = stereo; }
-    [[nodiscard]] bool is_stereo() const { return _stereo; }
     void set_mix_rate(int rate) { _mix_rate = rate > 0 ? rate : 44100; }
     [[nodiscard]] int get_mix_rate() const { return _mix_rate; }
     void set_loop_mode(LoopMode m) { _loop_mode = m; }

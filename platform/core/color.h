@@ -67,11 +67,11 @@ struct Color {
         return {r8 / 255.0f, g8 / 255.0f, b8 / 255.0f, a8 / 255.0f};
     }
     // "#rrggbb", "rrggbb", "#rrggbbaa" or "rrggbbaa"; nothing for anything else.
-    [[nodiscard]] static std::optional<Color> from_html(std::string_view text);
-    [[nodiscard]] static bool is_html_color(std::string_view text) { return from_html(text).has_value(); }
+    // Constant-evaluable, so a palette can be written as the text it is known by.
+    [[nodiscard]] static constexpr std::optional<Color> from_html(std::string_view text);
 };
 
-inline std::optional<Color> Color::from_html(std::string_view text) {
+constexpr std::optional<Color> Color::from_html(std::string_view text) {
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
     if (text.size() != 6 && text.size() != 8) return std::nullopt;
     auto hex = [](char ch) -> int {

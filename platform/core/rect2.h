@@ -25,12 +25,6 @@ struct Rect2 {
         return position.x < o.position.x + o.size.x && o.position.x < position.x + size.x &&
                position.y < o.position.y + o.size.y && o.position.y < position.y + size.y;
     }
-    [[nodiscard]] Rect2 intersection(const Rect2& o) const {
-        const Vec2 a{std::max(position.x, o.position.x), std::max(position.y, o.position.y)};
-        const Vec2 b{std::min(end().x, o.end().x), std::min(end().y, o.end().y)};
-        if (b.x <= a.x || b.y <= a.y) return {a, {0, 0}};
-        return {a, b - a};
-    }
     [[nodiscard]] constexpr Rect2 grown(float by) const {
         return {position - Vec2{by, by}, size + Vec2{by * 2, by * 2}};
     }

@@ -21,7 +21,6 @@ struct Transform2D {
         const float c = std::cos(rotation), s = std::sin(rotation);
         return {{c * scale.x, s * scale.x}, {-s * scale.y, c * scale.y}, position};
     }
-    [[nodiscard]] static constexpr Transform2D translation(Vec2 offset) { return {{1, 0}, {0, 1}, offset}; }
 
     [[nodiscard]] constexpr Vec2 xform(Vec2 p) const { return x * p.x + y * p.y + origin; }
     [[nodiscard]] constexpr Vec2 basis_xform(Vec2 v) const { return x * v.x + y * v.y; }
@@ -45,8 +44,6 @@ struct Transform2D {
         const float sx = x.length();
         return {sx, determinant() < 0.0f ? -y.length() : y.length()};
     }
-    [[nodiscard]] constexpr Vec2 get_origin() const { return origin; }
-    [[nodiscard]] constexpr bool is_axis_aligned() const { return x.y == 0.0f && y.x == 0.0f; }
     // Bounding box of a transformed rectangle.
     [[nodiscard]] Rect2 xform_rect(const Rect2& r) const {
         const Vec2 p[4] = {xform(r.position), xform(r.position + Vec2{r.size.x, 0}),

@@ -18,7 +18,6 @@ class Input {
     [[nodiscard]] bool is_mouse_button_pressed(MouseButton button) const;
     [[nodiscard]] Vec2 mouse_position() const { return _mouse; }  // in design units
     [[nodiscard]] Vec3 accelerometer() const { return _accel; }   // m/s², zero when absent
-    [[nodiscard]] int touch_count() const { return static_cast<int>(_touches.size()); }
 
     // Fed by the window's event pump (and by tests).
     void update(const InputEvent& event);

@@ -82,8 +82,6 @@ class ResourceLoader {
     [[nodiscard]] std::shared_ptr<const Decoder> decoder_for(std::string_view name) const;
     void start_workers();  // with _mutex held
     void work();
-    std::shared_ptr<Resource> run_decode(const Decoder& decoder, const std::string& name,
-                                         std::string& error) const;
 
     const int _worker_count;
     mutable std::mutex _mutex;

@@ -25,12 +25,6 @@ Vec2 ContentScale::visible_size(Vec2 window) const {
     return window / scale(window);
 }
 
-Rect2 ContentScale::visible_rect(Vec2 window) const {
-    const Transform2D inv = transform(window).affine_inverse();
-    if (_aspect == ContentAspect::Keep) return {{0, 0}, _design};
-    return {inv.xform({0, 0}), visible_size(window)};
-}
-
 Rect2 ContentScale::to_design(Vec2 window, const Rect2& pixels) const {
     const Transform2D inv = transform(window).affine_inverse();
     const Vec2 a = inv.xform(pixels.position), b = inv.xform(pixels.end());

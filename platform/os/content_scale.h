@@ -21,7 +21,6 @@ class ContentScale {
     [[nodiscard]] float scale(Vec2 window) const;            // design unit -> pixels
     [[nodiscard]] Transform2D transform(Vec2 window) const;  // design -> window pixels
     [[nodiscard]] Vec2 visible_size(Vec2 window) const;      // the window's extent in design units
-    [[nodiscard]] Rect2 visible_rect(Vec2 window) const;     // in design units (may start below 0)
     [[nodiscard]] Rect2 to_design(Vec2 window, const Rect2& pixels) const;  // e.g. the safe area
 
   private:

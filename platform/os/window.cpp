@@ -132,16 +132,10 @@ void Window::set_position(Vec2 p) {
 void Window::set_always_on_top(bool on) {
     SDL_SetWindowAlwaysOnTop(_window, on ? SDL_TRUE : SDL_FALSE);
 }
-bool Window::is_always_on_top() const {
-    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
-}
 
 void Window::set_fullscreen(bool on) {
     SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     apply_content_scale();
-}
-bool Window::is_fullscreen() const {
-    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 Vec2 Window::screen_size() const {
@@ -154,11 +148,6 @@ Rect2 Window::screen_rect() const {
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return {position(), size()};
     return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
                  static_cast<float>(r.h));
-}
-
-const char* Window::video_driver() const {
-    const char* d = SDL_GetCurrentVideoDriver();
-    return d ? d : "";
 }
 
 void Window::set_cursor_shape(CursorShape shape) {

@@ -59,12 +59,9 @@ class Window {
     [[nodiscard]] Vec2 position() const;
     void set_position(Vec2 position);
     void set_always_on_top(bool on);
-    [[nodiscard]] bool is_always_on_top() const;
     void set_fullscreen(bool on);
-    [[nodiscard]] bool is_fullscreen() const;
     [[nodiscard]] Vec2 screen_size() const;   // the window's screen
     [[nodiscard]] Rect2 screen_rect() const;  // the window's screen on the desktop; the window when unknown
-    [[nodiscard]] const char* video_driver() const;
     void set_cursor_shape(CursorShape shape);
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor_shape; }
 

@@ -68,12 +68,6 @@ Transform2D CanvasItem::get_global_transform_in_design() const {
     return layer ? layer->transform() * get_global_transform() : get_global_transform();
 }
 
-TextureFilter CanvasItem::effective_texture_filter() const {
-    for (const CanvasItem* c = this; c; c = c->parent_item())
-        if (c->_filter != TextureFilter::Inherit) return c->_filter;
-    return TextureFilter::Linear;
-}
-
 const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned, Vec2 origin_fraction,
                                              GlyphScratch* glyphs) {
     if (!(raster_scale > 0.0f) || !std::isfinite(raster_scale)) raster_scale = 1.0f;

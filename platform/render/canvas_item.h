@@ -69,7 +69,6 @@ class CanvasItem : public Node {
     // Texture filter (Inherit takes the parent's; the base is Linear)
     void set_texture_filter(TextureFilter f) { _filter = f; }
     [[nodiscard]] TextureFilter texture_filter() const { return _filter; }
-    [[nodiscard]] TextureFilter effective_texture_filter() const;
 
     // Clip this item and its descendants to a rectangle in local space (none = no clip).
     void set_clip_rect(std::optional<Rect2> rect) { _clip = rect; }

@@ -20,7 +20,6 @@ class CanvasLayer : public Node {
     void hide() { _visible = false; }
     void set_offset(Vec2 offset) { _transform.origin = offset; }
     [[nodiscard]] Vec2 offset() const { return _transform.origin; }
-    void set_transform(const Transform2D& t) { _transform = t; }
     [[nodiscard]] const Transform2D& transform() const { return _transform; }
 
   private:

@@ -75,19 +75,9 @@ void CpuParticles2D::spawn(Particle& p) {
     p.spin = rand_range(_spin_min, _spin_max) * DEG;
     p.scale = rand_range(_scale_min, _scale_max);
     p.damping = rand_range(_damp_min, _damp_max);
-    p.color = _has_initial ? _color * _initial_ramp.sample(rand_range(0, 1)) : _color;
+    p.color = _color;
     p.age = 0.0;
     p.alive = true;
-}
-
-void CpuParticles2D::emit_particle(Vec2 position, Vec2 velocity) {
-    auto it = std::find_if(_particles.begin(), _particles.end(), [](const Particle& p) { return !p.alive; });
-    if (it == _particles.end()) it = _particles.begin();
-    spawn(*it);
-    const Transform2D xf = emitter_transform();
-    it->position = xf.xform(position);
-    it->velocity = xf.basis_xform(velocity);
-    queue_redraw();
 }
 
 void CpuParticles2D::_process(double delta) {

@@ -28,19 +28,15 @@ class CpuParticles2D : public Node2D {
     void set_lifetime(double seconds) { _lifetime = seconds > 0.0 ? seconds : 0.001; }
     [[nodiscard]] double lifetime() const { return _lifetime; }
     void set_one_shot(bool on) { _one_shot = on; }
-    [[nodiscard]] bool is_one_shot() const { return _one_shot; }
     void set_explosiveness(float v) { _explosiveness = v; }  // 1 = every particle in one instant
     void set_randomness(float v) { _randomness = v; }        // jitter of emission times
     void set_local_coords(bool on) { _local_coords = on; }   // off: particles stay where they were emitted
     void set_seed(uint64_t seed) { _rng = Rng(seed); }
     void restart();  // clears living particles and emits again from the start
-    void emit_particle(Vec2 position, Vec2 velocity);  // one extra particle now (local space)
     [[nodiscard]] int active_count() const;
 
     // Shape
     void set_emission_shape(EmissionShape shape) { _shape = shape; }
-    void set_emission_sphere_radius(float r) { _sphere_radius = r; }
-    void set_emission_rect_extents(Vec2 e) { _rect_extents = e; }
     void set_emission_ring_radius(float r) { _ring_radius = r; }
     void set_emission_ring_inner_radius(float r) { _ring_inner = r; }
 
@@ -59,7 +55,6 @@ class CpuParticles2D : public Node2D {
     void set_scale_curve(Curve curve) { _scale_curve = std::move(curve); }
     void set_color(Color c) { _color = c; }
     void set_color_ramp(Gradient ramp) { _color_ramp = std::move(ramp), _has_ramp = true; }
-    void set_color_initial_ramp(Gradient ramp) { _initial_ramp = std::move(ramp), _has_initial = true; }
 
     Signal<> finished;  // a one-shot emitter whose particles have all died
 
@@ -88,7 +83,6 @@ class CpuParticles2D : public Node2D {
     std::shared_ptr<Texture> _texture;
     Curve _scale_curve;
     Gradient _color_ramp;
-    Gradient _initial_ramp;
     Color _color;
     Vec2 _direction{1.0f, 0.0f};
     Vec2 _gravity{0.0f, 980.0f};
@@ -111,7 +105,6 @@ class CpuParticles2D : public Node2D {
     bool _one_shot = false;
     bool _local_coords = false;
     bool _has_ramp = false;
-    bool _has_initial = false;
     bool _cycle_done = false;
 };
 

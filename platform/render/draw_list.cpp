@@ -234,15 +234,6 @@ void DrawList::draw_polyline(std::span<const Vec2> points, Color color, float wi
     stroke(closed ? points.first(points.size() - 1) : points, {}, color, width, closed, antialiased);
 }
 
-void DrawList::draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width,
-                                    bool antialiased) {
-    stroke(points, colors, colors.empty() ? Color{} : colors.back(), width, false, antialiased);
-}
-
-void DrawList::draw_multiline(std::span<const Vec2> points, Color color, float width) {
-    for (size_t i = 0; i + 1 < points.size(); i += 2) draw_line(points[i], points[i + 1], color, width);
-}
-
 void DrawList::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count,
                         Color color, float width, bool antialiased) {
     if (point_count < 2 || radius <= 0.0f) return;
@@ -346,10 +337,6 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
 void DrawList::draw_colored_polygon(std::span<const Vec2> points, Color color, std::span<const Vec2> uvs,
                                     std::shared_ptr<Texture> texture) {
     fill_convex_or_not(points, {}, color, uvs, texture);
-}
-
-void DrawList::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors) {
-    fill_convex_or_not(points, colors, colors.empty() ? Color{} : colors.back(), {}, nullptr);
 }
 
 void DrawList::draw_rect(const Rect2& rect, Color color, bool filled, float width) {

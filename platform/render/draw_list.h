@@ -52,9 +52,6 @@ class DrawList {
                           bool aligned = true);
     void draw_polyline(std::span<const Vec2> points, Color color, float width = -1.0f,
                        bool antialiased = false);
-    void draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors,
-                              float width = -1.0f, bool antialiased = false);
-    void draw_multiline(std::span<const Vec2> points, Color color, float width = -1.0f);  // pairs of points
     // Arc from start to end angle (radians) with point_count points along it.
     void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
                   float width = -1.0f, bool antialiased = false);
@@ -63,7 +60,6 @@ class DrawList {
     void draw_circle(Vec2 center, float radius, Color color);  // filled disc
     void draw_colored_polygon(std::span<const Vec2> points, Color color, std::span<const Vec2> uvs = {},
                               std::shared_ptr<Texture> texture = nullptr);
-    void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors);  // per-point colours
     void draw_rect(const Rect2& rect, Color color, bool filled = true, float width = -1.0f);
 
     // Textures (modulate tints the texture)

@@ -61,7 +61,6 @@ class Image {
 
     // Mipmaps: level 0 is the image; each level halves until 1x1.
     void generate_mipmaps();
-    void clear_mipmaps() { _mips.clear(); }
     [[nodiscard]] bool has_mipmaps() const { return !_mips.empty(); }
     [[nodiscard]] int mipmap_count() const { return static_cast<int>(_mips.size()); }  // levels after 0
     [[nodiscard]] const Image& mipmap(int level) const { return _mips[level - 1]; }    // level >= 1

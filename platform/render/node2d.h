@@ -17,7 +17,6 @@ class Node2D : public CanvasItem {
     void set_rotation(float radians) { _rotation = radians; }
     [[nodiscard]] float rotation() const { return _rotation; }
     void set_rotation_degrees(float degrees);
-    [[nodiscard]] float rotation_degrees() const;
     void set_scale(Vec2 s) { _scale = s; }
     [[nodiscard]] Vec2 scale() const { return _scale; }
     void translate(Vec2 offset) { _position += offset; }
@@ -25,7 +24,6 @@ class Node2D : public CanvasItem {
 
     void set_global_position(Vec2 p);  // in the canvas layer's space
     [[nodiscard]] Vec2 global_position() const { return get_global_transform().origin; }
-    void set_transform(const Transform2D& t);  // decomposed into position, rotation, scale
 
     [[nodiscard]] Transform2D get_transform() const override {
         // Unrotated (most nodes), the same numbers make() gives, without the trigonometry.

@@ -55,7 +55,7 @@ float NoiseGenerator::sample(float x, float y) const {
         sum += simplex(x * f, y * f) * amp;
         norm += amp;
         amp *= _gain;
-        f *= _lacunarity;
+        f *= LACUNARITY;
     }
     return norm > 0 ? sum / norm : 0.0f;
 }

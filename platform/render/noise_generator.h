@@ -15,7 +15,6 @@ class NoiseGenerator {
     void set_frequency(float f) { _frequency = f; }
     void set_fractal_octaves(int n) { _octaves = n < 1 ? 1 : n; }
     void set_fractal_gain(float g) { _gain = g; }
-    void set_fractal_lacunarity(float l) { _lacunarity = l; }
 
     [[nodiscard]] float simplex(float x, float y) const;  // one octave, about -1..1, no frequency
     [[nodiscard]] float sample(float x, float y) const;   // fractal, with frequency, about -1..1
@@ -28,7 +27,7 @@ class NoiseGenerator {
     uint8_t _perm[512];
     float _frequency = 0.01f;
     float _gain = 0.5f;
-    float _lacunarity = 2.0f;
+    static constexpr float LACUNARITY = 2.0f;  // frequency step from one octave to the next
     int _octaves = 5;
 };
 

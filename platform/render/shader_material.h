@@ -23,10 +23,6 @@ class ShaderMaterial {
     ShaderMaterial() = default;
     explicit ShaderMaterial(std::shared_ptr<Shader> shader) : _shader(std::move(shader)) {}
 
-    void set_shader(std::shared_ptr<Shader> shader) {
-        _shader = std::move(shader);
-        ++_version;
-    }
     [[nodiscard]] const std::shared_ptr<Shader>& shader() const { return _shader; }
 
     void set_shader_parameter(std::string_view name, ShaderParameter value);

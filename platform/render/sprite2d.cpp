@@ -13,12 +13,6 @@ void Sprite2D::set_centered(bool on) {
 void Sprite2D::set_offset(Vec2 offset) {
     _offset = offset, queue_redraw();
 }
-void Sprite2D::set_flip_h(bool on) {
-    _flip_h = on, queue_redraw();
-}
-void Sprite2D::set_flip_v(bool on) {
-    _flip_v = on, queue_redraw();
-}
 void Sprite2D::set_region_enabled(bool on) {
     _region_on = on, queue_redraw();
 }
@@ -37,10 +31,7 @@ Rect2 Sprite2D::get_rect() const {
 void Sprite2D::_draw(DrawList& list) {
     if (!_texture) return;
     Rect2 dst = get_rect();
-    Rect2 src = _region_on ? _region : Rect2{{0, 0}, _texture->size()};
-    // Flips mirror the source rectangle.
-    if (_flip_h) src = {{src.end().x, src.position.y}, {-src.size.x, src.size.y}};
-    if (_flip_v) src = {{src.position.x, src.end().y}, {src.size.x, -src.size.y}};
+    const Rect2 src = _region_on ? _region : Rect2{{0, 0}, _texture->size()};
     list.draw_texture_rect_region(_texture, dst, src);
 }
 

@@ -15,16 +15,11 @@ class Sprite2D : public Node2D {
     void set_texture(std::shared_ptr<Texture> texture);
     [[nodiscard]] const std::shared_ptr<Texture>& texture() const { return _texture; }
     void set_centered(bool on);
-    [[nodiscard]] bool is_centered() const { return _centered; }
     void set_offset(Vec2 offset);
     [[nodiscard]] Vec2 offset() const { return _offset; }
-    void set_flip_h(bool on);
-    void set_flip_v(bool on);
     void set_region_enabled(bool on);
-    [[nodiscard]] bool is_region_enabled() const { return _region_on; }
     void set_region_rect(const Rect2& rect);  // in texture pixels
-    [[nodiscard]] const Rect2& region_rect() const { return _region; }
-    [[nodiscard]] Rect2 get_rect() const;  // the drawn rectangle in local space
+    [[nodiscard]] Rect2 get_rect() const;     // the drawn rectangle in local space
 
   protected:
     void _draw(DrawList& list) override;
@@ -35,8 +30,6 @@ class Sprite2D : public Node2D {
     Vec2 _offset;
     bool _centered = true;
     bool _region_on = false;
-    bool _flip_h = false;
-    bool _flip_v = false;
 };
 
 }  // namespace qv

@@ -166,17 +166,6 @@ void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t>
     }
 }
 
-void Texture::set_mipmaps(bool on) {
-    if (on == _mipmaps) return;
-    _mipmaps = on;
-    ++_version;
-    if (on && !_image.is_empty())
-        _image.generate_mipmaps();
-    else
-        _image.clear_mipmaps();
-    _dirty.full = true;
-}
-
 std::vector<Texture::Released> Texture::take_released_handles(uint32_t backend_id) {
     std::vector<Released> mine;
     std::lock_guard lock(g_released_mutex);

@@ -60,7 +60,6 @@ class Texture : public Resource {  // the resource loader hands textures out
     void set_pixel_source(std::function<Image()> source);
     // Replaces a sub-rectangle with pixels in the texture's format; stride 0 = tightly packed rows.
     void update_region(int x, int y, int w, int h, std::span<const uint8_t> pixels, int stride_bytes = 0);
-    void set_mipmaps(bool on);
     // Minify through the mipmaps under plain linear filtering too (glyph pages of fonts that ask for
     // mipmaps: text is drawn under whatever filter its control inherits).
     void set_linear_uses_mipmaps(bool on) { _linear_mips = on; }

@@ -89,19 +89,12 @@ class Node : public Object {
 
     // Processing switches (all on by default)
     void set_process(bool on);
-    [[nodiscard]] bool is_processing() const { return _process_on; }
-    void set_physics_process(bool on);
-    [[nodiscard]] bool is_physics_processing() const { return _physics_on; }
-    void set_process_input(bool on) { _input_on = on; }
-    [[nodiscard]] bool is_processing_input() const { return _input_on; }
     void set_process_unhandled_input(bool on) { _unhandled_on = on; }
-    [[nodiscard]] bool is_processing_unhandled_input() const { return _unhandled_on; }
 
     // Groups
     void add_to_group(std::string_view group);
     void remove_from_group(std::string_view group);
     [[nodiscard]] bool is_in_group(std::string_view group) const;
-    [[nodiscard]] const std::vector<std::string>& groups() const { return _groups; }
 
     // Metas
     void set_meta(std::string_view key, Variant value) { _meta.set(key, std::move(value)); }
@@ -109,7 +102,6 @@ class Node : public Object {
         return _meta.get(key, fallback);
     }
     [[nodiscard]] bool has_meta(std::string_view key) const { return _meta.has(key); }
-    void remove_meta(std::string_view key) { _meta.erase(key); }
 
     // Scheduling bound to this node's life
     Tween* create_tween();                         // runs from the next process step; dies with the node
@@ -171,8 +163,6 @@ class Node : public Object {
     bool _exiting = false;  // inside exit_tree(): a removal from its handlers only detaches
     bool _queued_free = false;
     bool _process_on = true;
-    bool _physics_on = true;
-    bool _input_on = true;
     bool _unhandled_on = true;
     int _process_index = -1;  // slot in the tree's process list
     DrawKind _draw_kind = DrawKind::Plain;

@@ -98,7 +98,7 @@ void SceneTree::dispatch_input(InputEvent& event) {
         const auto slot = static_cast<size_t>(order[k]);
         if (slot >= _process_list.size()) continue;
         Node* n = _process_list[slot];
-        if (n && n->_input_on) n->dispatch_input(event);
+        if (n) n->dispatch_input(event);
     }
     --_dispatch_depth;
     if (!event.handled && _hooks.gui_input && _hooks.gui_input(event)) event.handled = true;
@@ -217,7 +217,7 @@ void SceneTree::step(double delta) {
         rebuild_process_list();
         for (size_t i = 0; i < _process_list.size(); ++i) {
             Node* n = _process_list[i];
-            if (n && n->_physics_on) n->dispatch_physics(tick);
+            if (n) n->dispatch_physics(tick);
         }
     }
     if (steps == _max_physics_steps)

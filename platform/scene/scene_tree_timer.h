@@ -9,8 +9,6 @@ namespace qv {
 class SceneTreeTimer : public Object {
   public:
     explicit SceneTreeTimer(double seconds) : _time_left(seconds) {}
-    [[nodiscard]] double time_left() const { return _time_left; }
-    void set_time_left(double seconds) { _time_left = seconds; }
     [[nodiscard]] bool fired() const { return _fired; }
     void cancel() { _fired = true; }  // never emits
 

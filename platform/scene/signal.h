@@ -81,11 +81,6 @@ class Signal {
         return add(nullptr, std::move(fn), CONNECT_ONE_SHOT, std::move(gone));
     }
 
-    void disconnect_all() {
-        for (auto& s : _state->slots) s->dead = true;
-        compact();
-    }
-
     [[nodiscard]] size_t connection_count() const {
         size_t n = 0;
         for (const auto& s : _state->slots) n += s->alive() ? 1 : 0;
@@ -150,9 +145,6 @@ class Signal {
         if (_state->depth == 0) compact_state(*_state);
         _state->slots.push_back(slot);
         return Connection(std::weak_ptr<SignalSlotBase>(slot));
-    }
-    void compact() {
-        if (_state->depth == 0) compact_state(*_state);
     }
     static void compact_state(State& st) {
         std::erase_if(st.slots, [](const std::shared_ptr<Slot>& s) { return !s->alive(); });

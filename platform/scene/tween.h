@@ -115,15 +115,11 @@ class PropertyTweener : public TimedTweener<PropertyTweener<T>> {
         _has_from = true;
         return *this;
     }
-    PropertyTweener& as_relative() {
-        _relative = true;
-        return *this;
-    }
 
   protected:
     void on_start() override {
         _start = _has_from ? _from : _get();
-        _end = _relative ? _start + _final : _final;
+        _end = _final;
     }
     void apply(double e) override { _set(tween_lerp(_start, _end, e)); }
     void on_finish() override { _set(_end); }
@@ -132,7 +128,7 @@ class PropertyTweener : public TimedTweener<PropertyTweener<T>> {
     std::function<T()> _get;
     std::function<void(T)> _set;
     T _final, _from{}, _start{}, _end{};
-    bool _has_from = false, _relative = false;
+    bool _has_from = false;
 };
 
 template <class T>
@@ -185,8 +181,8 @@ class Tween : public Object {
     }
     // The same on another object than the owner: `get` and `set` are never called once it is freed.
     template <class T>
-    PropertyTweener<T>& tween_property(const Object* target, std::function<T()> get, std::function<void(T)> set,
-                                       T final, double duration) {
+    PropertyTweener<T>& tween_property(const Object* target, std::function<T()> get,
+                                       std::function<void(T)> set, T final, double duration) {
         PropertyTweener<T>& p = tween_property<T>(std::move(get), std::move(set), final, duration);
         p.watch(target);
         return p;

@@ -38,7 +38,6 @@ class Font {
     void add_fallback(std::shared_ptr<Font> fallback);
     [[nodiscard]] const std::vector<std::shared_ptr<Font>>& fallbacks() const { return _fallbacks; }
     void set_system_fallback(bool on);
-    [[nodiscard]] bool system_fallback() const { return _system_fallback; }
 
     void set_settings(const FontSettings& settings);
     [[nodiscard]] const FontSettings& settings() const { return _settings; }

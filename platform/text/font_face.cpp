@@ -160,9 +160,6 @@ const std::string& FontFace::family_name() const {
 bool FontFace::is_color() const {
     return FT_HAS_COLOR(_impl->face);
 }
-bool FontFace::is_scalable() const {
-    return FT_IS_SCALABLE(_impl->face);
-}
 
 uint32_t FontFace::glyph_index(char32_t codepoint) const {
     hb_codepoint_t g = 0;

@@ -36,7 +36,6 @@ class FontFace {
     [[nodiscard]] uint32_t id() const { return _id; }  // unique per process, used as a cache key
     [[nodiscard]] const std::string& family_name() const;
     [[nodiscard]] bool is_color() const;  // bitmap colour glyphs (emoji)
-    [[nodiscard]] bool is_scalable() const;
 
     [[nodiscard]] uint32_t glyph_index(char32_t codepoint) const;  // 0 when the face has no glyph
     [[nodiscard]] bool has_char(char32_t codepoint) const { return glyph_index(codepoint) != 0; }

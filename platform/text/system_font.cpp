@@ -9,21 +9,6 @@ SystemFont::SystemFont(std::vector<std::string> font_names, int weight, bool ita
     resolve();
 }
 
-void SystemFont::set_font_names(std::vector<std::string> font_names) {
-    _names = std::move(font_names);
-    resolve();
-}
-
-void SystemFont::set_font_weight(int weight) {
-    _weight = weight;
-    resolve();
-}
-
-void SystemFont::set_font_italic(bool italic) {
-    _italic = italic;
-    resolve();
-}
-
 void SystemFont::resolve() {
     std::vector<std::shared_ptr<FontFace>> faces;
     _found.clear();

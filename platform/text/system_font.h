@@ -14,12 +14,7 @@ class SystemFont : public Font {
     SystemFont() = default;
     explicit SystemFont(std::vector<std::string> font_names, int weight = 400, bool italic = false);
 
-    void set_font_names(std::vector<std::string> font_names);
     [[nodiscard]] const std::vector<std::string>& font_names() const { return _names; }
-    void set_font_weight(int weight);  // 100..900, 400 regular
-    [[nodiscard]] int font_weight() const { return _weight; }
-    void set_font_italic(bool italic);
-    [[nodiscard]] bool font_italic() const { return _italic; }
     // The names that were found, in order (the others are not installed).
     [[nodiscard]] const std::vector<std::string>& found_names() const { return _found; }
 

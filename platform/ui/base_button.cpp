@@ -40,7 +40,7 @@ void BaseButton::set_pressed_no_signal(bool on) {
 
 DrawMode BaseButton::get_draw_mode() const {
     if (_disabled) return DrawMode::Disabled;
-    const bool down = (_pressing && (_press_inside || _keep_outside)) || (_toggle_mode && _pressed);
+    const bool down = (_pressing && _press_inside) || (_toggle_mode && _pressed);
     if (down) return is_hovered() ? DrawMode::HoverPressed : DrawMode::Pressed;
     return is_hovered() ? DrawMode::Hover : DrawMode::Normal;
 }
@@ -71,7 +71,7 @@ void BaseButton::on_release(bool inside) {
     _press_inside = false;
     queue_redraw();
     if (!was) return;
-    if (_action == ActionMode::Release && (inside || _keep_outside)) activate();
+    if (_action == ActionMode::Release && inside) activate();
     if (self.valid()) button_up.emit();
 }
 

@@ -22,7 +22,6 @@ class BaseButton : public Control {
     void set_pressed_no_signal(bool on);
     [[nodiscard]] bool is_pressed() const { return _toggle_mode ? _pressed : _pressing; }
     void set_action_mode(ActionMode m) { _action = m; }
-    void set_keep_pressed_outside(bool on) { _keep_outside = on; }
     [[nodiscard]] DrawMode get_draw_mode() const;
 
     Signal<> pressed;
@@ -46,7 +45,6 @@ class BaseButton : public Control {
     bool _pressed = false;   // toggle state
     bool _pressing = false;  // held down right now
     bool _press_inside = false;
-    bool _keep_outside = false;
     ActionMode _action = ActionMode::Release;
 };
 

@@ -18,7 +18,6 @@ class BoxContainer : public Container {
 
     void set_alignment(BoxAlignment a);
     [[nodiscard]] BoxAlignment alignment() const { return _alignment; }
-    [[nodiscard]] bool is_vertical() const { return _vertical; }
 
   protected:
     Vec2 _get_minimum_size() const override;

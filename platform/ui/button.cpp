@@ -32,12 +32,6 @@ void Button::set_text_alignment(HorizontalAlignment a) {
     queue_redraw();
 }
 
-void Button::set_expand_icon(bool on) {
-    _expand_icon = on;
-    queue_redraw();
-    update_minimum_size();
-}
-
 void Button::set_clip_text(bool on) {
     _clip_text = on;
     queue_redraw();
@@ -68,7 +62,7 @@ Vec2 Button::_get_minimum_size() const {
     Vec2 content = _para.size();
     if (_text.empty()) content = {0.0f, 0.0f};
     if (_clip_text) content.x = 0.0f;
-    if (_icon && !_expand_icon) {
+    if (_icon) {
         Vec2 is = _icon->size();
         const int max_w = get_theme_constant("icon_max_width");
         if (max_w > 0 && is.x > static_cast<float>(max_w)) is = is * (static_cast<float>(max_w) / is.x);
@@ -111,7 +105,6 @@ void Button::_draw(DrawList& list) {
     float icon_w = 0.0f;
     if (_icon) {
         Vec2 is = _icon->size();
-        if (_expand_icon && is.y > 0) is = is * (content.size.y / is.y);
         const int max_w = get_theme_constant("icon_max_width");
         if (max_w > 0 && is.x > static_cast<float>(max_w)) is = is * (static_cast<float>(max_w) / is.x);
         icon_w = is.x + (_text.empty() ? 0.0f : static_cast<float>(get_theme_constant("h_separation")));

@@ -23,9 +23,7 @@ class Button : public BaseButton {
     void set_icon(std::shared_ptr<Texture> icon);
     [[nodiscard]] const std::shared_ptr<Texture>& icon() const { return _icon; }
     void set_flat(bool on);  // no style boxes, only the content
-    [[nodiscard]] bool is_flat() const { return _flat; }
     void set_text_alignment(HorizontalAlignment a);
-    void set_expand_icon(bool on);  // the icon scales to the content height
     void set_clip_text(bool on);
 
     [[nodiscard]] std::string_view current_style_name() const;  // the state style drawn now
@@ -38,7 +36,6 @@ class Button : public BaseButton {
     std::string _text;
     std::shared_ptr<Texture> _icon;
     bool _flat = false;
-    bool _expand_icon = false;
     bool _clip_text = false;
     HorizontalAlignment _align = HorizontalAlignment::Center;
     mutable TextParagraph _para;

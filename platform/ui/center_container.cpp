@@ -5,12 +5,6 @@
 
 namespace qv {
 
-void CenterContainer::set_use_top_left(bool on) {
-    _top_left = on;
-    update_minimum_size();
-    queue_sort();
-}
-
 Vec2 CenterContainer::_get_minimum_size() const {
     if (_top_left) return {};
     const Vec2 m = children_minimum_size();

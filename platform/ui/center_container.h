@@ -8,7 +8,6 @@ class CenterContainer : public Container {
   public:
     explicit CenterContainer(std::string name = {}) : Container(std::move(name)) {}
     [[nodiscard]] const char* class_name() const override { return "CenterContainer"; }
-    void set_use_top_left(bool on);
 
   protected:
     Vec2 _get_minimum_size() const override;

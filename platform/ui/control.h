@@ -117,7 +117,6 @@ class Control : public CanvasItem {
     void release_focus();
     [[nodiscard]] bool has_focus() const;
     void set_default_cursor_shape(CursorShape s) { _cursor = s; }
-    [[nodiscard]] CursorShape default_cursor_shape() const { return _cursor; }
     [[nodiscard]] virtual CursorShape get_cursor_shape(Vec2 local) const { return _cursor; }
     void set_tooltip_text(std::string text) { _tooltip = std::move(text); }
     [[nodiscard]] const std::string& tooltip_text() const { return _tooltip; }
@@ -130,7 +129,6 @@ class Control : public CanvasItem {
     void set_theme(std::shared_ptr<Theme> theme);
     [[nodiscard]] const std::shared_ptr<Theme>& theme() const { return _theme; }
     void set_theme_type_variation(std::string variation);
-    [[nodiscard]] const std::string& theme_type_variation() const { return _variation; }
 
     [[nodiscard]] std::shared_ptr<StyleBox> get_theme_stylebox(std::string_view name,
                                                                std::string_view type = {}) const;

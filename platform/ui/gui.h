@@ -39,7 +39,6 @@ class Gui : public Node {
     [[nodiscard]] Control* focus_owner() const { return _focus.get(); }
     void set_focus(Control* control);                        // null releases
     void set_arrow_navigation(bool on) { _arrow_nav = on; }  // arrow keys move the focus
-    [[nodiscard]] bool arrow_navigation() const { return _arrow_nav; }
     // Both move only among the controls the pointer could reach: beneath an overlay that covers the
     // whole viewport and stops the pointer, nothing takes the focus, and a control focused there
     // gets no keys while the overlay is open.

@@ -17,13 +17,8 @@ void HSlider::theme_type_chain(std::vector<std::string_view>& out) const {
     out.push_back("Slider");
 }
 
-void HSlider::set_editable(bool on) {
-    _editable = on;
-    queue_redraw();
-}
-
 Vec2 HSlider::grabber_size() const {
-    const auto icon = get_theme_icon(_editable ? "grabber" : "grabber_disabled");
+    const auto icon = get_theme_icon("grabber");
     return icon ? icon->size() : Vec2{16.0f, 16.0f};
 }
 
@@ -48,7 +43,7 @@ void HSlider::set_from_x(float x) {
 void HSlider::_draw(DrawList& list) {
     const Vec2 sz = size();
     const auto track = get_theme_stylebox("slider");
-    const bool highlight = _editable && (is_hovered() || _dragging);
+    const bool highlight = is_hovered() || _dragging;
     const auto fill = get_theme_stylebox(highlight ? "grabber_area_highlight" : "grabber_area");
     const float track_h = track ? track->get_minimum_size().y : 4.0f;
     const Rect2 track_rect(0.0f, std::floor((sz.y - track_h) * 0.5f), sz.x, track_h);
@@ -56,10 +51,7 @@ void HSlider::_draw(DrawList& list) {
     const float gx = grabber_center_x();
     if (fill) fill->draw(list, Rect2(track_rect.position, {gx, track_rect.size.y}));
     std::shared_ptr<Texture> icon;
-    if (!_editable)
-        icon = get_theme_icon("grabber_disabled");
-    else if (highlight)
-        icon = get_theme_icon("grabber_highlight");
+    if (highlight) icon = get_theme_icon("grabber_highlight");
     if (!icon) icon = get_theme_icon("grabber");
     const float gy = sz.y * 0.5f + static_cast<float>(get_theme_constant("grabber_offset"));
     if (icon) {
@@ -71,7 +63,6 @@ void HSlider::_draw(DrawList& list) {
 }
 
 void HSlider::_gui_input(const InputEvent& e) {
-    if (!_editable) return;
     if (e.kind == InputKind::MouseButton) {
         if (e.button == MouseButton::Left) {
             if (e.pressed) {
@@ -85,8 +76,7 @@ void HSlider::_gui_input(const InputEvent& e) {
                 drag_ended.emit(_drag_changed);
             }
             accept_event();
-        } else if (_scrollable && e.pressed &&
-                   (e.button == MouseButton::WheelUp || e.button == MouseButton::WheelDown)) {
+        } else if (e.pressed && (e.button == MouseButton::WheelUp || e.button == MouseButton::WheelDown)) {
             const double s = step() > 0.0 ? step() : (max_value() - min_value()) / 16.0;
             set_value(value() + (e.button == MouseButton::WheelUp ? s : -s));
             accept_event();

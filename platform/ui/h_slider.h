@@ -1,8 +1,8 @@
 #pragma once
 // HSlider: a horizontal range set by dragging the grabber, clicking the track, the arrow keys or
 // the wheel. Theme (type "HSlider"): styles slider (track), grabber_area (fill up to the grabber),
-// grabber_area_highlight (fill while hovered or dragged); icons grabber, grabber_highlight,
-// grabber_disabled; constants grabber_offset (vertical), center_grabber.
+// grabber_area_highlight (fill while hovered or dragged); icons grabber, grabber_highlight;
+// constants grabber_offset (vertical), center_grabber.
 #include "platform/ui/range.h"
 
 namespace qv {
@@ -13,10 +13,6 @@ class HSlider : public Range {
     [[nodiscard]] const char* class_name() const override { return "HSlider"; }
     void theme_type_chain(std::vector<std::string_view>& out) const override;
 
-    void set_editable(bool on);
-    [[nodiscard]] bool is_editable() const { return _editable; }
-    void set_scrollable(bool on) { _scrollable = on; }  // the wheel moves it
-    [[nodiscard]] bool is_dragging() const { return _dragging; }
     [[nodiscard]] float grabber_center_x() const;  // where the grabber is drawn, local
 
     Signal<> drag_started;
@@ -33,8 +29,6 @@ class HSlider : public Range {
     [[nodiscard]] Vec2 grabber_size() const;
     void set_from_x(float x);
 
-    bool _editable = true;
-    bool _scrollable = true;
     bool _dragging = false;
     bool _drag_changed = false;
 };

@@ -21,13 +21,9 @@ class Label : public Control {
     void set_text(std::string_view text);
     [[nodiscard]] const std::string& text() const { return _text; }
     void set_autowrap_mode(AutowrapMode mode);
-    [[nodiscard]] AutowrapMode autowrap_mode() const { return _autowrap; }
     void set_horizontal_alignment(HorizontalAlignment a);
-    [[nodiscard]] HorizontalAlignment horizontal_alignment() const { return _h_align; }
     void set_vertical_alignment(VerticalAlignment a);
-    [[nodiscard]] VerticalAlignment vertical_alignment() const { return _v_align; }
     void set_clip_text(bool on);
-    [[nodiscard]] bool is_clipping_text() const { return _clip_text; }
     void set_text_overrun_behavior(OverrunBehavior b);
     void set_uppercase(bool on);
     void set_language(std::string_view language);  // BCP 47, picks regional glyph forms

@@ -14,12 +14,6 @@ void NinePatchRect::set_texture(std::shared_ptr<Texture> texture) {
     update_minimum_size();
 }
 
-void NinePatchRect::set_patch_margin(Side side, int margin) {
-    _margin[side] = std::max(0, margin);
-    queue_redraw();
-    update_minimum_size();
-}
-
 void NinePatchRect::set_patch_margin_all(int margin) {
     for (int s = 0; s < 4; ++s) _margin[s] = std::max(0, margin);
     queue_redraw();

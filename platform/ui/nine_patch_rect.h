@@ -15,9 +15,7 @@ class NinePatchRect : public Control {
 
     void set_texture(std::shared_ptr<Texture> texture);
     [[nodiscard]] const std::shared_ptr<Texture>& texture() const { return _texture; }
-    void set_patch_margin(Side side, int margin);
     void set_patch_margin_all(int margin);
-    [[nodiscard]] int patch_margin(Side side) const { return _margin[side]; }
     void set_region_rect(const Rect2& region);  // empty = the whole texture
     void set_draw_center(bool on);
 

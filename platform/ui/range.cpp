@@ -9,8 +9,7 @@ double Range::clean(double v) const {
     if (std::isnan(v)) v = _min;
     if (_step > 0.0) v = std::round((v - _min) / _step) * _step + _min;
     const double hi = _max - _page;
-    if (!_allow_greater) v = std::min(v, std::max(_min, hi));
-    if (!_allow_lesser) v = std::max(v, _min);
+    v = std::max(std::min(v, std::max(_min, hi)), _min);
     return v;
 }
 

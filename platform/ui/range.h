@@ -22,8 +22,6 @@ class Range : public Control {
     [[nodiscard]] double page() const { return _page; }
     void set_as_ratio(double ratio);  // 0..1 over the usable range
     [[nodiscard]] double as_ratio() const;
-    void set_allow_greater(bool on) { _allow_greater = on; }
-    void set_allow_lesser(bool on) { _allow_lesser = on; }
 
     Signal<double> value_changed;
     Signal<> changed;  // the range (min, max, step, page) changed
@@ -36,7 +34,6 @@ class Range : public Control {
     bool store(double v);
 
     double _min = 0.0, _max = 100.0, _step = 1.0, _page = 0.0, _value = 0.0;
-    bool _allow_greater = false, _allow_lesser = false;
 };
 
 }  // namespace qv

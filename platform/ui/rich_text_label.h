@@ -20,7 +20,6 @@ class RichTextLabel : public Control {
     void set_text(std::string_view bbcode);
     [[nodiscard]] const std::string& text() const { return _source; }
     void set_fit_content(bool on);
-    [[nodiscard]] bool is_fit_content() const { return _fit_content; }
     void set_autowrap_mode(bool wrap);
 
     // The text without markup, and the spans it was cut into (for tests).

@@ -10,7 +10,6 @@ class ScrollBar : public Range {
   public:
     explicit ScrollBar(bool vertical, std::string name = {});
     [[nodiscard]] const char* class_name() const override { return _vertical ? "VScrollBar" : "HScrollBar"; }
-    [[nodiscard]] bool is_vertical() const { return _vertical; }
     [[nodiscard]] Rect2 grabber_rect() const;  // local
     void scroll(double amount) { set_value(value() + amount); }
 

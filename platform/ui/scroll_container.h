@@ -15,8 +15,6 @@ class ScrollContainer : public Container {
 
     void set_horizontal_scroll_mode(ScrollMode m);
     void set_vertical_scroll_mode(ScrollMode m);
-    [[nodiscard]] ScrollMode horizontal_scroll_mode() const { return _h_mode; }
-    [[nodiscard]] ScrollMode vertical_scroll_mode() const { return _v_mode; }
     void set_scroll_horizontal(int px);
     void set_scroll_vertical(int px);
     [[nodiscard]] int scroll_horizontal() const;

@@ -70,9 +70,6 @@ void StyleBoxFlat::set_border_width_all(int w) {
 void StyleBoxFlat::set_corner_radius_all(int r) {
     for (int& c : corner_radius) c = r;
 }
-void StyleBoxFlat::set_expand_margin_all(float m) {
-    for (float& e : expand_margin) e = m;
-}
 
 void StyleBoxFlat::draw(DrawList& list, const Rect2& rect) const {
     const Rect2 r(rect.position - Vec2{expand_margin[SIDE_LEFT], expand_margin[SIDE_TOP]},

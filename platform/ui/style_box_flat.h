@@ -36,7 +36,6 @@ class StyleBoxFlat : public StyleBox {
 
     void set_border_width_all(int w);
     void set_corner_radius_all(int r);
-    void set_expand_margin_all(float m);
 
   protected:
     [[nodiscard]] float _style_margin(Side side) const override {

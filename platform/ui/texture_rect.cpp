@@ -25,16 +25,6 @@ void TextureRect::set_stretch_mode(StretchMode m) {
     queue_redraw();
 }
 
-void TextureRect::set_flip_h(bool on) {
-    _flip_h = on;
-    queue_redraw();
-}
-
-void TextureRect::set_flip_v(bool on) {
-    _flip_v = on;
-    queue_redraw();
-}
-
 Vec2 TextureRect::_get_minimum_size() const {
     if (!_texture) return {};
     const Vec2 ts = _texture->size();
@@ -97,14 +87,6 @@ void TextureRect::_draw(DrawList& list) {
     if (!_texture) return;
     Rect2 dest, src;
     draw_rects(dest, src);
-    if (_flip_h) {
-        dest.position.x += dest.size.x;
-        dest.size.x = -dest.size.x;
-    }
-    if (_flip_v) {
-        dest.position.y += dest.size.y;
-        dest.size.y = -dest.size.y;
-    }
     if (_stretch == StretchMode::Tile)
         list.draw_texture_rect(_texture, dest, true);
     else

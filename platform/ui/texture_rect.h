@@ -1,6 +1,6 @@
 #pragma once
-// A texture drawn in the control's rect. `expand_mode` says what the texture adds to the minimum
-// size; `stretch_mode` how it fills the rect.
+// A texture drawn in the control's rect. The expand mode says what the texture adds to the minimum
+// size; the stretch mode how it fills the rect.
 #include <memory>
 
 #include "platform/render/texture.h"
@@ -34,11 +34,7 @@ class TextureRect : public Control {
     void set_texture(std::shared_ptr<Texture> texture);
     [[nodiscard]] const std::shared_ptr<Texture>& texture() const { return _texture; }
     void set_expand_mode(ExpandMode m);
-    [[nodiscard]] ExpandMode expand_mode() const { return _expand; }
     void set_stretch_mode(StretchMode m);
-    [[nodiscard]] StretchMode stretch_mode() const { return _stretch; }
-    void set_flip_h(bool on);
-    void set_flip_v(bool on);
     // Where the texture lands and which part of it shows, for the current mode (local space).
     void draw_rects(Rect2& dest, Rect2& source) const;
 
@@ -51,7 +47,6 @@ class TextureRect : public Control {
     std::shared_ptr<Texture> _texture;
     ExpandMode _expand = ExpandMode::KeepSize;
     StretchMode _stretch = StretchMode::Scale;
-    bool _flip_h = false, _flip_v = false;
 };
 
 }  // namespace qv

@@ -104,24 +104,6 @@ const std::shared_ptr<StyleBox>* Theme::find_stylebox(std::string_view n, std::s
     return find_in(_styles, n, t);
 }
 
-bool Theme::has_item(ThemeDataType kind, std::string_view name, std::string_view type) const {
-    switch (kind) {
-        case ThemeDataType::Color:
-            return find_color(name, type) != nullptr;
-        case ThemeDataType::Constant:
-            return find_constant(name, type) != nullptr;
-        case ThemeDataType::Font:
-            return find_font(name, type) != nullptr;
-        case ThemeDataType::FontSize:
-            return find_font_size(name, type) != nullptr;
-        case ThemeDataType::Icon:
-            return find_icon(name, type) != nullptr;
-        case ThemeDataType::StyleBox:
-            return find_stylebox(name, type) != nullptr;
-    }
-    return false;
-}
-
 void Theme::set_type_variation(std::string_view variation, std::string_view base) {
     if (variation == base) return;
     _variations[std::string(variation)] = std::string(base);

@@ -44,7 +44,6 @@ class Theme {
                                                             std::string_view type) const;
     [[nodiscard]] const std::shared_ptr<StyleBox>* find_stylebox(std::string_view name,
                                                                  std::string_view type) const;
-    [[nodiscard]] bool has_item(ThemeDataType kind, std::string_view name, std::string_view type) const;
 
     // Type variations: `variation` looks like `base` where it sets nothing of its own.
     void set_type_variation(std::string_view variation, std::string_view base);

@@ -30,21 +30,17 @@ class VideoStreamPlayer : public Node {
     void set_stream(std::shared_ptr<VideoStreamTheora> stream);  // stops what plays
     [[nodiscard]] const std::shared_ptr<VideoStreamTheora>& get_stream() const { return _stream; }
     void set_speed_scale(float speed);  // > 0; the audio track follows within 0.5..2
-    [[nodiscard]] float get_speed_scale() const { return _speed; }
-    void set_volume_db(float db);  // of the clip's own audio
+    void set_volume_db(float db);       // of the clip's own audio
     [[nodiscard]] float get_volume_db() const { return _volume_db; }
     void set_bus(std::string bus);
     [[nodiscard]] const std::string& get_bus() const { return _bus; }
     void set_paused(bool paused);
-    [[nodiscard]] bool is_paused() const { return _paused; }
 
     void play();  // from the start; the first frame is ready at once
     void stop();  // position returns to 0
     [[nodiscard]] bool is_playing() const { return _playing; }
     // Seconds into the clip; after the natural end it stays at the length (only stop() resets it).
     [[nodiscard]] double get_stream_position() const { return _time; }
-    [[nodiscard]] int get_video_width() const { return _stream ? _stream->get_width() : 0; }
-    [[nodiscard]] int get_video_height() const { return _stream ? _stream->get_height() : 0; }
 
     [[nodiscard]] const VideoFrame& get_frame() const;               // invalid before play()
     [[nodiscard]] uint64_t frame_serial() const { return _serial; }  // changes with every new picture

@@ -8,14 +8,13 @@
 #include <string>
 
 #include "game/data/note_kind.h"
+#include "game/data/palette.h"
 #include "platform/core/rng.h"
 #include "tools/assetgen/composer.h"
 
 namespace qv::assetgen {
 namespace {
 
-const char* const ACCENTS[] = {"#00F5D4", "#6C63FF", "#FF3D9A", "#7BE0FF",
-                               "#FF9E3D", "#C7B9FF", "#B4FF39", "#FFD166"};
 const char* const DIFF_KEYS[] = {"EZ", "HD", "IN"};
 
 double round_to(double v, double step) {
@@ -894,7 +893,8 @@ ChartFiles build_chart(const SongStyle& style, int index, const Score& score, co
     c.set("chapter", Variant(std::string(style.sector_name) + " // " + style.chapter_zh));
     c.set("sector", Variant(index + 1));
     c.set("sector_name", Variant(style.sector_name));
-    c.set("accent", Variant(ACCENTS[index % 8]));
+    c.set("accent", Variant(std::string(
+                        palette::SONG_ACCENTS[static_cast<size_t>(index) % palette::SONG_ACCENTS.size()])));
     c.set("bpm", Variant(style.bpm));
     c.set("duration", Variant(round_to(audio_seconds, 0.001)));
     double preview = 0.3;

@@ -5,11 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/color.h"
+
 namespace qv::assetgen {
 
 struct Rgba {
     float r = 1, g = 1, b = 1, a = 1;
 };
+
+// A game colour at the given opacity.
+constexpr Rgba rgba(const Color& c, float alpha = 1.0f) {
+    return {c.r, c.g, c.b, alpha};
+}
 
 class Image {
   public:

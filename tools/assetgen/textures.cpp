@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "game/data/palette.h"
 #include "platform/core/rng.h"
 #include "tools/assetgen/image.h"
 
@@ -266,7 +267,7 @@ void draw_tilt_medal(Image& img) {
 }
 
 Rgba line_colour(const std::string& name) {
-    if (name == "cyan") return {0.0f, 0.96f, 0.83f, 1};
+    if (name == "cyan") return rgba(palette::CYAN);
     if (name == "purple") return {0.55f, 0.5f, 1.0f, 1};
     if (name == "magenta") return {1.0f, 0.24f, 0.6f, 1};
     return {1, 1, 1, 1};
@@ -781,14 +782,18 @@ bool write_glass_and_noise(const std::string& out) {
     return ok;
 }
 
-bool write_studio_logo(const std::string& out) {
-    // The studio mark: a ring pierced by a rising line, a quarter moon of light above it.
-    Image img(512, 512);
-    img.glow(256, 256, 250, {0.0f, 0.96f, 0.83f, 0.35f}, 2.0f);
+void draw_studio_mark(Image& img) {
     img.fill_sdf([](float x, float y) { return sd::ring(x, y, 256, 256, 150, 14); }, WHITE);
     img.fill_sdf([](float x, float y) { return sd::segment(x, y, 300, 300, 400, 400, 14); }, WHITE);
     img.fill_sdf([](float x, float y) { return sd::star(x, y, 256, 256, 70, 26, 4, 0.0f); },
-                 {0.0f, 0.96f, 0.83f, 1.0f});
+                 rgba(palette::CYAN));
+}
+
+bool write_studio_logo(const std::string& out) {
+    // The studio mark: a ring pierced by a rising line, a quarter moon of light above it.
+    Image img(512, 512);
+    img.glow(256, 256, 250, rgba(palette::CYAN, 0.35f), 2.0f);
+    draw_studio_mark(img);
     img.fill_sdf([](float x, float y) { return sd::ring(x, y, 256, 256, 190, 3); }, {1, 1, 1, 0.6f});
     return img.save(out + "/assets/icons/studio_logo.png");
 }

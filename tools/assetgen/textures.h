@@ -13,4 +13,9 @@ bool write_particles(const std::string& out_dir);
 bool write_glass_and_noise(const std::string& out_dir);
 bool write_studio_logo(const std::string& out_dir);
 
+class Image;
+// The studio mark (a ring pierced by a rising line, a four-pointed star inside) on a 512 px canvas; the
+// logo and the splash video both draw it.
+void draw_studio_mark(Image& img);
+
 }  // namespace qv::assetgen

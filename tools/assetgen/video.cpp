@@ -14,6 +14,7 @@
 #include "tools/assetgen/dsp.h"
 #include "tools/assetgen/file_util.h"
 #include "tools/assetgen/image.h"
+#include "tools/assetgen/textures.h"
 
 namespace qv::assetgen {
 namespace {
@@ -36,10 +37,7 @@ Page to_page(const ogg_page& p, double time, int stream) {
 
 Image studio_mark() {
     Image img(512, 512);
-    img.fill_sdf([](float x, float y) { return sd::ring(x, y, 256, 256, 150, 14); }, {1, 1, 1, 1});
-    img.fill_sdf([](float x, float y) { return sd::segment(x, y, 300, 300, 400, 400, 14); }, {1, 1, 1, 1});
-    img.fill_sdf([](float x, float y) { return sd::star(x, y, 256, 256, 70, 26, 4, 0.0f); },
-                 {0.0f, 0.96f, 0.83f, 1.0f});
+    draw_studio_mark(img);
     return img;
 }
 

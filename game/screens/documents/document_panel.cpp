@@ -9,7 +9,6 @@
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/input/key.h"
-#include "platform/scene/tween_helpers.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/center_container.h"
 #include "platform/ui/color_rect.h"
@@ -109,14 +108,7 @@ void DocumentPanel::set_close_button(QuorvaleButton* b) {
 void DocumentPanel::close_modal() {
     if (_closing) return;
     _closing = true;
-    Tween* tw = create_tween();
-    tw->set_parallel(true);
-    tween_alpha(*tw, this, 0.0f, 0.14);
-    if (PanelContainer* p = _panel.get()) tween_scale(*tw, p, Vec2{0.97f, 0.97f}, 0.14);
-    tw->finished.connect(this, [this] {
-        closed.emit();
-        queue_free();
-    });
+    modal_look::pop_out(*this, _panel.get(), closed);
 }
 
 void DocumentPanel::_unhandled_input(InputEvent& event) {

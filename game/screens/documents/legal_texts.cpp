@@ -2,9 +2,18 @@
 
 #include <initializer_list>
 
+#include "game/data/palette.h"
+
 namespace qv::legal_texts {
 
 namespace {
+
+// Rich text in one of the palette's colours.
+std::string coloured(std::string_view html, std::string_view text) {
+    std::string out = "[color=";
+    out.append(html).append("]").append(text).append("[/color]");
+    return out;
+}
 
 std::string join(std::initializer_list<std::string_view> lines) {
     std::string out;
@@ -143,8 +152,8 @@ std::string document(std::string_view tab_id, bool chinese) {
                 "[color=@H@][b]Quorvale 适龄提示[/b][/color]",
                 "生效日期：2026 年 12 月 31 日 · 适用于 0.1.0 及之后的所有版本",
                 "",
-                "[color=#FFD166]本游戏适合 12 岁及以上用户。[/color]未满 12 "
-                "岁的儿童请在监护人指导下游玩；具体年龄分级以各应用商店标注为准。",
+                coloured(palette::GOLD_HTML, "本游戏适合 12 岁及以上用户。") +
+                    "未满 12 岁的儿童请在监护人指导下游玩；具体年龄分级以各应用商店标注为准。",
                 "",
                 "[b]一、分级依据[/b]",
                 "游戏只有抽象几何画面与音乐，没有写实暴力、血腥或恐怖内容；不收集任何个人信息；内置 25 "
@@ -175,8 +184,9 @@ std::string document(std::string_view tab_id, bool chinese) {
             "[color=@H@][b]Quorvale Age Rating Notice[/b][/color]",
             "Effective 31 December 2026 · applies to version 0.1.0 and every later version",
             "",
-            "[color=#FFD166]This game is suitable for ages 12 and up.[/color] Children under 12 should play "
-            "under a guardian's guidance; the rating shown by each store prevails.",
+            coloured(palette::GOLD_HTML, "This game is suitable for ages 12 and up.") +
+                " Children under 12 should play under a guardian's guidance; the rating shown by each store "
+                "prevails.",
             "",
             "[b]Rating basis[/b]",
             "Abstract geometric visuals and music only, with no realistic violence, gore or horror; no "
@@ -303,7 +313,7 @@ std::string document(std::string_view tab_id, bool chinese) {
 std::string credits(bool chinese) {
     if (chinese)
         return join({
-            "[color=#00F5D4][b]Quorvale[/b][/color]",
+            coloured(palette::CYAN_HTML, "[b]Quorvale[/b]"),
             "概念、代码与系统设计    Quorvale Project",
             "谱面设计与难度调校    Quorvale Project（基于节拍分析）",
             "",
@@ -334,10 +344,10 @@ std::string credits(bool chinese) {
             "[color=@H@][b]THANKS · 特别感谢[/b][/color]",
             "感谢以上开源项目的每一位作者，以及每一位试玩并反馈的玩家",
             "",
-            "[color=#FFD166]游戏仍在打磨中 —— 愿你每一拍都是 Perfect。[/color]",
+            coloured(palette::GOLD_HTML, "游戏仍在打磨中 —— 愿你每一拍都是 Perfect。"),
         });
     return join({
-        "[color=#00F5D4][b]Quorvale[/b][/color]",
+        coloured(palette::CYAN_HTML, "[b]Quorvale[/b]"),
         "Concept, code and systems design    Quorvale Project",
         "Chart design and difficulty tuning    Quorvale Project (based on beat analysis)",
         "",
@@ -371,7 +381,7 @@ std::string credits(bool chinese) {
         "Thanks to every author of the projects above, and to every player who tried the game and gave "
         "feedback",
         "",
-        "[color=#FFD166]Still being polished — may every beat you strike be Perfect.[/color]",
+        coloured(palette::GOLD_HTML, "Still being polished — may every beat you strike be Perfect."),
     });
 }
 

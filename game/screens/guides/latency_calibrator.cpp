@@ -15,7 +15,6 @@
 #include "platform/audio/audio_stream_player.h"
 #include "platform/audio/audio_stream_wav.h"
 #include "platform/input/key.h"
-#include "platform/scene/tween_helpers.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/button.h"
 #include "platform/ui/center_container.h"
@@ -496,14 +495,7 @@ void LatencyCalibrator::close() {
     _running = false;
     if (AudioStreamPlayer* p = _player.get()) p->stop();
     if (AudioDirector* a = AudioDirector::get()) a->start_menu_music();
-    Tween* tw = create_tween();
-    tw->set_parallel(true);
-    tween_alpha(*tw, this, 0.0f, 0.14);
-    if (PanelContainer* p = _panel.get()) tween_scale(*tw, p, Vec2{0.97f, 0.97f}, 0.14);
-    tw->finished.connect(this, [this] {
-        closed.emit();
-        queue_free();
-    });
+    modal_look::pop_out(*this, _panel.get(), closed);
 }
 
 void LatencyCalibrator::_unhandled_input(InputEvent& event) {

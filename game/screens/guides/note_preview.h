@@ -1,5 +1,6 @@
 #pragma once
 // One animated note in the chosen shape and decoration level, beside the wizard's note-look choices.
+#include "game/data/palette.h"
 #include "game/data/settings.h"
 #include "platform/core/color.h"
 #include "platform/ui/control.h"
@@ -11,11 +12,10 @@ class NotePreview : public Control {
     NotePreview();
     [[nodiscard]] const char* class_name() const override { return "NotePreview"; }
 
-    Color accent = Color::rgb8(0x00, 0xF5, 0xD4);
+    Color accent = palette::CYAN;
     NoteShape shape = NoteShape::Circle;
     NoteStyle style = NoteStyle::Standard;
 
-    [[nodiscard]] double running_time() const { return _t; }
     // The body radius at time t for an area of `size`.
     [[nodiscard]] static float radius_at(Vec2 size, double t);
 

@@ -428,7 +428,6 @@ std::unique_ptr<Control> SettingsModal::make_tip_box() {
     auto* body = col->add(_kit->label("", 14, UiKit::MUTED));
     body->set_autowrap_mode(AutowrapMode::WordSmart);
     if (_loc) _loc->bind_label(body, "settings.tips_body");
-    _tip_box = WeakRef<Control>(box.get());
     return box;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/data/palette.h"
 #include "game/data/settings.h"
 #include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
@@ -59,14 +60,16 @@ class SettingsModal : public Control {
 
     struct Swatch {
         std::string_view key;
-        std::string_view fill;
+        Color fill;
     };
-    static constexpr std::array<Swatch, 6> SWATCHES = {{{"跟随曲目", "#122C44"},
-                                                        {"极光青", "#00F5D4"},
-                                                        {"霓虹紫", "#9B5DE5"},
-                                                        {"洋红", "#F15BB5"},
-                                                        {"琥珀", "#FFD166"},
-                                                        {"深海蓝", "#3A86FF"}}};
+    // The follow-the-song swatch first, then the theme colours in their order.
+    static constexpr std::array<Swatch, 1 + palette::THEME_COLORS.size()> SWATCHES = [] {
+        std::array<Swatch, 1 + palette::THEME_COLORS.size()> out{};
+        out[0] = {"跟随曲目", Color::rgb8(0x12, 0x2C, 0x44)};
+        for (size_t i = 0; i < palette::THEME_COLORS.size(); ++i)
+            out[i + 1] = {palette::THEME_COLORS[i].value, palette::THEME_COLORS[i].color};
+        return out;
+    }();
 
     // Shows and changes the settings of `data`.
     explicit SettingsModal(GameDataParts data);
@@ -225,7 +228,6 @@ class SettingsModal : public Control {
     WeakRef<Button> _quality;
     WeakRef<Label> _version;
     WeakRef<Label> _footer_hint;
-    WeakRef<Control> _tip_box;
     WeakRef<Tween> _intro_tween;
     WeakRef<Tween> _bar_tween;
     // Row references, dropped with the pages.
@@ -234,7 +236,7 @@ class SettingsModal : public Control {
     WeakRef<Label> _style_hint;
     WeakRef<Label> _font_preview;
     WeakRef<VBoxContainer> _other_host;
-    std::array<WeakRef<Button>, 6> _swatches;
+    std::array<WeakRef<Button>, SWATCHES.size()> _swatches;
     GameDataParts _data;
 };
 

@@ -137,7 +137,7 @@ void SettingsModal::paint_swatch(int index) {
     const Swatch& s = SWATCHES[static_cast<size_t>(index)];
     const bool selected = s.key == _swatch_key;
     const bool follow = index == 0;  // the first swatch follows the song
-    const Color fill = Color::from_html(s.fill).value_or(UiKit::CYAN);
+    const Color fill = s.fill;
     std::string glyph;
     if (follow)
         glyph = _loc && _loc->is_chinese_content() ? "曲" : "A";

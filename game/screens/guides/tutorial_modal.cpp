@@ -18,7 +18,6 @@
 #include "platform/io/resources.h"
 #include "platform/render/image.h"
 #include "platform/render/texture.h"
-#include "platform/scene/tween_helpers.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/center_container.h"
 #include "platform/ui/color_rect.h"
@@ -433,14 +432,7 @@ void TutorialModal::close_modal() {
     if (_closing || !is_inside_tree()) return;
     _closing = true;
     if (LocalStore* store = LocalStore::get()) store->set_value("guide", "key_table_seen", Variant(true));
-    Tween* tw = create_tween();
-    tw->set_parallel(true);
-    tween_alpha(*tw, this, 0.0f, 0.14);
-    if (PanelContainer* p = _panel.get()) tween_scale(*tw, p, Vec2{0.97f, 0.97f}, 0.14);
-    tw->finished.connect(this, [this] {
-        closed.emit();
-        queue_free();
-    });
+    modal_look::pop_out(*this, _panel.get(), closed);
 }
 
 }  // namespace qv

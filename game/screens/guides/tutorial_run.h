@@ -86,13 +86,11 @@ class TutorialRun : public Control {
     [[nodiscard]] int misses() const { return _misses; }
     [[nodiscard]] double auto_advance_at() const { return _auto_advance_at; }
     [[nodiscard]] double drag_travel() const { return _drag_accum; }
-    [[nodiscard]] bool is_frozen() const { return _frozen; }
     [[nodiscard]] bool is_closing() const { return _closing; }
     [[nodiscard]] const std::vector<TutorialNote>& notes() const { return _notes; }
     [[nodiscard]] const Geometry& geometry() const { return _geo; }
     [[nodiscard]] QuorvaleButton* next_button() const { return _next; }
     [[nodiscard]] QuorvaleButton* skip_button() const { return _skip; }
-    [[nodiscard]] Control* input_shield() const { return _shield; }
     [[nodiscard]] Label* feedback() const { return _feedback; }
     [[nodiscard]] int last_grade() const { return _feedback_grade; }
     [[nodiscard]] static Geometry geometry_for(Vec2 window, const Geometry& previous);

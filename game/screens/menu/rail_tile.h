@@ -16,7 +16,6 @@ class RailTile : public Button {
     [[nodiscard]] const char* class_name() const override { return "RailTile"; }
 
     std::function<void(float dx)> dragged;  // horizontal motion of a drag, in pixels
-    [[nodiscard]] bool dragging() const { return _dragging; }
 
   protected:
     void _gui_input(const InputEvent& event) override;

@@ -90,12 +90,10 @@ class PlayHud : public Control {
     void relayout(SafePad pad, double stage_base_y, double field_scale);
     void hide_for_results();
 
-    [[nodiscard]] QuorvaleButton* pause_button() const { return _pause_button; }
     [[nodiscard]] KeyRail* key_rail() const { return _key_rail; }
     [[nodiscard]] TiltGauge* tilt_gauge() const { return _tilt; }
     [[nodiscard]] Label* score_label() const { return _score_label; }
     [[nodiscard]] Label* acc_label() const { return _acc_label; }
-    [[nodiscard]] Label* time_label() const { return _time_label; }
     [[nodiscard]] Label* combo_label() const { return _combo_label; }
     [[nodiscard]] Control* combo_block() const { return _combo_block; }
     [[nodiscard]] Label* judge_label() const { return _judge_label; }
@@ -106,10 +104,8 @@ class PlayHud : public Control {
     [[nodiscard]] Control* intro() const { return _intro; }
     [[nodiscard]] Label* countdown() const { return _countdown; }
     [[nodiscard]] Label* info_label() const { return _hud_info_label; }
-    [[nodiscard]] ColorRect* progress_fill() const { return _progress_fill; }
     [[nodiscard]] float band_top() const { return _band_top; }
     [[nodiscard]] int judge_grade() const { return _judge_loc_grade; }
-    [[nodiscard]] double judge_clock() const { return _judge_anim_clock; }
 
     Signal<> pause_requested;
 

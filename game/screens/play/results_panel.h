@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/difficulty_chart.h"
+#include "game/data/palette.h"
 #include "game/data/play_result.h"
 #include "game/field/rank_medallion.h"
 #include "game/services/game_data_parts.h"
@@ -93,8 +94,8 @@ class ResultsPanel : public Control {
     bool _presented = false;
     bool _built = false;
     double _shown_score = 0.0;
-    Color _accent = Color::rgb8(0x00, 0xF5, 0xD4);
-    Color _rank_color = Color::rgb8(0xF1, 0x5B, 0xB5);
+    Color _accent = palette::CYAN;
+    Color _rank_color = palette::MAGENTA;
     std::string _rank;
     std::array<int64_t, 4> _counts{};
     int64_t _note_count = 1;

@@ -53,7 +53,7 @@ constexpr const char* PERF_FORMAT =
 
 constexpr Color FADE_TOP{0.004f, 0.009f, 0.024f, 1.0f};
 constexpr Color FADE_BOTTOM{0.024f, 0.043f, 0.086f, 1.0f};
-constexpr Color SWEEP_START{0.0f, 0.96f, 0.83f, 0.65f};
+constexpr Color SWEEP_START = UiKit::CYAN.with_alpha(0.65f);
 constexpr Color PORTRAIT_BG{0.006f, 0.014f, 0.03f, 1.0f};
 constexpr Color PORTRAIT_CARD_BG{0.02f, 0.04f, 0.07f, 0.96f};
 constexpr Color BOOT_DIMMER{0.004f, 0.009f, 0.024f, 0.92f};

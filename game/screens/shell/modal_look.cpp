@@ -37,4 +37,15 @@ void pop_in(Control& overlay, PanelContainer* panel, float start_scale) {
     });
 }
 
+void pop_out(Control& overlay, PanelContainer* panel, Signal<>& closed) {
+    Tween* tw = overlay.create_tween();
+    tw->set_parallel(true);
+    tween_alpha(*tw, &overlay, 0.0f, 0.14);
+    if (panel) tween_scale(*tw, panel, Vec2{0.97f, 0.97f}, 0.14);
+    tw->finished.connect(&overlay, [&overlay, &closed] {
+        closed.emit();
+        overlay.queue_free();
+    });
+}
+
 }  // namespace qv::modal_look

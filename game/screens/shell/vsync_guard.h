@@ -47,7 +47,6 @@ class VsyncGuard {
     [[nodiscard]] bool ignore_next() const { return _ignore_next; }
     [[nodiscard]] double window_time() const { return _window_time; }
     [[nodiscard]] int window_frames() const { return _window_frames; }
-    [[nodiscard]] int window_late() const { return _window_late; }
 
     // Halves away from zero, as everywhere in the game.
     [[nodiscard]] static int round_half_away(double v);

@@ -59,7 +59,6 @@ class StudioSplash : public Control {
 
     [[nodiscard]] bool is_closing() const { return _closing; }
     [[nodiscard]] bool on_video_path() const { return _player != nullptr; }
-    [[nodiscard]] bool music_lowered() const { return _lowered; }
     // R, the 1.75:1 picture rectangle the burst is laid out on, for a splash of `size`.
     [[nodiscard]] static Rect2 picture_rect(Vec2 size);
 

@@ -1,4 +1,5 @@
 #include "game/data/result_format.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ TEST(ResultFormat, RankLettersAtTheirThresholds) {
 }
 
 TEST(ResultFormat, RankColours) {
-    EXPECT_EQ(ResultFormat::rank_color("Λ"), Color::rgb8(0x00, 0xF5, 0xD4));
-    EXPECT_EQ(ResultFormat::rank_color("S"), Color::rgb8(0x9B, 0x5D, 0xE5));
-    EXPECT_EQ(ResultFormat::rank_color("A"), Color::rgb8(0xF1, 0x5B, 0xB5));
+    EXPECT_EQ(ResultFormat::rank_color("Λ"), palette::CYAN);
+    EXPECT_EQ(ResultFormat::rank_color("S"), palette::PURPLE);
+    EXPECT_EQ(ResultFormat::rank_color("A"), palette::MAGENTA);
     EXPECT_EQ(ResultFormat::rank_color("B"), Color::rgb8(0x5B, 0xC0, 0xEB));
     EXPECT_EQ(ResultFormat::rank_color("C"), Color::rgb8(0xFE, 0xE4, 0x40));
     EXPECT_EQ(ResultFormat::rank_color("D"), Color::rgb8(0xFF, 0x5C, 0x5C));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "game/data/palette.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
@@ -200,7 +201,7 @@ class FieldGalleryTest : public ::testing::Test {
             holder->set_position(p);
             auto* l = holder->add(std::make_unique<JudgmentLine>());
             l->half_width = 420;
-            l->set_base_accent(Color::rgb8(0x00, 0xF5, 0xD4));
+            l->set_base_accent(palette::CYAN);
             return l;
         };
         JudgmentLine* straight = line_at({480, 160});
@@ -213,7 +214,7 @@ class FieldGalleryTest : public ::testing::Test {
             split[i] = line_at({480, 700.0f + 120 * (i - 1) + 120});
             split[i]->set_flat_draw(true);
             split[i]->set_line_opacity(i == 1 ? 1.0 : 0.72);
-            split[i]->set_accent(Color::rgb8(0xF1, 0x5B, 0xB5), 2.2);
+            split[i]->set_accent(palette::MAGENTA, 2.2);
         }
         for (int i = 0; i < 3; ++i)
             for (JudgmentLine* l : {straight, bent, split[0], split[1], split[2]})
@@ -221,7 +222,7 @@ class FieldGalleryTest : public ::testing::Test {
 
         FxLayer* late = root->add(std::make_unique<FxLayer>());
         FxLayer* early = root->add(std::make_unique<FxLayer>());
-        const Color accent = Color::rgb8(0x00, 0xF5, 0xD4);
+        const Color accent = palette::CYAN;
         auto fire = [&](FxLayer* fx, float x) {
             fx->burst({x, 200}, accent, 14, 1.0, 0, NoteKind::Tap, NoteNode::HALO_TINTS[2]);
             fx->ring({x, 520}, accent);
@@ -249,7 +250,7 @@ class FieldGalleryTest : public ::testing::Test {
             auto* m = root->add(std::make_unique<RankMedallion>());
             m->set_position(at);
             m->set_size({300, 300});
-            m->configure(rank, Color::rgb8(0xF1, 0x5B, 0xB5), Color::rgb8(0x00, 0xF5, 0xD4));
+            m->configure(rank, palette::MAGENTA, palette::CYAN);
             m->set_reveal_amount(1.0);
             return m;
         };
@@ -261,7 +262,7 @@ class FieldGalleryTest : public ::testing::Test {
         const bool down[9] = {false, false, true};
         const bool near[9] = {false, false, false, false, true};
         rail->set_state(down, near);
-        rail->pulse(6, Color::rgb8(0xFF, 0xD1, 0x66));
+        rail->pulse(6, palette::GOLD);
         struct G {
             double tilt;
             int dir;

@@ -1,6 +1,7 @@
 // The hit effects layer: burst counts and resets, pools and cursors, record caps, clearing, aging,
 // the spark folder filter and the fallbacks for missing files.
 #include "game/field/fx_layer.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(FxLayerTest, CrackSegmentsStayWithinTheirStepLengths) {
             EXPECT_LE(p.distance_to(q), 46.0f + 1e-3f);
             p = q;
         }
-        EXPECT_TRUE(c.color.is_equal_approx(Color::rgb8(0xFF, 0x5C, 0x7A)));
+        EXPECT_TRUE(c.color.is_equal_approx(palette::RED));
     }
 }
 

@@ -1,6 +1,7 @@
 // The feedback of every play event, row by row, as the play screen gives it: bursts, rings, cracks,
 // line flashes and accents, pop-ups, sounds and vibration; and the grade and halo colours.
 #include "game/field/hit_feedback.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -134,17 +135,17 @@ TEST(HitFeedback, TrailSparksAndEventsWithoutFeedback) {
 TEST(HitFeedback, Colours) {
     const Color accent = Color::rgb8(0x20, 0x80, 0xC0);
     EXPECT_EQ(HitFeedback::grade_color(0, accent), accent);
-    EXPECT_EQ(HitFeedback::grade_color(1, accent), accent.lerp(Color::rgb8(0x9B, 0x5D, 0xE5), 0.72f));
-    EXPECT_EQ(HitFeedback::grade_color(2, accent).to_rgba8(), 0xFFD166FFu);
-    EXPECT_EQ(HitFeedback::grade_color(3, accent).to_rgba8(), 0xFF5C7AFFu);
-    EXPECT_EQ(HitFeedback::color(T::Trace, accent, 0, 0).to_rgba8(), 0x9B5DE5FFu);
+    EXPECT_EQ(HitFeedback::grade_color(1, accent), accent.lerp(palette::PURPLE, 0.72f));
+    EXPECT_EQ(HitFeedback::grade_color(2, accent), palette::GOLD);
+    EXPECT_EQ(HitFeedback::grade_color(3, accent), palette::RED);
+    EXPECT_EQ(HitFeedback::color(T::Trace, accent, 0, 0), palette::PURPLE);
     EXPECT_EQ(HitFeedback::color(T::Break, accent, 0, 0).to_rgba8(), 0xFF8FA3FFu);
-    EXPECT_EQ(HitFeedback::color(T::Red, accent, 0, 0).to_rgba8(), 0xFF5C7AFFu);
-    EXPECT_EQ(HitFeedback::color(T::Gold, accent, 0, 0).to_rgba8(), 0xFFD166FFu);
+    EXPECT_EQ(HitFeedback::color(T::Red, accent, 0, 0), palette::RED);
+    EXPECT_EQ(HitFeedback::color(T::Gold, accent, 0, 0), palette::GOLD);
     // Halos by key column modulo 4: columns 0..8 give cyan, white, purple, magenta, cyan, ...
-    const uint32_t halos[] = {0x00F5D4FFu, 0xEAF7FFFFu, 0x9B5DE5FFu, 0xF15BB5FFu, 0x00F5D4FFu,
-                              0xEAF7FFFFu, 0x9B5DE5FFu, 0xF15BB5FFu, 0x00F5D4FFu};
-    for (int c = 0; c < 9; ++c) EXPECT_EQ(HitFeedback::lane_halo(-0.8 + 0.2 * c).to_rgba8(), halos[c]) << c;
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(HitFeedback::lane_halo(-0.8 + 0.2 * c), palette::HALO_TINTS[static_cast<size_t>(c % 4)])
+            << c;
     EXPECT_EQ(HitFeedback::lane_halo(5.0), HitFeedback::lane_halo(0.8)) << "lanes are clamped";
     EXPECT_EQ(HitFeedback::color(T::HoldTrail, accent, 0, -0.6),
               accent.lerp(HitFeedback::lane_halo(-0.6), 0.6f));

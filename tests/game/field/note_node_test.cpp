@@ -1,6 +1,7 @@
 // Note views: configuration defaults, the approach over the remaining time, finishes, trace points,
 // hold bodies, halos and tags, the look settings and the texture caches.
 #include "game/field/note_node.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(NoteNodeTest, EmptyRecordGivesAHiddenTapAtLaneZeroAndApproachIsAtLeastFif
     EXPECT_DOUBLE_EQ(v.approach_time, 0.05);
     EXPECT_EQ(v.state, NoteNode::State::Pending);
     EXPECT_FALSE(v.is_visible());
-    EXPECT_TRUE(v.accent.is_equal_approx(Color::rgb8(0x00, 0xF5, 0xD4)));
+    EXPECT_TRUE(v.accent.is_equal_approx(palette::CYAN));
     EXPECT_TRUE(v.glow()->is_visible());
     EXPECT_FLOAT_EQ(v.glow()->scale().x, 92.0f / 256.0f);
     EXPECT_FALSE(v.expired());

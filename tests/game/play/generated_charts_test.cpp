@@ -18,20 +18,10 @@
 #include "game/play/play_layout.h"
 #include "platform/core/log.h"
 #include "platform/io/file_access.h"
+#include "play_fixture.h"
 
 namespace qv {
 namespace {
-
-// The song ids of the generated charts, in name order; empty when they were not built.
-std::vector<std::string> chart_ids(const std::string& folder) {
-    std::vector<std::string> ids;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            ids.push_back(entry.path().stem().string());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
 
 constexpr std::array<std::string_view, 3> DIFFS = {"EZ", "HD", "IN"};
 
@@ -42,13 +32,14 @@ using NoteKey = std::tuple<std::string, double, double, int>;  // type, time, du
 
 std::vector<NoteKey> keys_of(const std::vector<ChartNote>& notes) {
     std::vector<NoteKey> out;
-    for (const ChartNote& n : notes) out.emplace_back(std::string(note_kind_name(n.kind)), n.t, n.dur, n.line);
+    for (const ChartNote& n : notes)
+        out.emplace_back(std::string(note_kind_name(n.kind)), n.t, n.dur, n.line);
     std::sort(out.begin(), out.end());
     return out;
 }
 
 TEST(GeneratedCharts, EveryChartPreparesCompletely) {
-    const std::vector<std::string> ids = chart_ids(CHARTS);
+    const std::vector<std::string> ids = test::chart_ids(CHARTS);
     if (ids.empty()) GTEST_SKIP() << "generated charts not built";
     ASSERT_EQ(ids.size(), 25u);
     LogCapture quiet;

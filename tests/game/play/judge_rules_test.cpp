@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "game/data/palette.h"
+
 namespace qv {
 namespace {
 
@@ -114,9 +116,9 @@ TEST(JudgeRules, EveryDeltaWithinGoodWindowGrades) {
 TEST(JudgeRules, GradeColours) {
     const Color accent = Color::rgb8(0x12, 0x34, 0x56);
     EXPECT_EQ(JudgeRules::grade_color(0, accent), accent);
-    EXPECT_EQ(JudgeRules::grade_color(1, accent).to_rgba8(), 0x9B5DE5FFu);
-    EXPECT_EQ(JudgeRules::grade_color(2, accent).to_rgba8(), 0xFFD166FFu);
-    EXPECT_EQ(JudgeRules::grade_color(3, accent).to_rgba8(), 0xFF5C7AFFu);
+    EXPECT_EQ(JudgeRules::grade_color(1, accent), palette::PURPLE);
+    EXPECT_EQ(JudgeRules::grade_color(2, accent), palette::GOLD);
+    EXPECT_EQ(JudgeRules::grade_color(3, accent), palette::RED);
     EXPECT_EQ(JudgeRules::grade_color(-1, accent), JudgeRules::grade_color(3, accent));
     EXPECT_EQ(JudgeRules::grade_color(42, accent), JudgeRules::grade_color(3, accent));
 }

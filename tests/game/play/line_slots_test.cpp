@@ -1,4 +1,5 @@
 #include "game/play/line_slots.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ struct FakeLine : Object, JudgmentLineView {
     Color accent;
 };
 
-const Color ACCENT = Color::rgb8(0x00, 0xF5, 0xD4);
-const Color MAGENTA = Color::rgb8(0xF1, 0x5B, 0xB5);
+const Color ACCENT = palette::CYAN;
+const Color MAGENTA = palette::MAGENTA;
 
 LineEvent split_at(double t, int split, int line = -1) {
     LineEvent e;

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the play-loop tests: a note view that records what the loop tells it, a host
-// that makes such views, and a field prepared from a hand-written list of notes.
+// that makes such views, a field prepared from a hand-written list of notes, and the generated charts.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,17 @@ inline std::unique_ptr<PlayField> make_field(std::vector<ChartNote> notes, PlayC
     if (host) field->warm_note_pool(8);
     field->load_chart(nullptr);
     return field;
+}
+
+// The song ids of the generated charts in `folder`, in name order; empty when they were not built.
+inline std::vector<std::string> chart_ids(const std::string& folder) {
+    std::vector<std::string> ids;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            ids.push_back(entry.path().stem().string());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 }  // namespace qv::test

@@ -129,20 +129,9 @@ TEST(PlayTimeline, RandomPlaysKeepTheTalliesConsistent) {
     }
 }
 
-// The song ids of the generated charts, in name order; empty when they were not built.
-std::vector<std::string> chart_ids(const std::string& folder) {
-    std::vector<std::string> ids;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            ids.push_back(entry.path().stem().string());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 TEST(PlayTimeline, AutoplayOfEveryGeneratedChartIsAllPerfect) {
     const std::string charts = std::string(QV_TEST_RESOURCE_DIR) + "/assets/chart/";
-    const std::vector<std::string> ids = chart_ids(charts);
+    const std::vector<std::string> ids = test::chart_ids(charts);
     if (ids.empty()) GTEST_SKIP() << "generated charts not built";
     ASSERT_EQ(ids.size(), 25u);
     LogCapture quiet;

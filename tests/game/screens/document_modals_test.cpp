@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "game/data/palette.h"
 #include "game/data/save_file.h"
 #include "game/data/song_order.h"
 #include "game/screens/documents/legal_texts.h"
@@ -61,7 +62,8 @@ TEST(LegalModal, HeadingsTakeTheAccentAndTabsRestartAtTheTop) {
     LegalModal* m = open_panel(w, std::make_unique<LegalModal>(w.services.data(), "", ""));
     const std::string& src = m->document()->text();
     EXPECT_EQ(src.find("@H@"), std::string::npos);
-    EXPECT_NE(src.find("[color=ffd166][b]Quorvale Privacy Policy"), std::string::npos);
+    EXPECT_NE(src.find("[color=" + palette::GOLD.to_html(false) + "][b]Quorvale Privacy Policy"),
+              std::string::npos);
     m->scroll()->set_scroll_vertical(400);
     m->select_tab("terms");
     w.frames(1);
@@ -126,8 +128,11 @@ TEST(CreditsModal, FrameFollowsLanguageBodyStaysAsBuilt) {
     const std::string body = p->document()->get_parsed_text();
     EXPECT_NE(body.find("ENGINE & LIBRARIES"), std::string::npos);
     EXPECT_NE(body.find("SDL2 (zlib)"), std::string::npos);
-    EXPECT_NE(p->document()->text().find("[color=f15bb5][b]MUSIC[/b]"), std::string::npos);
-    EXPECT_NE(p->document()->text().find("[color=#00F5D4][b]Quorvale"), std::string::npos);
+    EXPECT_NE(p->document()->text().find("[color=" + palette::MAGENTA.to_html(false) + "][b]MUSIC[/b]"),
+              std::string::npos);
+    // The title keeps the game's own accent whatever the theme.
+    EXPECT_NE(p->document()->text().find("[color=" + std::string(palette::CYAN_HTML) + "][b]Quorvale"),
+              std::string::npos);
     EXPECT_EQ(p->close_button()->text(), w.services.locale->t("credits.close"));
     w.services.locale->set_language("zh", false);
     w.services.locale->retranslate_tree(p);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/palette.h"
 #include "game/data/result_format.h"
 #include "game/screens/menu_fixture.h"
 #include "game/ui_kit/quorvale_button.h"
@@ -237,7 +238,7 @@ TEST(MenuScreenShot, FixedThemeColourAgainstFollowTheSong) {
     const Vec2 start = MenuWorld::center_of(P::start_btn(m)) - Vec2(200, 0);
     const Color a = follow.get_pixel(static_cast<int>(start.x), static_cast<int>(start.y));
     const Color b = fixed.get_pixel(static_cast<int>(start.x), static_cast<int>(start.y));
-    const Color purple = *Color::from_html("#9B5DE5");
+    const Color purple = palette::PURPLE;
     EXPECT_LT(std::abs(b.r - purple.r) + std::abs(b.g - purple.g) + std::abs(b.b - purple.b), 0.45f);
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 0.2f);
 }

@@ -1,4 +1,5 @@
 #include "game/screens/menu/menu_screen.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
     };
     ASSERT_EQ(title_end(), song_accent);
     w.data->settings().set_setting(SettingKey::ThemeColor, "琥珀");
-    const uint32_t amber = Color::from_html("#FFD166")->to_rgba8();
+    const uint32_t amber = palette::GOLD.to_rgba8();
     EXPECT_EQ(P::accent(m).to_rgba8(), amber);
     EXPECT_EQ(title_end(), song_accent) << "the title keeps its end colour until the next song or difficulty";
     EXPECT_FLOAT_EQ(P::card(m)->modulate().a, 1.0f) << "no card pop";

@@ -10,48 +10,26 @@
 #include "game/screens/guides/latency_calibrator.h"
 #include "game/screens/guides/settings_modal.h"
 #include "game/ui_kit/quorvale_button.h"
-#include "panel_fixture.h"
-#include "platform/os/window.h"
-#include "platform/render/canvas_renderer.h"
+#include "gl_panel_fixture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
-#include "support/gl_test_context.h"
 
 namespace qv {
 namespace {
 
-class SettingsModalDrawTest : public ::testing::Test {
+class SettingsModalDrawTest : public test::GlPanelTest {
   protected:
     void SetUp() override {
-        ctx = std::make_unique<test::GlTestContext>();
-        if (!ctx->open(1920, 1080)) GTEST_SKIP() << "no GL 3.3 context";
-        ctx->window()->set_content_scale({1920, 1080}, ContentAspect::Keep);
-        renderer = std::make_unique<CanvasRenderer>();
-        h = std::make_unique<test::PanelHarness>(test::PanelSetup{}, [this](SceneTree& tree) {
-            ctx->window()->attach(tree, *renderer, *ctx->backend());
-        });
-        h->loc().set_language("en");
+        if (!open_world()) GTEST_SKIP() << "no GL 3.3 context";
         h->gd().settings().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
         panel = h->tree->root()->add(std::make_unique<SettingsModal>(h->s.data()));
         panel->open();
         h->frames(50);
     }
-    void TearDown() override {
-        h.reset();  // the controls go before the renderer and the context
-        renderer.reset();
-        if (ctx) ctx->close();
-    }
-    Image shoot() {
-        h->frames(2);
-        return ctx->backend()->capture();
-    }
     static Color at(const Image& img, Vec2 p) {
         return img.get_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
 
-    std::unique_ptr<test::GlTestContext> ctx;
-    std::unique_ptr<CanvasRenderer> renderer;
-    std::unique_ptr<test::PanelHarness> h;
     SettingsModal* panel = nullptr;
 };
 

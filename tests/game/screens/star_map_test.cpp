@@ -1,4 +1,5 @@
 #include "game/screens/menu/star_map.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
     EXPECT_EQ(m.node_infos()[1].rank, "S") << "progress_changed rebuilds the records";
     w.data->settings().set_setting(SettingKey::ThemeColor, "琥珀");
     for (const NodeInfo& n : m.node_infos())
-        EXPECT_EQ(n.accent.to_rgba8(), Color::from_html("#FFD166")->to_rgba8());
+        EXPECT_EQ(n.accent.to_rgba8(), palette::GOLD.to_rgba8());
 
     MapWorld none(0);
     EXPECT_EQ(none.map->node_count(), 8);

@@ -8,37 +8,18 @@
 
 #include "game/screens/guides/track_keys_demo.h"
 #include "game/screens/guides/tutorial_modal.h"
-#include "panel_fixture.h"
-#include "platform/os/window.h"
-#include "platform/render/canvas_renderer.h"
+#include "gl_panel_fixture.h"
 #include "platform/ui/label.h"
-#include "support/gl_test_context.h"
 
 namespace qv {
 namespace {
 
-class TutorialModalDrawTest : public ::testing::Test {
+class TutorialModalDrawTest : public test::GlPanelTest {
   protected:
     void SetUp() override {
-        ctx = std::make_unique<test::GlTestContext>();
-        if (!ctx->open(1920, 1080)) GTEST_SKIP() << "no GL 3.3 context";
-        ctx->window()->set_content_scale({1920, 1080}, ContentAspect::Keep);
-        renderer = std::make_unique<CanvasRenderer>();
-        h = std::make_unique<test::PanelHarness>(test::PanelSetup{}, [this](SceneTree& tree) {
-            ctx->window()->attach(tree, *renderer, *ctx->backend());
-        });
-        h->loc().set_language("en");
+        if (!open_world()) GTEST_SKIP() << "no GL 3.3 context";
         guide = h->tree->root()->add(std::make_unique<TutorialModal>(h->s.data()));
         h->frames(40);
-    }
-    void TearDown() override {
-        h.reset();  // the controls go before the renderer and the context
-        renderer.reset();
-        if (ctx) ctx->close();
-    }
-    Image shoot() {
-        h->frames(2);
-        return ctx->backend()->capture();
     }
     // The most a pixel of `r` stands out in one hue: `score` of its colour, at its best pixel.
     template <class F>
@@ -50,9 +31,6 @@ class TutorialModalDrawTest : public ::testing::Test {
         return out;
     }
 
-    std::unique_ptr<test::GlTestContext> ctx;
-    std::unique_ptr<CanvasRenderer> renderer;
-    std::unique_ptr<test::PanelHarness> h;
     TutorialModal* guide = nullptr;
 };
 

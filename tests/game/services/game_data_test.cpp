@@ -2,6 +2,7 @@
 #include "game/data/lane_math.h"
 #include "game/data/song_order.h"
 #include "game/services/game_data_parts.h"
+#include "game/data/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ class GameDataTest : public ::testing::Test {
         o.today = [this] { return date; };
         o.write_on_worker = on_worker;
         o.theme_color = [](std::string_view name) -> std::optional<Color> {
-            if (name == "琥珀") return Color::from_html("#FFD166");
+            if (name == "琥珀") return palette::GOLD;
             return std::nullopt;
         };
         return o;
@@ -134,7 +135,7 @@ TEST_F(GameDataTest, CatalogueSkipsMissingFilesAndCompletesEntries) {
     // k counts loaded songs: the first loaded file becomes sector 1 with the first accent.
     EXPECT_EQ(d.catalogue().song_id(0), "jazz_take_two");
     EXPECT_EQ(d.catalogue().songs()[0].sector, 1);
-    EXPECT_EQ(d.catalogue().songs()[0].accent, "#00F5D4");
+    EXPECT_EQ(d.catalogue().songs()[0].accent, SongCatalogue::FALLBACK_ACCENTS[0]);
     EXPECT_EQ(d.catalogue().song_sector_name_at(0), "Neon Rim");
     EXPECT_EQ(d.catalogue().sector_label(), "SECTOR 01 · Neon Rim");
     EXPECT_EQ(d.catalogue().song_id(1), "winds");  // the file's own id wins
@@ -168,7 +169,7 @@ TEST_F(GameDataTest, EmptyCatalogueGivesTheDefaults) {
     EXPECT_EQ(d.catalogue().song_bpm(), 150);
     EXPECT_EQ(d.catalogue().song_audio(), "assets/audio/quorvale_drift.ogg");
     EXPECT_EQ(d.catalogue().song_title(), "menu.brand");
-    EXPECT_EQ(d.catalogue().song_accent(), *Color::from_html("#00F5D4"));
+    EXPECT_EQ(d.catalogue().song_accent(), palette::CYAN);
     EXPECT_EQ(d.catalogue().selected_difficulty(), "EZ");
     int changes = 0;
     d.catalogue().song_changed.connect_unowned([&](int) { ++changes; });
@@ -546,10 +547,10 @@ TEST_F(GameDataTest, FeelQualityAndAccent) {
     d.settings().set_setting(SettingKey::BgBrightness, 0.0);
     EXPECT_EQ(d.settings().bg_brightness(), 0.35);
     EXPECT_EQ(d.catalogue().song_accent(0), *Color::from_html("#FF0000"));
-    EXPECT_EQ(d.catalogue().song_accent(1), *Color::from_html("#00F5D4"));  // invalid text
+    EXPECT_EQ(d.catalogue().song_accent(1), palette::CYAN);  // invalid text
     d.settings().set_setting(SettingKey::ThemeColor, "琥珀");
-    EXPECT_EQ(d.catalogue().song_accent(0), *Color::from_html("#FFD166"));
-    EXPECT_EQ(d.catalogue().song_accent(1), *Color::from_html("#FFD166"));
+    EXPECT_EQ(d.catalogue().song_accent(0), palette::GOLD);
+    EXPECT_EQ(d.catalogue().song_accent(1), palette::GOLD);
     d.settings().set_setting(SettingKey::ThemeColor, "跟随曲目");
     EXPECT_EQ(d.catalogue().song_accent(0), *Color::from_html("#FF0000"));
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/data/palette.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
 #include "game/ui_kit/toggle_pill.h"
@@ -103,7 +104,7 @@ TEST_F(ButtonTest, PrimaryColourTableAndAccentChanges) {
     EXPECT_EQ(box(*b, "normal")->shadow_size, 18);
     EXPECT_EQ(b->get_theme_color("font_color"), Color::rgb8(0x04, 0x15, 0x1A));
     const StyleBox* before = b->get_theme_stylebox("normal").get();
-    b->set_accent(Color::from_html("#00F5D4").value());  // the same accent: nothing happens
+    b->set_accent(palette::CYAN);  // the same accent: nothing happens
     EXPECT_EQ(b->get_theme_stylebox("normal").get(), before);
     b->set_accent(UiKit::GOLD);
     expect_color(box(*b, "normal")->bg_color, UiKit::GOLD.with_alpha(0.95f));

@@ -212,7 +212,7 @@ TEST(UiKitTextures, CircleAndRingPixels) {
     EXPECT_NEAR(ring.get_pixel(21, 14).a, std::hypot(7.5f, 0.5f) - 7.5f, 1.0f / 255);
 }
 
-TEST(UiKitTextures, GlowAndNoteBarPixels) {
+TEST(UiKitTextures, GlowPixels) {
     const Image glow = UiKit::glow_image();
     ASSERT_EQ(glow.width(), 64);
     // (31, 31): d = hypot(0.5, 0.5) / 32; a = 1 - d; alpha = a^2 (3 - 2a).
@@ -221,21 +221,6 @@ TEST(UiKitTextures, GlowAndNoteBarPixels) {
     EXPECT_NEAR(glow.get_pixel(0, 0).a, 0.0f, 1e-6);
     const float dx = std::hypot(48.5f - 32.0f, 31.5f - 32.0f) / 32.0f, a2 = 1.0f - dx;
     EXPECT_NEAR(glow.get_pixel(48, 31).a, a2 * a2 * (3 - 2 * a2), 1.0f / 255);
-
-    const Image bar = UiKit::note_bar_image();
-    ASSERT_EQ(bar.width(), 128);
-    ASSERT_EQ(bar.height(), 256);
-    EXPECT_EQ(bar.get_pixel(0, 0).a, 0.0f);  // outside the rounded corner
-    // Deep inside at the top (y = 40) and bottom (y = 215): rim factor 1, grey rises downwards.
-    const float top = 0.34f + 0.66f * 40.0f / 255.0f, bottom = 0.34f + 0.66f * 215.0f / 255.0f;
-    EXPECT_NEAR(bar.get_pixel(64, 40).r, top, 1.0f / 255);
-    EXPECT_NEAR(bar.get_pixel(64, 215).g, bottom, 1.0f / 255);
-    EXPECT_NEAR(bar.get_pixel(64, 128).a, 1.0f, 1e-6);
-    // Left edge, x = 2: q.x = |2 - 63.5| - 31.5 = 30, so d = 0: alpha 0.5 and rim factor 0.
-    const Color edge = bar.get_pixel(2, 128);
-    EXPECT_NEAR(edge.a, 0.5f, 1.0f / 255);
-    const float g = 0.34f + 0.66f * 128.0f / 255.0f;
-    EXPECT_NEAR(edge.r, g * 0.6f, 1.0f / 255);
 }
 
 TEST(UiKitTextures, CachedPerColourRadiusAndRing) {
@@ -360,7 +345,7 @@ TEST(KitMatch, ValuesAndColours) {
     EXPECT_FALSE(values_match(Variant("60"), Variant(60)));
     EXPECT_TRUE(values_match(Variant("标准"), Variant(std::string("标准"))));
     EXPECT_FALSE(values_match(Variant(), Variant(0)));
-    EXPECT_TRUE(colors_match(UiKit::CYAN, Color::from_html("#00F5D4").value()));
+    EXPECT_TRUE(colors_match(UiKit::CYAN, Color::from_html(UiKit::CYAN.to_html()).value()));  // via text
     EXPECT_FALSE(colors_match(UiKit::CYAN, UiKit::CYAN.with_alpha(0.5f)));
     EXPECT_FALSE(colors_match(UiKit::CYAN, UiKit::CYAN.lightened(0.01f)));
 }

@@ -17,6 +17,7 @@
 #include "band_energy_onsets.h"
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
+#include "media_files.h"
 #include "play_lane_rules.h"
 #include "timbre_profile.h"
 #include "tools/assetgen/loudness_meter.h"
@@ -25,15 +26,6 @@
 
 namespace qv::assetgen {
 namespace {
-
-const std::string RES = QV_TEST_RESOURCE_DIR;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool same_moment(double a, double b) {
     return std::fabs(a - b) < 0.0005;

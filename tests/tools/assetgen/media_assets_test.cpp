@@ -13,19 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "media_files.h"
 #include "tools/assetgen/ogg_vorbis.h"
 
 namespace qv::assetgen {
 namespace {
-
-const std::string RES = QV_TEST_RESOURCE_DIR;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class MediaTest : public ::testing::Test {
   protected:

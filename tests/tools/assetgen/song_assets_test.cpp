@@ -14,6 +14,8 @@
 #include "band_energy_onsets.h"
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
+#include "game/data/palette.h"
+#include "media_files.h"
 #include "platform/core/log.h"
 #include "platform/io/json.h"
 #include "tools/assetgen/chart_builder.h"
@@ -23,15 +25,6 @@
 
 namespace qv::assetgen {
 namespace {
-
-const std::string RES = QV_TEST_RESOURCE_DIR;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A member by reference (VariantDict::get copies, which would leave references into a temporary).
 const Variant& at(const VariantDict& d, std::string_view key) {
@@ -111,6 +104,11 @@ TEST_P(SongFilesTest, ChartHasTheMetadataAndSaneNotes) {
     EXPECT_EQ(c.get("title", {}).as_string(), style->title);
     EXPECT_NE(c.get("chapter", {}).as_string().find(" // "), std::string::npos);
     EXPECT_EQ(c.get("audio", {}).as_string(), std::string("assets/audio/") + style->id + ".ogg");
+    // The accents are handed out in the game's own order, so a chart and the fallback agree.
+    const auto sector = static_cast<size_t>(c.get("sector", {}).as_int());
+    ASSERT_GE(sector, 1u);
+    EXPECT_EQ(c.get("accent", {}).as_string(),
+              palette::SONG_ACCENTS[(sector - 1) % palette::SONG_ACCENTS.size()]);
     const double duration = c.get("duration", {}).as_real();
     EXPECT_GE(duration, 90.0);
     EXPECT_LE(duration, 150.0);
