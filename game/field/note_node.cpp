@@ -373,6 +373,7 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
     _parts[1]->set_visible(note_type == NoteKind::Drag || note_type == NoteKind::Flick);
     _parts[2]->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
     _parts[3]->set_visible(note_type != NoteKind::Trace);
+    _parts[4]->set_visible(note_type == NoteKind::Hold);
     set_z_index(2);
 }
 
@@ -576,8 +577,7 @@ void NoteNode::_draw(DrawList& list) {
             draw_trace(list, t);
             break;
         case NoteKind::Hold:
-            draw_hold(list, t);
-            break;
+            break;  // in its own layer
         case NoteKind::Pulse:
             draw_chassis(list, {0, 0}, main);
             draw_pulse(list, main, t);
@@ -595,6 +595,10 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
     using L = NotePart::Layer;
     if (layer == L::Tag) {
         draw_tag(list);
+        return;
+    }
+    if (layer == L::HoldBody) {
+        if (note_type == NoteKind::Hold) draw_hold(list, t);
         return;
     }
     if (layer == L::Lines) {
