@@ -370,6 +370,9 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
     // Layers a type never draws stay out of the renderer's walk.
     const bool head = head_type();
     _parts[0]->set_visible(head);
+    _parts[0]->set_z_index(NotePart::step(NotePart::Layer::Head, note_type == NoteKind::Drag    ? 1
+                                                                 : note_type == NoteKind::Flick ? 2
+                                                                                                : 0));
     _parts[1]->set_visible(note_type == NoteKind::Drag || note_type == NoteKind::Flick);
     _parts[2]->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
     _parts[3]->set_visible(note_type != NoteKind::Trace);

@@ -20,6 +20,24 @@ class NotePart : public Node2D {
     // split by the pulses and traces between them.
     enum class Layer : uint8_t { Head, Spark, Lines, Tag, HoldBody };
     static constexpr size_t LAYERS = 5;
+    // The layer's draw-order step within its view. Heads take a step per type (tap, drag, flick), so
+    // the identical heads of a type go out as one run rather than being split wherever another type
+    // falls between them.
+    [[nodiscard]] static constexpr int step(Layer layer, int head_rank = 0) {
+        switch (layer) {
+            case Layer::HoldBody:
+                return 1;
+            case Layer::Tag:
+                return 2;
+            case Layer::Head:
+                return 3 + head_rank;
+            case Layer::Spark:
+                return 6;
+            case Layer::Lines:
+                break;
+        }
+        return 7;
+    }
     NotePart(NoteNode& owner, Layer layer);
     [[nodiscard]] const char* class_name() const override { return "NotePart"; }
     [[nodiscard]] Layer layer() const { return _layer; }
