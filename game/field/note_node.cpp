@@ -371,9 +371,13 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
     // Layers a type never draws stay out of the renderer's walk.
     const bool head = head_type();
     _parts[0]->set_visible(head);
+    _parts[0]->set_z_index(NotePart::step(NotePart::Layer::Head, note_type == NoteKind::Drag    ? 1
+                                                                 : note_type == NoteKind::Flick ? 2
+                                                                                                : 0));
     _parts[1]->set_visible(note_type == NoteKind::Drag || note_type == NoteKind::Flick);
     _parts[2]->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
     _parts[3]->set_visible(note_type != NoteKind::Trace);
+    _parts[4]->set_visible(note_type == NoteKind::Hold);
     set_z_index(2);
 }
 
@@ -575,8 +579,7 @@ void NoteNode::_draw(DrawList& list) {
             draw_trace(list, t);
             break;
         case NoteKind::Hold:
-            draw_hold(list, t);
-            break;
+            break;  // in its own layer
         case NoteKind::Pulse:
             draw_chassis(list, {0, 0}, main);
             draw_pulse(list, main, t);
@@ -594,6 +597,10 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
     using L = NotePart::Layer;
     if (layer == L::Tag) {
         draw_tag(list);
+        return;
+    }
+    if (layer == L::HoldBody) {
+        if (note_type == NoteKind::Hold) draw_hold(list, t);
         return;
     }
     if (layer == L::Lines) {

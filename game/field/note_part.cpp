@@ -5,7 +5,7 @@
 namespace qv {
 
 NotePart::NotePart(NoteNode& owner, Layer layer) : Node2D("NotePart"), _owner(owner), _layer(layer) {
-    set_z_index(layer == Layer::Tag ? 1 : 2 + static_cast<int>(layer));
+    set_z_index(step(layer));
 }
 
 void NotePart::_draw(DrawList& list) {

@@ -34,6 +34,7 @@ class NoteNodeTest : public ::testing::Test {
             }
         };
         take(v);
+        take(*v.part(NotePart::Layer::HoldBody));
         return Rect2{{x0, y0}, {x1 - x0, y1 - y0}};
     }
     static size_t vertex_count(CanvasItem& item) { return item.update_draw_list().vertices().size(); }
