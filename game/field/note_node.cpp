@@ -68,13 +68,18 @@ NoteNode::Env default_env() {
 std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
                                 std::string_view path, bool silhouette) {
     if (auto it = map.find(path); it != map.end()) return it->second;
-    Image img = NoteNode::env().load_image(path);
+    // The GPU keeps the pixels; the file gives them again should a new GPU context need them.
+    const auto load = [file = std::string(path), silhouette] {
+        Image img = NoteNode::env().load_image(file);
+        if (img.is_empty()) return img;
+        img.decompress();
+        return silhouette ? NoteNode::silhouette_image(img) : img;
+    };
+    Image img = load();
     std::shared_ptr<Texture> tex;
     if (!img.is_empty()) {
-        img.decompress();
-        if (silhouette) img = NoteNode::silhouette_image(img);
-        img.generate_mipmaps();
-        tex = Texture::create_from_image(img, true);
+        tex = std::make_shared<Texture>(std::move(img), true);
+        tex->set_pixel_source(load);
     }
     if (!tex) field_draw::report_missing(path);
     map.emplace(std::string(path), tex);
@@ -163,7 +168,7 @@ std::shared_ptr<Texture> NoteNode::halo_atlas() {
     Image atlas(side * 2, side * 2);
     auto dst = atlas.data();
     for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
-        const Image& src = smooth_tex(HALO_PATHS[i])->image();
+        const Image& src = smooth_tex(HALO_PATHS[i])->pixels();
         const auto px = src.data();
         const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
         for (int y = 0; y < side; ++y)
@@ -229,7 +234,7 @@ void pack_note_atlas() {
     Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
     auto dst = atlas.data();
     for (const Member& m : members) {
-        const Image& src = (*m.entry)->image();
+        const Image& src = (*m.entry)->pixels();
         if (src.format() != ImageFormat::Rgba8) return;
         const auto px = src.data();
         const size_t row = static_cast<size_t>(src.width()) * 4;

@@ -96,7 +96,7 @@ void Texture::set_pixel_source(std::function<Image()> source) {
     _source = std::move(source);
 }
 
-const Image& Texture::pixels_for_upload() const {
+const Image& Texture::pixels() const {
     if (_image.is_empty() && _source && _width > 0) {
         _image = _source();
         if (_image.width() != _width || _image.height() != _height || _image.format() != _format)
