@@ -11,13 +11,14 @@
 #include <memory>
 #include <utility>
 
-#include "gl_frame_probe.h"
+#include "game/screens/game_screen_probe.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/play/play_hud.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
+#include "gl_frame_probe.h"
 #include "platform/audio/audio_server.h"
 #include "platform/io/resources.h"
 #include "platform/os/window.h"
@@ -100,7 +101,7 @@ struct Play {
     }
     void keep_mid_song(bool sounds = true) {
         if (sounds) drain_audio();
-        if (screen->song_time() > screen->duration() - 5.0) restart();
+        if (screen->song_time() > GameScreenProbe::duration(*screen) - 5.0) restart();
     }
 };
 
@@ -174,7 +175,7 @@ BENCHMARK(BM_JudgeTicksOfAFrame)->Unit(benchmark::kMicrosecond)->Iterations(5000
 
 void BM_HudUpdate(benchmark::State& state) {
     Play p;
-    PlayHud* hud = p.screen->hud();
+    PlayHud* hud = GameScreenProbe::hud(*p.screen);
     PlayHud::Feed feed;
     feed.total = 500;
     double pop = 1.0, flash = 0.0, now = 20.0;

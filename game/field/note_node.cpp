@@ -118,11 +118,6 @@ void NoteNode::reset_env() {
     field_draw::forget_missing();
 }
 
-void NoteNode::set_look(NoteStyle style, NoteShape shape) {
-    style_mode = style;
-    shape_mode = shape;
-}
-
 Image NoteNode::silhouette_image(const Image& source) {
     Image img = source;
     img.convert(ImageFormat::Rgba8);
@@ -299,7 +294,8 @@ NoteNode::~NoteNode() = default;
 std::shared_ptr<ShaderMaterial> NoteNode::glow_material(Color color, float cells) const {
     Caches& c = caches();
     // One material per glow colour and halo layout, shared by the views that match: their glows can
-    // then be drawn together. The strength is the same for every view, so sharing changes nothing.
+    // then be drawn together. The strength is one look's, the same for every view of the play, so sharing
+    // changes nothing.
     auto& m = c.glow_materials[color_key(color) ^ (cells > 1.0f ? 1ULL << 63 : 0)];
     if (!m) {
         m = std::make_shared<ShaderMaterial>(shared_shader(GLOW_SHADER));
@@ -436,9 +432,9 @@ void NoteNode::update_visual(double now, double curve, double delta) {
     }
     set_modulate(Color{1, 1, 1, static_cast<float>(alpha)});
 
-    if (style_mode != _seen_style || shape_mode != _seen_shape) {
-        _seen_style = style_mode;
-        _seen_shape = shape_mode;
+    if (look().style != _seen_style || look().shape != _seen_shape) {
+        _seen_style = look().style;
+        _seen_shape = look().shape;
         _drawn_alpha = alpha;
         redraw();
     } else if (std::fabs(alpha - _drawn_alpha) > 0.03) {
@@ -457,7 +453,7 @@ void NoteNode::update_visual(double now, double curve, double delta) {
     set_scale({s, s});
 
     if (_glow && !trace) {
-        const double target = 1.35 * env().fx_scale() * glow_strength;
+        const double target = 1.35 * env().fx_scale() * look().glow_strength;
         if (_glow_mat && std::fabs(target - _glow_written) >= 0.001) {
             _glow_mat->set_shader_parameter("strength", static_cast<float>(target));
             _glow_written = target;
@@ -598,7 +594,7 @@ void NoteNode::_draw(DrawList& list) {
 }
 
 void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
-    const int level = style_rank(style_mode);
+    const int level = style_rank(look().style);
     const Color main = main_color();
     const float t = static_cast<float>(env().clock());
     using L = NotePart::Layer;
@@ -651,12 +647,12 @@ void NoteNode::draw_chassis(DrawList& list, Vec2 c, Color main) const {
                              c + Vec2{-half, half}, c + Vec2{-half, -half}};
         list.draw_polyline(pts, col, width, true);
     };
-    if (shape_mode == NoteShape::Square) {
+    if (look().shape == NoteShape::Square) {
         list.draw_rect(Rect2{c - Vec2{42, 42}, {84, 84}}, DEEP.with_alpha(0.5f));
         list.draw_rect(Rect2{c - Vec2{38, 38}, {76, 76}}, DEEP.with_alpha(0.92f));
         outline(38, main.with_alpha(0.95f), 3.0f);
         outline(31, main.with_alpha(0.2f), 1.5f);
-    } else if (shape_mode == NoteShape::Star) {
+    } else if (look().shape == NoteShape::Star) {
         std::array<Vec2, 11> pts;
         field_draw::star_points(c, 48, 21, 5, std::span<Vec2>(pts.data(), 10));
         list.draw_colored_polygon(std::span<const Vec2>(pts.data(), 10), DEEP.with_alpha(0.92f));
@@ -669,7 +665,7 @@ void NoteNode::draw_chassis(DrawList& list, Vec2 c, Color main) const {
 }
 
 void NoteNode::draw_pulse(DrawList& list, Color main, float t) const {
-    const int level = style_rank(style_mode);
+    const int level = style_rank(look().style);
     if (level >= 2) {
         const int frame = ((static_cast<int>(std::floor(t * 18.0f)) + halo_index * 11) % 35 + 35) % 35;
         const Rect2 cell{{static_cast<float>(frame % SHEET_COLS) * SHEET_CELL,
@@ -702,10 +698,10 @@ void NoteNode::draw_finish_ring(DrawList& list) const {
 void NoteNode::draw_hold(DrawList& list, float t) const {
     using field_draw::grow;
     using field_draw::rounded_bar;
-    const int level = style_rank(style_mode);
-    const float half = shape_mode == NoteShape::Square ? 30.0f
-                       : shape_mode == NoteShape::Star ? 25.0f
-                                                       : 22.0f;
+    const int level = style_rank(look().style);
+    const float half = look().shape == NoteShape::Square ? 30.0f
+                       : look().shape == NoteShape::Star ? 25.0f
+                                                         : 22.0f;
     const float body = static_cast<float>(std::clamp(54.0 + 168.0 * duration, 82.0, 320.0));
     const float v = body * static_cast<float>(std::max(1.0 - progress, 0.08));
     const Color c = main_color();
@@ -729,7 +725,7 @@ void NoteNode::draw_hold(DrawList& list, float t) const {
 void NoteNode::draw_trace(DrawList& list, float t) {
     const size_t n = path_points.size();
     if (n < 2) return;
-    const int level = style_rank(style_mode);
+    const int level = style_rank(look().style);
     const Color c = accent;
     list.draw_polyline(path_points, DEEP.with_alpha(0.55f), 30, true);
     if (level >= 1) list.draw_polyline(path_points, c.with_alpha(0.16f), 22, true);
@@ -776,9 +772,9 @@ void NoteNode::draw_tag(DrawList& list) const {
     const int letter = std::clamp(lane_column(lane_x / LANE_HALF), 0, 8);
     if (note_type == NoteKind::Hold) {
         if (!font) return;
-        const float half = shape_mode == NoteShape::Square ? 30.0f
-                           : shape_mode == NoteShape::Star ? 25.0f
-                                                           : 22.0f;
+        const float half = look().shape == NoteShape::Square ? 30.0f
+                           : look().shape == NoteShape::Star ? 25.0f
+                                                             : 22.0f;
         const float size = half >= 28 ? 15.0f : 13.0f;
         draw_key_label(list, font, letter, static_cast<int>(half), {-half, 0.36f * size}, 2 * half, size,
                        Color{0.01f, 0.05f, 0.07f, 0.92f});

@@ -14,6 +14,7 @@
 
 #include "game/data/chart_note.h"
 #include "game/data/settings.h"
+#include "game/field/note_look.h"
 #include "game/field/note_part.h"
 #include "game/play/note_view.h"
 #include "platform/core/color.h"
@@ -55,12 +56,7 @@ class NoteNode : public Node2D, public NoteView {
     static constexpr std::string_view GLOW_SHADER = "shaders/fx_note_glow";
     static constexpr float GLOW_SCALE = 92.0f / 256.0f;
 
-    // The look shared by every view; a change shows on every live view at its next frame.
-    static inline NoteStyle style_mode = NoteStyle::Standard;
-    static inline NoteShape shape_mode = NoteShape::Circle;
-    static inline double glow_strength = 1.0;
     [[nodiscard]] static int style_rank(NoteStyle style) { return static_cast<int>(style); }  // 0, 1, 2
-    static void set_look(NoteStyle style, NoteShape shape);
 
     // What the views read from outside; the defaults are the full effects scale, the desktop, the UI
     // kit's font and the process clock. FieldWiring points the first two at the settings; tests
@@ -110,6 +106,9 @@ class NoteNode : public Node2D, public NoteView {
     void finish_hit() { finish_hit(Color{1, 1, 1, 1}); }
     // The play's grade colours, owned by the play screen, which outlives its views.
     void set_grade_colors(const std::array<Color, 4>* colors) { _grade_colors = colors; }
+    // The look shared with the other views of the play, owned likewise; none gives the default.
+    void set_look(const NoteLook* look) { _look = look; }
+    [[nodiscard]] const NoteLook& look() const { return _look ? *_look : DEFAULT_NOTE_LOOK; }
     [[nodiscard]] FieldPoint head_local() const;
     [[nodiscard]] double curve_y(double x, double curve) const;
 
@@ -162,6 +161,7 @@ class NoteNode : public Node2D, public NoteView {
 
     double _finish_timer = 0.0;
     const std::array<Color, 4>* _grade_colors = nullptr;
+    const NoteLook* _look = nullptr;
     double _active_timer = 0.0;
     double _drawn_alpha = -1.0;
     NoteStyle _seen_style = NoteStyle::Standard;

@@ -93,8 +93,12 @@ class PlayLoop {
     [[nodiscard]] const PointerTrack& pointer(int id) const { return _pointers[static_cast<size_t>(id)]; }
     [[nodiscard]] int steps() const { return _steps; }
 
-    // Pieces of the judge loop, public for the screen's tools and the tests.
-    void judge_step();  // one 1/120 s step
+    void judge_step();  // one 1/120 s step (tick() runs as many as the time asks for)
+
+  private:
+    friend struct PlayLoopProbe;  // tests run the pieces of the judge loop one by one
+
+    // Pieces of the judge loop.
     void update_notes(double now, double delta);
     void update_note_views(double now, double delta);
     void update_energy(double delta);
@@ -110,7 +114,6 @@ class PlayLoop {
     [[nodiscard]] bool lane_held_at(int column, double at) const;
     [[nodiscard]] FieldPoint rest_local(const PlayNote& note) const;  // lane x 480, lineY + bow
 
-  private:
     struct NoteInfo {
         NoteKind kind = NoteKind::Tap;
         int column = 4;

@@ -1,19 +1,11 @@
 #include "game/services/startup_check.h"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "platform/core/format.h"
 
 namespace qv {
-namespace {
-
-std::mutex g_mutex;
-std::string g_failure;
-
-}  // namespace
-
 std::string StartupCheck::resource_folder_problem(const std::string& root, TerminalLanguage lang) {
     namespace fs = std::filesystem;
     const bool zh = lang == TerminalLanguage::Chinese;
@@ -69,16 +61,6 @@ std::string StartupCheck::display_problem(std::string_view driver, const Display
     return format_text(zh ? "没有可用的显示器（DISPLAY 与 WAYLAND_DISPLAY 均未设置）：%s"
                           : "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set): %s",
                        way);
-}
-
-void StartupCheck::record_failure(std::string reason) {
-    std::lock_guard lock(g_mutex);
-    if (g_failure.empty()) g_failure = std::move(reason);
-}
-
-std::string StartupCheck::failure_reason() {
-    std::lock_guard lock(g_mutex);
-    return g_failure;
 }
 
 }  // namespace qv

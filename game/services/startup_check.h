@@ -33,9 +33,18 @@ class StartupCheck {
     [[nodiscard]] static std::string display_problem(std::string_view driver, const DisplayEnvironment& env,
                                                      TerminalLanguage lang = TerminalLanguage::Chinese);
 
-    // The first reason recorded this run, "" when start-up is sound.
-    static void record_failure(std::string reason);
-    [[nodiscard]] static std::string failure_reason();
+    // The first reason a launch recorded, "" when start-up is sound. main() keeps one and hands the
+    // reason to the main scene, which shows it.
+    class Failure {
+      public:
+        void record(std::string reason) {
+            if (_reason.empty()) _reason = std::move(reason);
+        }
+        [[nodiscard]] const std::string& reason() const { return _reason; }
+
+      private:
+        std::string _reason;
+    };
 };
 
 }  // namespace qv

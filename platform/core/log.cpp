@@ -26,7 +26,17 @@ LogCapture::LogCapture() : _outer(g_capture), _echo(std::getenv("QV_LOG_ECHO") !
     g_capture = this;
 }
 LogCapture::~LogCapture() {
-    g_capture = _outer;
+    // Captures may end out of their nesting order (one held by a fixture, one by a test): unlink this
+    // one wherever it sits, so the thread never keeps a capture that has gone.
+    if (g_capture == this) {
+        g_capture = _outer;
+        return;
+    }
+    for (LogCapture* c = g_capture; c; c = c->_outer)
+        if (c->_outer == this) {
+            c->_outer = _outer;
+            return;
+        }
 }
 
 int LogCapture::count(LogLevel level) const {

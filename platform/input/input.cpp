@@ -2,11 +2,6 @@
 
 namespace qv {
 
-Input& Input::get() {
-    static Input instance;
-    return instance;
-}
-
 bool Input::is_physical_key_pressed(int32_t code) const {
     return _physical.count(code) > 0;
 }

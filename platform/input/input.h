@@ -1,6 +1,7 @@
 #pragma once
 // Input: the polled state behind the events. Physical keys held, mouse position and buttons, touch
-// points, and the accelerometer (zero where the device has none). One per process.
+// points, and the accelerometer (zero where the device has none). The window keeps the one its events
+// feed.
 #include <cstdint>
 #include <unordered_set>
 
@@ -12,8 +13,6 @@ namespace qv {
 
 class Input {
   public:
-    [[nodiscard]] static Input& get();
-
     [[nodiscard]] bool is_physical_key_pressed(int32_t physical_keycode) const;
     [[nodiscard]] bool is_key_pressed(int32_t keycode) const;
     [[nodiscard]] bool is_mouse_button_pressed(MouseButton button) const;

@@ -70,13 +70,12 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s) {
 Window::~Window() {
     for (void* c : _cursors)
         if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
+    if (_attached) _attached->window = nullptr;
     _stamper.reset();  // before SDL's event subsystem goes
+    if (_accel_sensor) SDL_SensorClose(_accel_sensor);
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
-    // The content scale was this window's; trees drawn or hit-tested after it (a rebuilt window, a
-    // headless tree) start from plain design units instead of a stale scale and offset.
-    CanvasItem::set_screen_transform({});
 }
 
 void Window::set_vsync(bool on) {
@@ -89,7 +88,7 @@ void Window::set_vsync(bool on) {
 
 void Window::set_max_fps(int fps) {
     _max_fps = fps < 0 ? 0 : fps;
-    if (_tree) _tree->set_max_fps(_max_fps);
+    if (SceneTree* t = attached_tree()) t->set_max_fps(_max_fps);
 }
 
 int Window::refresh_rate() const {
@@ -146,10 +145,15 @@ bool Window::is_fullscreen() const {
 }
 
 Vec2 Window::screen_size() const {
+    return screen_rect().size;
+}
+
+Rect2 Window::screen_rect() const {
     SDL_Rect r{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(_window);
-    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return size();
-    return {static_cast<float>(r.w), static_cast<float>(r.h)};
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return {position(), size()};
+    return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                 static_cast<float>(r.h));
 }
 
 const char* Window::video_driver() const {
@@ -173,6 +177,7 @@ void Window::set_content_scale(Vec2 design_size, ContentAspect aspect) {
     const Vec2 before = visible_size();
     _content = ContentScale(design_size, aspect);
     apply_content_scale();
+    if (SceneTree* t = attached_tree()) t->set_screen_transform(content_transform());
     // The window keeps its size, but its extent in design units may have changed: whoever lays out
     // in design units (the Gui's viewport) hears of it as of a resize, since no window event will come.
     if (visible_size() != before) size_changed.emit();
@@ -196,7 +201,6 @@ Rect2 Window::safe_area() const {
 
 void Window::apply_content_scale() {
     const Vec2 px = drawable_size(), win = size();
-    CanvasItem::set_screen_transform(_content.transform(px));
     // Pointer coordinates come in window units; drawable pixels may be denser (high-DPI).
     const Vec2 density{win.x > 0 ? px.x / win.x : 1.0f, win.y > 0 ? px.y / win.y : 1.0f};
     const Transform2D to_px{{density.x, 0}, {0, density.y}, {0, 0}};
@@ -205,6 +209,8 @@ void Window::apply_content_scale() {
 }
 
 void Window::poll_events(SceneTree& tree) {
+    // The tree is handed in on every poll, so the window keeps no pointer to it for the scale.
+    tree.set_screen_transform(content_transform());
     SDL_Event ev;
     InputEvent out[SdlInput::MAX_EVENTS_PER_SDL_EVENT];
     while (SDL_PollEvent(&ev)) {
@@ -217,11 +223,12 @@ void Window::poll_events(SceneTree& tree) {
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     apply_content_scale();
+                    tree.set_screen_transform(content_transform());
                     size_changed.emit();
                     tree.notify_all(NOTIFICATION_WM_SIZE_CHANGED);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    Input::get().release_all();
+                    _held.release_all();
                     focus_changed.emit(false);
                     tree.notify_all(NOTIFICATION_APPLICATION_FOCUS_OUT);
                     break;
@@ -241,7 +248,7 @@ void Window::poll_events(SceneTree& tree) {
         const int64_t arrived = _stamper ? _stamper->stamp(ev) : -1;
         const int n = _input.translate(ev, out, arrived);
         for (int i = 0; i < n; ++i) {
-            Input::get().update(out[i]);
+            _held.update(out[i]);
             if (out[i].kind == InputKind::Action && out[i].action == InputAction::Back)
                 tree.notify_all(NOTIFICATION_WM_GO_BACK_REQUEST);
             tree.push_input(out[i]);
@@ -251,13 +258,13 @@ void Window::poll_events(SceneTree& tree) {
     Vec3 accel;
     for (int i = 0, n = SDL_NumSensors(); i < n; ++i) {
         if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
-        static SDL_Sensor* sensor = nullptr;
-        if (!sensor) sensor = SDL_SensorOpen(i);
+        if (!_accel_sensor) _accel_sensor = SDL_SensorOpen(i);
         float data[3] = {0, 0, 0};
-        if (sensor && SDL_SensorGetData(sensor, data, 3) == 0) accel = {data[0], data[1], data[2]};
+        if (_accel_sensor && SDL_SensorGetData(_accel_sensor, data, 3) == 0)
+            accel = {data[0], data[1], data[2]};
         break;
     }
-    Input::get().set_accelerometer(accel);
+    _held.set_accelerometer(accel);
 }
 
 void Window::swap() {
@@ -276,19 +283,36 @@ void Window::swap() {
 }
 
 void Window::attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend) {
-    _tree = &tree;
+    if (_attached) _attached->window = nullptr;  // the tree attached before is no longer driven
+    _attached = std::make_shared<Attachment>(Attachment{this, &tree});
     tree.set_max_fps(_max_fps);
+    tree.set_screen_transform(content_transform());
+    // Held by the hooks alone: when the tree (and every copy of its hooks) goes, the window forgets it.
+    struct TreeSide {
+        std::shared_ptr<Attachment> link;
+        ~TreeSide() { link->tree = nullptr; }
+    };
+    auto side = std::make_shared<TreeSide>();
+    side->link = _attached;
     auto hooks = tree.hooks();
-    hooks.poll_input = [this](SceneTree& t) { poll_events(t); };
+    hooks.poll_input = [side](SceneTree& t) {
+        if (Window* w = side->link->window) w->poll_events(t);
+    };
     hooks.wait = [](int64_t until_usec) { EventStamper::wait_pumping(until_usec); };
-    hooks.draw = [this, &renderer, &backend](SceneTree& t) {
-        const Vec2 px = drawable_size();
-        renderer.set_time(t.time());
-        renderer.render(t.root(), static_cast<int>(px.x), static_cast<int>(px.y), backend);
-        swap();
-        _perf.frame(ticks_seconds(), t.last_process_usec(), backend.last_draw_calls());
+    hooks.draw = [side, &renderer, &backend](SceneTree& t) {
+        Window* w = side->link->window;
+        if (!w) return;
+        w->draw_frame(t, renderer, backend);
     };
     tree.set_hooks(std::move(hooks));
+}
+
+void Window::draw_frame(SceneTree& t, CanvasRenderer& renderer, RenderBackend& backend) {
+    const Vec2 px = drawable_size();
+    renderer.set_time(t.time());
+    renderer.render(t.root(), static_cast<int>(px.x), static_cast<int>(px.y), backend);
+    swap();
+    _perf.frame(ticks_seconds(), t.last_process_usec(), backend.last_draw_calls());
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "platform/core/rect2.h"
 #include "platform/core/transform2d.h"
 #include "platform/input/event_stamper.h"
+#include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/os/content_scale.h"
 #include "platform/os/cursor_shape.h"
@@ -18,6 +19,7 @@
 #include "platform/scene/signal.h"
 
 struct SDL_Window;
+struct _SDL_Sensor;
 
 namespace qv {
 
@@ -60,7 +62,8 @@ class Window {
     [[nodiscard]] bool is_always_on_top() const;
     void set_fullscreen(bool on);
     [[nodiscard]] bool is_fullscreen() const;
-    [[nodiscard]] Vec2 screen_size() const;  // the window's screen
+    [[nodiscard]] Vec2 screen_size() const;   // the window's screen
+    [[nodiscard]] Rect2 screen_rect() const;  // the window's screen on the desktop; the window when unknown
     [[nodiscard]] const char* video_driver() const;
     void set_cursor_shape(CursorShape shape);
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor_shape; }
@@ -75,12 +78,17 @@ class Window {
         const;  // the display's usable rect in design units (whole window on desktop)
 
     // Frames
-    void poll_events(SceneTree& tree);  // input -> tree.push_input; window events -> notifications
+    // Input -> tree.push_input and the held state; window events -> notifications; the content
+    // scaling -> the tree's screen transform.
+    void poll_events(SceneTree& tree);
+    [[nodiscard]] const Input& input() const { return _held; }  // what this window's events hold down
     // Presents the frame. With vsync, a frame that would wait for the display first waits here
     // while pumping events, so input is stamped as it arrives rather than after the wait.
     void swap();
     // Installs the tree's poll_input, draw and wait hooks: input from this window, frames drawn by
-    // the renderer into the backend, then presented; the frame cap's wait pumps events.
+    // the renderer into the backend, then presented; the frame cap's wait pumps events. Either may
+    // go first: a tree that is gone hears of no more settings, a window that is gone draws no more
+    // frames of the tree.
     void attach(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend);
     [[nodiscard]] bool close_requested() const { return _close_requested; }
     [[nodiscard]] const EventStamper* event_stamper() const { return _stamper.get(); }
@@ -92,19 +100,29 @@ class Window {
     Signal<bool> focus_changed;  // true = gained
 
   private:
+    // The window and the tree it drives, each cleared by its own side when that side goes (the
+    // tree's side when the last copy of its hooks does).
+    struct Attachment {
+        Window* window = nullptr;
+        SceneTree* tree = nullptr;
+    };
     Window() = default;
     void apply_content_scale();
+    void draw_frame(SceneTree& tree, CanvasRenderer& renderer, RenderBackend& backend);
+    [[nodiscard]] SceneTree* attached_tree() const { return _attached ? _attached->tree : nullptr; }
 
     SDL_Window* _window = nullptr;
     void* _cursors[static_cast<int>(CursorShape::Count)] = {};
     void* _context = nullptr;
     SdlInput _input;
+    Input _held;
+    _SDL_Sensor* _accel_sensor = nullptr;  // opened on the first poll that finds one
     std::unique_ptr<EventStamper> _stamper;
     int64_t _last_swap_end_usec = 0;
     int64_t _last_swap_block_usec = 0;
     ContentScale _content;
     PerformanceMonitor _perf;
-    SceneTree* _tree = nullptr;
+    std::shared_ptr<Attachment> _attached;
     int _max_fps = 0;
     bool _vsync = true;
     CursorShape _cursor_shape = CursorShape::Arrow;

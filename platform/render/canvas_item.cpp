@@ -4,24 +4,15 @@
 #include <cmath>
 
 #include "platform/render/canvas_layer.h"
+#include "platform/scene/scene_tree.h"
 
 namespace qv {
-
-namespace {
-Transform2D& screen_xf() {
-    static Transform2D t;
-    return t;
-}
-}  // namespace
 
 CanvasItem::CanvasItem(std::string name) : Node(std::move(name), DrawKind::Item) {}
 CanvasItem::~CanvasItem() = default;
 
-void CanvasItem::set_screen_transform(const Transform2D& t) {
-    screen_xf() = t;
-}
-const Transform2D& CanvasItem::screen_transform() {
-    return screen_xf();
+Transform2D CanvasItem::screen_transform() const {
+    return tree() ? tree()->screen_transform() : Transform2D{};
 }
 
 void CanvasItem::set_visible(bool visible) {
@@ -83,7 +74,8 @@ TextureFilter CanvasItem::effective_texture_filter() const {
     return TextureFilter::Linear;
 }
 
-const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned, Vec2 origin_fraction) {
+const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned, Vec2 origin_fraction,
+                                             GlyphScratch* glyphs) {
     if (!(raster_scale > 0.0f) || !std::isfinite(raster_scale)) raster_scale = 1.0f;
     if (!std::isfinite(origin_fraction.x) || !std::isfinite(origin_fraction.y)) origin_fraction = {};
     constexpr float ORIGIN_STEP = 1.0f / 64.0f;  // finer than a glyph's subpixel bin
@@ -99,8 +91,10 @@ const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_align
         _list_origin = origin_fraction;
         _list.clear();
         _list.set_raster(raster_scale, axis_aligned, origin_fraction);
+        _list.lend_glyph_scratch(glyphs);
         _draw(_list);
         draw.emit();
+        _list.lend_glyph_scratch(nullptr);
         _list.draw_set_transform_matrix({});
     }
     return _list;

@@ -60,9 +60,9 @@ class CanvasItem : public Node {
     [[nodiscard]] Transform2D get_global_transform_in_design() const;
     [[nodiscard]] Vec2 to_global(Vec2 local) const { return get_global_transform().xform(local); }
     [[nodiscard]] Vec2 to_local(Vec2 global) const { return get_global_transform().xform_inv(global); }
-    // The window's design-space-to-pixels transform (content scaling), shared by every layer.
-    static void set_screen_transform(const Transform2D& t);
-    [[nodiscard]] static const Transform2D& screen_transform();
+    // The tree's design-space-to-pixels transform (content scaling), shared by every layer; plain
+    // design units outside a tree.
+    [[nodiscard]] Transform2D screen_transform() const;
     [[nodiscard]] CanvasItem* parent_item() const;    // nearest CanvasItem parent below the layer
     [[nodiscard]] CanvasLayer* canvas_layer() const;  // nearest enclosing layer (null = the base canvas)
 
@@ -92,7 +92,9 @@ class CanvasItem : public Node {
     // window's axes or not: a list that depends on the scale (text, soft edges) is recorded again
     // when it moved by more than a percent, one that depends on the alignment when that flips, one
     // that depends on where its origin falls inside a device pixel (text) when that moved.
-    const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true, Vec2 origin_fraction = {});
+    // `glyphs` is the recorder's text scratch, lent to the list while it records.
+    const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true, Vec2 origin_fraction = {},
+                                     GlyphScratch* glyphs = nullptr);
     [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
 
     // What the renderer knows of this item's drawing: a fingerprint of its content, redone only when

@@ -53,7 +53,7 @@ void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform
     } else if (kind == Kind::Layer) {
         auto* cl = static_cast<CanvasLayer*>(node);
         if (!cl->is_visible()) return;
-        const Transform2D base = CanvasItem::screen_transform() * cl->transform();
+        const Transform2D base = _screen * cl->transform();
         const size_t l = add_layer(cl->layer(), cl, base);
         collect_children(cl, l, base, {}, std::nullopt, TextureFilter::Linear, 0);
     } else {
@@ -194,7 +194,7 @@ void CanvasRenderer::prepare(Entry& e) {
     if (aligned)
         origin_fraction = {e.xform.origin.x - std::floor(e.xform.origin.x),
                            e.xform.origin.y - std::floor(e.xform.origin.y)};
-    e.list = &e.item->update_draw_list(scale, aligned, origin_fraction);
+    e.list = &e.item->update_draw_list(scale, aligned, origin_fraction, &_glyphs);
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) {
         cache.generation = e.list->generation();
@@ -433,8 +433,9 @@ void CanvasRenderer::build(Node* root, int width, int height) {
     _instances.clear();
     _layer_count = 0;
     _order = 0;
+    _screen = root && root->tree() ? root->tree()->screen_transform() : Transform2D{};
     if (root) {
-        const size_t base = add_layer(0, nullptr, CanvasItem::screen_transform());
+        const size_t base = add_layer(0, nullptr, _screen);
         const Transform2D xf = _layers[base].base;
         collect_children(root, base, xf, {}, std::nullopt, TextureFilter::Linear, 0);
     }

@@ -16,6 +16,7 @@
 
 #include "platform/render/render_backend.h"
 #include "platform/scene/node.h"
+#include "platform/text/glyph_quad.h"
 
 namespace qv {
 
@@ -101,6 +102,8 @@ class CanvasRenderer {
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
+    Transform2D _screen;   // the tree's content scaling, read once per build
+    GlyphScratch _glyphs;  // lent to each list while it records its text
     std::vector<size_t> _layer_order;
     // Grown without filling: every vertex and index is written right after the buffer grows.
     template <class T>

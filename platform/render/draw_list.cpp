@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/text/glyph_quad.h"
+
 namespace qv {
 
 namespace {
@@ -42,6 +44,12 @@ bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return !(neg && pos);
 }
 }  // namespace
+
+GlyphScratch& DrawList::glyph_scratch() {
+    if (_lent_glyphs) return *_lent_glyphs;
+    if (!_own_glyphs) _own_glyphs = std::make_shared<GlyphScratch>();
+    return *_own_glyphs;
+}
 
 void DrawList::clear() {
     _xf = {};
@@ -289,7 +297,8 @@ void DrawList::fill_convex_or_not(std::span<const Vec2> pts, std::span<const Col
     feather_offsets(pts, device_unit() * 0.5f, _offsets);
     const uint32_t base = begin(texture, n * 2);
     for (size_t i = 0; i < n; ++i)
-        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, i < colors.size() ? colors[i] : color);
+        push_vertex(pts[i] - _offsets[i], i < uvs.size() ? uvs[i] : Vec2{},
+                    i < colors.size() ? colors[i] : color);
     for (size_t i = 0; i < n; ++i) {
         const Color c = i < colors.size() ? colors[i] : color;
         push_vertex(pts[i] + _offsets[i], i < uvs.size() ? uvs[i] : Vec2{}, c.with_alpha(0.0f));

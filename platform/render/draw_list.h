@@ -16,6 +16,8 @@
 
 namespace qv {
 
+struct GlyphScratch;
+
 struct Vertex {
     Vec2 position;
     Vec2 uv;
@@ -103,6 +105,11 @@ class DrawList {
     [[nodiscard]] bool uses_raster_origin() const { return _uses_raster_origin; }
     [[nodiscard]] bool uses_raster_alignment() const { return _uses_raster_alignment; }
 
+    // Where text drawn into this list keeps its working buffers: the recorder's, lent for one
+    // recording, or else one of the list's own, made on first use.
+    void lend_glyph_scratch(GlyphScratch* scratch) { _lent_glyphs = scratch; }
+    [[nodiscard]] GlyphScratch& glyph_scratch();
+
     // Recorded data (local space, after draw_set_transform)
     [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
     [[nodiscard]] std::span<const uint32_t> indices() const { return _indices; }
@@ -138,6 +145,8 @@ class DrawList {
     std::vector<uint32_t> _indices;
     std::vector<Command> _commands;
     std::vector<Vec2> _scratch;
+    GlyphScratch* _lent_glyphs = nullptr;
+    std::shared_ptr<GlyphScratch> _own_glyphs;
     std::vector<Vec2> _offsets;
     std::vector<uint32_t> _ear_scratch;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/transform2d.h"
 #include "platform/input/input_event.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_tree_timer.h"
@@ -56,6 +57,11 @@ class SceneTree {
     void set_max_fps(int fps) { _max_fps = fps; }  // 0 = no cap (run() sleeps to hold the cap)
     [[nodiscard]] int max_fps() const { return _max_fps; }
     [[nodiscard]] double last_process_usec() const { return _last_process_usec; }
+
+    // Design units -> window pixels (the content scaling), under every canvas layer of this tree.
+    // The window that drives the tree sets it; a headless tree keeps plain design units.
+    void set_screen_transform(const Transform2D& t) { _screen_transform = t; }
+    [[nodiscard]] const Transform2D& screen_transform() const { return _screen_transform; }
 
     // Platform hooks
     struct Hooks {
@@ -114,6 +120,7 @@ class SceneTree {
     bool _main_reload_pending = false;
     std::function<std::unique_ptr<Node>()> _main_factory;
     Hooks _hooks;
+    Transform2D _screen_transform;
 
     std::vector<InputEvent> _input_queue;
     std::vector<Node*> _process_list;

@@ -16,6 +16,14 @@ struct GlyphQuad {
     uint16_t span = 0;  // the paragraph span of its glyph
 };
 
+// What drawing text needs between calls and keeps to spare the allocations: the quads of the
+// paragraph being drawn and the one-line paragraph of a drawn string. Whoever records draw lists
+// owns one (the renderer) and lends it to each list it records.
+struct GlyphScratch {
+    std::vector<GlyphQuad> quads;
+    TextParagraph line;
+};
+
 // Appends the quads of every line; `origin` is the paragraph's top-left. `outline` > 0 gives the
 // stroked borders instead of the glyphs (draw them first, under the glyphs). `raster_scale` is the
 // number of device pixels per unit of the caller's coordinates: glyphs are rasterised for it, and

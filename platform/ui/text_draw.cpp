@@ -70,7 +70,7 @@ const std::shared_ptr<Texture>& glyph_page_texture(int page) {
 }
 
 void draw_paragraph(DrawList& list, TextParagraph& paragraph, Vec2 origin, const TextStyle& style) {
-    static std::vector<GlyphQuad> quads;
+    std::vector<GlyphQuad>& quads = list.glyph_scratch().quads;
     GlyphAtlas& atlas = GlyphAtlas::shared();
     if (style.shadow_color.a > 0.0f) {
         quads.clear();
@@ -93,7 +93,7 @@ void draw_paragraph(DrawList& list, TextParagraph& paragraph, Vec2 origin, const
 
 void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin, const TextStyle& style,
                           std::span<const Color> span_colors) {
-    static std::vector<GlyphQuad> quads;
+    std::vector<GlyphQuad>& quads = list.glyph_scratch().quads;
     GlyphAtlas& atlas = GlyphAtlas::shared();
     if (style.outline_size > 0.0f && style.outline_color.a > 0.0f) {
         quads.clear();
@@ -113,10 +113,10 @@ void draw_paragraph_spans(DrawList& list, TextParagraph& paragraph, Vec2 origin,
 
 namespace {
 
-// The shared one-line paragraph for draw_string*: laid out, and its top-left for a baseline at `pos`.
-TextParagraph& line_paragraph(const Font& font, Vec2 pos, std::string_view text, HorizontalAlignment align,
-                              float width, float size, Vec2& top_left) {
-    static TextParagraph p;
+// The list's one-line paragraph for draw_string*: laid out, and its top-left for a baseline at `pos`.
+TextParagraph& line_paragraph(DrawList& list, const Font& font, Vec2 pos, std::string_view text,
+                              HorizontalAlignment align, float width, float size, Vec2& top_left) {
+    TextParagraph& p = list.glyph_scratch().line;
     p.set_font(&font);
     p.set_font_size(size);
     p.set_text(text);
@@ -135,7 +135,7 @@ void draw_string(DrawList& list, const Font& font, Vec2 pos, std::string_view te
     TextStyle s;
     s.color = color;
     Vec2 origin;
-    TextParagraph& p = line_paragraph(font, pos, text, align, width, size, origin);
+    TextParagraph& p = line_paragraph(list, font, pos, text, align, width, size, origin);
     draw_paragraph(list, p, origin, s);
     p.set_font(nullptr);  // the font may die before the next call
 }
@@ -144,9 +144,9 @@ void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string
                          HorizontalAlignment align, float width, float size, float outline_size,
                          Color color) {
     // Only the outline: the caller draws the fill on top with draw_string when it wants both.
-    static std::vector<GlyphQuad> quads;
+    std::vector<GlyphQuad>& quads = list.glyph_scratch().quads;
     Vec2 origin;
-    TextParagraph& p = line_paragraph(font, pos, text, align, width, size, origin);
+    TextParagraph& p = line_paragraph(list, font, pos, text, align, width, size, origin);
     quads.clear();
     build_glyph_quads(p, origin, GlyphAtlas::shared(), quads, outline_size, list.raster_scale(),
                       list.raster_origin());

@@ -4,13 +4,28 @@ namespace qv::test {
 
 MemoryFileSystem::MemoryFileSystem() = default;
 
+namespace {
+// The installed test file systems, the latest last: one that goes before a later one is unlinked
+// from under it, so the later one's uninstall never brings back a file system that has gone.
+std::mutex g_installed_mutex;
+std::vector<MemoryFileSystem*> g_installed;
+}  // namespace
+
 MemoryFileSystem::~MemoryFileSystem() {
-    if (_installed) FileSystem::install(_previous);
+    if (!_installed) return;
+    std::lock_guard lock(g_installed_mutex);
+    for (MemoryFileSystem* later : g_installed)
+        if (later->_previous == this) later->_previous = _previous;
+    std::erase(g_installed, this);
+    if (&FileSystem::current() == this) FileSystem::install(_previous);
 }
 
 void MemoryFileSystem::install_as_current() {
+    std::lock_guard lock(g_installed_mutex);
+    if (_installed) return;
     _previous = FileSystem::install(this);
     _installed = true;
+    g_installed.push_back(this);
 }
 
 void MemoryFileSystem::put(const std::string& path, std::string data) {

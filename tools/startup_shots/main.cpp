@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "game/screens/startup/age_gate.h"
-#include "game/screens/shell/field_wiring.h"
-#include "game/screens/startup/first_run_setup.h"
+#include "game/screens/guides/tutorial_run.h"
+#include "game/screens/shell/game_startup.h"
 #include "game/screens/shell/main.h"
+#include "game/screens/startup/age_gate.h"
+#include "game/screens/startup/first_run_setup.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/rest_notice.h"
 #include "game/screens/startup/studio_splash.h"
-#include "game/screens/guides/tutorial_run.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -100,18 +100,9 @@ int main(int argc, char** argv) {
     auto app = AppShell::create(options);
     if (!app || !app->window()) return 1;
     SceneTree& tree = app->tree();
-    auto services = AppServices::install(tree, GameDataOptions::from_process());
-    services.locale->follow_system_locale();
-    UiKit::install(tree);
-    FieldWiring::install(*services.game_data);
-    services.game_data->start();
-    MainDisplay display;
-    Window* w = app->window();
-    display.window_size = [w] { return w->size(); };
-    display.visible_size = [w] { return w->visible_size(); };
-    tree.set_main_scene_factory(
-        [display] { return std::make_unique<Main>(MainOptions::from_process(display)); });
-    tree.reload_main_scene();
+    // As the game starts, without the checks that stop a launch and with the window as it was made.
+    (void)GameStartup::start_services(tree, GameDataOptions::from_process());
+    GameStartup::open_main_scene(tree, GameStartup::display_of(app->window()));
     app->step_frames(1);
     auto* main = dynamic_cast<Main*>(tree.main_scene());
     if (!main) return 1;

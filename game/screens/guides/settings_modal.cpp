@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "game/screens/guides/latency_calibrator.h"
-#include "game/screens/shell/modal_look.h"
 #include "game/screens/guides/settings_card.h"
+#include "game/screens/shell/modal_look.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
@@ -144,9 +144,6 @@ Label* SettingsModal::version_label() const {
 }
 Label* SettingsModal::footer_hint() const {
     return _footer_hint.get();
-}
-Control* SettingsModal::tip_box() const {
-    return _tip_box.get();
 }
 Control* SettingsModal::panel_box() const {
     return _panel.get();

@@ -93,37 +93,7 @@ class SettingsModal : public Control {
     [[nodiscard]] static std::string_view style_hint_key(NoteStyle style);
     [[nodiscard]] static std::string age_state();  // the setting, else the local store
 
-    // State, for the host and for tests.
-    [[nodiscard]] bool primed() const { return _primed; }
-    [[nodiscard]] bool priming() const { return _priming; }
-    [[nodiscard]] bool closing() const { return _closing; }
-    [[nodiscard]] bool open_wanted() const { return _open_wanted; }
-    [[nodiscard]] bool frame_built() const { return _frame_built; }
-    [[nodiscard]] bool mobile() const { return _mobile; }
-    [[nodiscard]] int active() const { return _active; }
-    [[nodiscard]] Color accent() const { return _accent; }
-    [[nodiscard]] Color painted() const { return _painted; }
-    [[nodiscard]] VBoxContainer* page(int index) const;
-    [[nodiscard]] bool page_dirty(int index) const { return _page_dirty[static_cast<size_t>(index)]; }
-    [[nodiscard]] bool page_staggered(int index) const { return _built[static_cast<size_t>(index)]; }
-    [[nodiscard]] int stagger_count() const { return _stagger_count; }
-    [[nodiscard]] LatencyCalibrator* calibrator() const;
-    [[nodiscard]] QuorvaleButton* close_button() const;
-    [[nodiscard]] Button* tab_button(int index) const;
-    [[nodiscard]] Control* bar() const;
-    [[nodiscard]] Button* quality_notice() const;
-    [[nodiscard]] Label* theme_chip_label() const;
-    [[nodiscard]] Label* version_label() const;
-    [[nodiscard]] Label* footer_hint() const;
-    [[nodiscard]] Control* tip_box() const;
-    [[nodiscard]] Control* panel_box() const;
-    [[nodiscard]] HSlider* offset_slider() const;
-    [[nodiscard]] Label* offset_label() const;
-    [[nodiscard]] Label* style_hint() const;
-    [[nodiscard]] Control* other_host() const;
-    [[nodiscard]] Button* swatch(int index) const;
-    [[nodiscard]] const std::string& swatch_key() const { return _swatch_key; }
-
+    // Commands, as the controls give them (the tools drive the modal through these).
     void press_tab(int index);     // what a press on a tab button does
     void press_swatch(int index);  // what a press on a swatch does
     void open_calibrator();        // the offset row's button
@@ -134,6 +104,35 @@ class SettingsModal : public Control {
 
   private:
     friend class SettingsModalRows;
+    friend struct SettingsModalProbe;  // tests read the built modal through it
+
+    // The built modal, read by its probe.
+    [[nodiscard]] bool primed() const { return _primed; }
+    [[nodiscard]] bool closing() const { return _closing; }
+    [[nodiscard]] bool open_wanted() const { return _open_wanted; }
+    [[nodiscard]] bool frame_built() const { return _frame_built; }
+    [[nodiscard]] bool mobile() const { return _mobile; }
+    [[nodiscard]] int active() const { return _active; }
+    [[nodiscard]] Color accent() const { return _accent; }
+    [[nodiscard]] Color painted() const { return _painted; }
+    [[nodiscard]] VBoxContainer* page(int index) const;
+    [[nodiscard]] bool page_dirty(int index) const { return _page_dirty[static_cast<size_t>(index)]; }
+    [[nodiscard]] int stagger_count() const { return _stagger_count; }
+    [[nodiscard]] LatencyCalibrator* calibrator() const;
+    [[nodiscard]] QuorvaleButton* close_button() const;
+    [[nodiscard]] Button* tab_button(int index) const;
+    [[nodiscard]] Control* bar() const;
+    [[nodiscard]] Button* quality_notice() const;
+    [[nodiscard]] Label* theme_chip_label() const;
+    [[nodiscard]] Label* version_label() const;
+    [[nodiscard]] Label* footer_hint() const;
+    [[nodiscard]] Control* panel_box() const;
+    [[nodiscard]] HSlider* offset_slider() const;
+    [[nodiscard]] Label* offset_label() const;
+    [[nodiscard]] Label* style_hint() const;
+    [[nodiscard]] Control* other_host() const;
+    [[nodiscard]] Button* swatch(int index) const;
+    [[nodiscard]] const std::string& swatch_key() const { return _swatch_key; }
 
     Task prime_task();
     Task intro_task();

@@ -1,5 +1,5 @@
-#include "game/data/lane_math.h"
 #include "game/screens/guides/tutorial_run.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +65,10 @@ double TutorialRun::assist() const {
 void TutorialRun::_ready() {
     const GameData* gd = GameData::get();
     _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    if (gd) {
+        _note_look.style = gd->settings().note_style;
+        _note_look.shape = gd->settings().note_shape;
+    }
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     build();
     _geo = geometry_for(size(), _geo);
@@ -304,6 +308,7 @@ void TutorialRun::enter_step(int index) {
 
 void TutorialRun::spawn(NoteKind type, double lane, double delay, bool autoplay) {
     auto view = std::make_unique<NoteNode>();
+    view->set_look(&_note_look);
     ChartNote rec;
     rec.kind = type;
     rec.lane = lane;

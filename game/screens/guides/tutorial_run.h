@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/data/note_kind.h"
+#include "game/field/note_look.h"
 #include "platform/core/color.h"
 #include "platform/core/object.h"
 #include "platform/core/vec2.h"
@@ -149,6 +150,7 @@ class TutorialRun : public Control {
     int _target = -1;
     int _touch_stream = -1;  // the finger whose stream counts; mouse input is ignored meanwhile
     Geometry _geo;
+    NoteLook _note_look;  // the player's note look, lent to every practice note
     int _feedback_grade = -1;
     bool _side_refit_queued = false;
 

@@ -11,10 +11,10 @@
 #include "game/field/tilt_gauge.h"
 #include "game/play/play_event.h"
 #include "game/play/play_loop.h"
-#include "game/screens/shell/achievement_toast.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
-#include "game/screens/guides/tutorial_modal.h"
+#include "game/screens/shell/achievement_toast.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/haptics.h"
@@ -99,6 +99,7 @@ void GameScreen::_enter_tree() {
 
     _accent = gd ? gd->song_accent() : UiKit::CYAN;
     _grade_colors = HitFeedback::grade_colors(_accent);
+    _apply_note_look();
     _duration = _field.duration() > 0.0 ? _field.duration() : 91.6;
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
@@ -418,10 +419,17 @@ void GameScreen::_ensure_results() {
 // ---------------------------------------------------------------------------------------------
 // Look
 
+void GameScreen::_apply_note_look() {
+    if (const GameData* gd = GameData::get()) {
+        _note_look.style = gd->settings().note_style;
+        _note_look.shape = gd->settings().note_shape;
+    }
+}
+
 void GameScreen::_apply_glow_strength() {
     const GameData* gd = GameData::get();
     const bool bloom = gd ? gd->bloom_enabled() : true;
-    NoteNode::glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
+    _note_look.glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
 }
 
 void GameScreen::_apply_accent() {
@@ -434,6 +442,7 @@ void GameScreen::_apply_accent() {
 }
 
 void GameScreen::_on_settings_changed() {
+    _apply_note_look();  // views made during the build show it too
     if (_building) return;
     const PlayConfig config = config_now();
     _field.apply_config(config);
@@ -849,6 +858,7 @@ NoteView* GameScreen::create_view() {
     auto view = std::make_unique<NoteNode>();
     view->set_z_index(2);
     view->set_grade_colors(&_grade_colors);
+    view->set_look(&_note_look);
     return _line_root->add(std::move(view));
 }
 

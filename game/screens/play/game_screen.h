@@ -20,15 +20,16 @@
 #include "game/field/fx_layer.h"
 #include "game/field/hit_feedback.h"
 #include "game/field/judgment_line.h"
+#include "game/field/note_look.h"
 #include "game/play/analyzer_spectrum.h"
 #include "game/play/music_clock.h"
 #include "game/play/note_view.h"
 #include "game/play/play_event.h"
 #include "game/play/play_field.h"
 #include "game/play/play_loop.h"
+#include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/play/play_hud.h"
 #include "game/screens/shell/quality_monitor.h"
-#include "game/screens/guides/tutorial_modal.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -100,7 +101,6 @@ class GameScreen : public Control, public NoteViewHost {
     // margin; empty when the audio is fine.
     [[nodiscard]] static std::string music_problem(std::string_view path, bool has_stream, double length,
                                                    double duration);
-    [[nodiscard]] bool music_ended_early() const { return _music_ended_early; }
 
     // The line an automatic play logs with its result.
     [[nodiscard]] static std::string result_line(const PlayResult& result);
@@ -112,37 +112,27 @@ class GameScreen : public Control, public NoteViewHost {
     Signal<> exit_to_menu;
     Signal<std::string> retry_requested;
 
-    // State, for the main scene's tools and the tests.
-    [[nodiscard]] const std::string& difficulty() const { return _diff; }
-    [[nodiscard]] int build_step() const { return _build_step; }
+    // What the automation drivers read of the play under way.
     [[nodiscard]] bool paused() const { return _paused; }
-    [[nodiscard]] bool ending() const { return _ending; }
     [[nodiscard]] bool finished() const { return _finished; }
     [[nodiscard]] bool results_shown() const { return _results_shown; }
-    [[nodiscard]] bool exit_guard() const { return _exit_guard; }
-    [[nodiscard]] bool autoplay() const { return _options.autoplay; }
-    [[nodiscard]] int max_slots() const { return _field.max_slots(); }
-    [[nodiscard]] const PlayResult& result() const { return _result; }
-    [[nodiscard]] bool is_record() const { return _is_record; }
     [[nodiscard]] double song_time() const;
-    [[nodiscard]] double duration() const { return _duration; }
     [[nodiscard]] PlayField& field() { return _field; }
     [[nodiscard]] PlayLoop* loop() const { return _loop.get(); }
-    [[nodiscard]] PlayHud* hud() const { return _hud; }
-    [[nodiscard]] PauseOverlay* pause_overlay() const { return _pause_overlay; }
-    [[nodiscard]] ResultsPanel* results() const;
-    [[nodiscard]] AchievementToast* toast() const { return _toast; }
-    [[nodiscard]] TutorialModal* tutorial() const;
-    [[nodiscard]] QuorvaleBackground* background() const { return _background; }
     [[nodiscard]] AudioStreamPlayer* music() const { return _music; }
-    [[nodiscard]] const QualityMonitor& quality() const { return _quality; }
-    [[nodiscard]] bool glow_lowered() const { return _q_glow_low; }
-    [[nodiscard]] bool analyzer_added() const { return _analyzer_added; }
-    [[nodiscard]] Color accent() const { return _accent; }
-    [[nodiscard]] FxLayer* fx() const { return _fx; }
-    [[nodiscard]] const std::array<JudgmentLine*, 3>& lines() const { return _lines; }
 
-    // Entry points the platform and the loop reach; public so a tool can drive them.
+  protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
+    void _process(double delta) override;
+    void _physics_process(double delta) override;
+    void _unhandled_input(InputEvent& event) override;
+    void _notification(int what) override;
+
+  private:
+    friend struct GameScreenProbe;  // tests read the built screen and drive its entry points through it
+
+    // Entry points the platform, the overlays and the loop reach.
     void _set_paused(bool paused);
     void _request_retry();
     void _request_menu();
@@ -157,15 +147,9 @@ class GameScreen : public Control, public NoteViewHost {
     void place_view(NoteView& view, int slot) override;
     void free_view(NoteView& view) override;
 
-  protected:
-    void _enter_tree() override;
-    void _exit_tree() override;
-    void _process(double delta) override;
-    void _physics_process(double delta) override;
-    void _unhandled_input(InputEvent& event) override;
-    void _notification(int what) override;
+    [[nodiscard]] ResultsPanel* results() const;
+    [[nodiscard]] TutorialModal* tutorial() const;
 
-  private:
     Task run_build();
     void run_step(int step);
     void finish_build();
@@ -181,6 +165,7 @@ class GameScreen : public Control, public NoteViewHost {
     void _setup_analyzer();
     void _ensure_results();
     void _remove_analyzer();
+    void _apply_note_look();
     void _apply_glow_strength();
     void _apply_accent();
     void _on_settings_changed();
@@ -207,6 +192,7 @@ class GameScreen : public Control, public NoteViewHost {
     std::string _diff;
     Color _accent;
     std::array<Color, 4> _grade_colors{};  // the note views finish in these
+    NoteLook _note_look;                   // and share this look, kept in step with the settings
     double _duration = 91.6;
     double _bpm = 150.0;
     double _spb = 0.4;

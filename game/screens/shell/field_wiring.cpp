@@ -7,11 +7,7 @@
 
 namespace qv {
 
-void FieldWiring::install(GameData& game_data) {
-    PlatformApplier& a = game_data.applier();
-    if (!a.apply_note_look)
-        a.apply_note_look = [](NoteStyle style, NoteShape shape) { NoteNode::set_look(style, shape); };
-    NoteNode::set_look(game_data.settings().note_style, game_data.settings().note_shape);
+void FieldWiring::install(GameData& /*game_data*/) {
     // The live service at each call: a view may outlive the service in tests.
     auto fx_scale = [] {
         const GameData* gd = GameData::get();

@@ -1,15 +1,14 @@
 #pragma once
-// Points the play-field views at the data service: the effects scale and the input mode they read,
-// and the note look that follows the settings. The field never reaches the service itself; the game
-// and the scenes that build play views install this once the service is up.
+// Points the play-field views at the data service: the effects scale and the input mode they read.
+// The field never reaches the service itself; the game and the scenes that build play views install
+// this once the service is up. (The note look is the play screen's, lent to its views.)
 namespace qv {
 
 class GameData;
 
 class FieldWiring {
   public:
-    // Fills the data service's note-look hook (when empty), applies its current look at once and
-    // points the views' effects scale and mode at the live service.
+    // Points the views' effects scale and mode at the live service.
     static void install(GameData& game_data);
 };
 

@@ -8,20 +8,19 @@
 #include "game/data/difficulty_chart.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/play/game_screen.h"
+#include "game/screens/shell/uitest_registry.h"
 #include "game/screens/startup/age_gate.h"
 #include "game/screens/startup/first_run_setup.h"
-#include "game/screens/play/game_screen.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/rest_notice.h"
 #include "game/screens/startup/studio_splash.h"
-#include "game/screens/shell/uitest_registry.h"
 #include "game/services/audio_director.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
-#include "game/services/startup_check.h"
 #include "game/services/tex_stream.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/format.h"
@@ -185,8 +184,7 @@ void Main::_enter_tree() {
         _maybe_show_privacy_consent();
     }
     // A start-up check that failed before the scene existed (no usable resources) is shown at once.
-    const std::string reason =
-        _options.startup_failure ? _options.startup_failure() : StartupCheck::failure_reason();
+    const std::string reason = _options.startup_failure ? _options.startup_failure() : std::string();
     if (!reason.empty()) {
         BootGuard::fail("boot", reason);
         show_boot_failure();
@@ -314,7 +312,8 @@ void Main::handle_arguments() {
         call_deferred([this, difficulty = std::move(difficulty)] { _on_start_requested(difficulty); });
     }
     if (uitest) attach_automation_driver();
-    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER)) add_child(std::move(observer));
+    if (std::unique_ptr<Node> observer = UitestRegistry::create(UITEST_OBSERVER))
+        add_child(std::move(observer));
 }
 
 void Main::attach_automation_driver() {

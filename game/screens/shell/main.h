@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/screens/menu/menu_screen.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main_display.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/screens/shell/vsync_guard.h"
 #include "platform/core/object.h"
 #include "platform/scene/node.h"
@@ -33,7 +33,7 @@ struct MainOptions {
     // How the screens are made; empty: the plain constructors. A menu factory may fail (null).
     std::function<std::unique_ptr<MenuScreen>()> make_menu;
     std::function<std::unique_ptr<GameScreen>()> make_game;
-    // Why start-up failed before the scene existed; empty: the process-wide start-up check.
+    // Why start-up failed before the scene existed (from main()); empty: it did not.
     std::function<std::string()> startup_failure;
     [[nodiscard]] static MainOptions from_process(MainDisplay display = {});
 };
@@ -74,6 +74,23 @@ class Main : public Node {
     ~Main() override;
     [[nodiscard]] const char* class_name() const override { return "Main"; }
 
+    // What the automation drivers and the start-up pictures read: the screen showing, whether a
+    // change is under way, and the start-up chain's pieces.
+    [[nodiscard]] Node* current_screen() const { return _current.get(); }
+    [[nodiscard]] ScreenKind current_kind() const { return _current ? _current_kind : ScreenKind::None; }
+    [[nodiscard]] bool busy() const { return _busy; }
+    [[nodiscard]] Node* splash() const { return _splash.get(); }
+    [[nodiscard]] Node* first_run() const { return _first_run.get(); }
+    [[nodiscard]] CanvasLayer* guardian_layer() const { return _guardian_layer; }
+
+  protected:
+    void _enter_tree() override;
+    void _process(double delta) override;
+    void _notification(int what) override;
+
+  private:
+    friend struct MainProbe;  // tests read the fade, the overlays and the timers through it
+
     // Age state: the setting first, then the local store.
     [[nodiscard]] std::string _age_state() const;
     [[nodiscard]] bool _age_verified() const;
@@ -98,32 +115,11 @@ class Main : public Node {
     void _maybe_show_age_gate();
     void _maybe_show_first_run();
 
-    // State, for the tests and the automation driver.
-    [[nodiscard]] Control* host() const { return _host; }
-    [[nodiscard]] Node* current_screen() const { return _current.get(); }
-    [[nodiscard]] ScreenKind current_kind() const { return _current ? _current_kind : ScreenKind::None; }
-    [[nodiscard]] bool busy() const { return _busy; }
-    [[nodiscard]] double busy_time() const { return _busy_time; }
-    [[nodiscard]] Node* splash() const { return _splash.get(); }
-    [[nodiscard]] Node* first_run() const { return _first_run.get(); }
-    [[nodiscard]] CanvasLayer* guardian_layer() const { return _guardian_layer; }
-    [[nodiscard]] double guardian_seconds() const { return _guardian_seconds; }
-    [[nodiscard]] bool rest_pending() const { return _rest_pending; }
-    [[nodiscard]] bool boot_failure_shown() const { return _boot_failure_shown; }
     [[nodiscard]] float fade_alpha() const;
     [[nodiscard]] bool fade_visible() const;
-    [[nodiscard]] Control* portrait_root() const { return _portrait_root; }
-    [[nodiscard]] Control* portrait_centre() const { return _portrait_centre; }
-    [[nodiscard]] const VsyncGuard& vsync_guard() const { return _guard; }
     [[nodiscard]] bool has_switch(std::string_view arg) const;
     [[nodiscard]] bool env_on(std::string_view name) const;  // exactly "1"
 
-  protected:
-    void _enter_tree() override;
-    void _process(double delta) override;
-    void _notification(int what) override;
-
-  private:
     void build_host_and_fade();
     void build_portrait_overlay();
     void build_guardian_layer();

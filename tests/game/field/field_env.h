@@ -18,8 +18,6 @@ struct FieldEnv {
 
     FieldEnv() {
         NoteNode::reset_env();
-        NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
-        NoteNode::glow_strength = 1.0;
         NoteNode::Env& e = NoteNode::env();
         e.clock = [this] { return clock; };
         e.fx_scale = [this] { return fx; };

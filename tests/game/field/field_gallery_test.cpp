@@ -102,7 +102,6 @@ class FieldGalleryTest : public ::testing::Test {
             auto it = TEXTS.find(key);
             return it != TEXTS.end() ? it->second : std::string(key);
         };
-        NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
     }
 
     // A fresh tree drawn into the shared window, with the field laid out at design size.
@@ -126,10 +125,12 @@ class FieldGalleryTest : public ::testing::Test {
     }
     // The view placed at `at` for a note of `kind` on a straight line, at rest and opaque (long notes
     // under way).
-    static NoteNode* place_note(Node& parent, NoteKind kind, Vec2 at, double lane) {
+    static NoteNode* place_note(Node& parent, NoteKind kind, Vec2 at, double lane,
+                                const NoteLook* look = nullptr) {
         auto* holder = parent.make_child<Node2D>();
         holder->set_position(at);
         auto* v = holder->add(std::make_unique<NoteNode>());
+        v->set_look(look);
         ChartNote n;
         n.kind = kind;
         n.t = NOW;
@@ -153,28 +154,29 @@ class FieldGalleryTest : public ::testing::Test {
             for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x)
                 to.set_pixel(x, y, from.get_pixel(x, y));
     }
-    // The grid of 3 looks (rows) x 3 shapes (columns), six notes per cell. The look is shared by every
-    // view, so each cell is drawn in its own frame and the cells are put together.
+    // The grid of 3 looks (rows) x 3 shapes (columns), six notes per cell, each cell with its own look.
+    // Each cell is drawn in its own frame and the cells are put together.
     static Image notes_picture(bool textures) {
         if (!textures) NoteNode::env().load_image = [](std::string_view) { return Image{}; };
         Stage st;
         auto* bg = st.tree.root()->make_child<Node2D>();
         (void)bg;
         std::array<std::array<Node2D*, 3>, 3> cells{};
+        std::array<std::array<NoteLook, 3>, 3> looks{};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
                 auto* cell = st.tree.root()->make_child<Node2D>();
                 cells[r][c] = cell;
+                looks[r][c] = {STYLES[r], SHAPES[c]};
                 for (int k = 0; k < 6; ++k)
                     place_note(*cell, KINDS[k], {c * 640.0f + 70 + k * 100.0f, r * 360.0f + 230},
-                               -0.8 + 0.2 * ((r * 3 + c + k) % 9));
+                               -0.8 + 0.2 * ((r * 3 + c + k) % 9), &looks[r][c]);
                 cell->hide();
             }
         const float k = Stage::k();
         Image out(static_cast<int>(1920 * k), static_cast<int>(1080 * k));
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
-                NoteNode::set_look(STYLES[r], SHAPES[c]);
                 cells[r][c]->show();
                 for (const auto& h : cells[r][c]->children())
                     for (const auto& v : h->children())
@@ -183,7 +185,6 @@ class FieldGalleryTest : public ::testing::Test {
                 copy_region(img, out, Rect2{{c * 640.0f * k, r * 360.0f * k}, {640 * k, 360 * k}});
                 cells[r][c]->hide();
             }
-        NoteNode::set_look(NoteStyle::Standard, NoteShape::Circle);
         return out;
     }
 

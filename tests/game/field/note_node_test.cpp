@@ -214,17 +214,25 @@ TEST_F(NoteNodeTest, HalosFollowKeyColumnsAndTagsShowOnlyOnDesktop) {
     EXPECT_EQ(vertex_count(*v.part(NotePart::Layer::Tag)), 0u);
 }
 
-TEST_F(NoteNodeTest, LookChangeRedrawsEveryLiveViewAtItsNextFrame) {
-    NoteNode v;
+TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {
+    NoteLook look;
+    NoteNode v, own;
+    v.set_look(&look);
+    own.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
+    own.update_visual(1.0, 0, 0.016);
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     v.update_visual(1.0, 0, 0.016);
     v.update_visual(1.0, 0, 0.016);
     const int before = v.redraw_count();
     v.update_visual(1.0, 0, 0.016);
     EXPECT_EQ(v.redraw_count(), before);  // a still, opaque note is not rebuilt
-    NoteNode::set_look(NoteStyle::Ornate, NoteShape::Square);
+    const int own_before = own.redraw_count();
+    look = {NoteStyle::Ornate, NoteShape::Square};
     v.update_visual(1.0, 0, 0.016);
+    own.update_visual(1.0, 0, 0.016);
     EXPECT_EQ(v.redraw_count(), before + 1);
+    EXPECT_EQ(own.redraw_count(), own_before) << "a view with a look of its own keeps it";
+    EXPECT_EQ(own.look().style, NoteStyle::Standard);
     const Rect2 b = bounds(v);  // the square chassis, grown by 4 px
     EXPECT_NEAR(b.size.x, 84.0, 1.0);
     EXPECT_EQ(NoteNode::style_rank(NoteStyle::Minimal), 0);
@@ -252,7 +260,9 @@ TEST_F(NoteNodeTest, GlowStrengthFollowsEffectsScaleAndIsWrittenOnlyOnChange) {
     NoteNode v;
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     env.fx = 0.55;
-    NoteNode::glow_strength = 0.35;
+    NoteLook look;
+    look.glow_strength = 0.35;
+    v.set_look(&look);
     v.update_visual(0.9, 0, 0.016);
     const auto* s = v.glow()->material()->get_shader_parameter("strength");
     ASSERT_NE(s, nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "play_loop_probe.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -135,13 +137,13 @@ TEST(PlayEnergy, FollowsBeatAndLevelAndALongFrameLandsOnTheTarget) {
         loud.value = c.magnitude;
         PlayLoop loop(*field, nullptr, &loud);
         loop.start();
-        loop.update_energy(1.0);  // a one-second frame: weight 7 clamped to 1
+        PlayLoopProbe::update_energy(loop, 1.0);  // a one-second frame: weight 7 clamped to 1
         EXPECT_NEAR(loop.energy(), c.target, 1e-12);
         EXPECT_NEAR(loop.spectrum_level(), std::min(1.0, 2.9 * std::sqrt(c.magnitude)), 1e-12);
     }
     PlayLoop silent(*field);
     silent.start();
-    silent.update_energy(1.0 / 60.0);
+    PlayLoopProbe::update_energy(silent, 1.0 / 60.0);
     EXPECT_NEAR(silent.energy(), 0.35 + (0.64 - 0.35) * 7.0 / 60.0, 1e-12);
 }
 

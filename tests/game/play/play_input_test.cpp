@@ -1,6 +1,8 @@
 // Input and hit selection: lane keys, presses, flicks, pulse tilt and drag cover.
 #include <gtest/gtest.h>
 
+#include "play_loop_probe.h"
+
 #include "game/data/lane_math.h"
 #include "game/play/play_simulator.h"
 #include "platform/input/key.h"
@@ -239,12 +241,12 @@ TEST(PlayInput, TiltNeedsAboutOneFifteenthOfASecondToPassTheThreshold) {
     loop.handle_input(key_event('Q', true));
     int steps = 0;
     while (loop.tilt() > -10.0) {
-        loop.update_tilt(SongClock::JUDGE_STEP);
+        PlayLoopProbe::update_tilt(loop, SongClock::JUDGE_STEP);
         ++steps;
     }
     EXPECT_EQ(steps, 8);  // 150 degrees per second: 10 degrees take 0.067 s
     loop.handle_input(key_event('E', true));
-    for (int i = 0; i < 60; ++i) loop.update_tilt(SongClock::JUDGE_STEP);
+    for (int i = 0; i < 60; ++i) PlayLoopProbe::update_tilt(loop, SongClock::JUDGE_STEP);
     EXPECT_EQ(loop.tilt(), 0.0);  // both sides held: target 0
     PlayConfig mobile;
     mobile.touch = true;  // the mobile layout on desktop: no accelerometer
@@ -252,13 +254,13 @@ TEST(PlayInput, TiltNeedsAboutOneFifteenthOfASecondToPassTheThreshold) {
     PlayLoop touch_loop(*touch_field);
     touch_loop.start();
     touch_loop.set_accelerometer({-9.81 * 20.0 / 90.0, -9.0, 0.0});
-    for (int i = 0; i < 240; ++i) touch_loop.update_tilt(SongClock::JUDGE_STEP);
+    for (int i = 0; i < 240; ++i) PlayLoopProbe::update_tilt(touch_loop, SongClock::JUDGE_STEP);
     EXPECT_NEAR(touch_loop.tilt(), -20.0, 1e-5);
     touch_loop.set_accelerometer({0.0, 0.0, 0.0});
-    for (int i = 0; i < 39; ++i) touch_loop.update_tilt(SongClock::JUDGE_STEP);
+    for (int i = 0; i < 39; ++i) PlayLoopProbe::update_tilt(touch_loop, SongClock::JUDGE_STEP);
     EXPECT_NEAR(touch_loop.tilt(), -0.5, 1e-5);  // 60 degrees per second back to 0
-    touch_loop.update_tilt(SongClock::JUDGE_STEP);
-    touch_loop.update_tilt(SongClock::JUDGE_STEP);
+    PlayLoopProbe::update_tilt(touch_loop, SongClock::JUDGE_STEP);
+    PlayLoopProbe::update_tilt(touch_loop, SongClock::JUDGE_STEP);
     EXPECT_EQ(touch_loop.tilt(), 0.0);  // lands on 0, never overshoots
 }
 
@@ -280,7 +282,7 @@ TEST(PlayInput, DragCoveredBeforeItsTimeGradesByTheFirstStepInItsWindow) {
 TEST(PlayInput, HoverCoversDragsButGivesHoldsNoContact) {
     ViewPlay play({note("drag", 2.0), note("hold", 3.0, 0.0, 0.5)});
     play.sim->run_until_song(1.5);
-    const FieldPoint rest = play.global(play.sim->loop().rest_local(play.field->notes()[0]));
+    const FieldPoint rest = play.global(PlayLoopProbe::rest_local(play.sim->loop(), play.field->notes()[0]));
     play.sim->mouse(InputKind::MouseMotion, false, rest, 1.6);  // no button: hover only
     play.sim->run_until_song(3.8);
     ASSERT_EQ(verdicts(play.sim->log(), 0).size(), 1u);

@@ -1,6 +1,8 @@
 // Holds, traces, verdicts, combo and scoring.
 #include <gtest/gtest.h>
 
+#include "play_loop_probe.h"
+
 #include <cmath>
 
 #include "game/data/lane_math.h"
@@ -365,7 +367,7 @@ TEST(PlayDeadline, ATapIsHittableAtExactlyItsDeadlineAndMissedTheStepAfter) {
         loop.start();
         const double good = field->good_window(NoteKind::Tap);
         loop.clock().update(good);
-        loop.update_notes(loop.clock().now(), SongClock::JUDGE_STEP);
+        PlayLoopProbe::update_notes(loop, loop.clock().now(), SongClock::JUDGE_STEP);
         ASSERT_EQ(field->notes()[0].state, NoteState::pending);
         if (c.press) loop.handle_input(lane_key(field->notes()[0], true));
         loop.judge_step();
@@ -380,7 +382,8 @@ TEST(PlayDeadline, HoldContactWithoutAViewMeasuresFromTheNotesRestPoint) {
     PlaySimulator sim(*field, o);
     sim.run_until_song(1.0);
     const PlayNote& n = field->notes()[0];
-    const FieldPoint rest = field->slots().slot_to_global(LineSlots::note_slot(n), sim.loop().rest_local(n));
+    const FieldPoint rest =
+        field->slots().slot_to_global(LineSlots::note_slot(n), PlayLoopProbe::rest_local(sim.loop(), n));
     sim.mouse(InputKind::MouseButton, true, rest, 1.5);
     sim.key(lane_column(n.lane), true, 2.0);
     sim.key(lane_column(n.lane), false, 2.02);  // the mouse alone holds it from here

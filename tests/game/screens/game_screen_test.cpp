@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/screens/shell/achievement_toast.h"
+#include "game/field/note_node.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
+#include "game/screens/shell/achievement_toast.h"
 #include "game/ui_kit/quorvale_button.h"
+#include "game_screen_probe.h"
 #include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/input/key.h"
 #include "platform/render/shader.h"
@@ -49,7 +51,7 @@ TEST_F(GameScreenTest, ReadyExactlyTenFramesAfterCreation) {
         h.frames(1);
         EXPECT_EQ(ready, 0) << "frame " << frame;
         EXPECT_TRUE(s->is_building());
-        EXPECT_EQ(s->build_step(), frame + 1);
+        EXPECT_EQ(GameScreenProbe::build_step(*s), frame + 1);
     }
     h.frames(1);
     EXPECT_EQ(ready, 1);
@@ -62,7 +64,7 @@ TEST_F(GameScreenTest, FreedAtStepFourNothingFollowsAndTheBusesAreAsBefore) {
     const int effects = music_effects();
     GameScreen* s = open();
     h.frames(4);
-    ASSERT_EQ(s->build_step(), 4);
+    ASSERT_EQ(GameScreenProbe::build_step(*s), 4);
     h.host->remove_child(s);
     h.frames(20);
     EXPECT_EQ(ready, 0);
@@ -74,7 +76,7 @@ TEST_F(GameScreenTest, TheAnalyzerIsAddedForThePlayAndRemovedByIdentity) {
     ASSERT_GE(before, 0);
     GameScreen* s = open();
     h.build(s);
-    EXPECT_TRUE(s->analyzer_added());
+    EXPECT_TRUE(GameScreenProbe::analyzer_added(*s));
     EXPECT_EQ(music_effects(), before + 1);
     // Someone puts an effect in front of ours meanwhile: the removal still takes ours.
     const int bus = h.audio->get_bus_index("Music");
@@ -98,18 +100,38 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
 }
 
+TEST_F(GameScreenTest, NoteViewsShareTheSettingsLookAndRedrawWhenItChanges) {
+    h.services.game_data->set_setting(SettingKey::NoteStyle, NoteStyle::Minimal);
+    GameScreen* s = open();
+    h.build(s);
+    auto* v = dynamic_cast<NoteNode*>(GameScreenProbe::create_view(*s));
+    auto* w = dynamic_cast<NoteNode*>(GameScreenProbe::create_view(*s));
+    ASSERT_TRUE(v && w);
+    EXPECT_EQ(v->look().style, NoteStyle::Minimal);
+    EXPECT_EQ(&v->look(), &w->look()) << "one look for every view of the play";
+    v->configure(ChartNote{}, 1.0, 600);
+    v->update_visual(0.0, 0, 0.016);
+    const int before = v->redraw_count();
+    h.services.game_data->set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h.services.game_data->set_setting(SettingKey::NoteShape, NoteShape::Star);
+    EXPECT_EQ(w->look().style, NoteStyle::Ornate);
+    EXPECT_EQ(w->look().shape, NoteShape::Star);
+    v->update_visual(0.0, 0, 0.016);
+    EXPECT_EQ(v->redraw_count(), before + 1);
+}
+
 TEST_F(GameScreenTest, PauseKeepsTheClockAndNothingIsJudgedMeanwhile) {
     GameScreen* s = open();
     h.build(s);
     h.run_to(s, 30.0);
     const double at = s->song_time();
     const int resolved = s->loop()->tally().count(0) + s->loop()->tally().count(3);
-    s->_set_paused(true);
-    EXPECT_TRUE(s->pause_overlay()->is_visible());
+    GameScreenProbe::set_paused(*s, true);
+    EXPECT_TRUE(GameScreenProbe::pause_overlay(*s)->is_visible());
     h.frames(600);  // 10 s
     EXPECT_DOUBLE_EQ(s->song_time(), at);
     EXPECT_EQ(s->loop()->tally().count(0) + s->loop()->tally().count(3), resolved);
-    s->_set_paused(false);
+    GameScreenProbe::set_paused(*s, false);
     h.frames(1);
     EXPECT_GT(s->song_time(), at);
     EXPECT_LT(s->song_time(), at + 0.05);
@@ -133,7 +155,7 @@ TEST_F(GameScreenTest, FocusLossPausesOnlyWhenItShould) {
         GameScreen* s = open(o);
         h.build(s);
         h.run_to(s, c.at);
-        s->_on_focus_lost();
+        GameScreenProbe::on_focus_lost(*s);
         EXPECT_EQ(s->paused(), c.pauses) << c.name;
         h.host->remove_child(s);
     }
@@ -166,10 +188,10 @@ TEST_F(GameScreenTest, BackWithTheGuideOpenClosesTheGuideFirst) {
     GameScreen* s = open();
     h.build(s);
     h.run_to(s, 3.0);
-    s->_set_paused(true);
-    s->_open_tutorial();
-    s->_open_tutorial();  // a second press is ignored
-    ASSERT_NE(s->tutorial(), nullptr);
+    GameScreenProbe::set_paused(*s, true);
+    GameScreenProbe::open_tutorial(*s);
+    GameScreenProbe::open_tutorial(*s);  // a second press is ignored
+    ASSERT_NE(GameScreenProbe::tutorial(*s), nullptr);
     int guides = 0;
     for (const auto& c : s->children())
         if (c->class_name() == std::string("TutorialModal")) ++guides;
@@ -177,9 +199,9 @@ TEST_F(GameScreenTest, BackWithTheGuideOpenClosesTheGuideFirst) {
     EXPECT_TRUE(s->handle_back());
     EXPECT_TRUE(s->paused());
     h.frames(20);  // its 0.14 s outro
-    EXPECT_EQ(s->tutorial(), nullptr);
-    EXPECT_TRUE(s->pause_overlay()->is_visible());
-    EXPECT_TRUE(s->pause_overlay()->resume_button()->has_focus());
+    EXPECT_EQ(GameScreenProbe::tutorial(*s), nullptr);
+    EXPECT_TRUE(GameScreenProbe::pause_overlay(*s)->is_visible());
+    EXPECT_TRUE(GameScreenProbe::pause_overlay(*s)->resume_button()->has_focus());
 }
 
 TEST_F(GameScreenTest, EachExitHappensOnce) {
@@ -191,12 +213,12 @@ TEST_F(GameScreenTest, EachExitHappensOnce) {
         int retries;
     };
     const Case cases[] = {
-        {"restart twice", [](GameScreen* s) { s->_request_retry(); },
-         [](GameScreen* s) { s->_request_retry(); }, 0, 1},
-        {"menu then restart", [](GameScreen* s) { s->_request_menu(); },
-         [](GameScreen* s) { s->_request_retry(); }, 1, 0},
-        {"next then menu", [](GameScreen* s) { s->_request_next(); },
-         [](GameScreen* s) { s->_request_menu(); }, 0, 1},
+        {"restart twice", [](GameScreen* s) { GameScreenProbe::request_retry(*s); },
+         [](GameScreen* s) { GameScreenProbe::request_retry(*s); }, 0, 1},
+        {"menu then restart", [](GameScreen* s) { GameScreenProbe::request_menu(*s); },
+         [](GameScreen* s) { GameScreenProbe::request_retry(*s); }, 1, 0},
+        {"next then menu", [](GameScreen* s) { GameScreenProbe::request_next(*s); },
+         [](GameScreen* s) { GameScreenProbe::request_menu(*s); }, 0, 1},
     };
     for (const Case& c : cases) {
         menus = 0;
@@ -205,7 +227,7 @@ TEST_F(GameScreenTest, EachExitHappensOnce) {
         GameScreen* s = open();
         h.build(s);
         h.run_to(s, 2.0);
-        s->_set_paused(true);
+        GameScreenProbe::set_paused(*s, true);
         c.first(s);
         c.second(s);
         EXPECT_TRUE(s->handle_back());  // swallowed: the exit is under way
@@ -223,7 +245,7 @@ TEST_F(GameScreenTest, NextSongWrapsToTheFirstAndFallsBackToItsFirstDifficulty) 
     gd.select_difficulty("IN");
     GameScreen* s = open();
     h.build(s);
-    s->_request_next();
+    GameScreenProbe::request_next(*s);
     EXPECT_EQ(gd.selected_song(), 0);
     ASSERT_EQ(retries.size(), 1u);
     EXPECT_EQ(retries[0], gd.selected_difficulty());
@@ -236,20 +258,20 @@ TEST_F(GameScreenTest, PureAutoplayEndsWithLambdaAndAMillionAndSavesNothing) {
     GameScreen* s = open(o);
     h.build(s);
     h.run_to_end(s);
-    EXPECT_TRUE(s->ending());
+    EXPECT_TRUE(GameScreenProbe::ending(*s));
     EXPECT_FALSE(s->results_shown());
     h.frames(60);  // 1.0 s: not yet
     EXPECT_FALSE(s->results_shown());
     h.frames(6);
     ASSERT_TRUE(s->results_shown());
-    EXPECT_EQ(s->result().score, 1000000);
-    EXPECT_EQ(s->result().rank, "Λ");
-    EXPECT_TRUE(s->result().ap);
-    EXPECT_FALSE(s->is_record());
+    EXPECT_EQ(GameScreenProbe::result(*s).score, 1000000);
+    EXPECT_EQ(GameScreenProbe::result(*s).rank, "Λ");
+    EXPECT_TRUE(GameScreenProbe::result(*s).ap);
+    EXPECT_FALSE(GameScreenProbe::is_record(*s));
     EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
     EXPECT_TRUE(h.services.game_data->achievements().empty());
-    EXPECT_EQ(s->toast(), nullptr);
-    EXPECT_TRUE(s->results()->presented());
+    EXPECT_EQ(GameScreenProbe::toast(*s), nullptr);
+    EXPECT_TRUE(GameScreenProbe::results(*s)->presented());
     EXPECT_TRUE(s->handle_back());  // after the results: to the star map
     EXPECT_EQ(menus, 1);
 }
@@ -260,15 +282,15 @@ TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
     o.capture_shot = true;
     GameScreen* s = open(o);
     h.build(s);
-    EXPECT_FALSE(s->hud()->autoplay_badge()->is_visible());
-    EXPECT_FALSE(s->hud()->tilt_gauge()->is_visible());
+    EXPECT_FALSE(GameScreenProbe::hud(*s)->autoplay_badge()->is_visible());
+    EXPECT_FALSE(GameScreenProbe::hud(*s)->tilt_gauge()->is_visible());
     h.run_to_end(s);
     h.frames(70);
     ASSERT_TRUE(s->results_shown());
-    EXPECT_TRUE(s->is_record());
+    EXPECT_TRUE(GameScreenProbe::is_record(*s));
     EXPECT_EQ(h.services.game_data->best_of("EZ").score, 1000000);
-    ASSERT_NE(s->toast(), nullptr);
-    EXPECT_TRUE(s->toast()->showing());
+    ASSERT_NE(GameScreenProbe::toast(*s), nullptr);
+    EXPECT_TRUE(GameScreenProbe::toast(*s)->showing());
 }
 
 TEST_F(GameScreenTest, EveryProgramOfThePlayIsBuiltBeforeThePlayStarts) {
@@ -326,33 +348,33 @@ TEST_F(GameScreenTest, MusicEndingLongBeforeTheChartLeavesThePlayToTheClock) {
     h.build(s);
     h.run_to(s, 5.0);
     LogCapture log;
-    s->_on_music_finished();  // what a stream cut after 5 s reports
-    s->_on_music_finished();
-    EXPECT_FALSE(s->ending());
-    EXPECT_TRUE(s->music_ended_early());
+    GameScreenProbe::on_music_finished(*s);  // what a stream cut after 5 s reports
+    GameScreenProbe::on_music_finished(*s);
+    EXPECT_FALSE(GameScreenProbe::ending(*s));
+    EXPECT_TRUE(GameScreenProbe::music_ended_early(*s));
     EXPECT_EQ(log.warnings(), 1) << "named once";
     h.frames(60);
     EXPECT_GT(s->song_time(), 5.9) << "the clock goes on";
     h.run_to_end(s);
-    EXPECT_GE(s->song_time(), s->duration());
+    EXPECT_GE(s->song_time(), GameScreenProbe::duration(*s));
     h.frames(70);
     ASSERT_TRUE(s->results_shown());
-    EXPECT_EQ(s->result().score, 1000000) << "every note was played, none settled as a miss";
+    EXPECT_EQ(GameScreenProbe::result(*s).score, 1000000) << "every note was played, none settled as a miss";
 }
 
 TEST_F(GameScreenTest, AMissedPlayIsNoFullComboAndBackDuringTheWaitDoesNothing) {
     GameScreen* s = open();
     h.build(s);
     h.run_to_end(s);
-    ASSERT_TRUE(s->ending());
+    ASSERT_TRUE(GameScreenProbe::ending(*s));
     EXPECT_TRUE(s->handle_back());
     EXPECT_FALSE(s->paused());
     EXPECT_EQ(menus, 0);
     h.frames(70);
     ASSERT_TRUE(s->results_shown());
-    EXPECT_FALSE(s->result().fc);
-    EXPECT_EQ(s->result().rank, "D");
-    EXPECT_EQ(s->result().score, 0);
+    EXPECT_FALSE(GameScreenProbe::result(*s).fc);
+    EXPECT_EQ(GameScreenProbe::result(*s).rank, "D");
+    EXPECT_EQ(GameScreenProbe::result(*s).score, 0);
 }
 
 TEST_F(GameScreenTest, FreedDuringTheWaitShowsNoResultsAndLeavesNothingBehind) {
@@ -362,7 +384,7 @@ TEST_F(GameScreenTest, FreedDuringTheWaitShowsNoResultsAndLeavesNothingBehind) {
     GameScreen* s = open(o);
     h.build(s);
     h.run_to_end(s);
-    ASSERT_TRUE(s->ending());
+    ASSERT_TRUE(GameScreenProbe::ending(*s));
     std::unique_ptr<Node> owned = h.host->remove_child(s);
     h.frames(120);
     EXPECT_FALSE(s->results_shown());
@@ -380,8 +402,8 @@ TEST_F(GameScreenTest, FreedWhileAToastShowsLeavesNothingBehind) {
     h.build(s);
     h.run_to_end(s);
     h.frames(70);
-    ASSERT_NE(s->toast(), nullptr);
-    ASSERT_TRUE(s->toast()->showing());
+    ASSERT_NE(GameScreenProbe::toast(*s), nullptr);
+    ASSERT_TRUE(GameScreenProbe::toast(*s)->showing());
     h.host->remove_child(s);  // freed with its toast, the results' count-up and their tweens
     EXPECT_EQ(music_effects(), effects);
     h.frames(60 * 14);  // past every card's time: nothing fires into freed memory (ASan)
@@ -395,21 +417,21 @@ TEST_F(GameScreenTest, ALanguageChangeInAPauseRetranslatesAtOnceAndTheResultsFol
     o.capture_shot = true;
     GameScreen* s = open(o);
     h.build(s);
-    ASSERT_NE(s->results(), nullptr);  // prewarmed in Chinese
-    EXPECT_EQ(s->pause_overlay()->resume_button()->text(), "继续演奏");
+    ASSERT_NE(GameScreenProbe::results(*s), nullptr);  // prewarmed in Chinese
+    EXPECT_EQ(GameScreenProbe::pause_overlay(*s)->resume_button()->text(), "继续演奏");
     h.run_to(s, 5.0);
-    s->_set_paused(true);
+    GameScreenProbe::set_paused(*s, true);
     h.services.locale->set_language("en", false);
-    EXPECT_EQ(s->pause_overlay()->resume_button()->text(), "Resume");
-    EXPECT_NE(s->hud()->info_label()->text().find("SPEED"), std::string::npos)
-        << s->hud()->info_label()->text();
-    EXPECT_EQ(s->results(), nullptr);  // to be built again in English
-    s->_set_paused(false);
+    EXPECT_EQ(GameScreenProbe::pause_overlay(*s)->resume_button()->text(), "Resume");
+    EXPECT_NE(GameScreenProbe::hud(*s)->info_label()->text().find("SPEED"), std::string::npos)
+        << GameScreenProbe::hud(*s)->info_label()->text();
+    EXPECT_EQ(GameScreenProbe::results(*s), nullptr);  // to be built again in English
+    GameScreenProbe::set_paused(*s, false);
     h.run_to_end(s);
     h.frames(70);
     ASSERT_TRUE(s->results_shown());
-    ASSERT_FALSE(s->results()->buttons().empty());
-    EXPECT_EQ(s->results()->buttons()[0]->text(), "Play again");
+    ASSERT_FALSE(GameScreenProbe::results(*s)->buttons().empty());
+    EXPECT_EQ(GameScreenProbe::results(*s)->buttons()[0]->text(), "Play again");
 }
 
 TEST_F(GameScreenTest, APlayLeftBeforeItsResultsIsNotSaved) {
@@ -419,7 +441,7 @@ TEST_F(GameScreenTest, APlayLeftBeforeItsResultsIsNotSaved) {
     GameScreen* s = open(o);
     h.build(s);
     h.run_to_end(s);
-    s->_request_retry();
+    GameScreenProbe::request_retry(*s);
     h.frames(120);
     EXPECT_FALSE(s->results_shown());
     EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
@@ -494,13 +516,13 @@ TEST(GameScreenTouchTest, TheTouchPadsComeFromTheDisplaysSafeArea) {
     };
     GameScreen* s = h.open(o);
     h.build(s);
-    ASSERT_NE(s->hud(), nullptr);
-    EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 58.0f);
-    EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().y, 186.0f + 12.0f);
+    ASSERT_NE(GameScreenProbe::hud(*s), nullptr);
+    EXPECT_FLOAT_EQ(GameScreenProbe::hud(*s)->combo_block()->position().x, 72.0f + 58.0f);
+    EXPECT_FLOAT_EQ(GameScreenProbe::hud(*s)->combo_block()->position().y, 186.0f + 12.0f);
     // With the whole window safe: the fixed margins alone.
     notch = false;
     s->resized.emit();
-    EXPECT_FLOAT_EQ(s->hud()->combo_block()->position().x, 72.0f + 18.0f);
+    EXPECT_FLOAT_EQ(GameScreenProbe::hud(*s)->combo_block()->position().x, 72.0f + 18.0f);
 }
 
 TEST(PlayFieldSlotsTest, ALineCountOfZeroStillPlaysOnOneLine) {

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/menu/menu_screen.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main.h"
-#include "game/screens/menu/menu_screen.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
 #include "game/services/tutorial_service.h"
 #include "game/ui_kit/ui_kit.h"
+#include "main_probe.h"
 #include "platform/core/log.h"
 #include "platform/io/encrypted_file.h"
 #include "platform/render/canvas_layer.h"
@@ -158,7 +159,7 @@ struct MainRig {
     [[nodiscard]] GameScreen* game() const {
         return main ? dynamic_cast<GameScreen*>(main->current_screen()) : nullptr;
     }
-    [[nodiscard]] int host_children() const { return main->host()->child_count(); }
+    [[nodiscard]] int host_children() const { return MainProbe::host(*main)->child_count(); }
 };
 
 }  // namespace qv::test

@@ -10,6 +10,7 @@
 #include "game/services/app_services.h"
 #include "game/services/boot_guard.h"
 #include "game/ui_kit/ui_kit.h"
+#include "main_probe.h"
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
 #include "platform/io/user_data.h"
@@ -136,8 +137,8 @@ TEST(MainShot, PortraitOverlayAt720x1280) {
     Stage s;
     if (!s.open({720, 1280}, "")) GTEST_SKIP() << "no GL 3.3 context";
     ASSERT_TRUE(s.shot.save_png(shot_path("portrait_720x1280.png")));
-    ASSERT_TRUE(s.main->portrait_root()->is_visible());
-    Control* card = dynamic_cast<Control*>(s.main->portrait_centre()->find_child("Card"));
+    ASSERT_TRUE(MainProbe::portrait_root(*s.main)->is_visible());
+    Control* card = dynamic_cast<Control*>(MainProbe::portrait_centre(*s.main)->find_child("Card"));
     ASSERT_NE(card, nullptr);
     // The card keeps its design width in window pixels, centred.
     const Rect2 r = card->get_global_rect();

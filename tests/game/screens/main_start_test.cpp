@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/shell/uitest_registry.h"
 #include "game/screens/startup/age_gate.h"
 #include "game/screens/startup/first_run_setup.h"
 #include "game/screens/startup/onboarding_prompt.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/rest_notice.h"
-#include "game/screens/shell/uitest_registry.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
 #include "platform/core/log.h"
@@ -268,7 +268,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     rig.gd->set_setting(SettingKey::GuardianState, Variant(""));
     rig.menu()->start();
     EXPECT_FALSE(rig.main->busy());
-    EXPECT_FALSE(rig.main->fade_visible());
+    EXPECT_FALSE(MainProbe::fade_visible(*rig.main));
     EXPECT_FALSE(rig.menu()->starting());
     auto* gate = rig.overlay<AgeGate>();
     ASSERT_NE(gate, nullptr);
@@ -320,15 +320,15 @@ TEST(MainStart, MinorModeRemindsOnTheMenuAfterFortyFiveMinutesOfPlay) {
     rig.run(1.5, 0.05);
     ASSERT_NE(rig.game(), nullptr);
     rig.run(15 * 60.0, 0.25);
-    EXPECT_TRUE(rig.main->rest_pending());
+    EXPECT_TRUE(MainProbe::rest_pending(*rig.main));
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);  // never during the play
     rig.game()->exit_to_menu.emit();
     rig.run(2.0, 0.05);
     ASSERT_NE(rig.menu(), nullptr);
     auto* notice = rig.overlay<RestNotice>();
     ASSERT_NE(notice, nullptr);
-    EXPECT_FALSE(rig.main->rest_pending());
-    EXPECT_LT(rig.main->guardian_seconds(), 60.0);  // the count restarted at the limit
+    EXPECT_FALSE(MainProbe::rest_pending(*rig.main));
+    EXPECT_LT(MainProbe::guardian_seconds(*rig.main), 60.0);  // the count restarted at the limit
     notice->ok_button()->pressed.emit();
     rig.run(1.0);
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);
@@ -344,14 +344,14 @@ TEST(MainStart, AnAdultIsNeverReminded) {
     play_minutes(rig, 50);
     rig.run(2.0, 0.05);
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);
-    EXPECT_EQ(rig.main->guardian_seconds(), 0.0);
+    EXPECT_EQ(MainProbe::guardian_seconds(*rig.main), 0.0);
 }
 
 TEST(MainStart, AStartUpCheckFailureShowsTheFailureScreenWithItsReason) {
     MainRig rig;
     rig.startup_failure = "资源文件夹 /nowhere 不存在";
     rig.start();
-    EXPECT_TRUE(rig.main->boot_failure_shown());
+    EXPECT_TRUE(MainProbe::boot_failure_shown(*rig.main));
     Node* layer = rig.main->find_child("BootFailureLayer");
     ASSERT_NE(layer, nullptr);
     auto* log = dynamic_cast<Label*>(layer->get_node("BootFailure/Centre/Panel/Column/Log"));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/play/game_screen.h"
 #include "game/screens/menu/menu_screen.h"
+#include "game/screens/play/game_screen.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
@@ -36,7 +36,7 @@ class StalledGameScreen : public GameScreen {
 
 int screens_of(const MainRig& rig, const char* cls) {
     int n = 0;
-    for (const auto& c : rig.main->host()->children()) n += std::string(c->class_name()) == cls;
+    for (const auto& c : MainProbe::host(*rig.main)->children()) n += std::string(c->class_name()) == cls;
     return n;
 }
 
@@ -47,11 +47,11 @@ TEST(MainSwitch, LaunchRetryAndReturnEachLeaveExactlyOneScreen) {
     rig.menu()->start();
     EXPECT_TRUE(rig.main->busy());
     rig.run(0.2);
-    EXPECT_GT(rig.main->fade_alpha(), 0.0f);
+    EXPECT_GT(MainProbe::fade_alpha(*rig.main), 0.0f);
     rig.run(1.5);
     ASSERT_NE(rig.game(), nullptr);
     EXPECT_FALSE(rig.main->busy());
-    EXPECT_FALSE(rig.main->fade_visible());
+    EXPECT_FALSE(MainProbe::fade_visible(*rig.main));
     EXPECT_EQ(rig.host_children(), 1);
 
     WeakRef<Node> first = static_cast<Node*>(rig.game());
@@ -74,7 +74,7 @@ TEST(MainSwitch, AStartWhileBusyReleasesTheMenuStart) {
     MainRig rig;
     stored(rig);
     rig.start();
-    rig.main->_launch_game("EZ");
+    MainProbe::launch_game(*rig.main, "EZ");
     MenuScreen* menu = rig.menu();
     menu->start();
     // Refused at once: the Start button is usable again, and the running change goes on.
@@ -102,7 +102,7 @@ TEST(MainSwitch, AStalledPlayScreenIsReplacedByOneMenuAfterSixSeconds) {
     EXPECT_EQ(rig.host_children(), 1);
     EXPECT_EQ(screens_of(rig, "MenuScreen"), 1);
     EXPECT_EQ(screens_of(rig, "GameScreen"), 0);
-    EXPECT_FALSE(rig.main->fade_visible());
+    EXPECT_FALSE(MainProbe::fade_visible(*rig.main));
 }
 
 TEST(MainSwitch, ARecoveryDuringAChangeStopsTheStaleChange) {
@@ -114,7 +114,7 @@ TEST(MainSwitch, ARecoveryDuringAChangeStopsTheStaleChange) {
     for (int i = 0; i < 200 && rig.main->current_screen(); ++i) rig.frames(1, 1.0 / 120.0);
     ASSERT_EQ(rig.main->current_screen(), nullptr);
     ASSERT_TRUE(rig.main->busy());
-    rig.main->_recover_to_menu();
+    MainProbe::recover_to_menu(*rig.main);
     rig.run(2.0);
     EXPECT_EQ(rig.host_children(), 1);
     EXPECT_EQ(screens_of(rig, "MenuScreen"), 1);
@@ -139,9 +139,9 @@ TEST(MainSwitch, TheBootWatchdogFiresOnceWhenNoScreenAppears) {
     rig.make_menu = [] { return std::unique_ptr<MenuScreen>(); };  // the menu cannot be built
     rig.start();
     rig.run(7.9);
-    EXPECT_FALSE(rig.main->boot_failure_shown());
+    EXPECT_FALSE(MainProbe::boot_failure_shown(*rig.main));
     rig.run(0.2);
-    EXPECT_TRUE(rig.main->boot_failure_shown());
+    EXPECT_TRUE(MainProbe::boot_failure_shown(*rig.main));
     rig.run(2.0);
     int layers = 0, fails = 0;
     for (const auto& c : rig.main->children()) layers += c->name() == "BootFailureLayer";
@@ -169,7 +169,7 @@ TEST(MainSwitch, TheBootWatchdogEndsOnceTheFirstScreenIsUp) {
     EXPECT_TRUE(passed_empty);
     ASSERT_NE(rig.game(), nullptr);
     rig.run(1.0);
-    EXPECT_FALSE(rig.main->boot_failure_shown());
+    EXPECT_FALSE(MainProbe::boot_failure_shown(*rig.main));
     EXPECT_EQ(rig.main->find_child("BootFailureLayer"), nullptr);
 }
 
@@ -234,7 +234,7 @@ TEST(MainSwitch, SafeInsetTable) {
         rig.handheld = c.handheld;
         rig.display.safe = c.safe;
         rig.start();
-        Control* host = rig.main->host();
+        Control* host = MainProbe::host(*rig.main);
         EXPECT_NEAR(host->offset(SIDE_LEFT), c.left, 0.01);
         EXPECT_NEAR(host->offset(SIDE_TOP), c.top, 0.01);
         EXPECT_NEAR(-host->offset(SIDE_RIGHT), c.right, 0.01);
@@ -272,13 +272,13 @@ TEST(MainSwitch, PortraitOverlayTable) {
         rig.display.window = c.window;
         rig.tree->notify_all(NOTIFICATION_WM_SIZE_CHANGED);
         rig.frames(1);
-        EXPECT_EQ(rig.main->portrait_root()->is_visible(), c.portrait);
+        EXPECT_EQ(MainProbe::portrait_root(*rig.main)->is_visible(), c.portrait);
         if (c.portrait) {
-            EXPECT_NEAR(rig.main->portrait_centre()->scale().x, c.zoom, 1e-3);
+            EXPECT_NEAR(MainProbe::portrait_centre(*rig.main)->scale().x, c.zoom, 1e-3);
         }
         rig.display.view = {1920, 1080};
         rig.tree->notify_all(NOTIFICATION_WM_SIZE_CHANGED);
-        EXPECT_FALSE(rig.main->portrait_root()->is_visible());
+        EXPECT_FALSE(MainProbe::portrait_root(*rig.main)->is_visible());
     }
 }
 
@@ -287,8 +287,8 @@ TEST(MainSwitch, ALanguageChangeRetranslatesThePortraitOverlay) {
     stored(rig);
     rig.with_locale = true;
     rig.start();
-    auto* title = dynamic_cast<Label*>(rig.main->portrait_centre()->get_node("Card/Column/Title"));
-    auto* desc = dynamic_cast<Label*>(rig.main->portrait_centre()->get_node("Card/Column/Desc"));
+    auto* title = dynamic_cast<Label*>(MainProbe::portrait_centre(*rig.main)->get_node("Card/Column/Title"));
+    auto* desc = dynamic_cast<Label*>(MainProbe::portrait_centre(*rig.main)->get_node("Card/Column/Desc"));
     ASSERT_NE(title, nullptr);
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(title->text(), "请横屏游玩");
@@ -331,16 +331,16 @@ TEST(MainSwitch, ACoverAtTheCurrentOpacityReturnsAtOnce) {
     rig.start();
     bool done = false;
     auto cover_twice = [&]() -> Task {
-        co_await rig.main->_fade_to(1.0f, 0.2);
+        co_await MainProbe::fade_to(*rig.main, 1.0f, 0.2);
         const double before = rig.tree->time();
-        co_await rig.main->_fade_to(1.0f, 0.2);
+        co_await MainProbe::fade_to(*rig.main, 1.0f, 0.2);
         done = rig.tree->time() == before;
     };
     rig.main->start(cover_twice());
     rig.run(0.5);
     EXPECT_TRUE(done);
-    EXPECT_TRUE(rig.main->fade_visible());
-    EXPECT_FLOAT_EQ(rig.main->fade_alpha(), 1.0f);
+    EXPECT_TRUE(MainProbe::fade_visible(*rig.main));
+    EXPECT_FLOAT_EQ(MainProbe::fade_alpha(*rig.main), 1.0f);
 }
 
 }  // namespace

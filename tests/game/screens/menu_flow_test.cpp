@@ -1,6 +1,8 @@
 // The menu flow: start request and keys, the back order, the modal host and the onboarding prompt.
 #include <gtest/gtest.h>
 
+#include "settings_modal_probe.h"
+
 #include "menu_flow_fixture.h"
 
 namespace qv::test {
@@ -204,7 +206,7 @@ TEST(MenuFlowBack, SettingsThatRefusesToCloseStillCountsAsHandled) {
     w.seconds(1.0);
     // The panel refuses to close while its latency calibrator is open.
     P::settings(*m)->open_calibrator();
-    ASSERT_NE(P::settings(*m)->calibrator(), nullptr);
+    ASSERT_NE(SettingsModalProbe::calibrator(*P::settings(*m)), nullptr);
     EXPECT_TRUE(m->handle_back());
     w.seconds(0.5);
     EXPECT_TRUE(P::settings(*m)->is_visible());

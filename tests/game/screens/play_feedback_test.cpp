@@ -32,8 +32,8 @@ TEST_F(PlayFeedbackTest, AHitsRingGrowsAndIsGoneAfterItsLifetime) {
     o.autoplay = true;
     GameScreen* s = h.open(o);
     h.build(s);
-    ASSERT_NE(s->fx(), nullptr);
-    const FxLayer& fx = *s->fx();
+    ASSERT_NE(GameScreenProbe::fx(*s), nullptr);
+    const FxLayer& fx = *GameScreenProbe::fx(*s);
     // The first new ring: a record one frame into its life.
     std::vector<FxLayer::Ring> track;
     for (int f = 0; f < 60 * 60 && track.empty(); ++f) {
@@ -67,8 +67,8 @@ TEST_F(PlayFeedbackTest, AHitsRingGrowsAndIsGoneAfterItsLifetime) {
 TEST_F(PlayFeedbackTest, AMissLeavesACrackThatFades) {
     GameScreen* s = h.open();  // nobody plays: the first note is missed
     h.build(s);
-    ASSERT_NE(s->fx(), nullptr);
-    const FxLayer& fx = *s->fx();
+    ASSERT_NE(GameScreenProbe::fx(*s), nullptr);
+    const FxLayer& fx = *GameScreenProbe::fx(*s);
     std::vector<FxLayer::Crack> track;
     for (int f = 0; f < 60 * 60 && track.empty(); ++f) {
         h.frames(1, DT);
@@ -130,7 +130,7 @@ TEST_F(PlayFeedbackTest, PopupsSpeakThePlayersLanguage) {
         std::set<std::string> seen;
         for (int f = 0; f < 60 * 90 && s->loop()->tally().combo() < 30; ++f) {
             h.frames(1, DT);
-            collect_texts(*s->hud(), seen);
+            collect_texts(*GameScreenProbe::hud(*s), seen);
         }
         const std::string perfect = c.perfect ? c.perfect : loc.judge_name(0);
         const std::string hold = c.hold ? c.hold : to_upper_text(loc.t("tutorial.note_hold_title"));

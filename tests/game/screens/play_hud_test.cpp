@@ -96,7 +96,7 @@ class PlayHudScreenTest : public ::testing::Test {
         s = h.open();
         h.build(s);
         ASSERT_FALSE(s->is_building());
-        hud = s->hud();
+        hud = GameScreenProbe::hud(*s);
     }
     test::ScreenHarness h;
     GameScreen* s = nullptr;
@@ -164,9 +164,9 @@ TEST_F(PlayHudScreenTest, HintsShowOncePerTypeAndAPauseHidesThem) {
     h.run_to(s, 0.1);
     EXPECT_TRUE(hud->hint_panel()->is_visible());
     EXPECT_NE(hud->hint_label()->text(), "");
-    s->_set_paused(true);
+    GameScreenProbe::set_paused(*s, true);
     EXPECT_FALSE(hud->hint_panel()->is_visible());
-    s->_set_paused(false);
+    GameScreenProbe::set_paused(*s, false);
     h.frames(30);
     EXPECT_FALSE(hud->hint_panel()->is_visible());  // cut short by the pause, it does not come back
 }

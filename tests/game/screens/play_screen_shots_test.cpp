@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/screens/shell/achievement_toast.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
+#include "game/screens/shell/achievement_toast.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/render/canvas_renderer.h"
@@ -73,7 +73,7 @@ class PlayScreenShotsTest : public ::testing::Test {
         return s;
     }
     void check_hud(const Image& img, GameScreen* s) {
-        const Color accent = s->accent();
+        const Color accent = GameScreenProbe::accent(*s);
         const Color bar = at(img, 71.5f, 70.0f);  // the accent bar
         EXPECT_NEAR(bar.r, accent.r, 0.12f);
         EXPECT_NEAR(bar.g, accent.g, 0.12f);
@@ -97,8 +97,8 @@ TEST_F(PlayScreenShotsTest, HudMidSongEnglish) {
     GameScreen* s = play_to(30.0, false);
     const Image img = shot("hud_en_1920");
     check_hud(img, s);
-    EXPECT_TRUE(s->hud()->autoplay_badge()->is_visible());
-    EXPECT_EQ(s->hud()->autoplay_badge()->text(), "AUTOPLAY · DEMO");
+    EXPECT_TRUE(GameScreenProbe::hud(*s)->autoplay_badge()->is_visible());
+    EXPECT_EQ(GameScreenProbe::hud(*s)->autoplay_badge()->text(), "AUTOPLAY · DEMO");
 }
 
 TEST_F(PlayScreenShotsTest, HudMidSongChinese) {
@@ -106,7 +106,7 @@ TEST_F(PlayScreenShotsTest, HudMidSongChinese) {
     GameScreen* s = play_to(30.0, false);
     const Image img = shot("hud_zh_1920");
     check_hud(img, s);
-    EXPECT_EQ(s->hud()->autoplay_badge()->text(), "AUTOPLAY · 演示模式");
+    EXPECT_EQ(GameScreenProbe::hud(*s)->autoplay_badge()->text(), "AUTOPLAY · 演示模式");
 }
 
 TEST_F(PlayScreenShotsTest, HudMidSongSmallWindow) {
@@ -119,12 +119,12 @@ TEST_F(PlayScreenShotsTest, PauseOverlay) {
     open(1920, 1080, "en");
     GameScreen* s = play_to(20.0, true);
     const Image before = shot("pause_before");
-    s->_set_paused(true);
+    GameScreenProbe::set_paused(*s, true);
     undrawn([&] { h->frames(40); });
     const Image img = shot("pause_en_1920");
     // The field is dimmed around the panel; the panel's Resume button carries the accent.
     EXPECT_LT(luma(at(img, 100, 1000)), luma(at(before, 100, 1000)) + 0.01f);
-    const Rect2 resume = s->pause_overlay()->resume_button()->get_global_rect();
+    const Rect2 resume = GameScreenProbe::pause_overlay(*s)->resume_button()->get_global_rect();
     const Color c = at(img, resume.position.x + 20, resume.position.y + resume.size.y * 0.5f);
     EXPECT_GT(luma(c), 0.15f);
     EXPECT_GT(resume.position.x, 600.0f);
@@ -139,9 +139,9 @@ TEST_F(PlayScreenShotsTest, ResultsAfterTheCountUpAndAToast) {
         h->frames(66 + 40);
     });  // results, then 0.67 s: the toast has entered, the score still counts
     ASSERT_TRUE(s->results_shown());
-    ASSERT_NE(s->toast(), nullptr);
+    ASSERT_NE(GameScreenProbe::toast(*s), nullptr);
     const Image toast = shot("toast_en_1920");
-    Control* card = s->toast()->card();
+    Control* card = GameScreenProbe::toast(*s)->card();
     ASSERT_NE(card, nullptr);
     const Rect2 r = card->get_global_rect();
     EXPECT_FLOAT_EQ(r.position.y, 40.0f);
@@ -152,10 +152,10 @@ TEST_F(PlayScreenShotsTest, ResultsAfterTheCountUpAndAToast) {
     EXPECT_GT(brightest, 0.5f);
     undrawn([&] { h->frames(120); });
     const Image img = shot("results_en_1920");
-    EXPECT_EQ(s->results()->score_label()->text(), "1000000");
+    EXPECT_EQ(GameScreenProbe::results(*s)->score_label()->text(), "1000000");
     // The dimmer covers the field; the panel sits in the middle.
     EXPECT_LT(luma(at(img, 40, 1040)), 0.12f);
-    const Rect2 score = s->results()->score_label()->get_global_rect();
+    const Rect2 score = GameScreenProbe::results(*s)->score_label()->get_global_rect();
     float ink = 0.0f;
     for (float x = score.position.x; x < score.position.x + score.size.x; x += 3)
         for (float y = score.position.y; y < score.position.y + score.size.y; y += 3)
@@ -174,7 +174,7 @@ TEST_F(PlayScreenShotsTest, ResultsInASmallWindowKeepTheirLinesReadableAndInside
         });
         ASSERT_TRUE(s->results_shown());
         const Image img = shot(std::string("results_") + lang + "_1280");
-        ResultsPanel* r = s->results();
+        ResultsPanel* r = GameScreenProbe::results(*s);
         // Window pixels per design unit, with the card's fitting scale.
         const Rect2 card = r->panel()->get_global_rect();
         const float k = card.size.x / r->panel()->size().x * static_cast<float>(width) / 1920.0f;

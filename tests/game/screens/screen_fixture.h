@@ -14,6 +14,7 @@
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
+#include "game_screen_probe.h"
 #include "platform/audio/audio_server.h"
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
@@ -88,7 +89,7 @@ struct ScreenHarness {
     }
     // Frames until the end of the song has been noticed.
     void run_to_end(GameScreen* s, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < 200000 && !s->ending() && !s->finished(); ++i) tree->step(dt);
+        for (int i = 0; i < 200000 && !GameScreenProbe::ending(*s) && !s->finished(); ++i) tree->step(dt);
     }
     void build(GameScreen* s) {
         for (int i = 0; i < 20 && s->is_building(); ++i) tree->step(1.0 / 60.0);

@@ -3,6 +3,8 @@
 // calibrator's Start button is filled with the accent.
 #include <gtest/gtest.h>
 
+#include "settings_modal_probe.h"
+
 #include <algorithm>
 
 #include "game/screens/guides/latency_calibrator.h"
@@ -57,19 +59,19 @@ TEST_F(SettingsModalDrawTest, TheAccentMarksTheActiveTabAndBarOverADimmedScreen)
     const Image img = shoot();
     const Color corner = at(img, {6, 6});
     EXPECT_LT(corner.r + corner.g + corner.b, 0.2f);
-    const Rect2 active = panel->tab_button(0)->get_global_rect();
-    const Rect2 idle = panel->tab_button(1)->get_global_rect();
+    const Rect2 active = SettingsModalProbe::tab_button(*panel, 0)->get_global_rect();
+    const Rect2 idle = SettingsModalProbe::tab_button(*panel, 1)->get_global_rect();
     const Color a = at(img, active.position + Vec2{active.size.x - 20, 8});
     const Color b = at(img, idle.position + Vec2{idle.size.x - 20, 8});
     // The purple accent: blue and red lifted over green, on the active tab only.
     EXPECT_GT((a.b - a.g) - (b.b - b.g), 0.04f) << a.to_html() << " vs " << b.to_html();
-    const Rect2 bar = panel->bar()->get_global_rect();
+    const Rect2 bar = SettingsModalProbe::bar(*panel)->get_global_rect();
     const Color barc = at(img, bar.position + bar.size * 0.5f);
     EXPECT_GT(barc.b, 0.7f) << barc.to_html();
     EXPECT_GT(barc.r, 0.45f);
     EXPECT_LT(barc.g, 0.5f);
     // Text is drawn: the footer's version label has purple glyph pixels well above the panel's fill.
-    const Rect2 ver = panel->version_label()->get_global_rect();
+    const Rect2 ver = SettingsModalProbe::version_label(*panel)->get_global_rect();
     float brightest = 0.0f;
     for (int y = static_cast<int>(ver.position.y); y < static_cast<int>(ver.position.y + ver.size.y); ++y)
         for (int x = static_cast<int>(ver.position.x); x < static_cast<int>(ver.position.x + ver.size.x);
@@ -89,7 +91,7 @@ TEST_F(SettingsModalDrawTest, SwatchesShowTheirOwnColours) {
         Color want;
     };
     for (const Probe& p : {Probe{1, UiKit::CYAN}, Probe{3, UiKit::MAGENTA}, Probe{4, UiKit::GOLD}}) {
-        const Rect2 r = panel->swatch(p.swatch)->get_global_rect();
+        const Rect2 r = SettingsModalProbe::swatch(*panel, p.swatch)->get_global_rect();
         const Color c = at(img, r.position + Vec2{r.size.x * 0.5f, r.size.y * 0.75f});
         EXPECT_NEAR(c.r, p.want.r, 0.08f) << p.swatch << " " << c.to_html();
         EXPECT_NEAR(c.g, p.want.g, 0.08f) << p.swatch << " " << c.to_html();
@@ -101,11 +103,11 @@ TEST_F(SettingsModalDrawTest, TheCalibratorCoversThePanelWithItsFilledStartButto
     panel->open_calibrator();
     h->frames(40);
     const Image img = shoot();
-    const Rect2 r = panel->calibrator()->action_button()->get_global_rect();
+    const Rect2 r = SettingsModalProbe::calibrator(*panel)->action_button()->get_global_rect();
     const Color c = at(img, r.position + Vec2{12, r.size.y * 0.5f});
     EXPECT_GT(c.b, 0.65f) << c.to_html();
     EXPECT_GT(c.r, 0.4f) << c.to_html();
-    const Rect2 pad = panel->calibrator()->pad()->get_global_rect();
+    const Rect2 pad = SettingsModalProbe::calibrator(*panel)->pad()->get_global_rect();
     EXPECT_GT(pad.size.y, 200.0f);
     EXPECT_LT(pad.position.y, r.position.y);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings_modal_probe.h"
+
 #include <functional>
 
 #include "game/screens/guides/latency_calibrator.h"
@@ -69,30 +71,30 @@ class SettingsModalTest : public ::testing::Test {
 TEST_F(SettingsModalTest, PrimeSpreadsOverFramesAndAnEarlyOpenPlaysTheIntroAfterIt) {
     start({}, false);
     panel->open();  // the creation frame
-    EXPECT_TRUE(panel->frame_built());
-    EXPECT_TRUE(panel->open_wanted());
-    EXPECT_FALSE(panel->primed());
-    EXPECT_EQ(panel->page(0), nullptr);  // the frame first, pages one per frame
+    EXPECT_TRUE(SettingsModalProbe::frame_built(*panel));
+    EXPECT_TRUE(SettingsModalProbe::open_wanted(*panel));
+    EXPECT_FALSE(SettingsModalProbe::primed(*panel));
+    EXPECT_EQ(SettingsModalProbe::page(*panel, 0), nullptr);  // the frame first, pages one per frame
     h->frames(1);
-    EXPECT_NE(panel->page(0), nullptr);
-    EXPECT_EQ(panel->page(1), nullptr);
+    EXPECT_NE(SettingsModalProbe::page(*panel, 0), nullptr);
+    EXPECT_EQ(SettingsModalProbe::page(*panel, 1), nullptr);
     h->frames(4);
-    for (int i = 0; i < 4; ++i) EXPECT_NE(panel->page(i), nullptr) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_NE(SettingsModalProbe::page(*panel, i), nullptr) << i;
     // Warm-up: shown but transparent, letting the pointer through.
     EXPECT_TRUE(panel->is_visible());
     EXPECT_FLOAT_EQ(panel->modulate().a, 0.0f);
     EXPECT_EQ(panel->mouse_filter(), MouseFilter::Ignore);
-    EXPECT_FALSE(panel->primed());
+    EXPECT_FALSE(SettingsModalProbe::primed(*panel));
     h->frames(8);
-    EXPECT_TRUE(panel->primed());
-    EXPECT_FALSE(panel->open_wanted());
+    EXPECT_TRUE(SettingsModalProbe::primed(*panel));
+    EXPECT_FALSE(SettingsModalProbe::open_wanted(*panel));
     EXPECT_EQ(panel->mouse_filter(), MouseFilter::Stop);
-    EXPECT_EQ(panel->stagger_count(), 1);  // the first tab's rows stagger in
-    EXPECT_EQ(panel->active(), 0);         // the warm-up went through every tab and came back
+    EXPECT_EQ(SettingsModalProbe::stagger_count(*panel), 1);  // the first tab's rows stagger in
+    EXPECT_EQ(SettingsModalProbe::active(*panel), 0);  // the warm-up went through every tab and came back
     h->frames(30);
     EXPECT_TRUE(panel->is_visible());
     EXPECT_FLOAT_EQ(panel->modulate().a, 1.0f);
-    EXPECT_TRUE(panel->close_button()->has_focus());
+    EXPECT_TRUE(SettingsModalProbe::close_button(*panel)->has_focus());
 }
 
 TEST_F(SettingsModalTest, FreedMidPrimeLeavesNothingRunning) {
@@ -113,19 +115,19 @@ TEST_F(SettingsModalTest, EscClosesOnceAndReopeningKeepsTheTabWithoutAnotherStag
     open_fully();
     panel->press_tab(2);
     h->frames(10);
-    const int staggers = panel->stagger_count();
+    const int staggers = SettingsModalProbe::stagger_count(*panel);
     h->key(Key::ESCAPE);
     h->key(Key::ESCAPE);
     h->key(Key::ESCAPE);
-    EXPECT_TRUE(panel->closing());
+    EXPECT_TRUE(SettingsModalProbe::closing(*panel));
     h->frames(30);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel->is_visible());
-    EXPECT_FALSE(panel->closing());
+    EXPECT_FALSE(SettingsModalProbe::closing(*panel));
     open_fully();
-    EXPECT_EQ(panel->active(), 2);
-    EXPECT_EQ(panel->stagger_count(), staggers);
-    EXPECT_FLOAT_EQ(panel->bar()->position().y, 2 * SettingsModal::TAB_STEP + 14.0f);
+    EXPECT_EQ(SettingsModalProbe::active(*panel), 2);
+    EXPECT_EQ(SettingsModalProbe::stagger_count(*panel), staggers);
+    EXPECT_FLOAT_EQ(SettingsModalProbe::bar(*panel)->position().y, 2 * SettingsModal::TAB_STEP + 14.0f);
     panel->close_modal();
     panel->close_modal();
     h->frames(30);
@@ -147,19 +149,19 @@ TEST_F(SettingsModalTest, TheCalibratorBlocksClosingAndEscClosesOnlyIt) {
     open_fully();
     panel->open_calibrator();
     h->frames(2);
-    ASSERT_NE(panel->calibrator(), nullptr);
+    ASSERT_NE(SettingsModalProbe::calibrator(*panel), nullptr);
     panel->open_calibrator();  // a second one is not opened
     EXPECT_EQ(all_of<LatencyCalibrator>(panel).size(), 1u);
-    EXPECT_TRUE(panel->close_button()->is_disabled());
+    EXPECT_TRUE(SettingsModalProbe::close_button(*panel)->is_disabled());
     panel->close_modal();
-    EXPECT_FALSE(panel->closing());
+    EXPECT_FALSE(SettingsModalProbe::closing(*panel));
     h->key(Key::ESCAPE);
     h->frames(20);
-    EXPECT_EQ(panel->calibrator(), nullptr);
+    EXPECT_EQ(SettingsModalProbe::calibrator(*panel), nullptr);
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(panel->is_visible());
-    EXPECT_FALSE(panel->close_button()->is_disabled());
-    EXPECT_TRUE(panel->close_button()->has_focus());
+    EXPECT_FALSE(SettingsModalProbe::close_button(*panel)->is_disabled());
+    EXPECT_TRUE(SettingsModalProbe::close_button(*panel)->has_focus());
     h->key(Key::ESCAPE);
     h->frames(20);
     EXPECT_EQ(closed, 1);
@@ -173,22 +175,22 @@ TEST_F(SettingsModalTest, AppliedMovesTheOffsetSliderWithoutWritingIt) {
     h->frames(2);
     int writes = 0;
     h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
-    panel->calibrator()->applied.emit(37);
+    SettingsModalProbe::calibrator(*panel)->applied.emit(37);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(h->gd().settings().offset_ms, -20);
-    EXPECT_EQ(panel->offset_label()->text(), "+37 ms");
-    EXPECT_DOUBLE_EQ(panel->offset_slider()->value(), 35.0);  // the knob rests on its step
+    EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->text(), "+37 ms");
+    EXPECT_DOUBLE_EQ(SettingsModalProbe::offset_slider(*panel)->value(), 35.0);  // the knob rests on its step
 }
 
 TEST_F(SettingsModalTest, AStoredOffsetOffTheStepIsShownAsStoredAndTheFirstMoveSnaps) {
     start({}, false);
     h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{37}));
     h->frames(16);
-    EXPECT_EQ(panel->offset_label()->text(), "+37 ms");
-    EXPECT_DOUBLE_EQ(panel->offset_slider()->value(), 35.0);
-    panel->offset_slider()->set_value(41.0);
+    EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->text(), "+37 ms");
+    EXPECT_DOUBLE_EQ(SettingsModalProbe::offset_slider(*panel)->value(), 35.0);
+    SettingsModalProbe::offset_slider(*panel)->set_value(41.0);
     EXPECT_EQ(h->gd().settings().offset_ms, 40);
-    EXPECT_EQ(panel->offset_label()->text(), "+40 ms");
+    EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->text(), "+40 ms");
 }
 
 TEST_F(SettingsModalTest, SlidersWriteSnappedValuesAndLabelThem) {
@@ -212,7 +214,7 @@ TEST_F(SettingsModalTest, SlidersWriteSnappedValuesAndLabelThem) {
         {1, 0.35, 1.3, 0.355, "bg_brightness", 0.36, "36%"},
     };
     for (const Case& c : cases) {
-        HSlider* s = first_where<HSlider>(panel->page(c.page), [&](HSlider& x) {
+        HSlider* s = first_where<HSlider>(SettingsModalProbe::page(*panel, c.page), [&](HSlider& x) {
             return x.min_value() == c.min && x.max_value() == c.max;
         });
         ASSERT_NE(s, nullptr) << c.key;
@@ -230,13 +232,13 @@ TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     int writes = 0;
     h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     for (int page : {0, 1}) {
-        for (SegmentControl* seg : all_of<SegmentControl>(panel->page(page))) {
+        for (SegmentControl* seg : all_of<SegmentControl>(SettingsModalProbe::page(*panel, page))) {
             for (int i = 0; i < seg->button_count(); ++i)
                 if (seg->is_active(i)) seg->press_option(i);
         }
     }
     EXPECT_EQ(writes, 0);
-    SegmentControl* assist = all_of<SegmentControl>(panel->page(0)).front();
+    SegmentControl* assist = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 0)).front();
     assist->press_option(2);
     EXPECT_EQ(h->gd().settings().assist, Assist::Strict);
     EXPECT_EQ(writes, 1);
@@ -256,15 +258,15 @@ TEST_F(SettingsModalTest, HandheldAndVibrationDecideWhichRowsExist) {
     };
     for (const Case& c : cases) {
         start(c.setup);
-        EXPECT_EQ(all_of<TogglePill>(panel->page(1)).size(), c.pills);
-        EXPECT_EQ(all_of<SegmentControl>(panel->page(1)).size(), c.segments);
+        EXPECT_EQ(all_of<TogglePill>(SettingsModalProbe::page(*panel, 1)).size(), c.pills);
+        EXPECT_EQ(all_of<SegmentControl>(SettingsModalProbe::page(*panel, 1)).size(), c.segments);
         h.reset();
     }
 }
 
 TEST_F(SettingsModalTest, TheVibrationRowStoresTheLevelAndPreviewsIt) {
     start({.handheld = true, .vibration = true});
-    SegmentControl* seg = all_of<SegmentControl>(panel->page(1)).back();
+    SegmentControl* seg = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 1)).back();
     seg->press_option(0);  // "关"
     EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Off);
     EXPECT_EQ(h->pulses, 0);
@@ -279,8 +281,8 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
     open_fully();
     panel->press_tab(2);
     h->frames(10);
-    EXPECT_EQ(panel->swatch_key(), "跟随曲目");
-    EXPECT_EQ(panel->swatch(0)->text(), "A");  // English: no Chinese glyph
+    EXPECT_EQ(SettingsModalProbe::swatch_key(*panel), "跟随曲目");
+    EXPECT_EQ(SettingsModalProbe::swatch(*panel, 0)->text(), "A");  // English: no Chinese glyph
     int writes = 0;
     h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     panel->press_swatch(0);  // already selected
@@ -288,18 +290,19 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
     panel->press_swatch(3);
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(h->gd().settings().theme_color, "洋红");
-    EXPECT_EQ(panel->swatch(3)->text(), "✓");
-    EXPECT_EQ(panel->swatch(0)->text(), "A");
-    EXPECT_TRUE(panel->painted().is_equal_approx(UiKit::MAGENTA));
-    EXPECT_EQ(panel->theme_chip_label()->text(), "THEME · Magenta");
-    EXPECT_TRUE(panel->page_dirty(0));
-    EXPECT_FALSE(panel->page_dirty(2));
-    EXPECT_EQ(panel->version_label()->get_theme_color("font_color"), UiKit::MAGENTA.with_alpha(0.55f));
+    EXPECT_EQ(SettingsModalProbe::swatch(*panel, 3)->text(), "✓");
+    EXPECT_EQ(SettingsModalProbe::swatch(*panel, 0)->text(), "A");
+    EXPECT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(UiKit::MAGENTA));
+    EXPECT_EQ(SettingsModalProbe::theme_chip_label(*panel)->text(), "THEME · Magenta");
+    EXPECT_TRUE(SettingsModalProbe::page_dirty(*panel, 0));
+    EXPECT_FALSE(SettingsModalProbe::page_dirty(*panel, 2));
+    EXPECT_EQ(SettingsModalProbe::version_label(*panel)->get_theme_color("font_color"),
+              UiKit::MAGENTA.with_alpha(0.55f));
     panel->press_tab(0);
-    EXPECT_FALSE(panel->page_dirty(0));
-    EXPECT_EQ(panel->offset_label()->get_theme_color("font_color"), UiKit::MAGENTA);
+    EXPECT_FALSE(SettingsModalProbe::page_dirty(*panel, 0));
+    EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->get_theme_color("font_color"), UiKit::MAGENTA);
     // A row card hovered after the change warms to the new accent, and leaving restores it.
-    SettingsCard* card = all_of<SettingsCard>(panel->page(0)).front();
+    SettingsCard* card = all_of<SettingsCard>(SettingsModalProbe::page(*panel, 0)).front();
     card->hover(true);
     h->frames(20);
     EXPECT_TRUE(card->fill().is_equal_approx(UiKit::MAGENTA.with_alpha(SettingsCard::HOVER_FILL)));
@@ -316,20 +319,21 @@ TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothi
     open_fully();
     panel->press_tab(2);
     h->frames(10);
-    EXPECT_TRUE(panel->painted().is_equal_approx(UiKit::GOLD));
+    EXPECT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(UiKit::GOLD));
     panel->press_swatch(0);  // back to following the song
     const Color song = h->gd().song_accent();
-    EXPECT_TRUE(panel->painted().is_equal_approx(song));
-    EXPECT_TRUE(panel->page_dirty(0));
+    EXPECT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(song));
+    EXPECT_TRUE(SettingsModalProbe::page_dirty(*panel, 0));
     panel->press_tab(0);
     panel->press_tab(2);
-    ASSERT_FALSE(panel->page_dirty(0));
+    ASSERT_FALSE(SettingsModalProbe::page_dirty(*panel, 0));
     // Picking the theme colour that equals the accent in force renames the chip and paints nothing.
     ASSERT_TRUE(song.is_equal_approx(UiKit::CYAN));  // the fixture's song
     panel->press_swatch(1);
     EXPECT_EQ(h->gd().settings().theme_color, "极光青");
-    EXPECT_EQ(panel->theme_chip_label()->text(), "THEME · " + h->loc().theme_name("极光青"));
-    EXPECT_FALSE(panel->page_dirty(0));
+    EXPECT_EQ(SettingsModalProbe::theme_chip_label(*panel)->text(),
+              "THEME · " + h->loc().theme_name("极光青"));
+    EXPECT_FALSE(SettingsModalProbe::page_dirty(*panel, 0));
 }
 
 TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButtonAfterTheFrame) {
@@ -339,9 +343,9 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
     open_fully();
     panel->press_tab(2);
     h->frames(10);
-    EXPECT_EQ(panel->swatch(0)->text(), "曲");
-    auto* en =
-        first_where<QuorvaleButton>(panel->page(2), [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
+    EXPECT_EQ(SettingsModalProbe::swatch(*panel, 0)->text(), "曲");
+    auto* en = first_where<QuorvaleButton>(SettingsModalProbe::page(*panel, 2),
+                                           [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
     ASSERT_NE(en, nullptr);
     EXPECT_EQ(en->variant(), "ghost");
     WeakRef<QuorvaleButton> old(en);
@@ -351,14 +355,15 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
     EXPECT_FALSE(old.valid());
     EXPECT_EQ(h->loc().code(), "en");
     EXPECT_TRUE(h->gd().settings().language_chosen);
-    auto* en2 =
-        first_where<QuorvaleButton>(panel->page(2), [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
+    auto* en2 = first_where<QuorvaleButton>(SettingsModalProbe::page(*panel, 2),
+                                            [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
     ASSERT_NE(en2, nullptr);
     EXPECT_EQ(en2->variant(), "primary");
-    EXPECT_EQ(panel->swatch(0)->text(), "A");
+    EXPECT_EQ(SettingsModalProbe::swatch(*panel, 0)->text(), "A");
     h->frames(4);
-    for (int i = 0; i < 4; ++i) EXPECT_NE(panel->page(i), nullptr) << i;
-    EXPECT_TRUE(has_label(panel->page(0), "Timing assist") || !all_of<Label>(panel->page(0)).empty());
+    for (int i = 0; i < 4; ++i) EXPECT_NE(SettingsModalProbe::page(*panel, i), nullptr) << i;
+    EXPECT_TRUE(has_label(SettingsModalProbe::page(*panel, 0), "Timing assist") ||
+                !all_of<Label>(SettingsModalProbe::page(*panel, 0)).empty());
 }
 
 TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
@@ -368,15 +373,16 @@ TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     h->frames(16);
     const std::string protected_on = h->loc().t("guardian.protected_on");
     const std::string hint = h->loc().t("guardian.recheck_hint");
-    EXPECT_TRUE(has_label(panel->other_host(), protected_on + "\n" + hint));
-    Button* recheck = button_with_text(panel->other_host(), h->loc().t("guardian.recheck"));
+    EXPECT_TRUE(has_label(SettingsModalProbe::other_host(*panel), protected_on + "\n" + hint));
+    Button* recheck =
+        button_with_text(SettingsModalProbe::other_host(*panel), h->loc().t("guardian.recheck"));
     ASSERT_NE(recheck, nullptr);
     recheck->pressed.emit();
     EXPECT_EQ(h->s.local_store->get_value("guardian", "age_state", Variant("x")).as_string(), "");
     EXPECT_EQ(h->gd().settings().guardian_state, "");
     h->frames(1);
-    EXPECT_TRUE(has_label(panel->other_host(), hint));
-    EXPECT_FALSE(has_label(panel->other_host(), protected_on + "\n" + hint));
+    EXPECT_TRUE(has_label(SettingsModalProbe::other_host(*panel), hint));
+    EXPECT_FALSE(has_label(SettingsModalProbe::other_host(*panel), protected_on + "\n" + hint));
 }
 
 TEST_F(SettingsModalTest, OnlyMinorAddsTheProtectionLineAndTheLegalCardStaysChinese) {
@@ -384,13 +390,13 @@ TEST_F(SettingsModalTest, OnlyMinorAddsTheProtectionLineAndTheLegalCardStaysChin
     h->s.local_store->set_value("guardian", "age_state", Variant("adult"));
     h->loc().set_language("ru");
     h->frames(16);
-    EXPECT_TRUE(has_label(panel->other_host(), h->loc().t("guardian.recheck_hint")));
-    EXPECT_TRUE(has_label(panel->other_host(), "隐私政策与用户协议"));
+    EXPECT_TRUE(has_label(SettingsModalProbe::other_host(*panel), h->loc().t("guardian.recheck_hint")));
+    EXPECT_TRUE(has_label(SettingsModalProbe::other_host(*panel), "隐私政策与用户协议"));
     int legal = 0, tutorial = 0;
     panel->legal_requested.connect_unowned([&] { ++legal; });
     panel->tutorial_requested.connect_unowned([&] { ++tutorial; });
-    button_with_text(panel->other_host(), "查看")->pressed.emit();
-    button_with_text(panel->other_host(), h->loc().t("settings.rewatch"))->pressed.emit();
+    button_with_text(SettingsModalProbe::other_host(*panel), "查看")->pressed.emit();
+    button_with_text(SettingsModalProbe::other_host(*panel), h->loc().t("settings.rewatch"))->pressed.emit();
     EXPECT_EQ(legal, 1);
     EXPECT_EQ(tutorial, 1);
 }
@@ -400,24 +406,24 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     open_fully();
     panel->press_tab(2);
     h->frames(10);
-    const std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
+    const std::vector<SegmentControl*> segs = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 2));
     ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
     segs[0]->press_option(2);
     EXPECT_EQ(h->gd().settings().ui_font, "Exo 2");
     // The preview keeps no font of its own, so the interface font shows in it at once.
-    auto* preview =
-        first_where<Label>(panel->page(2), [](Label& l) { return l.text() == SettingsModal::FONT_PREVIEW; });
+    auto* preview = first_where<Label>(SettingsModalProbe::page(*panel, 2),
+                                       [](Label& l) { return l.text() == SettingsModal::FONT_PREVIEW; });
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->has_theme_override(ThemeDataType::Font, "font"));
-    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
+    EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_standard"));
     segs[1]->press_option(2);
     EXPECT_EQ(h->gd().settings().note_style, NoteStyle::Ornate);
-    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
-    EXPECT_GT(panel->style_hint()->scale().x, 1.1f);  // popped
+    EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_ornate"));
+    EXPECT_GT(SettingsModalProbe::style_hint(*panel)->scale().x, 1.1f);  // popped
     h->frames(30);
-    EXPECT_FLOAT_EQ(panel->style_hint()->scale().x, 1.0f);
+    EXPECT_FLOAT_EQ(SettingsModalProbe::style_hint(*panel)->scale().x, 1.0f);
     segs[1]->press_option(1);
-    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_standard"));
+    EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_standard"));
     segs[2]->press_option(2);
     EXPECT_EQ(h->gd().settings().note_shape, NoteShape::Star);
 }
@@ -429,46 +435,46 @@ TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
     open_fully();
     panel->press_tab(2);
     h->frames(10);
-    std::vector<SegmentControl*> segs = all_of<SegmentControl>(panel->page(2));
+    std::vector<SegmentControl*> segs = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 2));
     ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
     EXPECT_TRUE(segs[1]->is_active(2)) << "Ornate";
     EXPECT_TRUE(segs[2]->is_active(2)) << "Star";
-    EXPECT_EQ(panel->style_hint()->text(), h->loc().t("settings.style_hint_ornate"));
+    EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_ornate"));
 
     // Its own rows' writes are already shown: reopening builds nothing anew.
     segs[2]->press_option(1);
-    VBoxContainer* look = panel->page(2);
+    VBoxContainer* look = SettingsModalProbe::page(*panel, 2);
     panel->close_modal();
     h->frames(30);
     open_fully();
-    EXPECT_EQ(panel->page(2), look);
+    EXPECT_EQ(SettingsModalProbe::page(*panel, 2), look);
     panel->close_modal();
     h->frames(30);
     h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
     open_fully();
-    EXPECT_NE(panel->page(2), look);
+    EXPECT_NE(SettingsModalProbe::page(*panel, 2), look);
 }
 
 TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
     start();
     open_fully();
-    EXPECT_FALSE(panel->quality_notice()->is_visible());
+    EXPECT_FALSE(SettingsModalProbe::quality_notice(*panel)->is_visible());
     h->gd().set_session_quality(0.55, false);
-    EXPECT_TRUE(panel->quality_notice()->is_visible());
+    EXPECT_TRUE(SettingsModalProbe::quality_notice(*panel)->is_visible());
     int changes = 0;
     h->gd().settings_changed.connect_unowned([&](SettingKey) { ++changes; });
-    panel->quality_notice()->pressed.emit();
+    SettingsModalProbe::quality_notice(*panel)->pressed.emit();
     EXPECT_FALSE(h->gd().auto_degraded());
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(panel->quality_notice()->is_visible());
+    EXPECT_FALSE(SettingsModalProbe::quality_notice(*panel)->is_visible());
 }
 
 TEST_F(SettingsModalTest, TouchLayoutHasAStripNoBarAndTheTouchHint) {
     start({.mobile_layout = true}, true);
-    EXPECT_TRUE(panel->mobile());
-    EXPECT_EQ(panel->bar(), nullptr);
-    EXPECT_EQ(panel->footer_hint()->text(), h->loc().t("settings.footer_hint_touch"));
-    EXPECT_FLOAT_EQ(panel->panel_box()->custom_minimum_size().x, 1210.0f);
+    EXPECT_TRUE(SettingsModalProbe::mobile(*panel));
+    EXPECT_EQ(SettingsModalProbe::bar(*panel), nullptr);
+    EXPECT_EQ(SettingsModalProbe::footer_hint(*panel)->text(), h->loc().t("settings.footer_hint_touch"));
+    EXPECT_FLOAT_EQ(SettingsModalProbe::panel_box(*panel)->custom_minimum_size().x, 1210.0f);
 }
 
 TEST(SettingsModalHelpers, TextsSnapsAndTheSubLabelRule) {

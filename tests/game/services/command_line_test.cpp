@@ -150,9 +150,11 @@ TEST(CommandLine, TextsFollowTheTerminalLanguage) {
 }
 
 TEST(StartupCheck, TheFirstFailureReasonIsKept) {
-    StartupCheck::record_failure("first");
-    StartupCheck::record_failure("second");
-    EXPECT_EQ(StartupCheck::failure_reason(), "first");
+    StartupCheck::Failure failure;
+    EXPECT_EQ(failure.reason(), "");
+    failure.record("first");
+    failure.record("second");
+    EXPECT_EQ(failure.reason(), "first");
 }
 
 }  // namespace

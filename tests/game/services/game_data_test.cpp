@@ -1,5 +1,5 @@
-#include "game/data/lane_math.h"
 #include "game/services/game_data.h"
+#include "game/data/lane_math.h"
 
 #include <gtest/gtest.h>
 
@@ -282,11 +282,9 @@ TEST_F(GameDataTest, StartPickFollowsSettingsAndEnvironment) {
 TEST_F(GameDataTest, SetSettingStoresAppliesOnlyWhatDependsOnItSavesAndNamesTheSetting) {
     put_chart("quorvale_drift", chart_json());
     std::vector<bool> vsync;
-    std::vector<std::pair<NoteStyle, NoteShape>> looks;
     std::vector<std::string> fonts;
     PlatformApplier a;
     a.set_vsync = [&](bool on) { vsync.push_back(on); };
-    a.apply_note_look = [&](NoteStyle style, NoteShape shape) { looks.emplace_back(style, shape); };
     bool ui_ready = false;
     a.ui_ready = [&] { return ui_ready; };
     a.apply_ui_font = [&](std::string_view f) { fonts.emplace_back(f); };
@@ -298,7 +296,6 @@ TEST_F(GameDataTest, SetSettingStoresAppliesOnlyWhatDependsOnItSavesAndNamesTheS
     tree->set_max_fps(30);  // as the frame-rate guard would
     ui_ready = true;
     EXPECT_TRUE(d.set_setting(SettingKey::NoteShape, NoteShape::Star));
-    EXPECT_EQ(looks.back(), std::make_pair(NoteStyle::Standard, NoteShape::Star));
     EXPECT_EQ(d.settings().note_shape, NoteShape::Star);
     EXPECT_EQ(tree->max_fps(), 30);  // another setting: the guard's cap stays ...
     EXPECT_EQ(vsync.size(), 1u);     // ... and nothing else is re-applied
@@ -557,6 +554,42 @@ TEST_F(GameDataTest, WindowFitting) {
             EXPECT_EQ(pos, (std::pair<int, int>{-2480, -80}));
             EXPECT_TRUE(log.contains("[GameData] 截图窗口已移出可见桌面 pos=(-2480, -80) size=(2400, 1080)"));
         }
+    }
+}
+
+// The window opened centred for its first size; the simulated size grows it past the screen's edge,
+// where Quit and the score would be out of reach.
+TEST_F(GameDataTest, ASimulatedWindowIsKeptOnItsScreen) {
+    struct Case {
+        const char* sim;
+        WindowSize screen;
+        WindowSize expect_size;
+        WindowPlace expect_at;
+    };
+    const Case cases[] = {
+        {"2400x1080", {2560, 1440}, {2400, 1080}, {160, 360}},
+        {"2400x1080", {1920, 1080}, {1904, 856}, {16, 180}},  // shrunk, then moved by what still overhangs
+        {"1600x720", {2560, 1440}, {1600, 720}, {640, 360}},  // fits where it is: not moved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sim);
+        env = {{"QV_SIM_SIZE", c.sim}};
+        WindowSize window{1280, 720};
+        // Centred on the screen for 1280 x 720, as the window opens.
+        WindowPlace at{(c.screen.width - 1280) / 2, (c.screen.height - 720) / 2};
+        PlatformApplier a;
+        a.window_size = [&] { return window; };
+        a.set_window_size = [&](WindowSize s) { window = s; };
+        a.window_position = [&] { return at; };
+        a.set_window_position = [&](int x, int y) { at = {x, y}; };
+        a.screen_size = [&] { return c.screen; };
+        a.screen_position = [] { return WindowPlace{}; };
+        auto o = options();
+        o.user_args = {"--mobile-layout"};
+        GameData d(o, std::move(a));
+        d.start();
+        EXPECT_EQ(window, c.expect_size) << window.width << "x" << window.height;
+        EXPECT_EQ(at, c.expect_at) << at.x << "," << at.y;
     }
 }
 

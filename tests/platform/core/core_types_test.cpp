@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "platform/core/color.h"
@@ -118,6 +119,18 @@ TEST(Log, CaptureCollectsByLevel) {
     EXPECT_EQ(capture.warnings(), 2);
     EXPECT_EQ(capture.errors(), 1);
     EXPECT_TRUE(capture.contains("警告一"));
+}
+
+TEST(Log, CapturesEndingOutOfOrderLeaveNoneBehind) {
+    auto outer = std::make_unique<LogCapture>();
+    auto inner = std::make_unique<LogCapture>();
+    outer.reset();  // the outer one goes first
+    log_warning("to the inner");
+    EXPECT_EQ(inner->warnings(), 1);
+    inner.reset();
+    LogCapture after;  // a later capture collects alone; nothing writes into the ones that went
+    log_warning("after");
+    EXPECT_EQ(after.warnings(), 1);
 }
 
 }  // namespace

@@ -156,8 +156,7 @@ TEST(SdlInputTime, EventsAreBackdatedOnTheTicksClock) {
 }
 
 TEST(InputState, TracksHeldKeysButtonsAndTouches) {
-    Input& in = Input::get();
-    in.release_all();
+    Input in;
     InputEvent k;
     k.kind = InputKind::Key;
     k.physical_keycode = Key::Q;

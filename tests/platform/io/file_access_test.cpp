@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "support/memory_file_system.h"
 #include "support/scratch_dir.h"
@@ -29,6 +30,18 @@ int steps_of_a_replace(bool with_old) {
     }
     EXPECT_TRUE(FileAccess::replace(SAVE, NEW).ok());
     return fs.steps();
+}
+
+TEST(MemoryFileSystemInstall, OneGoingBeforeALaterOneIsNeverBroughtBack) {
+    auto first = std::make_unique<test::MemoryFileSystem>();
+    first->install_as_current();
+    {
+        test::MemoryFileSystem second;
+        second.install_as_current();
+        first.reset();  // goes while the later one is still installed
+        EXPECT_EQ(&FileSystem::current(), &second);
+    }
+    EXPECT_EQ(&FileSystem::current(), &FileSystem::os()) << "the one below both, not the first";
 }
 
 TEST(Replace, CleanRunLeavesNewFileAndOldAsBackup) {

@@ -112,23 +112,23 @@ TEST(Window, OffscreenWindowOffersTheDisplayServices) {
     EXPECT_NEAR(w->canvas_scale(), 2.0f / 3, 1e-4);
     EXPECT_NEAR(w->visible_size().x, 1920, 0.5);
     EXPECT_NEAR(w->safe_area().size.x, 1920, 0.5);
-    EXPECT_NEAR(CanvasItem::screen_transform().x.x, 2.0f / 3, 1e-4);  // the renderer draws in design units
 
-    // The frame cap reaches the tree; a polled frame with no events pushes nothing.
+    // The frame cap and the content scale reach the tree; a polled frame with no events pushes nothing.
     SceneTree tree;
     CanvasRenderer renderer;
     NullBackend backend;
     w->set_max_fps(144);
     w->attach(tree, renderer, backend);
     EXPECT_EQ(tree.max_fps(), 144);
+    EXPECT_NEAR(tree.screen_transform().x.x, 2.0f / 3, 1e-4);  // the renderer draws in design units
     tree.step(1.0 / 60);
     EXPECT_EQ(backend.frames(), 1);
     EXPECT_FALSE(w->close_requested());
-    CanvasItem::set_screen_transform({});
 }
 
-TEST(Window, ItsContentScaleGoesWithIt) {
+TEST(Window, ItsContentScaleStaysWithItsTree) {
     {
+        SceneTree scaled;
         WindowSettings ws;
         ws.width = 720;
         ws.height = 1280;
@@ -136,9 +136,10 @@ TEST(Window, ItsContentScaleGoesWithIt) {
         auto w = Window::create(ws);
         if (!w) GTEST_SKIP() << "no video driver";
         w->set_content_scale({1920, 1080}, ContentAspect::Expand);
-        ASSERT_LT(CanvasItem::screen_transform().x.x, 0.5f);
+        w->poll_events(scaled);
+        ASSERT_LT(scaled.screen_transform().x.x, 0.5f);
     }
-    // A headless tree built after the window closed takes pointers in design units.
+    // Another tree (a headless one, built after the window closed) takes pointers in design units.
     SceneTree tree;
     Gui* gui = Gui::install(tree);
     gui->set_viewport_size({1920, 1080});
@@ -149,6 +150,34 @@ TEST(Window, ItsContentScaleGoesWithIt) {
     gui->update_layout();
     EXPECT_EQ(gui->control_at({1800, 1000}), full);
     EXPECT_EQ(full->get_global_transform_with_canvas().xform(Vec2{100, 100}), (Vec2{100, 100}));
+}
+
+TEST(Window, EitherTheWindowOrItsTreeMayGoFirst) {
+    WindowSettings ws;
+    ws.width = 320;
+    ws.height = 180;
+    ws.visible = false;
+    auto w = Window::create(ws);
+    if (!w) GTEST_SKIP() << "no video driver";
+    CanvasRenderer renderer;
+    NullBackend backend;
+    {
+        auto gone = std::make_unique<SceneTree>();
+        w->attach(*gone, renderer, backend);
+        gone->step(1.0 / 60);
+    }
+    // The tree is gone: the window's settings reach no one (under the sanitisers, no stale write).
+    w->set_max_fps(30);
+    w->set_content_scale({1280, 720}, ContentAspect::Keep);
+    SceneTree tree;
+    w->attach(tree, renderer, backend);
+    EXPECT_EQ(tree.max_fps(), 30);
+    EXPECT_NEAR(tree.screen_transform().x.x, 0.25f, 1e-4);
+    tree.step(1.0 / 60);
+    const int frames = backend.frames();
+    w.reset();
+    tree.step(1.0 / 60);  // the window is gone: the tree runs on, drawing nothing
+    EXPECT_EQ(backend.frames(), frames);
 }
 
 // Records notifications and input reaching the tree from the window's event pump.
@@ -191,7 +220,7 @@ TEST(Window, EventPumpFeedsInputAndNotifications) {
     tree.step(1.0 / 60);
     ASSERT_EQ(rec->events.size(), 2u);
     EXPECT_EQ(rec->events[0].physical_keycode, Key::E);
-    EXPECT_TRUE(Input::get().is_physical_key_pressed(Key::E));
+    EXPECT_TRUE(w->input().is_physical_key_pressed(Key::E));
     EXPECT_EQ(rec->events[1].kind, InputKind::ScreenTouch);
     EXPECT_NEAR(rec->events[1].position.x, 320, 0.5);
     EXPECT_NEAR(rec->events[1].position.y, 360, 0.5);
@@ -206,9 +235,8 @@ TEST(Window, EventPumpFeedsInputAndNotifications) {
     w->poll_events(tree);
     EXPECT_EQ(rec->notes,
               (std::vector<int>{NOTIFICATION_APPLICATION_FOCUS_OUT, NOTIFICATION_WM_CLOSE_REQUEST}));
-    EXPECT_FALSE(Input::get().is_physical_key_pressed(Key::E));  // nothing stays held after focus loss
+    EXPECT_FALSE(w->input().is_physical_key_pressed(Key::E));  // nothing stays held after focus loss
     EXPECT_TRUE(w->close_requested());
-    CanvasItem::set_screen_transform({});
 }
 
 }  // namespace

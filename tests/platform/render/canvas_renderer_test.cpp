@@ -39,7 +39,6 @@ class Box : public Node2D {
 
 class CanvasRendererTest : public ::testing::Test {
   protected:
-    void SetUp() override { CanvasItem::set_screen_transform({}); }
     void render() { renderer.render(root(), 640, 360, backend); }
     Node* root() { return tree.root(); }
     // The ids (red channel) of the drawn rects in draw order (each rect is 4 vertices).
@@ -163,7 +162,7 @@ TEST_F(CanvasRendererTest, TransformsComposeThroughParents) {
     EXPECT_NEAR(child->global_position().y, 0.0f, 1e-4);
 
     // The content scale and a layer offset come on top of the item transforms.
-    CanvasItem::set_screen_transform({{0.5f, 0}, {0, 0.5f}, {0, 0}});
+    tree.set_screen_transform({{0.5f, 0}, {0, 0.5f}, {0, 0}});
     auto* layer = root()->make_child<CanvasLayer>("L", 1);
     layer->set_offset({40, 0});
     auto* in_layer = layer->make_child<Box>(0.7f);

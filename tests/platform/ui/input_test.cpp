@@ -124,14 +124,11 @@ void PrintTo(const WindowCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class ContentScaled : public UiTest, public ::testing::WithParamInterface<WindowCase> {
-  protected:
-    void TearDown() override { CanvasItem::set_screen_transform({}); }
-};
+class ContentScaled : public UiTest, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(ContentScaled, PointerHitsWhereControlsAreInDesignUnits) {
     const Transform2D screen = GetParam().screen;
-    CanvasItem::set_screen_transform(screen);
+    tree.set_screen_transform(screen);
     auto* quit = add<Button>("quit");
     quit->set_rect({500, 400, 120, 40});
     int presses = 0;
