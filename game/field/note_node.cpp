@@ -160,18 +160,29 @@ std::shared_ptr<Texture> NoteNode::halo_atlas() {
         if (!t || t->width() != t->height() || (side && t->width() != side)) return nullptr;
         side = t->width();
     }
-    Image atlas(side * 2, side * 2);
-    auto dst = atlas.data();
-    for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
-        const Image& src = smooth_tex(HALO_PATHS[i])->pixels();
-        const auto px = src.data();
-        const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
-        for (int y = 0; y < side; ++y)
-            std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
-                        dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
-    }
-    atlas.generate_mipmaps();
+    // Empty when a halo's pixels no longer match (a file changed since it was loaded).
+    const auto compose = [side] {
+        Image atlas(side * 2, side * 2);
+        auto dst = atlas.data();
+        for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
+            const auto halo = smooth_tex(HALO_PATHS[i]);
+            const Image& src = halo->pixels();
+            if (src.width() != side || src.height() != side || src.format() != ImageFormat::Rgba8)
+                return Image{};
+            const auto px = src.data();
+            const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
+            for (int y = 0; y < side; ++y)
+                std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
+                            dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
+            // Views draw the atlas from now on: the halo keeps no copy of its own.
+            halo->release_pixels();
+        }
+        return atlas;
+    };
+    Image atlas = compose();
+    if (atlas.is_empty()) return nullptr;
     c.halo_atlas = std::make_shared<Texture>(std::move(atlas), true);
+    c.halo_atlas->set_pixel_source(compose);
     return c.halo_atlas;
 }
 

@@ -107,6 +107,14 @@ const Image& Texture::pixels() const {
     return _image;
 }
 
+void Texture::release_pixels() const {
+    if (!_source || _image.is_empty()) return;
+    _image = Image{};
+    // Whatever a backend still lacks comes whole from the source.
+    if (_dirty.any()) _dirty.full = true;
+    _patches.clear();
+}
+
 void Texture::uploaded() const {
     clear_dirty();
     _patches.clear();

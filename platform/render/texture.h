@@ -43,6 +43,8 @@ class Texture : public Resource {  // the resource loader hands textures out
     [[nodiscard]] bool has_pixels() const { return !_image.is_empty(); }
     // The CPU pixels for code that reads them, made again from the source (and kept) when dropped.
     [[nodiscard]] const Image& pixels() const;
+    // Drops the CPU copy now when the source can make it again (a backend that needs it then asks).
+    void release_pixels() const;
     [[nodiscard]] bool has_mipmaps() const { return _parent ? _parent->has_mipmaps() : _mipmaps; }
     [[nodiscard]] const Texture* view_parent() const { return _parent.get(); }  // null unless a view
     // A UV across this view (0..1) as a UV across its parent.
