@@ -9,6 +9,7 @@
 #include "game/data/best_record.h"
 #include "game/data/chart_sanitiser.h"
 #include "game/data/save_file.h"
+#include "game/data/song_order.h"
 #include "game/services/game_data.h"
 #include "platform/core/log.h"
 #include "platform/core/rng.h"
@@ -69,13 +70,13 @@ const std::string& chart_root() {
     static std::string root = [] {
         const std::string built = std::string(QV_TEST_RESOURCE_DIR);
         bool all = true;
-        for (std::string_view id : qv::GameData::SONG_ORDER)
+        for (std::string_view id : qv::SONG_ORDER)
             all = all && qv::FileAccess::exists(built + "/assets/chart/" + std::string(id) + ".json");
         if (all) return built;
         const std::string tmp = (std::filesystem::temp_directory_path() / "qv_chart_bench").string();
         qv::FileAccess::make_dirs(tmp + "/assets/chart");
         uint64_t seed = 1;
-        for (std::string_view id : qv::GameData::SONG_ORDER)
+        for (std::string_view id : qv::SONG_ORDER)
             qv::FileAccess::write(tmp + "/assets/chart/" + std::string(id) + ".json",
                                   synthetic_chart(seed++));
         return tmp;
@@ -87,7 +88,7 @@ const std::string& chart_root() {
 // side on the same texts (file reading left out): argument 0 the tree, 1 the typed reader.
 std::vector<std::string> chart_texts() {
     std::vector<std::string> texts;
-    for (std::string_view id : qv::GameData::SONG_ORDER)
+    for (std::string_view id : qv::SONG_ORDER)
         if (auto t = qv::FileAccess::read_text(chart_root() + "/assets/chart/" + std::string(id) + ".json"))
             texts.push_back(*t);
     return texts;
@@ -104,7 +105,8 @@ void BM_ReadAndSanitiseAllCharts(benchmark::State& state) {
         notes = bytes = 0;
         for (const std::string& text : texts) {
             bytes += text.size();
-            auto chart = typed ? qv::ChartSanitiser::read(text, "bench") : qv::ChartSanitiser::read_tree(text, "bench");
+            auto chart = typed ? qv::ChartSanitiser::read(text, "bench")
+                               : qv::ChartSanitiser::read_tree(text, "bench");
             if (chart)
                 for (const auto& d : chart->difficulties) notes += d.second.notes.size();
             benchmark::DoNotOptimize(chart);
@@ -121,13 +123,15 @@ BENCHMARK(BM_ReadAndSanitiseAllCharts)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // A 1.7 MB chart whose top level holds one object of 100,000 keys (it once froze start-up for 43 s).
 void BM_HundredThousandKeyChart(benchmark::State& state) {
     std::string text = R"({"difficulties": {"EZ": {"notes": [{"t": 1}]}}, "meta": {)";
-    for (int i = 0; i < 100000; ++i) text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\": " + std::to_string(i);
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\": " + std::to_string(i);
     text += "}}";
     const bool typed = state.range(0) == 1;
     state.SetLabel(typed ? "typed reader" : "value tree");
     qv::LogCapture quiet;
     for (auto _ : state) {
-        auto chart = typed ? qv::ChartSanitiser::read(text, "bench") : qv::ChartSanitiser::read_tree(text, "bench");
+        auto chart =
+            typed ? qv::ChartSanitiser::read(text, "bench") : qv::ChartSanitiser::read_tree(text, "bench");
         benchmark::DoNotOptimize(chart);
         quiet.clear();
     }
@@ -167,7 +171,7 @@ void BM_GameDataStart(benchmark::State& state) {
         o.save_path = root + "/no_such_dir/quorvale.cfg";
         qv::GameData data(o);
         data.start();
-        benchmark::DoNotOptimize(data.song_count());
+        benchmark::DoNotOptimize(data.catalogue().song_count());
         quiet.clear();
     }
 }
@@ -176,7 +180,7 @@ BENCHMARK(BM_GameDataStart)->Unit(benchmark::kMillisecond);
 void BM_ParseOnly(benchmark::State& state) {
     const std::string& root = chart_root();
     std::vector<std::string> texts;
-    for (std::string_view id : qv::GameData::SONG_ORDER)
+    for (std::string_view id : qv::SONG_ORDER)
         if (auto t = qv::FileAccess::read_text(root + "/assets/chart/" + std::string(id) + ".json"))
             texts.push_back(*t);
     for (auto _ : state)
@@ -187,7 +191,7 @@ BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 void BM_SanitiseOnly(benchmark::State& state) {
     const std::string& root = chart_root();
     std::vector<qv::Variant> parsed;
-    for (std::string_view id : qv::GameData::SONG_ORDER)
+    for (std::string_view id : qv::SONG_ORDER)
         if (auto t = qv::FileAccess::read_text(root + "/assets/chart/" + std::string(id) + ".json"))
             parsed.push_back(*qv::parse_json(*t));
     qv::LogCapture quiet;

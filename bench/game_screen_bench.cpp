@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "game/screens/game_screen_probe.h"
 #include "game/screens/play/game_screen.h"
@@ -53,26 +54,29 @@ struct Play {
         o.save_path = "/tmp/qv_bench_game_screen/quorvale.cfg";
         o.env = [](std::string_view) { return std::string(); };
         services = AppServices::install(*tree, o);
-        UiKit::install(*tree);
+        UiKit::install(*tree, services.data());
         services.game_data->start();
         GameData& gd = *services.game_data;
         // The densest chart: the most notes per second of song.
         int densest = 0;
         double best = -1.0;
-        for (int i = 0; i < gd.song_count(); ++i) {
-            gd.select_song(i, false);
-            const SongChart& song = gd.chart();
+        for (int i = 0; i < gd.catalogue().song_count(); ++i) {
+            gd.catalogue().select_song(i, false);
+            const SongChart& song = gd.catalogue().chart();
             const DifficultyChart* in = song.difficulty("IN");
             if (!in) continue;
             const double rate = static_cast<double>(in->notes.size()) / std::max(song.duration, 1.0);
             if (rate > best) best = rate, densest = i;
         }
-        gd.select_song(densest, false);
-        gd.select_difficulty("IN");
+        gd.catalogue().select_song(densest, false);
+        gd.catalogue().select_difficulty("IN");
         static bool told = false;
         if (!std::exchange(told, true))
-            std::fprintf(stderr, "chart: %s IN, %zu notes, %.2f notes/s\n", gd.song_id(densest).c_str(),
-                         gd.chart().difficulty("IN") ? gd.chart().difficulty("IN")->notes.size() : size_t{0},
+            std::fprintf(stderr, "chart: %s IN, %zu notes, %.2f notes/s\n",
+                         gd.catalogue().song_id(densest).c_str(),
+                         gd.catalogue().chart().difficulty("IN")
+                             ? gd.catalogue().chart().difficulty("IN")->notes.size()
+                             : size_t{0},
                          best);
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -85,6 +89,7 @@ struct Play {
         o.autoplay = true;
         o.capture_shot = true;
         o.music = false;
+        o.data = services.data();
         screen = host->add(std::make_unique<GameScreen>(o));
         for (int i = 0; i < 12; ++i) tree->step(1.0 / 60.0);
         while (screen->song_time() < 20.0) {
@@ -131,11 +136,15 @@ void BM_PlayFrame_GL(benchmark::State& state) {
     CanvasRenderer renderer;
     double cpu = 0.0, peak_rss = 0.0;
     int64_t frames = 0;
+    std::vector<double> per_frame;
+    per_frame.reserve(1 << 14);
     for (auto _ : state) {
         const double c0 = bench::thread_cpu_ms();
         p.tree->step(1.0 / 60.0);
         renderer.render(p.tree->root(), 1920, 1080, backend);
-        cpu += bench::thread_cpu_ms() - c0;
+        const double spent = bench::thread_cpu_ms() - c0;
+        cpu += spent;
+        per_frame.push_back(spent);
         ++frames;
         state.PauseTiming();
         backend.finish();
@@ -144,6 +153,7 @@ void BM_PlayFrame_GL(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
+    state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
     state.counters["draw_calls"] = backend.last_draw_calls();
     state.counters["resident_mb"] = peak_rss;
     state.counters["buffer_reallocations"] = static_cast<double>(backend.buffer_reallocations());

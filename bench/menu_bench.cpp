@@ -10,12 +10,13 @@
 #include <fstream>
 #include <memory>
 
-#include "gl_frame_probe.h"
+#include "game/data/song_order.h"
 #include "game/screens/menu/menu_screen.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/ui_kit.h"
+#include "gl_frame_probe.h"
 #include "platform/audio/audio_server.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -39,8 +40,8 @@ struct Menu {
 
     Menu() {
         std::filesystem::create_directories(dir / "assets/chart");
-        for (size_t i = 0; i < GameData::SONG_ORDER.size(); ++i)
-            std::ofstream(dir / ("assets/chart/" + std::string(GameData::SONG_ORDER[i]) + ".json")) << format_text(
+        for (size_t i = 0; i < SONG_ORDER.size(); ++i)
+            std::ofstream(dir / ("assets/chart/" + std::string(SONG_ORDER[i]) + ".json")) << format_text(
                 R"({"title": "Song %d", "sector_name": "Nebula %d", "difficulties": {"EZ": {"level": 2, "notes": [{"t": 1}]}, "HD": {"level": 7, "notes": [{"t": 1}]}, "IN": {"level": 11, "notes": [{"t": 1}]}}})",
                 static_cast<int>(i), static_cast<int>(i));
         Resources::set_root(QV_TEST_RESOURCE_DIR);
@@ -51,12 +52,12 @@ struct Menu {
         gui = Gui::install(*tree);
         gui->set_viewport_size({1920, 1080});
         auto s = AppServices::install(*tree, std::move(o));
-        UiKit::install(*tree);
+        UiKit::install(*tree, s.data());
         s.locale->set_language("en", false);
         data = s.game_data;
         auto host = std::make_unique<Control>("ScreenHost");
         host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-        menu = tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>());
+        menu = tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
         for (int i = 0; i < 120; ++i) frame();
     }
     ~Menu() {
@@ -84,9 +85,9 @@ void BM_MenuSongChange(benchmark::State& state) {
     Menu m;
     int next = 1;
     for (auto _ : state) {
-        m.data->select_song(next);
+        m.data->catalogue().select_song(next);
         m.frame();
-        next = (next + 1) % m.data->song_count();
+        next = (next + 1) % m.data->catalogue().song_count();
     }
 }
 BENCHMARK(BM_MenuSongChange)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -114,12 +115,12 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     o.save_path = (dir / "quorvale.cfg").string();
     o.env = [](std::string_view) { return std::string(); };
     auto s = AppServices::install(*tree, std::move(o));
-    UiKit::install(*tree);
+    UiKit::install(*tree, s.data());
     s.locale->set_language("en", false);
     s.game_data->start();
     auto host = std::make_unique<Control>("ScreenHost");
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-    tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>());
+    tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
     CanvasRenderer renderer;
     float out[2 * 800];
     for (int i = 0; i < 120; ++i) {

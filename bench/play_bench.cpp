@@ -8,10 +8,11 @@
 
 #include "game/data/chart_sanitiser.h"
 #include "game/data/melody_curve.h"
-#include "game/services/game_data.h"
+#include "game/data/song_order.h"
 #include "game/play/line_slots.h"
 #include "game/play/play_chart.h"
 #include "game/play/play_layout.h"
+#include "game/services/game_data.h"
 #include "platform/core/log.h"
 #include "platform/core/rng.h"
 #include "platform/io/file_access.h"
@@ -31,7 +32,7 @@ const Densest& densest() {
         qv::LogCapture quiet;
         Densest best;
         const std::string root = std::string(QV_TEST_RESOURCE_DIR) + "/assets/chart/";
-        for (std::string_view id : qv::GameData::SONG_ORDER) {
+        for (std::string_view id : qv::SONG_ORDER) {
             const std::string path = root + std::string(id) + ".json";
             auto text = qv::FileAccess::read_text(path);
             if (!text) continue;
@@ -50,8 +51,9 @@ const Densest& densest() {
         if (!best.diff.notes.empty()) return best;
         best.label = "synthetic";
         qv::Rng rng(3);
-        const qv::NoteKind kinds[] = {qv::NoteKind::Tap,  qv::NoteKind::Tap,   qv::NoteKind::Drag, qv::NoteKind::Flick,
-                                      qv::NoteKind::Hold, qv::NoteKind::Pulse, qv::NoteKind::Trace};
+        const qv::NoteKind kinds[] = {qv::NoteKind::Tap,   qv::NoteKind::Tap,  qv::NoteKind::Drag,
+                                      qv::NoteKind::Flick, qv::NoteKind::Hold, qv::NoteKind::Pulse,
+                                      qv::NoteKind::Trace};
         for (int i = 0; i < 1600; ++i) {
             qv::ChartNote n;
             n.kind = kinds[rng.randi_range(0, 6)];

@@ -52,9 +52,9 @@ std::string make_home(const char* name, bool stored) {
         store->set_value("legal", "privacy_consented", Variant("yes"));
         store->set_value("guardian", "age_state", Variant("adult"));
         store->flush();
-        gd->set_setting(SettingKey::GuardianState, Variant("adult"));
-        gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
-        gd->save_now();
+        gd->settings().set_setting(SettingKey::GuardianState, Variant("adult"));
+        gd->settings().set_setting(SettingKey::OnboardSetupDone, Variant(true));
+        gd->records().save_now();
     }
     return home.string();
 }

@@ -25,7 +25,8 @@ namespace {
 const std::string PASS = LocalStore::build_passphrase();
 
 struct TempDir {
-    TempDir() : path(std::filesystem::temp_directory_path() / ("qv_store_bench_" + std::to_string(::getpid()))) {
+    TempDir()
+        : path(std::filesystem::temp_directory_path() / ("qv_store_bench_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
@@ -98,8 +99,8 @@ void BM_StoreRead_Before(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreRead_Before)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-// After: starting the service (and its first frame) reads the file, starts the worker and looks whether the key is ready; the load follows
-// in a later frame without waiting.
+// After: starting the service (and its first frame) reads the file, starts the worker and looks whether the
+// key is ready; the load follows in a later frame without waiting.
 void BM_StoreStart_After(benchmark::State& state) {
     TempDir dir;
     const std::string path = dir.file("config.cfg");
@@ -203,7 +204,7 @@ void save_best_main_thread(benchmark::State& state, bool on_worker) {
     GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
     tree.step(0.0);
     auto settle = [&] {
-        while (gd->save_file().writing()) {
+        while (gd->records().save_file().writing()) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             tree.step(0.0);
         }
@@ -212,12 +213,12 @@ void save_best_main_thread(benchmark::State& state, bool on_worker) {
     r.acc = 97.5;
     r.rank = "A";
     r.score = 900000;
-    for (int i = 0; i < gd->song_count(); ++i)
-        for (const char* diff : {"EZ", "HD", "IN"}) gd->save_best(diff, r, i);
+    for (int i = 0; i < gd->catalogue().song_count(); ++i)
+        for (const char* diff : {"EZ", "HD", "IN"}) gd->records().save_best(diff, r, i);
     settle();
     for (auto _ : state) {
         ++r.score;
-        benchmark::DoNotOptimize(gd->save_best("HD", r, 0));
+        benchmark::DoNotOptimize(gd->records().save_best("HD", r, 0));
         state.PauseTiming();
         settle();
         state.ResumeTiming();

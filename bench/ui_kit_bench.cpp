@@ -101,7 +101,7 @@ BENCHMARK(BM_IdleScreenFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BackdropFrame(benchmark::State& state) {
     Bench b;
-    auto bg = std::make_unique<QuorvaleBackground>();
+    auto bg = std::make_unique<QuorvaleBackground>(GameDataParts());
     bg->menu_mode = state.range(0) == 1;
     b.tree.root()->add(std::move(bg));
     CanvasRenderer renderer;

@@ -63,14 +63,15 @@ int main(int argc, char** argv) {
     auto services =
         qv::GameStartup::start_services(tree, qv::GameDataOptions::from_process(), std::move(applier));
     if (std::string problem =
-            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->song_count(), lang);
+            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->catalogue().song_count(), lang);
         !problem.empty()) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;
         // The main scene's boot failure path reads this reason.
         failure.record(std::move(problem));
     }
-    qv::GameStartup::open_main_scene(tree, qv::GameStartup::display_of(app->window()), failure.reason());
+    qv::GameStartup::open_main_scene(tree, services.data(), qv::GameStartup::display_of(app->window()),
+                                     failure.reason());
     if (app->is_headless()) {
         app->step_frames(3);
         return 0;

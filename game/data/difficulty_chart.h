@@ -12,9 +12,11 @@
 
 namespace qv {
 
-// The difficulties every song of the catalogue has, easiest first, and the one a play or a screen
-// falls back to when the song lacks the one asked for.
+// The difficulties every song of the catalogue has, easiest first; the one selected before anything
+// else is (the easiest), and the one a play or a screen falls back to when the song lacks the one asked
+// for.
 inline constexpr std::array<std::string_view, 3> MAIN_DIFFICULTIES = {"EZ", "HD", "IN"};
+inline constexpr std::string_view DEFAULT_DIFFICULTY = MAIN_DIFFICULTIES.front();
 inline constexpr std::string_view FALLBACK_DIFFICULTY = "HD";
 
 struct DifficultyChart {

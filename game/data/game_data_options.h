@@ -27,6 +27,11 @@ struct GameDataOptions {
     std::function<std::optional<Color>(std::string_view theme_color)> theme_color;
 
     [[nodiscard]] static GameDataOptions from_process();  // through the OS services
+
+    // A packaged resource's text (under resource_root when set), or nothing.
+    [[nodiscard]] std::optional<std::string> read_resource(std::string_view path) const;
+    // The file behind a packaged resource, or nothing.
+    [[nodiscard]] std::optional<std::string> resource_file(std::string_view path) const;
 };
 
 }  // namespace qv

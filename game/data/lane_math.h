@@ -11,11 +11,15 @@
 namespace qv {
 
 inline constexpr int LANE_COUNT = 9;
-// The key cap of each column, and its key code: letter keys carry their upper-case ASCII code.
+// The key cap of each column, one letter each.
 inline constexpr std::array<std::string_view, LANE_COUNT> LANE_KEYS = {"A", "S", "D", "F", "G",
                                                                        "H", "J", "K", "L"};
-inline constexpr std::array<int32_t, LANE_COUNT> LANE_KEYCODES = {'A', 'S', 'D', 'F', 'G',
-                                                                  'H', 'J', 'K', 'L'};
+// The key code of each column: a letter key carries its upper-case ASCII code, its cap.
+inline constexpr std::array<int32_t, LANE_COUNT> LANE_KEYCODES = [] {
+    std::array<int32_t, LANE_COUNT> codes{};
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] = LANE_KEYS[i][0];
+    return codes;
+}();
 
 // The key column of a lane: (lane + 0.8) / 1.6 * 8, rounded half away from zero, clamped to 0..8.
 [[nodiscard]] inline int lane_column(double lane) {

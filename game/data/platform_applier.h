@@ -1,6 +1,6 @@
 #pragma once
-// What GameData applies to the window, display and views but the platform layer (or another service)
-// does not offer yet. Every hook may be left empty: the step is then skipped.
+// What the settings and the data service apply to the window, display and views but the platform
+// layer (or another service) does not offer yet. Every hook may be left empty: the step is skipped.
 #include <functional>
 #include <string>
 #include <string_view>

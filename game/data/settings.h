@@ -49,7 +49,7 @@ enum class NoteStyle : uint8_t { Minimal, Standard, Ornate };
 enum class NoteShape : uint8_t { Circle, Square, Star };
 enum class HapticLevel : uint8_t { Off, Light, Standard, Strong };
 
-// A choice as the value a segment control carries and GameData::set_setting takes.
+// A choice as the value a segment control carries and SettingsStore::set_setting takes.
 template <class E>
 requires std::is_enum_v<E>
 [[nodiscard]] Variant choice_value(E choice) {

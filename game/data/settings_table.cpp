@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/data/difficulty_chart.h"
+#include "game/data/song_order.h"
 #include "game/data/value_rules.h"
 
 namespace qv {
@@ -41,8 +43,8 @@ std::vector<SettingDef> build_defs() {
     plain(K::TutorialSeen, "tutorial_seen", false, Rule::Truth);
     plain(K::GuardianState, "guardian_state", "", Rule::AsRead);
     plain(K::OnboardAsked, "onboard_asked", false, Rule::Truth);
-    plain(K::SongId, "song_id", "quorvale_drift", Rule::AsRead);
-    plain(K::Difficulty, "difficulty", "EZ", Rule::AsRead);
+    plain(K::SongId, "song_id", std::string(FIRST_SONG_ID), Rule::AsRead);
+    plain(K::Difficulty, "difficulty", std::string(DEFAULT_DIFFICULTY), Rule::AsRead);
     plain(K::Bloom, "bloom", true, Rule::Truth);
     plain(K::Glass, "glass", true, Rule::Truth);
     plain(K::Vsync, "vsync", true, Rule::Truth);

@@ -1,6 +1,6 @@
 #pragma once
 // One catalogue entry: a chart file after sanitising. Members the file leaves out stay absent
-// (std::nullopt) unless the catalogue completes them; the accessors of GameData supply defaults.
+// (std::nullopt) unless the catalogue completes them; the accessors of SongCatalogue supply defaults.
 #include <optional>
 #include <string>
 #include <utility>

@@ -86,7 +86,7 @@ void PlayChart::smooth_lanes(std::vector<PlayNote>& notes) {
 }
 
 void PlayChart::dedupe_lanes(std::vector<PlayNote>& notes, double clear_time) {
-    std::array<double, 9> busy_until;
+    std::array<double, LANE_COUNT> busy_until;
     busy_until.fill(-1000.0);
     for (PlayNote& n : notes) {
         if (n.is_trace()) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/difficulty_chart.h"
+#include "game/data/lane_math.h"
 #include "game/data/line_event.h"
 #include "game/data/melody_curve.h"
 #include "game/play/play_note.h"
@@ -53,7 +54,9 @@ class PlayChart {
     [[nodiscard]] double last_note_time() const { return _last_note_time; }  // latest t + dur
     [[nodiscard]] double song_duration(double duration) const;  // raised to the last note's end + 2 s
     [[nodiscard]] int melody_note_count() const { return _melody_notes; }
-    [[nodiscard]] const std::array<int, 9>& lane_histogram() const { return _lane_histogram; }  // by column
+    [[nodiscard]] const std::array<int, LANE_COUNT>& lane_histogram() const {
+        return _lane_histogram;
+    }                                                       // by column
     [[nodiscard]] std::string lane_histogram_text() const;  // {"-0.8": 12, ...}, lanes in use only
 
   private:
@@ -65,7 +68,7 @@ class PlayChart {
     double _first_note_time = FIRST_NOTE_FALLBACK;
     double _last_note_time = 0.0;
     int _melody_notes = 0;
-    std::array<int, 9> _lane_histogram{};
+    std::array<int, LANE_COUNT> _lane_histogram{};
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "game/services/haptics.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
@@ -30,15 +31,23 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
     };
     s.game_data = tree.add_service_of(std::make_unique<GameData>(std::move(options), std::move(applier)));
 
+    const GameDataParts data(s.game_data);
     LocaleSettings locale_settings;
-    locale_settings.language = [] { return GameData::get() ? GameData::get()->settings().language : ""; };
-    locale_settings.language_chosen = [] {
-        return GameData::get() && GameData::get()->settings().language_chosen;
+    locale_settings.language = [data] {
+        const SettingsStore* settings = data.settings();
+        return settings ? settings->values().language : "";
     };
-    locale_settings.set_setting = [](SettingKey key, const Variant& value) {
-        if (GameData* gd = GameData::get()) gd->set_setting(key, value);
+    locale_settings.language_chosen = [data] {
+        const SettingsStore* settings = data.settings();
+        return settings && settings->values().language_chosen;
     };
-    locale_settings.is_touch_mode = [] { return GameData::get() && GameData::get()->is_touch_mode(); };
+    locale_settings.set_setting = [data](SettingKey key, const Variant& value) {
+        if (SettingsStore* settings = data.settings()) settings->set_setting(key, value);
+    };
+    locale_settings.is_touch_mode = [data] {
+        const DeviceMode* device = data.device();
+        return device && device->is_touch_mode();
+    };
     locale_settings.system_locale = [] { return OS::get_locale(); };
     s.locale = tree.add_service_of(std::make_unique<Locale>(std::move(locale_settings)));
     // Bound labels and buttons re-translate through their own text setters.
@@ -55,11 +64,15 @@ AppServices::Started AppServices::install(SceneTree& tree, GameDataOptions optio
         return true;
     });
 
-    s.audio_director = tree.add_service_of(std::make_unique<AudioDirector>());
-    s.haptics = tree.add_service_of(std::make_unique<Haptics>());
+    AudioDirector::Options audio;
+    audio.data = data;
+    s.audio_director = tree.add_service_of(std::make_unique<AudioDirector>(std::move(audio)));
+    Haptics::Options haptics;
+    haptics.data = data;
+    s.haptics = tree.add_service_of(std::make_unique<Haptics>(std::move(haptics)));
     s.local_store = tree.add_service_of(std::make_unique<LocalStore>());
     // Last: its decision reads the save that GameData loaded, by a deferred call.
-    s.tutorial_service = tree.add_service_of(std::make_unique<TutorialService>());
+    s.tutorial_service = tree.add_service_of(std::make_unique<TutorialService>(data));
     return s;
 }
 

@@ -3,12 +3,12 @@
 // the tests start the same set the same way.
 #include "game/data/game_data_options.h"
 #include "game/data/platform_applier.h"
+#include "game/services/game_data_parts.h"
 
 namespace qv {
 
 class SceneTree;
 class AudioDirector;
-class GameData;
 class Haptics;
 class Locale;
 class LocalStore;
@@ -23,6 +23,8 @@ class AppServices {
         Haptics* haptics = nullptr;
         LocalStore* local_store = nullptr;
         TutorialService* tutorial_service = nullptr;
+        // The data service's parts, as the screens and views built next receive them.
+        [[nodiscard]] GameDataParts data() const { return GameDataParts(game_data); }
     };
     // GameData first; the others read what it loaded.
     static Started install(SceneTree& tree, GameDataOptions options = GameDataOptions::from_process(),

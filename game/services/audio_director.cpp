@@ -1,5 +1,5 @@
-#include "game/data/lane_math.h"
 #include "game/services/audio_director.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,12 +76,12 @@ void AudioDirector::start() {
     _start = make_player("Start", load_sound(START_SFX), MASTER_BUS, START_DB);
     _ui = make_player("UiClick", load_sound(UI_CLICK_SFX), MASTER_BUS, UI_CLICK_DB);
 
-    if (GameData* data = GameData::get()) {
-        data->settings_changed.connect(this, [this](SettingKey key) {
+    if (SettingsStore* settings = _options.data.settings())
+        settings->settings_changed.connect(this, [this](SettingKey key) {
             if (key == SettingKey::MusicVolume || key == SettingKey::SfxVolume) apply_volumes();
         });
-        data->song_changed.connect(this, [this](int) { on_song_changed(); });
-    }
+    if (SongCatalogue* catalogue = _options.data.catalogue())
+        catalogue->song_changed.connect(this, [this](int) { on_song_changed(); });
     apply_volumes();
     prefetch_song(current_audio());
 }
@@ -145,9 +145,9 @@ double AudioDirector::effects_offset_db(double sfx_volume) {
 }
 
 void AudioDirector::apply_volumes() {
-    const GameData* data = GameData::get();
-    const double music = data ? data->settings().music_volume : 1.0;
-    const double sfx = data ? data->settings().sfx_volume : 1.0;
+    const GameDataParts& data = _options.data;
+    const double music = data ? data.settings()->values().music_volume : 1.0;
+    const double sfx = data ? data.settings()->values().sfx_volume : 1.0;
     _offset_db = static_cast<float>(effects_offset_db(sfx));
     if (AudioServer* server = AudioServer::get()) {
         const int music_bus = server->get_bus_index(MUSIC_BUS);
@@ -192,11 +192,11 @@ double AudioDirector::chord_pitch(int bpm, double lane, double t) {
 }
 
 double AudioDirector::musical_pitch(double lane, double t) const {
-    GameData* data = GameData::get();
-    const int bpm = data ? data->song_bpm() : 0;
+    const GameDataParts& data = _options.data;
+    const int bpm = data ? data.catalogue()->song_bpm() : 0;
     if (data) {
-        const double midi = data->melody_midi_at(t);
-        const double center = data->melody_center();
+        const double midi = data.melody()->midi_at(t);
+        const double center = data.melody()->center();
         if (!std::isnan(midi) && center > 0.0)
             return song_pitch(bpm) * semitones(std::clamp(midi - center, -6.0, 6.0));
     }
@@ -204,8 +204,8 @@ double AudioDirector::musical_pitch(double lane, double t) const {
 }
 
 void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double t) {
-    const GameData* data = GameData::get();
-    if (data && !data->settings().hit_sound) return;
+    const GameDataParts& data = _options.data;
+    if (data && !data.settings()->values().hit_sound) return;
     const int g = std::clamp(grade, 0, 2);
     // A kind without a sound of its own (taps, or a missing file) sounds as a tap.
     Pool& typed = _type_pools[note_kind_index(note_kind)];
@@ -222,8 +222,8 @@ void AudioDirector::play_hit(int grade, NoteKind note_kind, double lane, double 
 }
 
 void AudioDirector::play_miss() {
-    const GameData* data = GameData::get();
-    if ((data && !data->settings().hit_sound) || !_miss || !_miss->get_stream()) return;
+    const GameDataParts& data = _options.data;
+    if ((data && !data.settings()->values().hit_sound) || !_miss || !_miss->get_stream()) return;
     _miss->set_pitch_scale(static_cast<float>(0.97 + 0.05 * _rng.randf()));
     _miss->play();
 }
@@ -255,8 +255,8 @@ void AudioDirector::play_ui() {
 // ---- song streams ----
 
 std::string AudioDirector::current_audio() const {
-    const GameData* data = GameData::get();
-    return data ? data->song_audio() : std::string();
+    const GameDataParts& data = _options.data;
+    return data ? data.catalogue()->song_audio() : std::string();
 }
 
 void AudioDirector::prefetch_song(std::string_view path) {
@@ -341,8 +341,8 @@ const AudioDirector::Preview* AudioDirector::preview_copy(const std::string& pat
     if (auto it = _previews.find(path); it != _previews.end()) return &it->second;
     auto song = _songs.find(path);
     if (song == _songs.end() || !song->second) return nullptr;
-    const GameData* data = GameData::get();
-    const double ratio = data ? data->preview_ratio() : 0.0;
+    const GameDataParts& data = _options.data;
+    const double ratio = data ? data.catalogue()->preview_ratio() : 0.0;
     Preview preview;
     if (auto wav = std::dynamic_pointer_cast<AudioStreamWav>(song->second)) {
         auto copy = std::static_pointer_cast<AudioStreamWav>(wav->duplicate());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game/data/note_kind.h"
+#include "game/services/game_data_parts.h"
 #include "platform/audio/audio_stream.h"
 #include "platform/audio/audio_stream_player.h"
 #include "platform/core/object.h"
@@ -90,6 +91,7 @@ class AudioDirector : public Node {
         ResourceLoader* loader = nullptr;   // null: the shared loader
         std::function<int64_t()> msec_now;  // null: the platform's millisecond clock
         std::optional<uint64_t> seed;       // none: seeded from the clock
+        GameDataParts data;                 // the volumes, the song and its melody; none: defaults
     };
 
     AudioDirector();

@@ -35,8 +35,8 @@ bool Haptics::available() const {
 }
 
 int Haptics::level_index() const {
-    const GameData* data = GameData::get();
-    return static_cast<int>(data ? data->settings().haptic : HapticLevel::Standard);
+    const SettingsStore* settings = _options.data.settings();
+    return static_cast<int>(settings ? settings->values().haptic : HapticLevel::Standard);
 }
 
 HapticLevel Haptics::level() const {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "game/data/settings.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/node.h"
 
 namespace qv {
@@ -30,6 +31,7 @@ class Haptics : public Node {
         std::function<bool()> native_handheld;     // empty: the platform's feature tags
         std::function<void(int, double)> vibrate;  // empty: the platform's vibration
         std::function<int64_t()> msec_now;         // empty: the platform's millisecond clock
+        GameDataParts data;                        // the "haptic" setting; none: the default level
     };
 
     Haptics();

@@ -7,19 +7,9 @@ namespace {
 
 TutorialService* g_instance = nullptr;
 
-bool seen() {
-    const GameData* data = GameData::get();
-    return data && data->settings().tutorial_seen;
-}
-
-bool asked() {
-    const GameData* data = GameData::get();
-    return data && data->settings().onboard_asked;
-}
-
 }  // namespace
 
-TutorialService::TutorialService() : Node("TutorialService") {
+TutorialService::TutorialService(GameDataParts data) : Node("TutorialService"), _data(std::move(data)) {
     g_instance = this;
 }
 
@@ -29,6 +19,16 @@ TutorialService::~TutorialService() {
 
 TutorialService* TutorialService::get() {
     return g_instance;
+}
+
+bool TutorialService::seen() const {
+    const SettingsStore* settings = _data.settings();
+    return settings && settings->values().tutorial_seen;
+}
+
+bool TutorialService::asked() const {
+    const SettingsStore* settings = _data.settings();
+    return settings && settings->values().onboard_asked;
 }
 
 void TutorialService::_ready() {
@@ -43,8 +43,7 @@ void TutorialService::evaluate() {
         _prompted = true;  // answered in an earlier run without finishing: not asked again
         return;
     }
-    const GameData* data = GameData::get();
-    if (data && data->cleared_song_count() > 0) {
+    if (const RecordBook* records = _data.records(); records && records->cleared_song_count() > 0) {
         complete();
         return;
     }
@@ -81,8 +80,8 @@ void TutorialService::skip_as_returning() {
 
 void TutorialService::set_flag_once(SettingKey key, bool already) {
     // Writing only a change keeps an unchanged flag from scheduling a save.
-    GameData* data = GameData::get();
-    if (data && !already) data->set_setting(key, Variant(true));
+    SettingsStore* settings = _data.settings();
+    if (settings && !already) settings->set_setting(key, Variant(true));
 }
 
 }  // namespace qv

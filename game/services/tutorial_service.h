@@ -3,6 +3,7 @@
 // tutorial. The answer lives in two settings ("onboard_asked", "tutorial_seen") so nobody is asked
 // twice; a player with a cleared song counts as experienced. The menu shows the actual prompt.
 #include "game/data/settings.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/node.h"
 #include "platform/scene/signal.h"
 
@@ -10,7 +11,8 @@ namespace qv {
 
 class TutorialService : public Node {
   public:
-    TutorialService();
+    // Reads and writes its two settings, and the records, through `data`.
+    explicit TutorialService(GameDataParts data);
     ~TutorialService() override;
     [[nodiscard]] const char* class_name() const override { return "TutorialService"; }
     [[nodiscard]] static TutorialService* get();  // the live service, or null
@@ -31,7 +33,11 @@ class TutorialService : public Node {
     void _ready() override;
 
   private:
-    static void set_flag_once(SettingKey key, bool already);
+    [[nodiscard]] bool seen() const;
+    [[nodiscard]] bool asked() const;
+    void set_flag_once(SettingKey key, bool already);
+
+    GameDataParts _data;
 
     bool _prompted = false;
     bool _pending = false;

@@ -60,8 +60,11 @@ double weight(double dt, double rate) {
 
 }  // namespace
 
-QuorvaleBackground::QuorvaleBackground()
-    : Control("QuorvaleBackground"), accent(UiKit::CYAN), _accent_target(UiKit::CYAN) {}
+QuorvaleBackground::QuorvaleBackground(GameDataParts data)
+    : Control("QuorvaleBackground"),
+      accent(UiKit::CYAN),
+      _accent_target(UiKit::CYAN),
+      _data(std::move(data)) {}
 
 QuorvaleBackground::~QuorvaleBackground() = default;
 
@@ -132,8 +135,8 @@ void QuorvaleBackground::_enter_tree() {
         veil->set_material(_veil_material);
         _veil = add(std::move(veil));
     }
-    if (GameData* gd = GameData::get())
-        gd->settings_changed.connect(this, [this](SettingKey key) {
+    if (SettingsStore* settings = _data.settings())
+        settings->settings_changed.connect(this, [this](SettingKey key) {
             if (key == SettingKey::BgBrightness || key == SettingKey::FxLevel) reread_settings();
         });
     reread_settings();

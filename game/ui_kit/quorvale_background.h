@@ -4,6 +4,7 @@
 // itself and adds the gradient veil; on the play screen the owner pushes them every frame.
 #include <memory>
 
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/render/image.h"
 #include "platform/ui/control.h"
@@ -21,7 +22,8 @@ class QuorvaleBackground : public Control {
     static constexpr int STAR_HEIGHT = 1080;
     static constexpr float MAX_PARALLAX = 36.0f;
 
-    QuorvaleBackground();
+    // Follows the brightness and effect level of `data`'s settings as they change.
+    explicit QuorvaleBackground(GameDataParts data);
     ~QuorvaleBackground() override;
     [[nodiscard]] const char* class_name() const override { return "QuorvaleBackground"; }
 
@@ -76,6 +78,7 @@ class QuorvaleBackground : public Control {
     Vec2 _parallax_offset, _parallax_want;
     bool _low_power = false;
     double _t = 0.0;
+    GameDataParts _data;
 };
 
 }  // namespace qv

@@ -53,9 +53,9 @@ UiKit::Options with_defaults(UiKit::Options o) {
         };
     }
     if (!o.settings) {
-        o.settings = []() -> Settings {
-            const GameData* gd = GameData::get();
-            return gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
+        o.settings = [data = o.data]() -> Settings {
+            const SettingsStore* settings = data.settings();
+            return settings ? settings->values() : SettingsTable::read(SettingsTable::defaults());
         };
     }
     if (!o.translate) {
@@ -70,9 +70,9 @@ UiKit::Options with_defaults(UiKit::Options o) {
         };
     }
     if (!o.song_accent) {
-        o.song_accent = [] {
-            const GameData* gd = GameData::get();
-            return gd ? gd->song_accent() : UiKit::CYAN;
+        o.song_accent = [data = o.data] {
+            const SongCatalogue* catalogue = data.catalogue();
+            return catalogue ? catalogue->song_accent() : UiKit::CYAN;
         };
     }
     return o;
@@ -116,10 +116,11 @@ UiKit* UiKit::get() {
     return g_kit;
 }
 
-UiKit* UiKit::install(SceneTree& tree, Options options) {
-    if (GameData* gd = GameData::get()) {
+UiKit* UiKit::install(SceneTree& tree, GameDataParts data, Options options) {
+    options.data = data;
+    if (GameData* gd = data.game_data()) {
         // GameData was built before the kit: its hooks look the kit up when they run.
-        PlatformApplier& a = gd->applier();
+        PlatformApplier& a = gd->settings().applier();
         if (!a.ui_ready) {
             a.ui_ready = [] {
                 const UiKit* k = UiKit::get();

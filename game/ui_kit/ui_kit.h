@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "game/data/settings.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/core/variant.h"
 #include "platform/core/vec2.h"
@@ -118,14 +119,15 @@ class UiKit : public Node {
         std::function<std::string(std::string_view key)> translate;                   // text keys
         std::function<void()> play_ui;                                                // the click
         std::function<Color()> song_accent;                                           // the accent
+        GameDataParts data;  // where empty settings and accent hooks read; none: the defaults
     };
 
     explicit UiKit(Options options = {});
     ~UiKit() override;
     [[nodiscard]] static UiKit* get();  // the live service, or null
-    // Adds the service to the tree (after the text service) and links GameData's font and theme
-    // colour hooks to it.
-    static UiKit* install(SceneTree& tree, Options options = {});
+    // Adds the service to the tree (after the text service), reading the settings and accent of
+    // `data`, and links the settings' font and theme colour hooks to it.
+    static UiKit* install(SceneTree& tree, GameDataParts data, Options options = {});
 
     // Theme colours: the colour of a stored `theme_color` value, none for "follow the song" or others.
     [[nodiscard]] static std::optional<Color> theme_color(std::string_view value);

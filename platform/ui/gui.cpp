@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "platform/input/key.h"
 #include "platform/scene/scene_tree.h"
@@ -107,13 +108,55 @@ void Gui::set_focus(Control* control) {
     if (control) control->notify_focus(true);
 }
 
-bool Gui::focus_next(bool backwards) {
-    std::vector<Control*> order;
-    if (!tree()) return false;
+const Control* Gui::covering_overlay(size_t* index) const {
+    if (!tree()) return nullptr;
+    _hit_order.build(tree()->root());
+    const auto entries = _hit_order.entries();
+    // A pixel of slack: an overlay anchored to the edges may round a hair inside them.
+    const Rect2 view = Rect2({}, _viewport).grown(-1.0f);
+    for (size_t i = entries.size(); i-- > 0;) {
+        if (!entries[i].drawn) continue;
+        const auto* c = dynamic_cast<const Control*>(entries[i].node);
+        if (!c || c->mouse_filter() != MouseFilter::Stop || c->is_queued_for_deletion()) continue;
+        const Rect2 r = c->get_global_transform_in_design().xform_rect({{}, c->size()});
+        if (r.position.x <= view.position.x && r.position.y <= view.position.y && r.end().x >= view.end().x &&
+            r.end().y >= view.end().y) {
+            if (index) *index = i;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+bool Gui::beneath_overlay(const Control* c) const {
+    size_t at = 0;
+    const Control* overlay = covering_overlay(&at);
+    if (!overlay || !c || c == overlay || overlay->is_ancestor_of(c)) return false;
+    const auto entries = _hit_order.entries();
+    for (size_t i = at + 1; i < entries.size(); ++i)
+        if (entries[i].node == c) return false;
+    return true;
+}
+
+void Gui::focus_candidates(std::vector<Control*>& out) const {
+    out.clear();
+    if (!tree()) return;
+    size_t at = 0;
+    const Control* overlay = covering_overlay(&at);
+    std::unordered_set<const Node*> above;
+    if (overlay) {
+        const auto entries = _hit_order.entries();
+        for (size_t i = at; i < entries.size(); ++i) above.insert(entries[i].node);
+    }
     tree()->root()->walk([&](Node& n) {
         auto* c = dynamic_cast<Control*>(&n);
-        if (focusable(c)) order.push_back(c);
+        if (focusable(c) && (!overlay || above.count(c) != 0)) out.push_back(c);
     });
+}
+
+bool Gui::focus_next(bool backwards) {
+    std::vector<Control*> order;
+    focus_candidates(order);
     if (order.empty()) return false;
     auto it = std::find(order.begin(), order.end(), _focus.get());
     size_t idx = 0;
@@ -129,25 +172,26 @@ bool Gui::focus_next(bool backwards) {
 
 bool Gui::focus_neighbour(Vec2 dir) {
     Control* from = _focus.get();
-    if (!from || !tree()) return false;
+    if (!from || !tree() || beneath_overlay(from)) return false;
     const Rect2 fr = from->get_global_transform_with_canvas().xform_rect({{}, from->size()});
     const Vec2 fc = fr.center();
     Control* best = nullptr;
     float best_score = std::numeric_limits<float>::max();
-    tree()->root()->walk([&](Node& n) {
-        auto* c = dynamic_cast<Control*>(&n);
-        if (!focusable(c) || c == from) return;
+    std::vector<Control*> candidates;
+    focus_candidates(candidates);
+    for (Control* c : candidates) {
+        if (c == from) continue;
         const Rect2 r = c->get_global_transform_with_canvas().xform_rect({{}, c->size()});
         const Vec2 d = r.center() - fc;
         const float along = d.dot(dir);
-        if (along <= 0.5f) return;
+        if (along <= 0.5f) continue;
         const float across = std::fabs(d.cross(dir));
         const float score = along + across * 2.0f;  // prefer what lies straight ahead
         if (score < best_score) {
             best_score = score;
             best = c;
         }
-    });
+    }
     if (!best) return false;
     set_focus(best);
     return true;
@@ -303,6 +347,11 @@ bool Gui::input(InputEvent& event) {
         case InputKind::Key: {
             Control* f = _focus.get();
             if (!f || !f->is_visible_in_tree()) break;
+            // A control left focused beneath an overlay is out of reach: Tab enters the overlay.
+            if (beneath_overlay(f)) {
+                if (e.pressed && e.keycode == Key::TAB) handled = focus_next(e.shift);
+                break;
+            }
             // Keys go to the focused control, then up its parents until one accepts.
             for (Control* c = f; c && !handled; c = dynamic_cast<Control*>(c->parent())) {
                 WeakRef<Control> alive(c);

@@ -40,6 +40,9 @@ class Gui : public Node {
     void set_focus(Control* control);                        // null releases
     void set_arrow_navigation(bool on) { _arrow_nav = on; }  // arrow keys move the focus
     [[nodiscard]] bool arrow_navigation() const { return _arrow_nav; }
+    // Both move only among the controls the pointer could reach: beneath an overlay that covers the
+    // whole viewport and stops the pointer, nothing takes the focus, and a control focused there
+    // gets no keys while the overlay is open.
     bool focus_next(bool backwards = false);  // Tab order (tree order)
     bool focus_neighbour(Vec2 direction);     // the nearest focusable control that way
 
@@ -69,6 +72,10 @@ class Gui : public Node {
     void deliver_pointer(Control* target, InputEvent& event, bool& handled);
     void update_hover(Control* top);
     [[nodiscard]] bool hit(const Control* c, Vec2 pos) const;
+    // The focusable controls in tree order, those beneath the topmost covering overlay left out.
+    void focus_candidates(std::vector<Control*>& out) const;
+    [[nodiscard]] bool beneath_overlay(const Control* c) const;
+    [[nodiscard]] const Control* covering_overlay(size_t* index) const;
 
     Vec2 _viewport = default_viewport_size();
     std::shared_ptr<Theme> _theme;

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 #include <thread>
+
+#include "game/data/lane_math.h"
 
 namespace qv::robot {
 
@@ -16,7 +20,14 @@ int64_t monotonic_usec() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-constexpr std::array<const char*, 9> LANE_KEYS = {"a", "s", "d", "f", "g", "h", "j", "k", "l"};
+// The X key name of each column: the game's key cap in lower case.
+const std::array<std::string, LANE_COUNT> X_LANE_KEYS = [] {
+    std::array<std::string, LANE_COUNT> names;
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] =
+            std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(LANE_KEYS[i][0]))));
+    return names;
+}();
 
 // Song time -> monotonic time, from the first and the latest clock reading of the music.
 struct ClockFit {
@@ -59,7 +70,7 @@ void play_by_keys(Player& p, KeyPlay& play, double seconds_limit) {
     fit.add(s.song, s.song_mono_usec);
     std::vector<KeyEvent> events;
     for (const Note& n : notes) {
-        if (n.t < s.song + 1.5 || n.t > play.until_song || n.column < 0 || n.column > 8) continue;
+        if (n.t < s.song + 1.5 || n.t > play.until_song || n.column < 0 || n.column >= LANE_COUNT) continue;
         if (n.kind == 4) continue;  // a tilt pulse has no lane key
         const double hold = n.dur > 0.0 ? n.dur : 0.05;
         events.push_back({static_cast<int64_t>((n.t + play.late) * 1e6), n.column, true});
@@ -70,7 +81,7 @@ void play_by_keys(Player& p, KeyPlay& play, double seconds_limit) {
     std::sort(events.begin(), events.end(), [](const KeyEvent& a, const KeyEvent& b) {
         return a.song_us != b.song_us ? a.song_us < b.song_us : (!a.down && b.down);
     });
-    std::array<int, 9> held{};
+    std::array<int, LANE_COUNT> held{};
     int64_t last_read = 0;
     for (const KeyEvent& e : events) {
         for (;;) {
@@ -86,7 +97,7 @@ void play_by_keys(Player& p, KeyPlay& play, double seconds_limit) {
             if (wait <= 0) break;
             std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(wait, 20000)));
         }
-        const char* key = LANE_KEYS[static_cast<size_t>(e.column)];
+        const char* key = X_LANE_KEYS[static_cast<size_t>(e.column)].c_str();
         if (e.down) {
             if (held[static_cast<size_t>(e.column)]++ == 0) p.x().key_down(key);
         } else if (--held[static_cast<size_t>(e.column)] == 0) {

@@ -73,8 +73,11 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     };
     p.x().move(p.to_root(mid));
     p.x().button(true);
+    // Held 0.6 s from when the play has the press, however far behind the X server it runs.
+    const Snapshot pressed =
+        p.until([&](const Snapshot& x) { return x.pointer.count == presses + 1 && x.pointer.live; }, 10);
+    EXPECT_TRUE(pressed.valid) << "the play holds the press";
     Player::sleep(0.6);
-    EXPECT_TRUE(p.snap().pointer.live) << "the play holds the press";
     p.x().button(false);
     const Snapshot hold = press_done(1);
     ASSERT_TRUE(hold.valid) << "the hold reached the play";

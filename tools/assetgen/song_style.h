@@ -1,5 +1,6 @@
 #pragma once
-// The 25 songs of the catalogue: texts, tempo, key and the musical style each one is composed in.
+// The 25 songs of the catalogue (SONG_ORDER): texts, tempo, key and the musical style each one is
+// composed in.
 #include <array>
 #include <span>
 
@@ -31,7 +32,6 @@ enum class CompStyle { Pad, Stabs, Arpeggio, JazzComp, Waltz, Strum, Pulse8, Sus
 enum class Extra { None, Wind, Static, Echo, Glitch, Rain };
 
 struct SongStyle {
-    const char* id;
     const char* title;        // the English subtitle, used as the title
     const char* subtitle_zh;  // Chinese subtitle
     const char* tagline_zh;   // Chinese tagline
@@ -60,7 +60,8 @@ struct SongStyle {
     float delay;
     Extra extra;
     bool sevenths;
-    double lead_gate;  // fraction of the written length a lead note sounds
+    double lead_gate;          // fraction of the written length a lead note sounds
+    const char* id = nullptr;  // the catalogue id: SONG_ORDER at the style's position
 };
 
 [[nodiscard]] std::span<const SongStyle> song_styles();

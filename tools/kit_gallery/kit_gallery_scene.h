@@ -116,7 +116,7 @@ inline PanelContainer* glass_card(UiKit& kit, Node& parent, const char* heading,
 inline Scene build(UiKit& kit, Node& parent, const Config& c) {
     const Texts& tx = c.chinese ? ZH : EN;
     Scene s;
-    auto bg = std::make_unique<QuorvaleBackground>();
+    auto bg = std::make_unique<QuorvaleBackground>(GameDataParts());  // the gallery has no settings
     bg->menu_mode = true;
     bg->accent = UiKit::CYAN;
     s.backdrop = parent.add(std::move(bg));

@@ -89,17 +89,17 @@ int main(int argc, char** argv) {
     o.write_on_worker = false;
     if (mobile) o.user_args = {"--mobile-layout"};
     auto services = AppServices::install(tree, std::move(o));
-    UiKit::install(tree);
+    UiKit::install(tree, services.data());
     services.game_data->start();
     services.locale->set_language(lang, false);
-    auto bg = std::make_unique<QuorvaleBackground>();
+    auto bg = std::make_unique<QuorvaleBackground>(services.data());
     bg->menu_mode = true;
     bg->set_anchors_preset(LayoutPreset::FullRect);
     tree.root()->add(std::move(bg));
     app->step_frames(2);
 
     if (what.rfind("settings", 0) == 0 || what == "calibrator") {
-        auto* panel = tree.root()->add(std::make_unique<SettingsModal>());
+        auto* panel = tree.root()->add(std::make_unique<SettingsModal>(services.data()));
         panel->open();
         app->step_frames(40);
         const int tab = what == "calibrator" ? 0 : what.back() - '0';
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
             app->step_frames(40);
         }
     } else if (what == "guide") {
-        tree.root()->add(std::make_unique<TutorialModal>());
+        tree.root()->add(std::make_unique<TutorialModal>(services.data()));
         app->step_frames(40);
     }
     if (scroll > 0) {

@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     if (!app || !app->window()) return 1;
     SceneTree& tree = app->tree();
     // As the game starts, without the checks that stop a launch and with the window as it was made.
-    (void)GameStartup::start_services(tree, GameDataOptions::from_process());
-    GameStartup::open_main_scene(tree, GameStartup::display_of(app->window()));
+    const AppServices::Started services = GameStartup::start_services(tree, GameDataOptions::from_process());
+    GameStartup::open_main_scene(tree, services.data(), GameStartup::display_of(app->window()));
     app->step_frames(1);
     auto* main = dynamic_cast<Main*>(tree.main_scene());
     if (!main) return 1;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     shots.frames(0.4);
     Node* menu = main->current_screen();
     if (need(menu != nullptr, "menu")) {
-        auto* tut = menu->add(std::make_unique<TutorialRun>());
+        auto* tut = menu->add(std::make_unique<TutorialRun>(services.data()));
         WeakRef<TutorialRun> alive(tut);
         shots.frames(1.6);
         shots.take("tutorial_intro");
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         shots.take("menu");
     }
     if (guardian) {
-        auto* rest = guardian->add(std::make_unique<RestNotice>());
+        auto* rest = guardian->add(std::make_unique<RestNotice>(services.data()));
         shots.frames(0.8);
         shots.take("rest_notice");
         rest->ok_button()->pressed.emit();
@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
         layer->set_layer(120);
         StudioSplash::Options card;
         card.make_player = [] { return std::unique_ptr<VideoStreamPlayer>(); };
+        card.data = services.data();
         layer->add(std::make_unique<StudioSplash>(std::move(card)));
         shots.frames(1.2);
         shots.take("splash_card");

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-CreditsModal::CreditsModal() : DocumentPanel("CreditsModal") {}
+CreditsModal::CreditsModal(GameDataParts data) : DocumentPanel("CreditsModal", std::move(data)) {}
 
 void CreditsModal::build() {
     UiKit* kit = UiKit::get();

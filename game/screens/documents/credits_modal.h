@@ -7,7 +7,7 @@ namespace qv {
 
 class CreditsModal : public DocumentPanel {
   public:
-    CreditsModal();
+    explicit CreditsModal(GameDataParts data);
     [[nodiscard]] const char* class_name() const override { return "CreditsModal"; }
 
   protected:

@@ -20,7 +20,9 @@
 
 namespace qv {
 
-DocumentPanel::DocumentPanel(std::string name) : Control(std::move(name)), _accent(UiKit::CYAN) {}
+DocumentPanel::DocumentPanel(std::string name, GameDataParts data)
+    : Control(std::move(name)), _accent(UiKit::CYAN), _data(std::move(data)) {}
+
 DocumentPanel::~DocumentPanel() = default;
 
 std::string DocumentPanel::with_accent(std::string_view text, Color accent) {
@@ -45,7 +47,7 @@ void DocumentPanel::_enter_tree() {
     Control::_enter_tree();
     if (_built) return;
     _built = true;
-    if (const GameData* gd = GameData::get()) _accent = gd->song_accent();
+    if (const SongCatalogue* catalogue = _data.catalogue()) _accent = catalogue->song_accent();
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_mouse_filter(MouseFilter::Stop);
     build();

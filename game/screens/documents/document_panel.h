@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
@@ -24,7 +25,8 @@ class DocumentPanel : public Control {
     static constexpr Color DIMMER = Color(0.01f, 0.02f, 0.05f, 0.74f);
     static constexpr Color TEXT = Color(0.86f, 0.9f, 0.97f, 0.92f);
 
-    explicit DocumentPanel(std::string name);
+    // Tinted with the song accent of `data`.
+    DocumentPanel(std::string name, GameDataParts data);
     ~DocumentPanel() override;
 
     void close_modal();
@@ -60,6 +62,7 @@ class DocumentPanel : public Control {
     WeakRef<QuorvaleButton> _close_btn;
     WeakRef<RichTextLabel> _doc;
     WeakRef<ScrollContainer> _scroll;
+    GameDataParts _data;
 };
 
 }  // namespace qv

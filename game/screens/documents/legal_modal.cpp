@@ -1,7 +1,7 @@
 #include "game/screens/documents/legal_modal.h"
 
-#include "game/screens/legal_links.h"
 #include "game/screens/documents/legal_texts.h"
+#include "game/screens/legal_links.h"
 #include "game/services/locale.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/ui_kit.h"
@@ -36,10 +36,11 @@ std::shared_ptr<StyleBoxFlat> tab_style(Color fill, Color border) {
 
 }  // namespace
 
-LegalModal::LegalModal() : LegalModal(legal_links::PRIVACY_URL, legal_links::TERMS_URL) {}
+LegalModal::LegalModal(GameDataParts data)
+    : LegalModal(std::move(data), legal_links::PRIVACY_URL, legal_links::TERMS_URL) {}
 
-LegalModal::LegalModal(std::string privacy_url, std::string terms_url)
-    : DocumentPanel("LegalModal"),
+LegalModal::LegalModal(GameDataParts data, std::string privacy_url, std::string terms_url)
+    : DocumentPanel("LegalModal", std::move(data)),
       _privacy_url(openable(std::move(privacy_url))),
       _terms_url(openable(std::move(terms_url))) {}
 

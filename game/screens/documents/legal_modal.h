@@ -23,8 +23,8 @@ class LegalModal : public DocumentPanel {
         {{"privacy", "隐私政策"}, {"terms", "用户协议"}, {"guardian", "适龄提示"}}};
 
     // Link addresses: the build configuration's by default; an empty one hides its button.
-    LegalModal();
-    LegalModal(std::string privacy_url, std::string terms_url);
+    explicit LegalModal(GameDataParts data);
+    LegalModal(GameDataParts data, std::string privacy_url, std::string terms_url);
     [[nodiscard]] const char* class_name() const override { return "LegalModal"; }
 
     void select_tab(std::string_view id);

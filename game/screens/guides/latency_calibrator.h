@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/tween.h"
@@ -44,7 +45,8 @@ class LatencyCalibrator : public Control {
     // The heard-beat clock in seconds, or a negative value while it is missing.
     using Clock = std::function<double()>;
 
-    LatencyCalibrator();
+    // Reads and stores the audio offset of `data`'s settings.
+    explicit LatencyCalibrator(GameDataParts data);
     ~LatencyCalibrator() override;
     [[nodiscard]] const char* class_name() const override { return "LatencyCalibrator"; }
 
@@ -123,6 +125,7 @@ class LatencyCalibrator : public Control {
     WeakRef<QuorvaleButton> _action;
     WeakRef<QuorvaleButton> _apply;
     std::array<WeakRef<Control>, TARGET_TAPS> _markers;
+    GameDataParts _data;
 };
 
 }  // namespace qv

@@ -49,7 +49,7 @@ std::string upper(std::string_view text) {
 
 }  // namespace
 
-SettingsModal::SettingsModal() : Control("SettingsModal") {}
+SettingsModal::SettingsModal(GameDataParts data) : Control("SettingsModal"), _data(std::move(data)) {}
 SettingsModal::~SettingsModal() = default;
 
 // ---- pure helpers ----
@@ -105,9 +105,9 @@ std::string_view SettingsModal::style_hint_key(NoteStyle style) {
     return "settings.style_hint_standard";
 }
 
-std::string SettingsModal::age_state() {
-    if (GameData* gd = GameData::get()) {
-        const std::string& v = gd->settings().guardian_state;
+std::string SettingsModal::age_state() const {
+    if (const SettingsStore* settings = _data.settings()) {
+        const std::string& v = settings->values().guardian_state;
         if (!v.empty()) return v;
     }
     if (LocalStore* store = LocalStore::get()) {
@@ -168,19 +168,19 @@ Button* SettingsModal::swatch(int index) const {
 
 void SettingsModal::_enter_tree() {
     Control::_enter_tree();
-    _gd = GameData::get();
     _loc = Locale::get();
     _kit = UiKit::get();
     fill_parent(*this);
     set_mouse_filter(MouseFilter::Stop);
     hide();
     if (_loc) _loc->language_changed.connect(this, [this](const std::string&) { refresh_language(); });
-    if (_gd) {
-        _gd->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
+    if (_data) {
+        _data.settings()->session_quality_changed.connect(this, [this] { refresh_quality_notice(); });
         // The panel is built ahead of use, so a value stored elsewhere meanwhile (the first-run
         // setup) must reach its pages before they are seen.
-        _gd->settings_changed.connect(this, [this](SettingKey) {
-            if (!_warming && is_visible()) _shown_settings = _gd->stored_settings();  // its own rows' writes
+        _data.settings()->settings_changed.connect(this, [this](SettingKey) {
+            if (!_warming && is_visible())
+                _shown_settings = _data.settings()->stored_settings();  // its own rows' writes
         });
     }
     prime();
@@ -193,7 +193,7 @@ void SettingsModal::prime() {
 }
 
 Task SettingsModal::prime_task() {
-    if (_gd) _shown_settings = _gd->stored_settings();
+    if (_data) _shown_settings = _data.settings()->stored_settings();
     build_frame();
     co_await next_frame();
     for (int i = 0; i < 4; ++i) {
@@ -265,7 +265,7 @@ void SettingsModal::open() {
 
 void SettingsModal::intro() {
     if (_closing || !_frame_built) return;
-    if (_gd && _gd->stored_settings() != _shown_settings) {
+    if (_data && _data.settings()->stored_settings() != _shown_settings) {
         rebuild_pages();
         refresh_theme_chip();
     }
@@ -327,8 +327,8 @@ void SettingsModal::_unhandled_input(InputEvent& event) {
 
 void SettingsModal::build_frame() {
     if (_frame_built || !_kit) return;
-    _accent = _gd ? _gd->song_accent() : UiKit::CYAN;
-    _mobile = _gd && _gd->is_touch_mode();
+    _accent = _data ? _data.catalogue()->song_accent() : UiKit::CYAN;
+    _mobile = _data && _data.device()->is_touch_mode();
 
     auto* dimmer = make_child<ColorRect>(DIMMER.with_alpha(1.0f), "Dimmer");
     fill_parent(*dimmer);
@@ -702,7 +702,7 @@ Task SettingsModal::stagger_task(WeakRef<VBoxContainer> ref) {
 
 void SettingsModal::retint_panel() {
     if (!_frame_built) return;
-    const Color now = _gd ? _gd->song_accent() : UiKit::CYAN;
+    const Color now = _data ? _data.catalogue()->song_accent() : UiKit::CYAN;
     refresh_theme_chip();
     if (now.is_equal_approx(_painted)) return;
     _accent = now;
@@ -771,21 +771,22 @@ void SettingsModal::retint_node(Node* node, bool shown) {
 
 void SettingsModal::refresh_theme_chip() {
     Label* l = _chip_label.get();
-    if (!l || !_loc || !_gd) return;
-    l->set_text(_loc->t("settings.theme_chip") + " · " + _loc->theme_name(_gd->settings().theme_color));
+    if (!l || !_loc || !_data) return;
+    l->set_text(_loc->t("settings.theme_chip") + " · " +
+                _loc->theme_name(_data.settings()->values().theme_color));
 }
 
 // ---- quality notice ----
 
 void SettingsModal::refresh_quality_notice() {
-    if (Button* b = _quality.get()) b->set_visible(_gd && _gd->auto_degraded());
+    if (Button* b = _quality.get()) b->set_visible(_data && _data.settings()->auto_degraded());
 }
 
 void SettingsModal::press_quality_notice() {
-    if (!_gd) return;
-    _gd->clear_session_quality();
+    if (!_data) return;
+    _data.settings()->clear_session_quality();
     // The views read the effects level (and bloom with it) again, now without the session's override.
-    _gd->settings_changed.emit(SettingKey::FxLevel);
+    _data.settings()->settings_changed.emit(SettingKey::FxLevel);
     if (Button* b = _quality.get()) b->hide();
 }
 
@@ -803,7 +804,7 @@ void SettingsModal::refresh_language() {
 }
 
 void SettingsModal::rebuild_pages() {
-    if (_gd) _shown_settings = _gd->stored_settings();
+    if (_data) _shown_settings = _data.settings()->stored_settings();
     // The old pages go at the end of the frame: the press that changed the language may sit in one.
     for (int i = 0; i < 4; ++i) {
         if (VBoxContainer* p = page(i)) {
@@ -840,7 +841,7 @@ Task SettingsModal::rest_pages_task(int skip) {
 void SettingsModal::open_calibrator() {
     if (_calibrator.valid()) return;
     if (AudioDirector* a = AudioDirector::get()) a->play_ui();
-    auto cal = std::make_unique<LatencyCalibrator>();
+    auto cal = std::make_unique<LatencyCalibrator>(_data);
     cal->applied.connect(this, [this](int ms) { on_calibrator_applied(ms); });
     cal->closed.connect(this, [this] { on_calibrator_closed(); });
     _calibrator = WeakRef<LatencyCalibrator>(add(std::move(cal)));

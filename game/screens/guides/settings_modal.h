@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/data/settings.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/core/variant.h"
 #include "platform/scene/signal.h"
@@ -25,7 +26,6 @@ namespace qv {
 class BoxContainer;
 class Button;
 class ColorRect;
-class GameData;
 class HSlider;
 class Label;
 class LatencyCalibrator;
@@ -68,7 +68,8 @@ class SettingsModal : public Control {
                                                         {"琥珀", "#FFD166"},
                                                         {"深海蓝", "#3A86FF"}}};
 
-    SettingsModal();
+    // Shows and changes the settings of `data`.
+    explicit SettingsModal(GameDataParts data);
     ~SettingsModal() override;
     [[nodiscard]] const char* class_name() const override { return "SettingsModal"; }
 
@@ -91,7 +92,7 @@ class SettingsModal : public Control {
     [[nodiscard]] static double snap(double value, double step);
     [[nodiscard]] static bool sub_label_hidden(std::string_view caption, std::string_view sub);
     [[nodiscard]] static std::string_view style_hint_key(NoteStyle style);
-    [[nodiscard]] static std::string age_state();  // the setting, else the local store
+    [[nodiscard]] std::string age_state() const;  // the setting, else the local store
 
     // Commands, as the controls give them (the tools drive the modal through these).
     void press_tab(int index);     // what a press on a tab button does
@@ -188,7 +189,6 @@ class SettingsModal : public Control {
     void age_recheck();
 
     // Services, taken at entry.
-    GameData* _gd = nullptr;
     Locale* _loc = nullptr;
     UiKit* _kit = nullptr;
 
@@ -235,6 +235,7 @@ class SettingsModal : public Control {
     WeakRef<Label> _font_preview;
     WeakRef<VBoxContainer> _other_host;
     std::array<WeakRef<Button>, 6> _swatches;
+    GameDataParts _data;
 };
 
 }  // namespace qv

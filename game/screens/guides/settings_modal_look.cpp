@@ -38,11 +38,11 @@ int swatch_index(std::string_view key) {
 }  // namespace
 
 void SettingsModal::_build_look_page(VBoxContainer* page) {
-    if (!_kit || !_loc || !_gd) return;
+    if (!_kit || !_loc || !_data) return;
     const Locale& L = *_loc;
     // Theme swatches
     {
-        const std::string& stored = _gd->settings().theme_color;
+        const std::string& stored = _data.settings()->values().theme_color;
         _swatch_key = swatch_index(stored) >= 0 ? stored : std::string(SWATCHES.front().key);
         auto row = std::make_unique<HBoxContainer>("Swatches");
         row->add_theme_constant_override("separation", 14);
@@ -69,7 +69,7 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         std::vector<std::pair<std::string, Variant>> fonts;
         for (const Variant& family : SettingsTable::row(SettingKey::UiFont).choices)
             fonts.emplace_back(family.as_string(), family);
-        col->add(_segment(std::move(fonts), SettingKey::UiFont, Variant(_gd->settings().ui_font)));
+        col->add(_segment(std::move(fonts), SettingKey::UiFont, Variant(_data.settings()->values().ui_font)));
         auto* preview = col->add(_kit->label(FONT_PREVIEW, 20, UiKit::INK));
         _font_preview = WeakRef<Label>(preview);
         page->add(
@@ -79,7 +79,7 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
     {
         auto col = std::make_unique<VBoxContainer>("StyleCol");
         col->add_theme_constant_override("separation", 10);
-        const NoteStyle style = _gd->settings().note_style;
+        const NoteStyle style = _data.settings()->values().note_style;
         auto seg = std::make_unique<SegmentControl>();
         seg->setup({{L.style_name(NoteStyle::Minimal), choice_value(NoteStyle::Minimal)},
                     {L.style_name(NoteStyle::Standard), choice_value(NoteStyle::Standard)},
@@ -89,7 +89,7 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
         hint->set_autowrap_mode(AutowrapMode::WordSmart);
         _style_hint = WeakRef<Label>(hint);
         seg->changed.connect(this, [this](const Variant& v) {
-            _gd->set_setting(SettingKey::NoteStyle, v);
+            _data.settings()->set_setting(SettingKey::NoteStyle, v);
             if (Label* h = _style_hint.get(); h && _loc) {
                 h->set_text(_loc->t(style_hint_key(static_cast<NoteStyle>(v.as_int()))));
                 _pop(h);
@@ -104,7 +104,7 @@ void SettingsModal::_build_look_page(VBoxContainer* page) {
                          _segment({{L.shape_name(NoteShape::Circle), choice_value(NoteShape::Circle)},
                                    {L.shape_name(NoteShape::Square), choice_value(NoteShape::Square)},
                                    {L.shape_name(NoteShape::Star), choice_value(NoteShape::Star)}},
-                                  SettingKey::NoteShape, choice_value(_gd->note_shape())),
+                                  SettingKey::NoteShape, choice_value(_data.settings()->note_shape())),
                          "circle", false));
     // Language grid
     {
@@ -177,7 +177,7 @@ void SettingsModal::press_swatch(int index) {
     if (key == _swatch_key) return;
     const int previous = swatch_index(_swatch_key);
     _swatch_key = key;
-    if (_gd) _gd->set_setting(SettingKey::ThemeColor, Variant(key));
+    if (_data) _data.settings()->set_setting(SettingKey::ThemeColor, Variant(key));
     paint_swatch(previous);
     paint_swatch(index);
     refresh_theme_chip();
@@ -251,7 +251,7 @@ void SettingsModal::rebuild_other_cards() {
 void SettingsModal::age_recheck() {
     if (AudioDirector* a = AudioDirector::get()) a->play_ui();
     if (LocalStore* store = LocalStore::get()) store->set_value("guardian", "age_state", Variant(""));
-    if (_gd) _gd->set_setting(SettingKey::GuardianState, Variant(""));
+    if (_data) _data.settings()->set_setting(SettingKey::GuardianState, Variant(""));
     WeakRef<VBoxContainer> host = _other_host;
     call_deferred([this, host] {
         if (host.valid()) rebuild_other_cards();

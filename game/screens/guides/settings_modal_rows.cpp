@@ -111,7 +111,7 @@ std::unique_ptr<SettingsCard> SettingsModal::_toggle_row(std::string_view title,
     auto pill = std::make_unique<TogglePill>();
     pill->setup(current, _accent);
     pill->toggled.connect(this, [this, key](bool on) {
-        if (_gd) _gd->set_setting(key, Variant(on));
+        if (_data) _data.settings()->set_setting(key, Variant(on));
     });
     return _row(title, desc, std::move(pill), icon);
 }
@@ -125,7 +125,7 @@ std::unique_ptr<Control> SettingsModal::_inline_toggle(std::string_view caption,
     auto* pill = pair->make_child<TogglePill>();
     pill->setup(current, _accent);
     pill->toggled.connect(this, [this, key](bool on) {
-        if (_gd) _gd->set_setting(key, Variant(on));
+        if (_data) _data.settings()->set_setting(key, Variant(on));
     });
     return pair;
 }
@@ -138,7 +138,7 @@ std::unique_ptr<Control> SettingsModal::_segment(std::vector<std::pair<std::stri
     for (auto& [label, value] : options) opts.push_back({std::move(label), std::move(value)});
     seg->setup(std::move(opts), std::move(current));
     seg->changed.connect(this, [this, key](const Variant& v) {
-        if (_gd) _gd->set_setting(key, v);
+        if (_data) _data.settings()->set_setting(key, v);
     });
     return seg;
 }
@@ -182,18 +182,18 @@ void SettingsModal::_pop(Label* label) {
 }
 
 void SettingsModal::_build_play_page(VBoxContainer* page) {
-    if (!_kit || !_loc || !_gd) return;
+    if (!_kit || !_loc || !_data) return;
     const Locale& L = *_loc;
     // Assist
     page->add(_stack_row(L.t("settings.assist"), L.t("settings.assist_desc"),
                          _segment({{L.t("settings.assist_loose"), choice_value(Assist::Loose)},
                                    {L.t("settings.assist_standard"), choice_value(Assist::Standard)},
                                    {L.t("settings.assist_strict"), choice_value(Assist::Strict)}},
-                                  SettingKey::Assist, choice_value(_gd->settings().assist)),
+                                  SettingKey::Assist, choice_value(_data.settings()->values().assist)),
                          "metronome", false));
     // Offset, with the calibrator
     {
-        const int stored = _gd->settings().offset_ms;
+        const int stored = _data.settings()->values().offset_ms;
         auto line = std::make_unique<HBoxContainer>("OffsetLine");
         line->add_theme_constant_override("separation", 14);
         HSlider* s = _slider_into(line.get(), SettingKey::OffsetMs, stored);
@@ -204,7 +204,7 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
         line->add(std::move(cal));
         s->value_changed.connect(this, [this, value](double v) {
             const int ms = static_cast<int>(std::lround(v));
-            _gd->set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(ms)));
+            _data.settings()->set_setting(SettingKey::OffsetMs, Variant(static_cast<int64_t>(ms)));
             value->set_text(offset_text(ms));
         });
         s->drag_ended.connect(this, [this, value](bool) { _pop(value); });
@@ -217,7 +217,7 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
     }
     // Note speed
     {
-        const double speed = _gd->note_speed();
+        const double speed = _data.settings()->note_speed();
         auto line = std::make_unique<HBoxContainer>("SpeedLine");
         line->add_theme_constant_override("separation", 10);
         auto* slow = line->add(_kit->label(L.t("settings.slow"), 14, UiKit::MUTED));
@@ -228,7 +228,7 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
         fast->set_v_size_flags(SIZE_SHRINK_CENTER);
         s->value_changed.connect(this, [this, value](double v) {
             const double snapped = snap(v, SettingsTable::row(SettingKey::NoteSpeed).step);
-            _gd->set_setting(SettingKey::NoteSpeed, Variant(snapped));
+            _data.settings()->set_setting(SettingKey::NoteSpeed, Variant(snapped));
             value->set_text(speed_text(snapped));
         });
         s->drag_ended.connect(this, [this, value](bool) { _pop(value); });
@@ -236,15 +236,16 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
             _row(L.t("settings.speed"), L.t("settings.speed_desc"), std::move(line), "falling-star", 360));
     }
     // Tilt sensitivity
-    page->add(_stack_row(L.t("settings.gyro"), L.t("settings.gyro_desc"),
-                         _segment({{L.t("settings.gyro_8"), Variant(int64_t{8})},
-                                   {L.t("settings.gyro_10"), Variant(int64_t{10})},
-                                   {L.t("settings.gyro_14"), Variant(int64_t{14})}},
-                                  SettingKey::GyroSens, Variant(int64_t{_gd->settings().gyro_sens})),
-                         "ufo", false));
+    page->add(
+        _stack_row(L.t("settings.gyro"), L.t("settings.gyro_desc"),
+                   _segment({{L.t("settings.gyro_8"), Variant(int64_t{8})},
+                             {L.t("settings.gyro_10"), Variant(int64_t{10})},
+                             {L.t("settings.gyro_14"), Variant(int64_t{14})}},
+                            SettingKey::GyroSens, Variant(int64_t{_data.settings()->values().gyro_sens})),
+                   "ufo", false));
     // Hit sound
     page->add(_toggle_row(L.t("settings.hit_sound"), L.t("settings.hit_sound_desc"), SettingKey::HitSound,
-                          _gd->settings().hit_sound, "boombox"));
+                          _data.settings()->values().hit_sound, "boombox"));
     // Volumes
     struct Vol {
         const char* title;
@@ -254,16 +255,16 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
         bool click;
     };
     for (const Vol& v : {Vol{"settings.volume", "settings.volume_desc", SettingKey::MusicVolume,
-                             _gd->settings().music_volume, false},
+                             _data.settings()->values().music_volume, false},
                          Vol{"settings.sfx", "settings.sfx_desc", SettingKey::SfxVolume,
-                             _gd->settings().sfx_volume, true}}) {
+                             _data.settings()->values().sfx_volume, true}}) {
         const double start = v.start;
         auto line = std::make_unique<HBoxContainer>("VolumeLine");
         line->add_theme_constant_override("separation", 10);
         HSlider* s = _slider_into(line.get(), v.key, start);
         Label* value = line->add(_value_label(percent_text(s->value())));
         s->value_changed.connect(this, [this, value, key = v.key](double x) {
-            _gd->set_setting(key, Variant(x));
+            _data.settings()->set_setting(key, Variant(x));
             value->set_text(percent_text(x));
         });
         s->drag_ended.connect(this, [this, value, click = v.click](bool) {
@@ -276,25 +277,25 @@ void SettingsModal::_build_play_page(VBoxContainer* page) {
 }
 
 void SettingsModal::_build_visual_page(VBoxContainer* page) {
-    if (!_kit || !_loc || !_gd) return;
+    if (!_kit || !_loc || !_data) return;
     const Locale& L = *_loc;
     // Effects level
     page->add(_row(L.t("settings.fx"), L.t("settings.fx_desc"),
                    _segment({{L.t("settings.fx_low"), choice_value(EffectLevel::Low)},
                              {L.t("settings.fx_mid"), choice_value(EffectLevel::Mid)},
                              {L.t("settings.fx_high"), choice_value(EffectLevel::High)}},
-                            SettingKey::FxLevel, choice_value(_gd->settings().fx_level)),
+                            SettingKey::FxLevel, choice_value(_data.settings()->values().fx_level)),
                    "death-star"));
     // Backdrop brightness
     {
-        const double start = _gd->bg_brightness();
+        const double start = _data.settings()->bg_brightness();
         auto line = std::make_unique<HBoxContainer>("BrightnessLine");
         line->add_theme_constant_override("separation", 10);
         HSlider* s = _slider_into(line.get(), SettingKey::BgBrightness, start);
         Label* value = line->add(_value_label(percent_text(start)));
         s->value_changed.connect(this, [this, value](double x) {
             const double snapped = snap(x, SettingsTable::row(SettingKey::BgBrightness).step);
-            _gd->set_setting(SettingKey::BgBrightness, Variant(snapped));
+            _data.settings()->set_setting(SettingKey::BgBrightness, Variant(snapped));
             value->set_text(percent_text(snapped));
         });
         s->drag_ended.connect(this, [this, value](bool) { _pop(value); });
@@ -305,17 +306,18 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
     {
         auto pair = std::make_unique<HBoxContainer>("VisualToggles");
         pair->add_theme_constant_override("separation", 22);
-        pair->add(_inline_toggle("Bloom", SettingKey::Bloom, _gd->settings().bloom));
-        if (!_gd->is_handheld())
-            pair->add(_inline_toggle(L.t("settings.vsync"), SettingKey::Vsync, _gd->settings().vsync));
+        pair->add(_inline_toggle("Bloom", SettingKey::Bloom, _data.settings()->values().bloom));
+        if (!_data.device()->is_handheld())
+            pair->add(
+                _inline_toggle(L.t("settings.vsync"), SettingKey::Vsync, _data.settings()->values().vsync));
         page->add(_row(L.t("settings.visual"), L.t("settings.visual_desc"), std::move(pair), "ring", 340));
     }
     // Glass
     {
         auto pill = std::make_unique<TogglePill>();
-        pill->setup(_gd->settings().glass, _accent);
+        pill->setup(_data.settings()->values().glass, _accent);
         pill->toggled.connect(this, [this](bool on) {
-            _gd->set_setting(SettingKey::Glass, Variant(on));
+            _data.settings()->set_setting(SettingKey::Glass, Variant(on));
             if (_kit) _kit->set_glass_enabled(on);
         });
         page->add(_row(L.t("settings.glass"), L.t("settings.glass_desc"), std::move(pill), "circle"));
@@ -326,7 +328,7 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
                              {"60 FPS", Variant(int64_t{60})},
                              {"120 FPS", Variant(int64_t{120})},
                              {"144 FPS", Variant(int64_t{144})}},
-                            SettingKey::Fps, Variant(int64_t{_gd->settings().fps})),
+                            SettingKey::Fps, Variant(int64_t{_data.settings()->values().fps})),
                    "clockwork", 400));
     // Vibration, only where the device can vibrate
     if (Haptics* h = Haptics::get(); h && h->available()) {
@@ -335,9 +337,9 @@ void SettingsModal::_build_visual_page(VBoxContainer* page) {
                     {L.t("setup.haptic_light"), choice_value(HapticLevel::Light)},
                     {L.t("setup.haptic_standard"), choice_value(HapticLevel::Standard)},
                     {L.t("setup.haptic_strong"), choice_value(HapticLevel::Strong)}},
-                   choice_value(_gd->settings().haptic));
+                   choice_value(_data.settings()->values().haptic));
         seg->changed.connect(this, [this](const Variant& v) {
-            _gd->set_setting(SettingKey::Haptic, v);
+            _data.settings()->set_setting(SettingKey::Haptic, v);
             if (Haptics* hh = Haptics::get()) hh->preview();
         });
         page->add(_row(L.t("setup.haptic_title"), L.t("setup.haptic_desc"), std::move(seg), "boombox", 360));

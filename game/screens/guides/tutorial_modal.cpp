@@ -1,13 +1,13 @@
-#include "game/data/lane_math.h"
 #include "game/screens/guides/tutorial_modal.h"
+#include "game/data/lane_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "game/play/judge_rules.h"
-#include "game/screens/shell/modal_look.h"
 #include "game/screens/guides/track_keys_demo.h"
+#include "game/screens/shell/modal_look.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/local_store.h"
@@ -83,7 +83,7 @@ constexpr NoteType NOTE_TYPES[] = {
 
 }  // namespace
 
-TutorialModal::TutorialModal() : Control("TutorialModal") {}
+TutorialModal::TutorialModal(GameDataParts data) : Control("TutorialModal"), _data(std::move(data)) {}
 TutorialModal::~TutorialModal() = default;
 
 std::string TutorialModal::window_text(int grade, double assist_delta, bool touch) {
@@ -170,11 +170,11 @@ std::unique_ptr<BoxContainer> TutorialModal::heading(std::string_view number, st
 void TutorialModal::build() {
     if (!_kit) return;
     ++_builds;
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     const Locale* loc = Locale::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
-    const bool touch = gd && gd->is_touch_mode();
-    const std::string platform = gd ? gd->platform_label() : std::string();
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
+    const bool touch = gd && gd.device()->is_touch_mode();
+    const std::string platform = gd ? gd.device()->platform_label() : std::string();
 
     auto* dim = make_child<ColorRect>(DIMMER, "Dimmer");
     fill_parent(*dim);
@@ -387,10 +387,10 @@ void TutorialModal::build_notes(BoxContainer* col) {
 }
 
 void TutorialModal::build_timing(BoxContainer* col) {
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     const Locale* loc = Locale::get();
-    const double assist = gd ? gd->assist_delta() : 0.0;
-    const bool touch = gd && gd->is_touch_mode();
+    const double assist = gd ? gd.settings()->assist_delta() : 0.0;
+    const bool touch = gd && gd.device()->is_touch_mode();
     auto* panel = col->make_child<PanelContainer>("Timing");
     panel->add_theme_stylebox_override("panel",
                                        flat_box(Color(0, 0, 0, 0.28f), Color(1, 1, 1, 0.06f), 1, 14, 16));
@@ -419,8 +419,8 @@ void TutorialModal::_unhandled_input(InputEvent& event) {
         return;
     }
     TrackKeysDemo* d = _demo.get();
-    const GameData* gd = GameData::get();
-    if (!d || !gd || gd->is_touch_mode()) return;
+    const GameDataParts& gd = _data;
+    if (!d || !gd || gd.device()->is_touch_mode()) return;
     int index = key_column(event.physical_keycode);
     if (index < 0) index = key_column(event.keycode);
     if (index < 0) return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -26,7 +27,8 @@ class TutorialModal : public Control {
     static constexpr float MIN_WIDTH = 1180.0f;
     static constexpr float MIN_HEIGHT = 852.0f;
 
-    TutorialModal();
+    // Reads the device mode and the settings of `data`.
+    explicit TutorialModal(GameDataParts data);
     ~TutorialModal() override;
     [[nodiscard]] const char* class_name() const override { return "TutorialModal"; }
 
@@ -75,6 +77,7 @@ class TutorialModal : public Control {
     WeakRef<TrackKeysDemo> _demo;
     WeakRef<Label> _demo_status;
     WeakRef<Label> _demo_hint;
+    GameDataParts _data;
 };
 
 }  // namespace qv

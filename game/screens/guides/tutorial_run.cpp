@@ -42,7 +42,7 @@ AudioDirector* audio() {
 
 }  // namespace
 
-TutorialRun::TutorialRun() : Control("TutorialRun") {}
+TutorialRun::TutorialRun(GameDataParts data) : Control("TutorialRun"), _data(std::move(data)) {}
 TutorialRun::~TutorialRun() = default;
 
 TutorialRun::Geometry TutorialRun::geometry_for(Vec2 window, const Geometry& previous) {
@@ -58,16 +58,16 @@ TutorialRun::Geometry TutorialRun::geometry_for(Vec2 window, const Geometry& pre
 }
 
 double TutorialRun::assist() const {
-    const GameData* gd = GameData::get();
-    return gd ? gd->assist_delta() : 0.0;
+    const GameDataParts& gd = _data;
+    return gd ? gd.settings()->assist_delta() : 0.0;
 }
 
 void TutorialRun::_ready() {
-    const GameData* gd = GameData::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
-    if (gd) {
-        _note_look.style = gd->settings().note_style;
-        _note_look.shape = gd->settings().note_shape;
+    const GameDataParts& gd = _data;
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
+    if (const SettingsStore* settings = gd.settings()) {
+        _note_look.style = settings->values().note_style;
+        _note_look.shape = settings->values().note_shape;
     }
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     build();

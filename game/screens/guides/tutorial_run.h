@@ -8,6 +8,7 @@
 
 #include "game/data/note_kind.h"
 #include "game/field/note_look.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/core/object.h"
 #include "platform/core/vec2.h"
@@ -68,7 +69,8 @@ class TutorialRun : public Control {
         float vscale = 1.0f;
     };
 
-    TutorialRun();
+    // Plays the practice run with the settings of `data`.
+    explicit TutorialRun(GameDataParts data);
     ~TutorialRun() override;
     [[nodiscard]] const char* class_name() const override { return "TutorialRun"; }
 
@@ -174,6 +176,7 @@ class TutorialRun : public Control {
     QuorvaleButton* _skip = nullptr;
     Vec2 _ribbon_from, _ribbon_to;
     WeakRef<Tween> _feedback_tween;
+    GameDataParts _data;
 };
 
 }  // namespace qv

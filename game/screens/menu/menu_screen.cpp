@@ -29,7 +29,7 @@ namespace qv {
 
 using namespace menu_parts;
 
-MenuScreen::MenuScreen() : Control("MenuScreen") {
+MenuScreen::MenuScreen(GameDataParts data) : Control("MenuScreen"), _data(std::move(data)) {
     set_mouse_filter(MouseFilter::Pass);
 }
 
@@ -42,19 +42,20 @@ void MenuScreen::_enter_tree() {
 
 void MenuScreen::build() {
     _built = true;
-    GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     Locale* loc = Locale::get();
     // Fill the host; the selection and accent of the moment
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-    _difficulty = data ? data->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
-    if (!data || !data->chart().difficulty(_difficulty)) _difficulty = std::string(FALLBACK_DIFFICULTY);
-    _accent = data ? data->song_accent() : UiKit::CYAN;
+    _difficulty = data ? data.catalogue()->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
+    if (!data || !data.catalogue()->chart().difficulty(_difficulty))
+        _difficulty = std::string(FALLBACK_DIFFICULTY);
+    _accent = data ? data.catalogue()->song_accent() : UiKit::CYAN;
     _k = std::clamp(size().y / 1080.0f, 0.55f, 1.0f);
     if (size().y <= 1.0f)
         if (const UiKit* kit = UiKit::get()) _k = std::clamp(kit->visible_size().y / 1080.0f, 0.55f, 1.0f);
 
     // The backdrop, below everything
-    auto bg = std::make_unique<QuorvaleBackground>();
+    auto bg = std::make_unique<QuorvaleBackground>(_data);
     bg->menu_mode = true;
     bg->accent = _accent;
     bg->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -62,8 +63,8 @@ void MenuScreen::build() {
     _bg = add(std::move(bg));
 
     // The star map over the whole screen
-    auto map = std::make_unique<StarMap>();
-    map->set_selected(data ? data->selected_song() : 0, false);
+    auto map = std::make_unique<StarMap>(_data);
+    map->set_selected(data ? data.catalogue()->selected_song() : 0, false);
     map->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     map->sector_selected.connect(this, [this](int i) { _on_sector_selected(i); });
     _star_map = add(std::move(map));
@@ -83,8 +84,8 @@ void MenuScreen::build() {
 
     // Subscriptions
     if (data) {
-        data->song_changed.connect(this, [this](int i) { _on_song_changed(i); });
-        data->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
+        data.catalogue()->song_changed.connect(this, [this](int i) { _on_song_changed(i); });
+        data.settings()->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     }
     if (loc) loc->language_changed.connect(this, [this](const std::string& c) { _on_language_changed(c); });
     if (TutorialService* tut = TutorialService::get())
@@ -175,9 +176,9 @@ void MenuScreen::_build_logo() {
 }
 
 void MenuScreen::_sync_archive() {
-    const GameData* data = GameData::get();
-    const int total = std::max(data ? data->song_count() : 0, 1);
-    const int cleared = data ? data->cleared_song_count() : 0;
+    const GameDataParts& data = _data;
+    const int total = std::max(data ? data.catalogue()->song_count() : 0, 1);
+    const int cleared = data ? data.records()->cleared_song_count() : 0;
     const float fraction = std::clamp(static_cast<float>(cleared) / static_cast<float>(total), 0.0f, 1.0f);
     if (_archive_fill) {
         _archive_fill->set_position({0, 0});
@@ -192,7 +193,7 @@ void MenuScreen::_sync_archive() {
 void MenuScreen::_build_top_actions() {
     UiKit* kit = UiKit::get();
     Locale* loc = Locale::get();
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     auto row = std::make_unique<HBoxContainer>("TopActions");
     row->set_anchor(SIDE_LEFT, 0);
     row->set_anchor(SIDE_RIGHT, 1);
@@ -208,8 +209,8 @@ void MenuScreen::_build_top_actions() {
     badge->set_mouse_filter(MouseFilter::Ignore);
     _mode_badge = _top_row->add(std::move(badge));
     _mode_badge_label = _mode_badge->add(
-        make_label("●  " + (data ? data->platform_label() : std::string("DESKTOP · KEYBOARD")), 14, _accent,
-                   FontRole::Label));
+        make_label("●  " + (data ? data.device()->platform_label() : std::string("DESKTOP · KEYBOARD")), 14,
+                   _accent, FontRole::Label));
 
     struct Action {
         const char* key;
@@ -372,12 +373,12 @@ void MenuScreen::_build_song_card() {
 // ---- song texts ----
 
 std::string MenuScreen::_chapter_headline() const {
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     if (!data) return {};
-    std::string label = data->sector_label();
+    std::string label = data.catalogue()->sector_label();
     const Locale* loc = Locale::get();
     if (!loc || !loc->is_chinese_content()) return label;
-    const std::string intro = data->intro_text();
+    const std::string intro = data.catalogue()->intro_text();
     const size_t cut = intro.find("//");
     if (cut == std::string::npos) return label;
     const size_t start = cut + 2;
@@ -390,28 +391,30 @@ std::string MenuScreen::_chapter_headline() const {
 }
 
 void MenuScreen::_refresh_song_texts() {
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     const Locale* loc = Locale::get();
     UiKit* kit = UiKit::get();
     if (!data || !_title_label) return;
     _sector_label->set_text(_chapter_headline());
-    _song_index_label->set_text(
-        format_text("%02d / %02d", data->selected_song() + 1, std::max(data->song_count(), 1)));
-    if (data->song_count() > 0) _title_label->set_text(data->song_title());
+    _song_index_label->set_text(format_text("%02d / %02d", data.catalogue()->selected_song() + 1,
+                                            std::max(data.catalogue()->song_count(), 1)));
+    if (data.catalogue()->song_count() > 0) _title_label->set_text(data.catalogue()->song_title());
     if (kit) kit->apply_text_material(_title_label, Color(1, 1, 1, 1), _accent);
     _title_label->add_theme_color_override("font_shadow_color", _accent.with_alpha(0.22f));
-    _subtitle_label->set_text(loc ? loc->song_subtitle(data->chart()) : data->song_subtitle());
-    _artist_label->set_text(data->artist());
+    _subtitle_label->set_text(loc ? loc->song_subtitle(data.catalogue()->chart())
+                                  : data.catalogue()->song_subtitle());
+    _artist_label->set_text(data.catalogue()->artist());
     _artist_label->add_theme_color_override("font_color", _accent);
-    _tagline_label->set_text(loc ? loc->song_tagline(data->chart()) : data->tagline());
-    _bpm_value->set_text(format_text("%d", data->song_bpm()));
-    _length_value->set_text(ResultFormat::format_length(data->song_duration()));
-    _notes_value->set_text(format_text("%d", data->difficulty_note_count(_difficulty)));
-    const std::string tier = data->tier_label();
+    _tagline_label->set_text(loc ? loc->song_tagline(data.catalogue()->chart())
+                                 : data.catalogue()->tagline());
+    _bpm_value->set_text(format_text("%d", data.catalogue()->song_bpm()));
+    _length_value->set_text(ResultFormat::format_length(data.catalogue()->song_duration()));
+    _notes_value->set_text(format_text("%d", data.catalogue()->difficulty_note_count(_difficulty)));
+    const std::string tier = data.catalogue()->tier_label();
     _diff_head_label->set_text(loc ? loc->t("menu.difficulty_format", tier) : tier);
-    _diff_level_label->set_text(format_text("Lv %.1f", data->difficulty_level(_difficulty)));
+    _diff_level_label->set_text(format_text("Lv %.1f", data.catalogue()->difficulty_level(_difficulty)));
     _diff_level_label->add_theme_color_override("font_color", _accent);
-    _diff_stars_label->set_text(data->difficulty_stars_text(_difficulty));
+    _diff_stars_label->set_text(data.catalogue()->difficulty_stars_text(_difficulty));
     _diff_stars_label->add_theme_color_override("font_color", _accent);
     _preview_label->add_theme_color_override("font_color", _accent);
 }
@@ -419,8 +422,8 @@ void MenuScreen::_refresh_song_texts() {
 // ---- touch layout ----
 
 void MenuScreen::_apply_mobile_menu() {
-    const GameData* data = GameData::get();
-    if (!data || data->is_desktop_mode()) {
+    const GameDataParts& data = _data;
+    if (!data || data.device()->is_desktop_mode()) {
         // The fixed places again: a card measured before its labels knew their width keeps a stale size.
         if (_card) _card->set_offsets(-712, 142 * _k, -76, -134 * _k);
         _sync_rail_fades();

@@ -15,6 +15,7 @@
 #include "game/screens/guides/settings_modal.h"
 #include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/guides/tutorial_run.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
@@ -52,7 +53,8 @@ class MenuScreen : public Control {
     static constexpr float TOUCH_ACTIONS_RAISE = 10.0f;
     static constexpr float TOUCH_CARD_BOTTOM = 42.0f + 8.0f;
 
-    MenuScreen();
+    // Lists the catalogue of `data` and changes its selection and settings.
+    explicit MenuScreen(GameDataParts data);
     ~MenuScreen() override;
     [[nodiscard]] const char* class_name() const override { return "MenuScreen"; }
 
@@ -225,6 +227,7 @@ class MenuScreen : public Control {
     std::vector<std::unique_ptr<Node>> _discarded;
     bool _discard_queued = false;
     bool _layout_queued = false;
+    GameDataParts _data;
 };
 
 }  // namespace qv

@@ -5,13 +5,13 @@
 
 #include "game/screens/documents/credits_modal.h"
 #include "game/screens/documents/legal_modal.h"
-#include "game/screens/menu/menu_screen.h"
-#include "game/screens/menu/menu_screen_parts.h"
-#include "game/screens/startup/onboarding_prompt.h"
 #include "game/screens/guides/settings_modal.h"
-#include "game/screens/menu/star_map.h"
 #include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/guides/tutorial_run.h"
+#include "game/screens/menu/menu_screen.h"
+#include "game/screens/menu/menu_screen_parts.h"
+#include "game/screens/menu/star_map.h"
+#include "game/screens/startup/onboarding_prompt.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -184,7 +184,7 @@ bool MenuScreen::_keys_inert() const {
 void MenuScreen::_start() {
     if (_starting || _overlay_blocks()) return;
     _starting = true;
-    if (GameData* data = GameData::get()) data->select_difficulty(_difficulty);
+    if (SongCatalogue* catalogue = _data.catalogue()) catalogue->select_difficulty(_difficulty);
     if (_start_btn) {
         _start_btn->set_disabled(true);
         if (const Locale* loc = Locale::get()) loc->bind_button(_start_btn, "menu.loading");
@@ -202,9 +202,9 @@ void MenuScreen::cancel_start() {
 
 void MenuScreen::_cycle_difficulty(int dir) {
     if (_starting) return;
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     if (!data) return;
-    const std::vector<std::string> keys = data->difficulty_keys();
+    const std::vector<std::string> keys = data.catalogue()->difficulty_keys();
     if (keys.empty()) return;
     const auto it = std::find(keys.begin(), keys.end(), _difficulty);
     const int n = static_cast<int>(keys.size());
@@ -246,7 +246,7 @@ void MenuScreen::_input(InputEvent& event) {
 
 SettingsModal* MenuScreen::_ensure_settings_modal() {
     if (auto* s = _settings_modal.get()) return s;
-    auto* s = add(std::make_unique<SettingsModal>());
+    auto* s = add(std::make_unique<SettingsModal>(_data));
     s->closed.connect(this, [this] { _on_settings_closed(); });
     s->tutorial_requested.connect(this, [this] { _open_interactive_tutorial(); });
     s->legal_requested.connect(this, [this] { _open_legal(); });
@@ -271,7 +271,7 @@ void MenuScreen::_on_settings_closed() {
 void MenuScreen::_open_tutorial() {
     if (_tutorial_modal) return;
     play_click();
-    auto* m = add(std::make_unique<TutorialModal>());
+    auto* m = add(std::make_unique<TutorialModal>(_data));
     _tutorial_modal = WeakRef<TutorialModal>(m);
     m->closed.connect(this, [this] { _tutorial_modal.reset(); });
 }
@@ -279,7 +279,7 @@ void MenuScreen::_open_tutorial() {
 void MenuScreen::_open_credits() {
     if (_credits_modal) return;
     play_click();
-    auto* m = add(std::make_unique<CreditsModal>());
+    auto* m = add(std::make_unique<CreditsModal>(_data));
     _credits_modal = WeakRef<CreditsModal>(m);
     m->closed.connect(this, [this] {
         _credits_modal.reset();
@@ -293,7 +293,7 @@ void MenuScreen::_open_legal() {
         _legal_waiting = false;
         if (!is_inside_tree() || _legal_modal) return;
         play_click();
-        auto* m = add(std::make_unique<LegalModal>());
+        auto* m = add(std::make_unique<LegalModal>(_data));
         _legal_modal = WeakRef<LegalModal>(m);
         m->closed.connect(this, [this] {
             _legal_modal.reset();
@@ -316,7 +316,7 @@ void MenuScreen::_open_interactive_tutorial() {
     play_click();
     // Start lets go of the keys: they belong to the tutorial now.
     if (_start_btn && _start_btn->has_focus()) _start_btn->release_focus();
-    auto* run = add(std::make_unique<TutorialRun>());
+    auto* run = add(std::make_unique<TutorialRun>(_data));
     _tutorial_run = WeakRef<TutorialRun>(run);
     run->finished.connect(this, [this](bool skipped) { _on_tutorial_finished(skipped); });
 }
@@ -405,7 +405,7 @@ void MenuScreen::_maybe_open_onboarding() {
     _pending_onboarding = false;
     _onboard_retries = 0;
     play_click();
-    auto* p = add(std::make_unique<OnboardingPrompt>());
+    auto* p = add(std::make_unique<OnboardingPrompt>(_data));
     _onboard_prompt = WeakRef<OnboardingPrompt>(p);
     p->choice_made.connect(this, [this](bool is_new) { _on_onboarding_choice(is_new); });
     p->closed.connect(this, [this] { _on_onboarding_closed(); });

@@ -115,8 +115,8 @@ void MenuScreen::_rebuild_sector_rail() {
         return _rail_box->add(std::move(p));
     };
     _rail_pad_l = make_pad("RailPadL");
-    const GameData* data = GameData::get();
-    const int count = std::max(data ? data->song_count() : 0, 1);
+    const GameDataParts& data = _data;
+    const int count = std::max(data ? data.catalogue()->song_count() : 0, 1);
     for (int i = 0; i < count; ++i) _rail_tiles.push_back(_rail_box->add(_make_rail_tile(i)));
     _rail_pad_r = make_pad("RailPadR");
     queue_rail_center();
@@ -142,13 +142,13 @@ std::shared_ptr<StyleBoxFlat> MenuScreen::_rail_style(bool selected, bool hover,
 
 std::unique_ptr<RailTile> MenuScreen::_make_rail_tile(int index) {
     UiKit* kit = UiKit::get();
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     const Locale* loc = Locale::get();
-    const bool has_songs = data && data->song_count() > 0;
+    const bool has_songs = data && data.catalogue()->song_count() > 0;
     const SongChart empty;
-    const SongChart& meta = has_songs ? data->song_meta(index) : empty;
-    const Color accent = data ? data->song_accent(index) : UiKit::CYAN;
-    const bool selected = data && index == data->selected_song();
+    const SongChart& meta = has_songs ? data.catalogue()->song_meta(index) : empty;
+    const Color accent = data ? data.catalogue()->song_accent(index) : UiKit::CYAN;
+    const bool selected = data && index == data.catalogue()->selected_song();
 
     auto tile = std::make_unique<RailTile>();
     tile->set_name(format_text("RailTile%02d", index));
@@ -194,7 +194,7 @@ std::unique_ptr<RailTile> MenuScreen::_make_rail_tile(int index) {
                                      accent.with_alpha(selected ? 1.0f : 0.72f), FontRole::Number));
     num->set_meta("rail_num", true);
     num->set_h_size_flags(SIZE_EXPAND_FILL);
-    const std::string rank = has_songs ? data->song_best_rank(index) : std::string();
+    const std::string rank = has_songs ? data.records()->song_best_rank(index) : std::string();
     if (rank.empty())
         top->add(make_label("·", 18, Color(1, 1, 1, 0.2f), FontRole::Number))->set_name("TileRank");
     else
@@ -215,7 +215,7 @@ std::unique_ptr<RailTile> MenuScreen::_make_rail_tile(int index) {
         meta.sector_name.value_or(""), 11, accent.with_alpha(selected ? 0.66f : 0.4f), FontRole::Label)));
     sector_label->set_meta("rail_sector", true);
 
-    const BestRecord rec = has_songs ? data->best_any(index) : BestRecord{};
+    const BestRecord rec = has_songs ? data.records()->best_any(index) : BestRecord{};
     const double acc = std::clamp(rec.acc, 0.0, 100.0);
     const bool played = rec.score > 0;
     Label* acc_label = c->add(make_label(played ? ResultFormat::format_acc(acc) : "--", 12,
@@ -236,12 +236,12 @@ std::unique_ptr<RailTile> MenuScreen::_make_rail_tile(int index) {
 
 void MenuScreen::_retint_rail() {
     if (_rail_tiles.empty()) return;
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     for (size_t i = 0; i < _rail_tiles.size(); ++i) {
         RailTile* tile = _rail_tiles[i];
         const int index = static_cast<int>(i);
-        const bool selected = data && index == data->selected_song();
-        const Color accent = data ? data->song_accent(index) : UiKit::CYAN;
+        const bool selected = data && index == data.catalogue()->selected_song();
+        const Color accent = data ? data.catalogue()->song_accent(index) : UiKit::CYAN;
         // A tile whose state and accent are what it shows already keeps its styles and colours.
         const int64_t state = (static_cast<int64_t>(accent.to_rgba8()) << 1) | (selected ? 1 : 0);
         if (tile->get_meta("rail_state").as_int(-1) == state) continue;
@@ -267,7 +267,8 @@ void MenuScreen::_retint_rail() {
             l->add_theme_color_override("font_color", UiKit::INK.with_alpha(selected ? 1.0f : 0.68f));
         if (auto* l = find_marked<Label>(tile, "rail_sector"))
             l->add_theme_color_override("font_color", accent.with_alpha(selected ? 0.66f : 0.4f));
-        const bool played = data && data->song_count() > 0 && data->best_any(index).score > 0;
+        const bool played =
+            data && data.catalogue()->song_count() > 0 && data.records()->best_any(index).score > 0;
         if (auto* l = find_marked<Label>(tile, "rail_acc"))
             l->add_theme_color_override("font_color", played ? UiKit::MUTED : Color(1, 1, 1, 0.2f));
         if (auto* f = find_marked<ColorRect>(tile, "rail_fill"))
@@ -290,9 +291,9 @@ void MenuScreen::queue_rail_center() {
 void MenuScreen::_center_rail_on_selected() {
     if (!_rail_scroll || _rail_tiles.empty()) return;
     if (Gui* g = gui()) g->update_layout();  // tile places as this frame's sizes give them
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     const int count = static_cast<int>(_rail_tiles.size());
-    const int index = std::clamp(data ? data->selected_song() : 0, 0, count - 1);
+    const int index = std::clamp(data ? data.catalogue()->selected_song() : 0, 0, count - 1);
     const RailTile* tile = _rail_tiles[static_cast<size_t>(index)];
     const float view = _rail_scroll->size().x;
     const float row = _rail_box ? _rail_box->size().x : 0.0f;
@@ -357,10 +358,10 @@ void MenuScreen::_on_rail_scroll_input(const InputEvent& e) {
 }
 
 void MenuScreen::_select_sector_from_rail(int index) {
-    GameData* data = GameData::get();
-    if (_starting || !data || index == data->selected_song()) return;
+    const GameDataParts& data = _data;
+    if (_starting || !data || index == data.catalogue()->selected_song()) return;
     if (AudioDirector* audio = AudioDirector::get()) audio->play_ui();
-    data->select_song(index);
+    data.catalogue()->select_song(index);
 }
 
 }  // namespace qv

@@ -75,13 +75,13 @@ void MenuScreen::_apply_song_theme(bool animate) {
     _refresh_song_texts();
     _rebuild_difficulties();
     _refresh_best();
-    if (const GameData* data = GameData::get(); data && _star_map)
-        _star_map->set_selected(data->selected_song(), animate);
+    if (const GameDataParts& data = _data; data && _star_map)
+        _star_map->set_selected(data.catalogue()->selected_song(), animate);
     if (animate) _animate_card_in();
 }
 
 void MenuScreen::_apply_accent() {
-    if (const GameData* data = GameData::get()) _accent = data->song_accent();
+    if (const GameDataParts& data = _data) _accent = data.catalogue()->song_accent();
     const Color a = _accent;
     if (_tag_badge) _tag_badge->set_modulate(a);
     if (_tag_rule) _tag_rule->set_color(a);
@@ -135,12 +135,12 @@ void MenuScreen::_animate_card_in() {
 
 void MenuScreen::_on_song_changed(int) {
     if (_starting) return;
-    const GameData* data = GameData::get();
-    if (data) _difficulty = data->selected_difficulty();
+    const GameDataParts& data = _data;
+    if (data) _difficulty = data.catalogue()->selected_difficulty();
     _apply_song_theme(true);
     // The card's content changed with the song: the touch layout fits it again, once the new texts
     // and cards have been measured.
-    if (data && data->is_touch_mode()) queue_mobile_menu();
+    if (data && data.device()->is_touch_mode()) queue_mobile_menu();
 }
 
 void MenuScreen::queue_mobile_menu() {
@@ -153,18 +153,18 @@ void MenuScreen::queue_mobile_menu() {
 }
 
 void MenuScreen::_on_settings_changed() {
-    const GameData* data = GameData::get();
-    if (!data || same_color(data->song_accent(), _accent)) return;
+    const GameDataParts& data = _data;
+    if (!data || same_color(data.catalogue()->song_accent(), _accent)) return;
     _apply_accent();
-    if (_star_map) _star_map->set_selected(data->selected_song(), false);
+    if (_star_map) _star_map->set_selected(data.catalogue()->selected_song(), false);
 }
 
 void MenuScreen::_on_language_changed(const std::string&) {
     const Locale* loc = Locale::get();
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     if (loc) loc->retranslate_tree(this);
     queue_mobile_menu();
-    if (_mode_badge_label && data) _mode_badge_label->set_text("●  " + data->platform_label());
+    if (_mode_badge_label && data) _mode_badge_label->set_text("●  " + data.device()->platform_label());
     _refresh_song_texts();
     _rebuild_difficulties();
     _refresh_best();
@@ -176,29 +176,29 @@ void MenuScreen::_on_language_changed(const std::string&) {
 // ---- asking for a song ----
 
 void MenuScreen::_on_sector_selected(int index) {
-    GameData* data = GameData::get();
-    if (_starting || !data || index == data->selected_song()) return;
+    const GameDataParts& data = _data;
+    if (_starting || !data || index == data.catalogue()->selected_song()) return;
     click();
-    data->select_song(index);
+    data.catalogue()->select_song(index);
 }
 
 void MenuScreen::_step_song(int dir) {
-    GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     if (_starting || !data) return;
     click();
-    data->select_song_offset(dir);
+    data.catalogue()->select_song_offset(dir);
 }
 
 void MenuScreen::_select_difficulty(const std::string& key) {
     if (_starting || key == _difficulty) return;
     click();
     _difficulty = key;
-    GameData* data = GameData::get();
-    if (data) data->select_difficulty(key);
+    const GameDataParts& data = _data;
+    if (data) data.catalogue()->select_difficulty(key);
     _rebuild_difficulties();
     _refresh_song_texts();
     _refresh_best();
-    if (data && data->is_touch_mode()) queue_mobile_menu();  // the rebuilt cards are measured anew
+    if (data && data.device()->is_touch_mode()) queue_mobile_menu();  // the rebuilt cards are measured anew
 }
 
 // ---- difficulty cards ----
@@ -207,20 +207,20 @@ void MenuScreen::_rebuild_difficulties() {
     if (!_diff_row) return;
     // A card may be rebuilt from inside its own press: take it out now, delete it at frame end.
     while (_diff_row->child_count() > 0) discard_later(_diff_row->child(0));
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     std::vector<std::string> keys =
-        data ? data->difficulty_keys()
+        data ? data.catalogue()->difficulty_keys()
              : std::vector<std::string>(MAIN_DIFFICULTIES.begin(), MAIN_DIFFICULTIES.end());
     if (keys.empty()) keys.assign(MAIN_DIFFICULTIES.begin(), MAIN_DIFFICULTIES.end());
     if (std::find(keys.begin(), keys.end(), _difficulty) == keys.end()) _difficulty = keys.front();
     for (const std::string& key : keys) _diff_row->add(_make_diff_card(key));
     if (_notes_value && data)
-        _notes_value->set_text(format_text("%d", data->difficulty_note_count(_difficulty)));
+        _notes_value->set_text(format_text("%d", data.catalogue()->difficulty_note_count(_difficulty)));
 }
 
 std::unique_ptr<Control> MenuScreen::_make_diff_card(const std::string& key) {
     UiKit* kit = UiKit::get();
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     const Locale* loc = Locale::get();
     auto holder = std::make_unique<MarginContainer>();
     holder->set_name("Diff_" + key);
@@ -252,15 +252,16 @@ std::unique_ptr<Control> MenuScreen::_make_diff_card(const std::string& key) {
     key_label->set_name("DiffKey");
     key_label->set_meta("diff_label", true);
     top->add(make_spacer());
-    Label* level = top->add(make_label(format_text("%.1f", data ? data->difficulty_level(key) : 0.0), 20,
-                                       UiKit::INK, FontRole::Number));
+    Label* level =
+        top->add(make_label(format_text("%.1f", data ? data.catalogue()->difficulty_level(key) : 0.0), 20,
+                            UiKit::INK, FontRole::Number));
     level->set_name("DiffLevel");
 
-    const std::string stars = data ? data->difficulty_stars_text(key) : std::string();
-    const std::string name = data ? data->difficulty_name(key) : key;
+    const std::string stars = data ? data.catalogue()->difficulty_stars_text(key) : std::string();
+    const std::string name = data ? data.catalogue()->difficulty_name(key) : key;
     col->add(make_label(format_text("%s  %s", stars, name), 13, UiKit::DIM));
 
-    const BestRecord rec = data ? data->best_of(key) : BestRecord{};
+    const BestRecord rec = data ? data.records()->best_of(key) : BestRecord{};
     std::unique_ptr<Label> third;
     if (rec.score > 0) {
         const std::string rank = rec.rank.empty() ? "D" : rec.rank;
@@ -319,9 +320,9 @@ void MenuScreen::_refresh_best() {
     style->set_content_margin(SIDE_TOP, 10);
     style->set_content_margin(SIDE_BOTTOM, 10);
     _best_panel->add_theme_stylebox_override("panel", style);
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     const Locale* loc = Locale::get();
-    const BestRecord rec = data ? data->best_of(_difficulty) : BestRecord{};
+    const BestRecord rec = data ? data.records()->best_of(_difficulty) : BestRecord{};
     auto tr = [loc](const char* key) { return loc ? loc->t(key) : std::string(key); };
 
     auto* row = _best_panel->make_child<HBoxContainer>("BestRow");

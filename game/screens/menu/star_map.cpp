@@ -35,8 +35,9 @@ Color rgb(float r, float g, float b, float a) {
 
 }  // namespace
 
-StarMap::StarMap() : Control("StarMap") {
-    if (const GameData* data = GameData::get()) _count = std::max(data->song_count(), MIN_NODES);
+StarMap::StarMap(GameDataParts data) : Control("StarMap"), _data(std::move(data)) {
+    if (const SongCatalogue* catalogue = _data.catalogue())
+        _count = std::max(catalogue->song_count(), MIN_NODES);
     _hover_glow.assign(static_cast<size_t>(_count), 0.0f);
     _design.reserve(static_cast<size_t>(_count));
     _points.reserve(static_cast<size_t>(_count));
@@ -47,8 +48,8 @@ StarMap::StarMap() : Control("StarMap") {
 StarMap::~StarMap() = default;
 
 bool StarMap::touch_mode() const {
-    const GameData* data = GameData::get();
-    return data && data->is_touch_mode();
+    const GameDataParts& data = _data;
+    return data && data.device()->is_touch_mode();
 }
 
 // ---- creation ----
@@ -106,25 +107,27 @@ void StarMap::_enter_tree() {
     ++_star_bakes;
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();
-    if (GameData* data = GameData::get()) {
-        data->settings_changed.connect(this, [this](SettingKey) { rebuild_node_info(); });
-        data->progress_changed.connect(this, [this] { rebuild_node_info(); });
+    if (const GameDataParts& data = _data) {
+        data.settings()->settings_changed.connect(this, [this](SettingKey) { rebuild_node_info(); });
+        data.records()->progress_changed.connect(this, [this] { rebuild_node_info(); });
     }
 }
 
 void StarMap::rebuild_node_info() {
     _node_info.clear();
-    const GameData* data = GameData::get();
+    const GameDataParts& data = _data;
     for (int i = 0; i < _count; ++i) {
         NodeInfo info;
         if (data) {
-            const SongChart& meta = data->song_meta(i);
-            info.accent = data->song_accent(i);
-            info.rank =
-                data->song_count() > 0 ? data->song_best_rank(std::min(i, data->song_count() - 1)) : "";
-            info.number = format_text("%02d", data->song_count() > 0 ? meta.sector.value_or(i + 1) : i + 1);
+            const SongChart& meta = data.catalogue()->song_meta(i);
+            info.accent = data.catalogue()->song_accent(i);
+            info.rank = data.catalogue()->song_count() > 0
+                            ? data.records()->song_best_rank(std::min(i, data.catalogue()->song_count() - 1))
+                            : "";
+            info.number =
+                format_text("%02d", data.catalogue()->song_count() > 0 ? meta.sector.value_or(i + 1) : i + 1);
             info.sector = meta.sector_name.value_or("");
-            info.label = data->sector_label_at(i);
+            info.label = data.catalogue()->sector_label_at(i);
         } else {
             info.number = format_text("%02d", i + 1);
         }
@@ -157,8 +160,8 @@ float StarMap::hover_glow(int index) const {
 
 float StarMap::design_scale_for(Vec2 size, bool touch) {
     if (touch)
-        return std::min(size.x / static_cast<float>(GameData::MOBILE_BASE.width),
-                        size.y / static_cast<float>(GameData::MOBILE_BASE.height));
+        return std::min(size.x / static_cast<float>(SettingsStore::MOBILE_BASE.width),
+                        size.y / static_cast<float>(SettingsStore::MOBILE_BASE.height));
     return std::min(size.x / 1920.0f, size.y / 1080.0f);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/core/vec2.h"
 #include "platform/render/draw_list.h"
@@ -62,7 +63,8 @@ class StarMap : public Control {
     static constexpr float PRESS_RADIUS = 60.0f;
     static constexpr double REDRAW_STEP = 1.0 / 60.0;
 
-    StarMap();
+    // One star for each song of `data`'s catalogue.
+    explicit StarMap(GameDataParts data);
     ~StarMap() override;
     [[nodiscard]] const char* class_name() const override { return "StarMap"; }
 
@@ -178,6 +180,7 @@ class StarMap : public Control {
     };
     void record_node_shapes(DrawList& list, int i, Vec2 p, float s);
     std::vector<ShapeCache> _shape_cache;
+    GameDataParts _data;
 };
 
 }  // namespace qv

@@ -46,9 +46,9 @@ bool has_arg(const std::vector<std::string>& args, std::string_view name) {
     return std::find(args.begin(), args.end(), name) != args.end();
 }
 
-PlayConfig config_now() {
-    const GameData* gd = GameData::get();
-    return gd ? gd->play_config() : PlayConfig{};
+PlayConfig config_now(const GameDataParts& data) {
+    const SettingsStore* settings = data.settings();
+    return settings ? settings->play_config() : PlayConfig{};
 }
 
 }  // namespace
@@ -67,10 +67,8 @@ GameScreen::Options GameScreen::Options::from_process() {
     return from(OS::get_cmdline_user_args(), OS::get_environment("QV_RECORD_MODE"));
 }
 
-GameScreen::GameScreen() : GameScreen(Options::from_process()) {}
-
 GameScreen::GameScreen(Options options)
-    : Control("GameScreen"), _options(options), _field(config_now(), this) {}
+    : Control("GameScreen"), _options(options), _field(config_now(_options.data), this) {}
 
 GameScreen::~GameScreen() = default;
 
@@ -84,27 +82,27 @@ void GameScreen::_enter_tree() {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_mouse_filter(MouseFilter::Ignore);
 
-    GameData* gd = GameData::get();
-    _desktop_mode = gd ? gd->is_desktop_mode() : true;
+    const GameDataParts& gd = _options.data;
+    _desktop_mode = gd ? gd.device()->is_desktop_mode() : true;
     resized.connect(this, [this] { _on_view_resized(); });
 
-    _diff = gd ? gd->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
+    _diff = gd ? gd.catalogue()->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
     const SongChart empty_song;
-    const SongChart& song = gd ? gd->chart() : empty_song;
+    const SongChart& song = gd ? gd.catalogue()->chart() : empty_song;
     if (!song.difficulty(_diff)) _diff = std::string(FALLBACK_DIFFICULTY);
     _field.begin(song, _diff);
     const Vec2 s = size().x > 0 ? size() : Vec2{1920, 1080};
     _field.resize(s.x, s.y);
     _pad = compute_safe_pad();
 
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     _grade_colors = HitFeedback::grade_colors(_accent);
     _apply_note_look();
     _duration = _field.duration() > 0.0 ? _field.duration() : 91.6;
     _bpm = _field.bpm() > 0.0 ? _field.bpm() : 150.0;
     _spb = 60.0 / std::max(_bpm, 1.0);
 
-    if (gd) gd->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
+    if (gd) gd.settings()->settings_changed.connect(this, [this](SettingKey) { _on_settings_changed(); });
     if (Locale* loc = Locale::get())
         loc->language_changed.connect(this, [this](const std::string&) { _on_language_changed(); });
 
@@ -199,7 +197,7 @@ void GameScreen::finish_build() {
 // Build steps
 
 void GameScreen::_build_background() {
-    auto bg = std::make_unique<QuorvaleBackground>();
+    auto bg = std::make_unique<QuorvaleBackground>(_options.data);
     bg->menu_mode = false;
     bg->accent = _accent;
     bg->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -293,10 +291,10 @@ void GameScreen::_warm_note_pool() {
 }
 
 void GameScreen::_load_chart() {
-    GameData* gd = GameData::get();
-    const MelodyCurve* melody = gd ? &gd->melody_curve() : nullptr;
+    const GameDataParts& gd = _options.data;
+    const MelodyCurve* melody = gd ? &gd.melody()->curve() : nullptr;
     _field.load_chart(melody);
-    if (_options.perf && gd) log_warning(_field.melody_log_line(gd->song_id()));
+    if (_options.perf && gd) log_warning(_field.melody_log_line(gd.catalogue()->song_id()));
     _duration = std::max(_duration, _field.duration());
     // The clock follows the music once a stream starts; until then it runs on judge steps.
     _loop = std::make_unique<PlayLoop>(_field, nullptr, &_spectrum);
@@ -307,10 +305,10 @@ void GameScreen::_load_chart() {
 void GameScreen::_build_music() {
     auto player = std::make_unique<AudioStreamPlayer>("Music");
     player->set_bus("Music");
-    GameData* gd = GameData::get();
+    const GameDataParts& gd = _options.data;
     AudioDirector* ad = AudioDirector::get();
     if (_options.music && gd && ad) {
-        const std::string path = gd->song_audio();
+        const std::string path = gd.catalogue()->song_audio();
         ad->prefetch_song(path);
         if (auto stream = ad->song_stream(path)) {
             _duration = std::max(_duration, stream->get_length());
@@ -321,8 +319,8 @@ void GameScreen::_build_music() {
     const bool has_stream = player->get_stream() != nullptr;
     if (_options.music && gd && ad) {
         const double length = has_stream ? player->get_stream()->get_length() : 0.0;
-        const std::string problem =
-            music_problem(gd->song_audio(), has_stream, length, std::max(_duration, _field.duration()));
+        const std::string problem = music_problem(gd.catalogue()->song_audio(), has_stream, length,
+                                                  std::max(_duration, _field.duration()));
         if (!problem.empty()) {
             log_warning(problem);
             _music_warned = true;
@@ -348,19 +346,20 @@ void GameScreen::_build_hud() {
     s.note_speed = _field.config().note_speed;
     s.pad = _pad;
     s.difficulty = _diff;
+    s.data = _options.data;
     auto hud = std::make_unique<PlayHud>(std::move(s));
     _hud = add(std::move(hud));
     _hud->pause_requested.connect(this, [this] { _set_paused(true); });
 }
 
 void GameScreen::_build_pause() {
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _options.data;
     PauseOverlay::Setup s;
     s.accent = _accent;
     s.touch = !_desktop_mode;
-    s.title = gd ? gd->song_title() : "";
+    s.title = gd ? gd.catalogue()->song_title() : "";
     s.difficulty = _diff;
-    s.level = gd ? gd->difficulty_level(_diff) : 0.0;
+    s.level = gd ? gd.catalogue()->difficulty_level(_diff) : 0.0;
     _pause_overlay = add(std::make_unique<PauseOverlay>(std::move(s)));
     _pause_overlay->resume_pressed.connect(this, [this] { _set_paused(false); });
     _pause_overlay->restart_pressed.connect(this, [this] { _request_retry(); });
@@ -407,7 +406,7 @@ TutorialModal* GameScreen::tutorial() const {
 
 void GameScreen::_ensure_results() {
     if (_results.get() && !_results->is_queued_for_deletion()) return;
-    auto panel = std::make_unique<ResultsPanel>();
+    auto panel = std::make_unique<ResultsPanel>(_options.data);
     panel->configure(PlayResult{}, _diff, false, _options.autoplay);
     panel->set_prewarm_only(true);
     panel->retry_pressed.connect(this, [this] { _request_retry(); });
@@ -420,15 +419,15 @@ void GameScreen::_ensure_results() {
 // Look
 
 void GameScreen::_apply_note_look() {
-    if (const GameData* gd = GameData::get()) {
-        _note_look.style = gd->settings().note_style;
-        _note_look.shape = gd->settings().note_shape;
+    if (const SettingsStore* settings = _options.data.settings()) {
+        _note_look.style = settings->values().note_style;
+        _note_look.shape = settings->values().note_shape;
     }
 }
 
 void GameScreen::_apply_glow_strength() {
-    const GameData* gd = GameData::get();
-    const bool bloom = gd ? gd->bloom_enabled() : true;
+    const SettingsStore* settings = _options.data.settings();
+    const bool bloom = settings ? settings->bloom_enabled() : true;
     _note_look.glow_strength = (!bloom || _q_glow_low) ? GLOW_WEAK : GLOW_STRONG;
 }
 
@@ -444,17 +443,17 @@ void GameScreen::_apply_accent() {
 void GameScreen::_on_settings_changed() {
     _apply_note_look();  // views made during the build show it too
     if (_building) return;
-    const PlayConfig config = config_now();
+    const PlayConfig config = config_now(_options.data);
     _field.apply_config(config);
     if (_loop) _loop->refresh_windows();
-    if (GameData* gd = GameData::get()) gd->clear_session_quality();
+    if (SettingsStore* settings = _options.data.settings()) settings->clear_session_quality();
     _q_glow_low = false;
     _apply_glow_strength();
     if (_hud) _hud->refresh_dynamic_labels(config.note_speed);
     if (_pause_overlay) _pause_overlay->refresh_footer();
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _options.data;
     if (gd) {
-        const Color now = gd->song_accent();
+        const Color now = gd.catalogue()->song_accent();
         if (now != _accent) {
             _accent = now;
             _apply_accent();
@@ -666,8 +665,8 @@ void GameScreen::_sample_quality(double delta) {
         _apply_glow_strength();
     } else if (step == 2) {
         if (_background) _background->set_low_power(true);
-    } else if (GameData* gd = GameData::get()) {
-        gd->set_session_quality(SESSION_FX_SCALE, false);
+    } else if (const GameDataParts& gd = _options.data) {
+        gd.settings()->set_session_quality(SESSION_FX_SCALE, false);
     }
 }
 
@@ -726,7 +725,7 @@ bool GameScreen::handle_back() {
 
 void GameScreen::_open_tutorial() {
     if (_tutorial_modal.get()) return;
-    auto modal = std::make_unique<TutorialModal>();
+    auto modal = std::make_unique<TutorialModal>(_options.data);
     TutorialModal* m = add(std::move(modal));
     _tutorial_modal = WeakRef<TutorialModal>(m);
     if (_loop) _loop->set_input_blocked(true);
@@ -763,9 +762,9 @@ void GameScreen::_request_menu() {
 
 void GameScreen::_request_next() {
     if (!begin_exit()) return;
-    GameData* gd = GameData::get();
-    if (gd) gd->select_song_offset(1);
-    retry_requested.emit(gd ? gd->selected_difficulty() : _diff);
+    const GameDataParts& gd = _options.data;
+    if (gd) gd.catalogue()->select_song_offset(1);
+    retry_requested.emit(gd ? gd.catalogue()->selected_difficulty() : _diff);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -785,9 +784,9 @@ void GameScreen::_on_music_finished() {
     // and the play ends by its duration, as a play without music does.
     if (song_time() < _duration - SHORT_MUSIC_MARGIN) {
         if (!_music_warned) {
-            const GameData* gd = GameData::get();
-            log_warning(format_text(SHORT_MUSIC_WARNING, gd ? gd->song_audio() : std::string(), song_time(),
-                                    _duration));
+            const GameDataParts& gd = _options.data;
+            log_warning(format_text(SHORT_MUSIC_WARNING, gd ? gd.catalogue()->song_audio() : std::string(),
+                                    song_time(), _duration));
             _music_warned = true;
         }
         _music_ended_early = true;
@@ -828,9 +827,9 @@ void GameScreen::_show_results() {
     const bool pure_autoplay = _options.autoplay && !_options.capture_shot;
     _is_record = false;
     if (!pure_autoplay) {
-        if (GameData* gd = GameData::get()) {
-            _is_record = gd->save_best(_diff, _result);
-            const std::vector<std::string> unlocked = gd->check_achievements(_result, _diff);
+        if (const GameDataParts& gd = _options.data) {
+            _is_record = gd.records()->save_best(_diff, _result);
+            const std::vector<std::string> unlocked = gd.records()->check_achievements(_result, _diff);
             if (!unlocked.empty()) _show_achievements(unlocked);
         }
     }
@@ -846,7 +845,7 @@ std::string GameScreen::result_line(const PlayResult& r) {
 }
 
 void GameScreen::_show_achievements(const std::vector<std::string>& ids) {
-    if (!_toast) _toast = add(std::make_unique<AchievementToast>());
+    if (!_toast) _toast = add(std::make_unique<AchievementToast>(_options.data));
     _toast->push(ids);
 }
 

@@ -30,6 +30,7 @@
 #include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/play/play_hud.h"
 #include "game/screens/shell/quality_monitor.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -85,11 +86,11 @@ class GameScreen : public Control, public NoteViewHost {
         // The display's rectangles, from whoever makes the screen; without them the whole window
         // counts as safe.
         std::function<DisplayRects()> display_rects;
+        GameDataParts data;  // the song, the settings and the records of the play
         [[nodiscard]] static Options from_process();
         [[nodiscard]] static Options from(const std::vector<std::string>& args, std::string_view record_env);
     };
 
-    GameScreen();
     explicit GameScreen(Options options);
     ~GameScreen() override;
     [[nodiscard]] const char* class_name() const override { return "GameScreen"; }

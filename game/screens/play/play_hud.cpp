@@ -131,7 +131,7 @@ std::string PlayHud::speed_text() const {
 void PlayHud::build() {
     UiKit* kit = UiKit::get();
     if (!kit) return;
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _setup.data;
     const Color a = _setup.accent;
     const float px = _setup.pad.x, py = _setup.pad.y, side = 70.0f + px;
 
@@ -145,8 +145,9 @@ void PlayHud::build() {
     header->add_theme_constant_override("separation", 0);
     header->set_mouse_filter(MouseFilter::Ignore);
     header->set_position({90 + px, 38 + py});
-    _hud_chapter = header->add(kit->label(gd ? gd->sector_label() : "", 12, with_alpha(a, 0.8f), true));
-    header->add(kit->display_label(gd ? gd->song_title() : "", 32, UiKit::INK));
+    _hud_chapter =
+        header->add(kit->label(gd ? gd.catalogue()->sector_label() : "", 12, with_alpha(a, 0.8f), true));
+    header->add(kit->display_label(gd ? gd.catalogue()->song_title() : "", 32, UiKit::INK));
     auto* row = header->make_child<HBoxContainer>();
     row->add_theme_constant_override("separation", 10);
     _hud_info_label = row->add(kit->label("", 14, UiKit::MUTED, true));
@@ -274,7 +275,7 @@ void PlayHud::build_key_rail() {
 
 void PlayHud::build_intro() {
     UiKit* kit = UiKit::get();
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _setup.data;
     const Color a = _setup.accent;
     auto intro = std::make_unique<CenterContainer>();
     intro->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -286,8 +287,9 @@ void PlayHud::build_intro() {
         l->set_horizontal_alignment(HorizontalAlignment::Center);
         return l;
     };
-    centred(col->add(kit->label(gd ? gd->sector_label() : "", 14, with_alpha(a, 0.9f), true)));
-    Label* title = centred(col->add(kit->gradient_label(gd ? gd->song_title() : "", 88, a, UiKit::MAGENTA)));
+    centred(col->add(kit->label(gd ? gd.catalogue()->sector_label() : "", 14, with_alpha(a, 0.9f), true)));
+    Label* title =
+        centred(col->add(kit->gradient_label(gd ? gd.catalogue()->song_title() : "", 88, a, UiKit::MAGENTA)));
     title->add_theme_color_override("font_shadow_color", with_alpha(a, 0.16f));
     title->add_theme_constant_override("shadow_outline_size", 26);
     _intro_subtitle_label = centred(col->add(kit->label("", 18, UiKit::MUTED)));
@@ -314,16 +316,16 @@ void PlayHud::build_countdown() {
 
 void PlayHud::refresh_dynamic_labels(double note_speed) {
     _setup.note_speed = note_speed;
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _setup.data;
     const Locale* loc = Locale::get();
     if (!_hud_info_label) return;
-    const double level = gd ? gd->difficulty_level(_setup.difficulty) : 0.0;
+    const double level = gd ? gd.catalogue()->difficulty_level(_setup.difficulty) : 0.0;
     const std::string speed = speed_text();
     const std::string subtitle =
-        loc && gd ? loc->song_subtitle(gd->chart()) : (gd ? gd->song_subtitle() : "");
+        loc && gd ? loc->song_subtitle(gd.catalogue()->chart()) : (gd ? gd.catalogue()->song_subtitle() : "");
     _hud_info_label->set_text(format_text("%s  ·  Lv %.1f  ·  %s", _setup.difficulty, level, speed));
     _hud_subtitle_label->set_text(subtitle);
-    _intro_subtitle_label->set_text(format_text("%s  ·  %s", subtitle, gd ? gd->artist() : ""));
+    _intro_subtitle_label->set_text(format_text("%s  ·  %s", subtitle, gd ? gd.catalogue()->artist() : ""));
     _intro_info_label->set_text(
         format_text("%s  ·  %s Lv %.1f  ·  %s", tr("game.intro_journey"), _setup.difficulty, level, speed));
     _intro_tip_label->set_text(_setup.touch ? format_text("%s  ·  %s", tr("hint.tap.t"), tr("hint.hold.t"))

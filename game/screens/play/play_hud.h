@@ -9,6 +9,7 @@
 #include "game/data/difficulty_chart.h"
 #include "game/field/key_rail.h"
 #include "game/field/tilt_gauge.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/core/object.h"
 #include "platform/core/rect2.h"
@@ -55,6 +56,7 @@ class PlayHud : public Control {
         double note_speed = 1.0;
         SafePad pad;
         std::string difficulty = std::string(FALLBACK_DIFFICULTY);
+        GameDataParts data;  // the song's texts and the settings shown
     };
 
     // What the HUD shows of the play each frame.

@@ -70,7 +70,7 @@ std::unique_ptr<PanelContainer> chip(const UiKit& kit, std::string_view text, Co
 
 }  // namespace
 
-ResultsPanel::ResultsPanel() : Control("ResultsPanel") {
+ResultsPanel::ResultsPanel(GameDataParts data) : Control("ResultsPanel"), _data(std::move(data)) {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_z_index(DRAW_ORDER);
 }
@@ -92,8 +92,8 @@ std::vector<std::string> ResultsPanel::chip_keys(const PlayResult& r, bool is_au
 }
 
 void ResultsPanel::resolve_rank() {
-    const GameData* gd = GameData::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _data;
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     _rank = _result.rank.empty() ? ResultFormat::rank_for(_result.acc, _result.ap) : _result.rank;
     _rank_color = ResultFormat::rank_color(_rank);
     _counts = {_result.perfect, _result.great, _result.good, _result.miss};
@@ -123,7 +123,7 @@ void ResultsPanel::_enter_tree() {
 void ResultsPanel::build() {
     UiKit* kit = UiKit::get();
     if (!kit) return;
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     auto dim = std::make_unique<ColorRect>();
     dim->set_color(Color(0.006f, 0.012f, 0.028f, 0.0f));
     dim->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -171,9 +171,10 @@ void ResultsPanel::build() {
     auto spacer = std::make_unique<Control>();
     spacer->set_h_size_flags(SIZE_EXPAND_FILL);
     head->add(std::move(spacer));
-    _sector = head->add(kit->micro_label(gd ? gd->sector_label() : "", 10, with_alpha(_accent, 0.7f)));
-    const double level = gd ? gd->difficulty_level(_difficulty) : 0.0;
-    const std::string stars = gd ? gd->difficulty_stars_text(_difficulty) : "";
+    _sector =
+        head->add(kit->micro_label(gd ? gd.catalogue()->sector_label() : "", 10, with_alpha(_accent, 0.7f)));
+    const double level = gd ? gd.catalogue()->difficulty_level(_difficulty) : 0.0;
+    const std::string stars = gd ? gd.catalogue()->difficulty_stars_text(_difficulty) : "";
     _diff_line = head->add(
         kit->label(format_text("%s  ·  Lv %.1f  ·  %s", _difficulty, level, stars), 11, UiKit::MUTED));
     col->add(kit->hsep(0.32f))->set_modulate(Color(_accent.r, _accent.g, _accent.b, 1.0f));
@@ -187,7 +188,7 @@ void ResultsPanel::build() {
     _medal = hero->add(std::move(medal));
     auto* info = hero->make_child<VBoxContainer>();
     info->set_h_size_flags(SIZE_EXPAND_FILL);
-    _title = info->add(kit->label(gd ? gd->song_title() : "", 38, UiKit::INK));
+    _title = info->add(kit->label(gd ? gd.catalogue()->song_title() : "", 38, UiKit::INK));
     _subtitle = info->add(kit->body_label("", 14, UiKit::MUTED));
     _tags = info->make_child<HBoxContainer>();
     _tags->add_theme_constant_override("separation", 6);
@@ -283,7 +284,7 @@ void ResultsPanel::build() {
         b->pressed.connect(this, [this, which] { choose(which); });
         _buttons.push_back(actions->add(std::move(b)));
     }
-    const bool touch = gd && gd->is_touch_mode();
+    const bool touch = gd && gd.device()->is_touch_mode();
     Label* footer =
         col->add(kit->label(tr(touch ? "results.footer_touch" : "results.footer"), 10, UiKit::DIM));
     footer->set_horizontal_alignment(HorizontalAlignment::Center);
@@ -292,16 +293,17 @@ void ResultsPanel::build() {
 
 void ResultsPanel::fill() {
     UiKit* kit = UiKit::get();
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     if (!kit || !_panel) return;
     _dismissed = false;
     _input_ready = false;
     _shown_score = 0.0;
     _score_label->set_text("0000000");
-    _title->set_text(gd ? gd->song_title() : "");
-    _subtitle->set_text(gd ? format_text("%s  ·  %s", gd->song_subtitle(), gd->artist()) : "");
+    _title->set_text(gd ? gd.catalogue()->song_title() : "");
+    _subtitle->set_text(
+        gd ? format_text("%s  ·  %s", gd.catalogue()->song_subtitle(), gd.catalogue()->artist()) : "");
     _diff_line->set_text(
-        format_text("%s  ·  Lv %.1f", _difficulty, gd ? gd->difficulty_level(_difficulty) : 0.0));
+        format_text("%s  ·  Lv %.1f", _difficulty, gd ? gd.catalogue()->difficulty_level(_difficulty) : 0.0));
     const std::string acc = ResultFormat::format_acc(_result.acc);
     _acc_label->set_text(acc);
     _acc_label->add_theme_color_override("font_color", _rank_color);
@@ -332,7 +334,7 @@ void ResultsPanel::fill_tags() {
 
 void ResultsPanel::fill_record() {
     UiKit* kit = UiKit::get();
-    const GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     while (_record->child_count() > 0) _record->remove_child(_record->child(0));
     if (_is_autoplay) {
         Label* l =
@@ -344,7 +346,7 @@ void ResultsPanel::fill_record() {
         _record->add(kit->label(tr("results.best_updated"), 11, UiKit::DIM));
     } else {
         _record->add(kit->icon_rect("podium", 12, with_alpha(UiKit::DIM, 0.85f)));
-        const int64_t best = gd ? gd->best_of(_difficulty).score : 0;
+        const int64_t best = gd ? gd.records()->best_of(_difficulty).score : 0;
         _record->add(
             kit->label(trf("results.personal_best", ResultFormat::format_score(static_cast<double>(best))),
                        11, with_alpha(UiKit::DIM, 0.95f), true));

@@ -10,6 +10,7 @@
 #include "game/data/difficulty_chart.h"
 #include "game/data/play_result.h"
 #include "game/field/rank_medallion.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/scene/task.h"
@@ -31,7 +32,8 @@ class ResultsPanel : public Control {
     static constexpr double COUNT_TIME = 1.05;
     static constexpr double UNLOCK_TIME = INTRO_SCALE_TIME + COUNT_PAUSE + COUNT_TIME;  // 1.69 s
 
-    ResultsPanel();
+    // Shows the song and the records of `data`.
+    explicit ResultsPanel(GameDataParts data);
     [[nodiscard]] const char* class_name() const override { return "ResultsPanel"; }
 
     void configure(const PlayResult& result, const std::string& difficulty, bool is_record,
@@ -114,6 +116,7 @@ class ResultsPanel : public Control {
     RankMedallion* _medal = nullptr;
     std::array<Label*, 4> _stat_labels{};
     std::vector<QuorvaleButton*> _buttons;
+    GameDataParts _data;
 };
 
 }  // namespace qv

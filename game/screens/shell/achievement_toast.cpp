@@ -26,7 +26,7 @@ const AchievementInfo* find_achievement(std::string_view id) {
 
 }  // namespace
 
-AchievementToast::AchievementToast() : Control("AchievementToast") {
+AchievementToast::AchievementToast(GameDataParts data) : Control("AchievementToast"), _data(std::move(data)) {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_mouse_filter(MouseFilter::Ignore);
     set_z_index(DRAW_ORDER);
@@ -81,8 +81,8 @@ void AchievementToast::dismiss_card() {
 std::unique_ptr<Control> AchievementToast::build_card(const std::string& id) const {
     const AchievementInfo* info = find_achievement(id);
     UiKit* kit = UiKit::get();
-    const GameData* gd = GameData::get();
-    const Color accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _data;
+    const Color accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     auto entry = std::make_unique<Control>("AchievementCard");
     entry->set_mouse_filter(MouseFilter::Ignore);
     entry->set_size({ENTRY_WIDTH, ENTRY_HEIGHT});

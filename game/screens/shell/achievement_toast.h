@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/services/game_data_parts.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
 
@@ -21,7 +22,8 @@ class AchievementToast : public Control {
     static constexpr float REST_Y = 40.0f;
     static constexpr int DRAW_ORDER = 100;
 
-    AchievementToast();
+    // Names the achievements of `data`'s records.
+    explicit AchievementToast(GameDataParts data);
     [[nodiscard]] const char* class_name() const override { return "AchievementToast"; }
 
     void push(const std::vector<std::string>& ids);
@@ -39,6 +41,7 @@ class AchievementToast : public Control {
     std::deque<std::string> _queue;
     bool _showing = false;
     Control* _card = nullptr;
+    GameDataParts _data;
 };
 
 }  // namespace qv

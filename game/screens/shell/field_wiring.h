@@ -8,7 +8,7 @@ class GameData;
 
 class FieldWiring {
   public:
-    // Points the views' effects scale and mode at the live service.
+    // Points the views' effects scale and mode at `game_data`'s settings and device, as long as it lives.
     static void install(GameData& game_data);
 };
 

@@ -17,7 +17,7 @@ AppServices::Started GameStartup::start_services(SceneTree& tree, GameDataOption
                                                  PlatformApplier applier) {
     auto services = AppServices::install(tree, std::move(options), std::move(applier));
     services.locale->follow_system_locale();
-    UiKit::install(tree);
+    UiKit::install(tree, services.data());
     FieldWiring::install(*services.game_data);
     services.game_data->start();  // loads the catalogue now if the tree has not yet
     return services;
@@ -55,9 +55,10 @@ MainDisplay GameStartup::display_of(Window* w) {
     return display;
 }
 
-void GameStartup::open_main_scene(SceneTree& tree, MainDisplay display, std::string startup_failure) {
-    tree.set_main_scene_factory([display = std::move(display), failure = std::move(startup_failure)] {
-        MainOptions options = MainOptions::from_process(display);
+void GameStartup::open_main_scene(SceneTree& tree, GameDataParts data, MainDisplay display,
+                                  std::string startup_failure) {
+    tree.set_main_scene_factory([data, display = std::move(display), failure = std::move(startup_failure)] {
+        MainOptions options = MainOptions::from_process(data, display);
         options.startup_failure = [failure] { return failure; };
         return std::make_unique<Main>(std::move(options));
     });

@@ -28,9 +28,10 @@ class GameStartup {
                                                PlatformApplier applier = {});
     // What the main scene reads of `window`; without one (headless), a 1920 x 1080 view and nothing else.
     [[nodiscard]] static MainDisplay display_of(Window* window);
-    // Step 6: the main scene, built now and again on each reload; it shows `startup_failure` when
-    // a check before it failed.
-    static void open_main_scene(SceneTree& tree, MainDisplay display, std::string startup_failure = {});
+    // Step 6: the main scene, built now and again on each reload, with the data service's parts; it
+    // shows `startup_failure` when a check before it failed.
+    static void open_main_scene(SceneTree& tree, GameDataParts data, MainDisplay display,
+                                std::string startup_failure = {});
 };
 
 }  // namespace qv

@@ -85,15 +85,14 @@ T* screen_as(Node* n) {
 
 }  // namespace
 
-MainOptions MainOptions::from_process(MainDisplay display) {
+MainOptions MainOptions::from_process(GameDataParts data, MainDisplay display) {
     MainOptions o;
+    o.data = std::move(data);
     o.env = [](std::string_view name) { return OS::get_environment(name); };
     o.user_args = OS::get_cmdline_user_args();
     o.display = std::move(display);
     return o;
 }
-
-Main::Main() : Main(MainOptions::from_process()) {}
 
 Main::Main(MainOptions options) : Node("Main"), _options(std::move(options)) {
     VsyncGuard::Port port;
@@ -102,9 +101,18 @@ Main::Main(MainOptions options) : Node("Main"), _options(std::move(options)) {
     port.set_max_fps = d.set_max_fps;
     port.max_fps = d.max_fps;
     port.refresh_rate = d.refresh_rate;
-    port.is_handheld = [] { return GameData::get() && GameData::get()->is_handheld(); };
-    port.setting_vsync = [] { return !GameData::get() || GameData::get()->settings().vsync; };
-    port.setting_fps = [] { return GameData::get() ? GameData::get()->settings().fps : 0; };
+    port.is_handheld = [data = _options.data] {
+        const DeviceMode* device = data.device();
+        return device && device->is_handheld();
+    };
+    port.setting_vsync = [data = _options.data] {
+        const SettingsStore* settings = data.settings();
+        return !settings || settings->values().vsync;
+    };
+    port.setting_fps = [data = _options.data] {
+        const SettingsStore* settings = data.settings();
+        return settings ? settings->values().fps : 0;
+    };
     _guard = VsyncGuard(std::move(port));
 }
 
@@ -121,8 +129,8 @@ bool Main::env_on(std::string_view name) const {
 // ---- Age state --------------------------------------------------------------------------------
 
 std::string Main::_age_state() const {
-    if (const GameData* gd = GameData::get()) {
-        std::string s = gd->settings().guardian_state;
+    if (const GameDataParts& gd = _options.data) {
+        std::string s = gd.settings()->values().guardian_state;
         if (!s.empty()) return s;
     }
     if (LocalStore* store = LocalStore::get())
@@ -294,7 +302,9 @@ void Main::open_boot() {
                       has_switch("--autoplay");
     if (!skip) {
         auto layer = std::make_unique<CanvasLayer>("SplashLayer", LAYER_SPLASH);
-        auto* splash = layer->make_child<StudioSplash>();
+        StudioSplash::Options so;
+        so.data = _options.data;
+        auto* splash = layer->make_child<StudioSplash>(std::move(so));
         splash->finished.connect(this, [this] { _maybe_show_privacy_consent(); });
         _splash = splash;
         add_child(std::move(layer));
@@ -307,8 +317,9 @@ void Main::handle_arguments() {
     const bool direct = has_switch("--direct");
     const bool autoplay = has_switch("--autoplay");
     if (uitest ? direct : (direct || autoplay)) {
-        const GameData* gd = GameData::get();
-        std::string difficulty = gd ? gd->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
+        const GameDataParts& gd = _options.data;
+        std::string difficulty =
+            gd ? gd.catalogue()->selected_difficulty() : std::string(FALLBACK_DIFFICULTY);
         call_deferred([this, difficulty = std::move(difficulty)] { _on_start_requested(difficulty); });
     }
     if (uitest) attach_automation_driver();
@@ -339,7 +350,9 @@ void Main::_maybe_show_privacy_consent() {
         _maybe_show_age_gate();
         return;
     }
-    auto* consent = _guardian_layer->make_child<PrivacyConsent>();
+    PrivacyConsent::Options po;
+    po.data = _options.data;
+    auto* consent = _guardian_layer->make_child<PrivacyConsent>(std::move(po));
     consent->resolved.connect(this, [this, consent](bool agreed) {
         if (agreed) _consent_leaving = consent;  // refusal: the overlay quits the game itself
     });
@@ -359,7 +372,9 @@ void Main::_maybe_show_age_gate() {
         _maybe_show_first_run();
         return;
     }
-    auto gate = std::make_unique<AgeGate>();
+    AgeGate::Options ao;
+    ao.data = _options.data;
+    auto gate = std::make_unique<AgeGate>(std::move(ao));
     gate->initial_state = state;
     auto* g = _guardian_layer->add(std::move(gate));
     g->resolved.connect(this, [this](const std::string&) {
@@ -370,14 +385,14 @@ void Main::_maybe_show_age_gate() {
 
 void Main::_maybe_show_first_run() {
     if (_first_run) return;
-    const GameData* gd = GameData::get();
-    if ((gd && gd->settings().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) ||
+    const GameDataParts& gd = _options.data;
+    if ((gd && gd.settings()->values().onboard_setup_done && !env_on("QV_FORCE_FIRST_RUN")) ||
         has_switch("--uitest") || has_switch("--direct") || has_switch("--autoplay")) {
         end_startup_chain();
         return;
     }
     auto layer = std::make_unique<CanvasLayer>("FirstRunLayer", LAYER_FIRST_RUN);
-    auto* wizard = layer->make_child<FirstRunSetup>();
+    auto* wizard = layer->make_child<FirstRunSetup>(_options.data);
     _first_run = wizard;
     wizard->finished.connect(this, [this] {
         _first_run.reset();
@@ -460,7 +475,7 @@ void Main::tick_guardian(double delta) {
     if (!_rest_pending || _busy) return;
     if (current_kind() == ScreenKind::Menu && !guardian_occupied()) {
         _rest_pending = false;
-        _guardian_layer->make_child<RestNotice>();
+        _guardian_layer->make_child<RestNotice>(_options.data);
     }
 }
 
@@ -474,7 +489,7 @@ void Main::set_current(Node* screen, ScreenKind kind) {
 void Main::_show_menu() {
     _set_safe_inset(true);
     std::unique_ptr<MenuScreen> made =
-        _options.make_menu ? _options.make_menu() : std::make_unique<MenuScreen>();
+        _options.make_menu ? _options.make_menu() : std::make_unique<MenuScreen>(_options.data);
     if (!made) return;
     auto* menu = _host->add(std::move(made));
     set_current(menu, ScreenKind::Menu);
@@ -544,6 +559,7 @@ void Main::add_game_screen() {
         made = _options.make_game();
     } else {
         GameScreen::Options o = GameScreen::Options::from_process();
+        o.data = _options.data;
         const MainDisplay& d = _options.display;
         if (d.window_position && d.window_size && d.safe_area)
             o.display_rects = [d] {
@@ -568,7 +584,7 @@ Task Main::change_to_game(std::string difficulty, Change timing, bool launch, ui
     set_current(nullptr, ScreenKind::None);
     co_await next_frame();
     if (!still_current(generation)) co_return;
-    if (GameData* gd = GameData::get()) gd->set_selected_difficulty(difficulty);
+    if (SongCatalogue* catalogue = _options.data.catalogue()) catalogue->set_selected_difficulty(difficulty);
     _set_safe_inset(false);
     add_game_screen();
     if (auto* game = screen_as<GameScreen>(_current.get()); game && game->is_building()) {
@@ -638,8 +654,8 @@ Task Main::_fade_to(float target, double seconds_) {
         co_return;
     }
     _fade->show();
-    const GameData* gd = GameData::get();
-    const Color accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _options.data;
+    const Color accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     _sweep->set_color(accent.with_alpha(0.65f));
     Tween* t = create_tween();
     _fade_tween = t;
@@ -699,8 +715,8 @@ void Main::_set_safe_inset(bool on) {
     _inset_on = on;
     _host->set_offsets(0, 0, 0, 0);
     if (!on) return;
-    const GameData* gd = GameData::get();
-    if (!gd || !gd->is_handheld()) return;
+    const GameDataParts& gd = _options.data;
+    if (!gd || !gd.device()->is_handheld()) return;
     const MainDisplay& d = _options.display;
     if (!d.window_size || !d.safe_area || !d.window_position || !d.visible_size) return;
     const Vec2 win = d.window_size();

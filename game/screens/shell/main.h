@@ -14,6 +14,7 @@
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main_display.h"
 #include "game/screens/shell/vsync_guard.h"
+#include "game/services/game_data_parts.h"
 #include "platform/core/object.h"
 #include "platform/scene/node.h"
 #include "platform/scene/task.h"
@@ -35,7 +36,8 @@ struct MainOptions {
     std::function<std::unique_ptr<GameScreen>()> make_game;
     // Why start-up failed before the scene existed (from main()); empty: it did not.
     std::function<std::string()> startup_failure;
-    [[nodiscard]] static MainOptions from_process(MainDisplay display = {});
+    GameDataParts data;  // handed to the screens
+    [[nodiscard]] static MainOptions from_process(GameDataParts data, MainDisplay display = {});
 };
 
 class Main : public Node {
@@ -69,7 +71,6 @@ class Main : public Node {
     static constexpr Change RETRY = {0.26, 0.1, 0.4};
     static constexpr Change RETURN = {0.3, 0.3, 0.45};
 
-    Main();
     explicit Main(MainOptions options);
     ~Main() override;
     [[nodiscard]] const char* class_name() const override { return "Main"; }

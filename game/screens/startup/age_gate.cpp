@@ -31,16 +31,14 @@ Label* bound_label(Control* parent, std::string_view key, int size, Color color)
 
 }  // namespace
 
-AgeGate::AgeGate() : AgeGate(Options{}) {}
-
 AgeGate::AgeGate(Options options) : Control("AgeGate"), _options(std::move(options)) {
     if (!_options.quit) _options.quit = [] { OS::quit(0); };
 }
 
 void AgeGate::_ready() {
     _stage = initial_state == "child" ? Stage::Blocked : Stage::Pick;
-    const GameData* gd = GameData::get();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _options.data;
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     OverlayFrameLook look;
     look.accent = _accent;
     _frame = OverlayFrame::build(this, look);
@@ -188,7 +186,8 @@ void AgeGate::pick(int choice) {
 
 void AgeGate::store(const std::string& state) {
     if (LocalStore* s = LocalStore::get()) s->set_value(SECTION, KEY_STATE, Variant(state));
-    if (GameData* gd = GameData::get()) gd->set_setting(SettingKey::GuardianState, Variant(state));
+    if (SettingsStore* settings = _options.data.settings())
+        settings->set_setting(SettingKey::GuardianState, Variant(state));
 }
 
 void AgeGate::resolve(const std::string& state) {

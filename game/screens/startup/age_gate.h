@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/screens/shell/overlay_frame.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
 
@@ -21,9 +22,9 @@ class AgeGate : public Control {
 
     struct Options {
         std::function<void()> quit;  // empty: the application quits
+        GameDataParts data;          // the accent, and the setting the answer is kept in
     };
 
-    AgeGate();
     explicit AgeGate(Options options);
     [[nodiscard]] const char* class_name() const override { return "AgeGate"; }
 

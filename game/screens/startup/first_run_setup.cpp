@@ -68,7 +68,7 @@ std::shared_ptr<StyleBoxFlat> round_box(Color fill, int radius, Color border = {
 
 }  // namespace
 
-FirstRunSetup::FirstRunSetup() : Control("FirstRunSetup") {}
+FirstRunSetup::FirstRunSetup(GameDataParts data) : Control("FirstRunSetup"), _data(std::move(data)) {}
 
 double FirstRunSetup::closest_speed(double stored) {
     double best = SPEEDS[0];
@@ -84,9 +84,9 @@ double FirstRunSetup::closest_speed(double stored) {
 }
 
 void FirstRunSetup::_ready() {
-    const GameData* gd = GameData::get();
-    _touch = gd && gd->is_touch_mode();
-    _accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _data;
+    _touch = gd && gd.device()->is_touch_mode();
+    _accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     const Haptics* hp = Haptics::get();
     _steps = {"lang", "note", "feel"};
     if (hp && hp->available()) _steps.emplace_back("haptic");
@@ -274,14 +274,14 @@ void FirstRunSetup::add_row(VBoxContainer* parent, std::string_view title_key,
 }
 
 void FirstRunSetup::build_note(VBoxContainer* content) {
-    GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     const Locale* loc = Locale::get();
     auto* split = content->make_child<HBoxContainer>("NoteSplit");
     split->add_theme_constant_override("separation", 24);
     auto* rows = split->make_child<VBoxContainer>("Rows");
     rows->set_h_size_flags(SIZE_EXPAND_FILL);
     rows->add_theme_constant_override("separation", 18);
-    const Settings now = gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
+    const Settings now = gd ? gd.settings()->values() : SettingsTable::read(SettingsTable::defaults());
     const NoteShape shape = now.note_shape;
     const NoteStyle style = now.note_style;
     std::vector<SegmentOption> shapes, styles;
@@ -290,11 +290,11 @@ void FirstRunSetup::build_note(VBoxContainer* content) {
     for (NoteStyle v : {NoteStyle::Minimal, NoteStyle::Standard, NoteStyle::Ornate})
         styles.push_back({loc ? loc->style_name(v) : std::string(), choice_value(v)});
     add_row(rows, "setup.note_shape", shapes, choice_value(shape), [this](const Variant& v) {
-        if (GameData* g = GameData::get()) g->set_setting(SettingKey::NoteShape, v);
+        if (SettingsStore* settings = _data.settings()) settings->set_setting(SettingKey::NoteShape, v);
         if (_preview) _preview->shape = static_cast<NoteShape>(v.as_int());
     });
     add_row(rows, "setup.note_style", styles, choice_value(style), [this](const Variant& v) {
-        if (GameData* g = GameData::get()) g->set_setting(SettingKey::NoteStyle, v);
+        if (SettingsStore* settings = _data.settings()) settings->set_setting(SettingKey::NoteStyle, v);
         if (_preview) _preview->style = static_cast<NoteStyle>(v.as_int());
     });
     auto* card = split->make_child<PanelContainer>("PreviewCard");
@@ -313,46 +313,48 @@ void FirstRunSetup::build_note(VBoxContainer* content) {
 }
 
 void FirstRunSetup::build_feel(VBoxContainer* content) {
-    GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     const Locale* loc = Locale::get();
     auto t = [loc](std::string_view k) { return loc ? loc->t(k) : std::string(k); };
-    const Settings now = gd ? gd->settings() : SettingsTable::read(SettingsTable::defaults());
+    const Settings now = gd ? gd.settings()->values() : SettingsTable::read(SettingsTable::defaults());
     const int64_t fps = now.fps;
     add_row(content, "setup.fps",
             {{t("settings.fps_follow"), Variant(int64_t{0})},
              {"60 FPS", Variant(int64_t{60})},
              {"120 FPS", Variant(int64_t{120})},
              {"144 FPS", Variant(int64_t{144})}},
-            Variant(fps), [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting(SettingKey::Fps, Variant(v.as_int(0)));
+            Variant(fps), [data = _data](const Variant& v) {
+                if (SettingsStore* settings = data.settings())
+                    settings->set_setting(SettingKey::Fps, Variant(v.as_int(0)));
             });
     add_row(content, "setup.assist",
             {{t("settings.assist_loose"), choice_value(Assist::Loose)},
              {t("settings.assist_standard"), choice_value(Assist::Standard)},
              {t("settings.assist_strict"), choice_value(Assist::Strict)}},
-            choice_value(now.assist), [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting(SettingKey::Assist, v);
+            choice_value(now.assist), [data = _data](const Variant& v) {
+                if (SettingsStore* settings = data.settings()) settings->set_setting(SettingKey::Assist, v);
             });
     const double speed = closest_speed(now.note_speed);
     add_row(content, "setup.speed",
             {{"0.85×", Variant(0.85)}, {"1.10×", Variant(1.1)}, {"1.35×", Variant(1.35)}}, Variant(speed),
-            [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting(SettingKey::NoteSpeed, v);
+            [data = _data](const Variant& v) {
+                if (SettingsStore* settings = data.settings())
+                    settings->set_setting(SettingKey::NoteSpeed, v);
             });
 }
 
 void FirstRunSetup::build_haptic(VBoxContainer* content) {
-    GameData* gd = GameData::get();
+    const GameDataParts& gd = _data;
     const Locale* loc = Locale::get();
     auto t = [loc](std::string_view k) { return loc ? loc->t(k) : std::string(k); };
-    const HapticLevel level = gd ? gd->settings().haptic : HapticLevel::Standard;
+    const HapticLevel level = gd ? gd.settings()->values().haptic : HapticLevel::Standard;
     add_row(content, "setup.haptic_level",
             {{t("setup.haptic_off"), choice_value(HapticLevel::Off)},
              {t("setup.haptic_light"), choice_value(HapticLevel::Light)},
              {t("setup.haptic_standard"), choice_value(HapticLevel::Standard)},
              {t("setup.haptic_strong"), choice_value(HapticLevel::Strong)}},
-            choice_value(level), [](const Variant& v) {
-                if (GameData* g = GameData::get()) g->set_setting(SettingKey::Haptic, v);
+            choice_value(level), [data = _data](const Variant& v) {
+                if (SettingsStore* settings = data.settings()) settings->set_setting(SettingKey::Haptic, v);
                 if (Haptics* h = Haptics::get()) h->preview();
             });
     auto* card = content->make_child<PanelContainer>("HapticNote");
@@ -383,7 +385,8 @@ void FirstRunSetup::go_next() {
 void FirstRunSetup::finish() {
     if (_closing) return;
     _closing = true;
-    if (GameData* gd = GameData::get()) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
+    if (SettingsStore* settings = _data.settings())
+        settings->set_setting(SettingKey::OnboardSetupDone, Variant(true));
     if (!_frame.panel) {
         finished.emit();
         queue_free();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/screens/shell/overlay_frame.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
 
@@ -20,7 +21,8 @@ class FirstRunSetup : public Control {
   public:
     static constexpr std::array<double, 3> SPEEDS = {0.85, 1.1, 1.35};
 
-    FirstRunSetup();
+    // Stores each step's choice in the settings of `data`.
+    explicit FirstRunSetup(GameDataParts data);
     [[nodiscard]] const char* class_name() const override { return "FirstRunSetup"; }
 
     Signal<> finished;
@@ -68,6 +70,7 @@ class FirstRunSetup : public Control {
     QuorvaleButton* _back = nullptr;
     QuorvaleButton* _next = nullptr;
     NotePreview* _preview = nullptr;
+    GameDataParts _data;
 };
 
 }  // namespace qv

@@ -38,13 +38,14 @@ void keep_pointer_out(Control* c) {
 
 }  // namespace
 
-OnboardingPrompt::OnboardingPrompt() : Control("OnboardingPrompt"), _accent(UiKit::CYAN) {}
+OnboardingPrompt::OnboardingPrompt(GameDataParts data)
+    : Control("OnboardingPrompt"), _accent(UiKit::CYAN), _data(std::move(data)) {}
 
 void OnboardingPrompt::_enter_tree() {
     Control::_enter_tree();
     if (_built) return;
     _built = true;
-    if (const GameData* gd = GameData::get()) _accent = gd->song_accent();
+    if (const GameDataParts& gd = _data) _accent = gd.catalogue()->song_accent();
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_mouse_filter(MouseFilter::Stop);
     build();

@@ -1,6 +1,7 @@
 #pragma once
 // OnboardingPrompt: asks once whether the player is new or returning, reports the answer and frees
 // itself. What the answer means is the owner's business.
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
@@ -15,7 +16,8 @@ class OnboardingPrompt : public Control {
     static constexpr Color DIMMER = Color(0.006f, 0.014f, 0.035f, 1.0f);
     static constexpr double CHOICE_SECONDS = 0.22;
 
-    OnboardingPrompt();
+    // Tinted with the song accent of `data`.
+    explicit OnboardingPrompt(GameDataParts data);
     [[nodiscard]] const char* class_name() const override { return "OnboardingPrompt"; }
 
     void close_modal();
@@ -48,6 +50,7 @@ class OnboardingPrompt : public Control {
     bool _covered = false;
     WeakRef<PanelContainer> _panel;
     WeakRef<Button> _new_btn, _old_btn;
+    GameDataParts _data;
 };
 
 }  // namespace qv

@@ -27,8 +27,6 @@ std::string link_or_empty(const char* url) {
 
 }  // namespace
 
-PrivacyConsent::PrivacyConsent() : PrivacyConsent(Options{}) {}
-
 PrivacyConsent::PrivacyConsent(Options options) : Control("PrivacyConsent"), _options(std::move(options)) {
     if (!_options.quit) _options.quit = [] { OS::quit(0); };
     if (!_options.open_link) _options.open_link = [](std::string_view url) { return OS::open_link(url); };
@@ -103,8 +101,8 @@ void PrivacyConsent::_ready() {
 
     kit->add_glow_line(col, ACCENT, 1.0f);
 
-    auto summary =
-        kit->label(summary_text(GameData::get() && GameData::get()->is_handheld()), 13, UiKit::INK);
+    auto summary = kit->label(summary_text(_options.data.device() && _options.data.device()->is_handheld()),
+                              13, UiKit::INK);
     summary->set_modulate(Color(1, 1, 1, 0.92f));
     summary->set_autowrap_mode(AutowrapMode::WordSmart);
     summary->set_custom_minimum_size({820, 0});

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/screens/shell/overlay_frame.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
 
@@ -20,14 +21,14 @@ class PrivacyConsent : public Control {
     static constexpr double QUIT_DELAY = 0.22;
 
     struct Options {
-        std::function<void()> quit;                          // empty: the application quits
+        std::function<void()> quit;                           // empty: the application quits
         std::function<bool(std::string_view url)> open_link;  // empty: the system browser
         std::string privacy_url;                              // empty: the build's address
         std::string terms_url;
         bool use_build_links = true;  // false: only the two addresses above (tests)
+        GameDataParts data;           // the device the summary describes
     };
 
-    PrivacyConsent();
     explicit PrivacyConsent(Options options);
     [[nodiscard]] const char* class_name() const override { return "PrivacyConsent"; }
 

@@ -14,11 +14,11 @@
 
 namespace qv {
 
-RestNotice::RestNotice() : Control("RestNotice") {}
+RestNotice::RestNotice(GameDataParts data) : Control("RestNotice"), _data(std::move(data)) {}
 
 void RestNotice::_ready() {
-    const GameData* gd = GameData::get();
-    const Color accent = gd ? gd->song_accent() : UiKit::CYAN;
+    const GameDataParts& gd = _data;
+    const Color accent = gd ? gd.catalogue()->song_accent() : UiKit::CYAN;
     OverlayFrameLook look;
     look.accent = accent;
     look.min_size = {620.0f, 0.0f};

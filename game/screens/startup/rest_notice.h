@@ -1,6 +1,7 @@
 #pragma once
 // The rest reminder of minor-protection mode: stays until its button is pressed.
 #include "game/screens/shell/overlay_frame.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
 
@@ -13,7 +14,8 @@ class RestNotice : public Control {
   public:
     static constexpr int MINUTES_PER_ROUND = 45;
 
-    RestNotice();
+    // Tinted with the song accent of `data`.
+    explicit RestNotice(GameDataParts data);
     [[nodiscard]] const char* class_name() const override { return "RestNotice"; }
 
     Signal<> acknowledged;
@@ -33,6 +35,7 @@ class RestNotice : public Control {
     bool _closing = false;
     QuorvaleButton* _ok = nullptr;
     Label* _body = nullptr;
+    GameDataParts _data;
 };
 
 }  // namespace qv

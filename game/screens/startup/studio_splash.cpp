@@ -25,7 +25,8 @@ namespace qv {
 namespace {
 
 std::unique_ptr<VideoStreamPlayer> default_player() {
-    for (std::string name : {std::string(StudioSplash::VIDEO_PATH), std::string(StudioSplash::VIDEO_PATH) + ".ogv"}) {
+    for (std::string name :
+         {std::string(StudioSplash::VIDEO_PATH), std::string(StudioSplash::VIDEO_PATH) + ".ogv"}) {
         if (!Resources::exists(name)) continue;
         const auto path = Resources::path_of(name);
         if (!path) continue;
@@ -44,9 +45,9 @@ std::shared_ptr<Texture> default_logo() {
     return path ? Texture::load_png(*path) : nullptr;
 }
 
-Color accent_now() {
-    const GameData* gd = GameData::get();
-    return gd ? gd->song_accent() : UiKit::CYAN;
+Color accent_now(const GameDataParts& data) {
+    const SongCatalogue* catalogue = data.catalogue();
+    return catalogue ? catalogue->song_accent() : UiKit::CYAN;
 }
 
 std::shared_ptr<Texture> backdrop_texture() {
@@ -81,8 +82,6 @@ TextureRect* add_stretched(Control* parent, std::shared_ptr<Texture> tex, Rect2 
 }
 
 }  // namespace
-
-StudioSplash::StudioSplash() : StudioSplash(Options{}) {}
 
 StudioSplash::StudioSplash(Options options) : Control("StudioSplash"), _options(std::move(options)) {
     if (!_options.make_player) _options.make_player = default_player;
@@ -182,9 +181,10 @@ void StudioSplash::burst() {
     const Rect2 r = picture_rect(size());
     const Vec2 p = r.position + Vec2(MARK_CENTER_X * r.size.x, MARK_CENTER_Y * r.size.y);
     const float u = 0.2f * r.size.y;
-    const Color a = accent_now();
+    const Color a = accent_now(_options.data);
 
-    auto* glow = add_stretched(_fx_layer, kit->glow_texture(), Rect2(p - Vec2(3 * u, 3 * u), {6 * u, 6 * u}), "Glow");
+    auto* glow =
+        add_stretched(_fx_layer, kit->glow_texture(), Rect2(p - Vec2(3 * u, 3 * u), {6 * u, 6 * u}), "Glow");
     glow->set_self_modulate(a);
     glow->set_scale({0.7f, 0.7f});
     glow->set_modulate(Color(1, 1, 1, 0));
@@ -193,7 +193,8 @@ void StudioSplash::burst() {
     tween_alpha(*tg, glow, 0.0f, 0.50);
     tween_scale(*create_tween(), glow, {1.5f, 1.5f}, 0.62).set_trans(Trans::Quint).set_ease(Ease::Out);
 
-    auto* ring = add_stretched(_fx_layer, kit->circle_texture(a, 64, true), Rect2(p - Vec2(u, u), {2 * u, 2 * u}), "Ring");
+    auto* ring = add_stretched(_fx_layer, kit->circle_texture(a, 64, true),
+                               Rect2(p - Vec2(u, u), {2 * u, 2 * u}), "Ring");
     ring->set_modulate(Color(1, 1, 1, 0));
     Tween* tr = create_tween();
     tween_alpha(*tr, ring, 0.55f, 0.12);
@@ -201,8 +202,9 @@ void StudioSplash::burst() {
     tween_scale(*create_tween(), ring, {2.3f, 2.3f}, 0.66).set_trans(Trans::Quint).set_ease(Ease::Out);
 
     const float lw = 0.4f * r.size.x;
-    auto* line = add_stretched(_fx_layer, kit->glow_line_texture(a),
-                               Rect2({p.x - lw * 0.5f, r.position.y + 0.655f * r.size.y}, {lw, 3.0f}), "Line");
+    auto* line =
+        add_stretched(_fx_layer, kit->glow_line_texture(a),
+                      Rect2({p.x - lw * 0.5f, r.position.y + 0.655f * r.size.y}, {lw, 3.0f}), "Line");
     line->set_scale({0.02f, 1.0f});
     line->set_modulate(Color(1, 1, 1, 0));
     Tween* tl = create_tween();
@@ -212,7 +214,7 @@ void StudioSplash::burst() {
 }
 
 void StudioSplash::build_card() {
-    const Color a = accent_now();
+    const Color a = accent_now(_options.data);
     UiKit* kit = UiKit::get();
     add_backdrop(this);
     auto* center = make_child<CenterContainer>("Card");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "game/services/game_data_parts.h"
 #include "platform/core/color.h"
 #include "platform/scene/signal.h"
 #include "platform/ui/control.h"
@@ -45,9 +46,9 @@ class StudioSplash : public Control {
         // A player holding the intro video, or null when there is none that loads.
         std::function<std::unique_ptr<VideoStreamPlayer>()> make_player;
         std::function<std::shared_ptr<Texture>()> load_logo;  // null: no logo, the halo and ring instead
+        GameDataParts data;                                   // the accent
     };
 
-    StudioSplash();
     explicit StudioSplash(Options options);
     ~StudioSplash() override;
     [[nodiscard]] const char* class_name() const override { return "StudioSplash"; }

@@ -1,4 +1,5 @@
 #include "game/data/chart_sanitiser.h"
+#include "game/data/song_order.h"
 
 #include <gtest/gtest.h>
 
@@ -599,7 +600,7 @@ void expect_same_chart(const SongChart& a, const SongChart& b) {
 // The typed reader and the value-tree rules agree on every packaged chart.
 TEST(ChartSanitiser, TypedReaderMatchesTheTreeRulesOnThePackagedCharts) {
     int compared = 0;
-    for (std::string_view id : GameData::SONG_ORDER) {
+    for (std::string_view id : SONG_ORDER) {
         const std::string path =
             std::string(QV_TEST_RESOURCE_DIR) + "/assets/chart/" + std::string(id) + ".json";
         const std::optional<std::string> text = FileAccess::read_text(path);

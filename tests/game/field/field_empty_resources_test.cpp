@@ -116,7 +116,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
 TEST_F(FieldEmptyResourcesTest, EveryViewDrawsItsFallbackAndEachMissingFileIsLoggedOnce) {
     LogCapture log;
     SceneTree tree;
-    UiKit::install(tree);
+    UiKit::install(tree, GameDataParts());  // no data service: the default settings
     tree.step(0.0);
     FxLayer::prewarm();  // as the main scene does at start-up
     for (int round = 0; round < 2; ++round) {

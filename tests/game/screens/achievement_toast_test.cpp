@@ -12,7 +12,7 @@ namespace {
 class AchievementToastTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        toast = h.host->add(std::make_unique<AchievementToast>());
+        toast = h.host->add(std::make_unique<AchievementToast>(h.services.data()));
         toast->all_shown.connect_unowned([this] {
             ++all;
             all_at = h.tree->time();

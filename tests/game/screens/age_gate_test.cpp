@@ -30,6 +30,7 @@ struct GateScreen {
         layer = l.tree.root()->make_child<CanvasLayer>("GuardianLayer");
         AgeGate::Options o;
         o.quit = [this] { ++quits; };
+        o.data = l.s.data();
         auto g = std::make_unique<AgeGate>(std::move(o));
         g->initial_state = std::move(initial);  // before it enters the screen
         gate = layer->add(std::move(g));
@@ -37,7 +38,7 @@ struct GateScreen {
         gate->resolved.connect(gate, [this](const std::string& s) {
             results.push_back(s);
             children_at_signal = layer->child_count();
-            stored_at_signal = l.s.game_data->settings().guardian_state + "/" + stored_state(l);
+            stored_at_signal = l.s.game_data->settings().values().guardian_state + "/" + stored_state(l);
         });
         l.frames(2);
     }
@@ -86,7 +87,7 @@ TEST(AgeGateTest, StagesAndStoresAcrossLaunches) {
         }
         Launch again;
         EXPECT_EQ(stored_state(again), c.stored);
-        const std::string setting = again.s.game_data->settings().guardian_state;
+        const std::string setting = again.s.game_data->settings().values().guardian_state;
         const std::string state = setting.empty() ? stored_state(again) : setting;
         GateScreen next(again, state);
         EXPECT_EQ(next.gate->stage(), c.next_launch);
@@ -101,7 +102,7 @@ TEST(AgeGateTest, BlockedBackStoresTheEmptyStateInBothPlaces) {
     g.press(0);
     EXPECT_EQ(g.gate->stage(), AgeGate::Stage::Pick);
     EXPECT_EQ(stored_state(l), "");
-    EXPECT_EQ(l.s.game_data->settings().guardian_state, "");
+    EXPECT_EQ(l.s.game_data->settings().values().guardian_state, "");
     EXPECT_EQ(g.gate->buttons().size(), 3u);
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/data/save_file.h"
+#include "game/data/song_order.h"
 #include "game/screens/documents/legal_texts.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/services/boot_guard.h"
@@ -34,7 +35,7 @@ TEST(LegalModal, DocumentLanguageByInterfaceLanguageAndTabs) {
     for (const Case& c : {Case{"zh", true}, Case{"mixed", true}, Case{"en", false}, Case{"ja", false}}) {
         SCOPED_TRACE(c.lang);
         FlowWorld w(c.lang);
-        LegalModal* m = open_panel(w, std::make_unique<LegalModal>("", ""));
+        LegalModal* m = open_panel(w, std::make_unique<LegalModal>(w.services.data(), "", ""));
         EXPECT_EQ(m->active_tab(), "privacy");
         const char* titles_zh[] = {"隐私政策", "用户协议", "适龄提示"};
         const char* titles_en[] = {"Privacy Policy", "User Agreement", "Age Rating Notice"};
@@ -56,8 +57,8 @@ TEST(LegalModal, DocumentLanguageByInterfaceLanguageAndTabs) {
 
 TEST(LegalModal, HeadingsTakeTheAccentAndTabsRestartAtTheTop) {
     FlowWorld w("en");
-    w.data->set_setting(SettingKey::ThemeColor, std::string("琥珀"));
-    LegalModal* m = open_panel(w, std::make_unique<LegalModal>("", ""));
+    w.data->settings().set_setting(SettingKey::ThemeColor, std::string("琥珀"));
+    LegalModal* m = open_panel(w, std::make_unique<LegalModal>(w.services.data(), "", ""));
     const std::string& src = m->document()->text();
     EXPECT_EQ(src.find("@H@"), std::string::npos);
     EXPECT_NE(src.find("[color=ffd166][b]Quorvale Privacy Policy"), std::string::npos);
@@ -82,7 +83,7 @@ TEST(LegalModal, LinksOnlyForHttpsAddressesFromTheBuild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.privacy) + " / " + c.terms);
         FlowWorld w("zh");
-        LegalModal* m = open_panel(w, std::make_unique<LegalModal>(c.privacy, c.terms));
+        LegalModal* m = open_panel(w, std::make_unique<LegalModal>(w.services.data(), c.privacy, c.terms));
         EXPECT_EQ(m->privacy_link()->is_visible(), c.privacy_shown);
         EXPECT_EQ(m->terms_link()->is_visible(), c.terms_shown);
     }
@@ -92,9 +93,9 @@ TEST(DocumentPanels, CloseOnceOnEscOrBackTwiceAndIgnoreRepeats) {
     for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(kind);
         FlowWorld w("en");
-        DocumentPanel* p =
-            kind == 0 ? static_cast<DocumentPanel*>(open_panel(w, std::make_unique<LegalModal>("", "")))
-                      : open_panel(w, std::make_unique<CreditsModal>());
+        DocumentPanel* p = kind == 0 ? static_cast<DocumentPanel*>(open_panel(
+                                           w, std::make_unique<LegalModal>(w.services.data(), "", "")))
+                                     : open_panel(w, std::make_unique<CreditsModal>(w.services.data()));
         int closed = 0;
         p->closed.connect_unowned([&] { ++closed; });
         w.key(Key::ESCAPE, true, true);  // a repeat alone does nothing
@@ -109,7 +110,7 @@ TEST(DocumentPanels, CloseOnceOnEscOrBackTwiceAndIgnoreRepeats) {
 
 TEST(DocumentPanels, EnterRightAfterOpeningPressesClose) {
     FlowWorld w("en");
-    CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>());
+    CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>(w.services.data()));
     int closed = 0;
     p->closed.connect_unowned([&] { ++closed; });
     EXPECT_TRUE(p->close_button()->has_focus());
@@ -120,8 +121,8 @@ TEST(DocumentPanels, EnterRightAfterOpeningPressesClose) {
 
 TEST(CreditsModal, FrameFollowsLanguageBodyStaysAsBuilt) {
     FlowWorld w("ja");
-    w.data->set_setting(SettingKey::ThemeColor, std::string("洋红"));
-    CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>());
+    w.data->settings().set_setting(SettingKey::ThemeColor, std::string("洋红"));
+    CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>(w.services.data()));
     const std::string body = p->document()->get_parsed_text();
     EXPECT_NE(body.find("ENGINE & LIBRARIES"), std::string::npos);
     EXPECT_NE(body.find("SDL2 (zlib)"), std::string::npos);
@@ -138,7 +139,7 @@ TEST(CreditsModal, NamesWhatTheGameShipsAndNothingElse) {
     for (const char* lang : {"zh", "en"}) {
         SCOPED_TRACE(lang);
         FlowWorld w(lang);
-        CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>());
+        CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>(w.services.data()));
         const std::string body = p->document()->get_parsed_text();
         for (const char* name :
              {"Rajdhani", "Chakra Petch", "Exo 2", "Michroma", "Audiowide", "SDL2", "FreeType", "HarfBuzz",
@@ -204,7 +205,7 @@ TEST(CreditsModal, LicenceListCoversEveryLinkedLibraryAndShipsWithTheGame) {
     std::string body_en, body_zh;
     for (bool zh : {false, true}) {
         FlowWorld w(zh ? "zh" : "en");
-        CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>());
+        CreditsModal* p = open_panel(w, std::make_unique<CreditsModal>(w.services.data()));
         (zh ? body_zh : body_en) = p->document()->get_parsed_text();
         EXPECT_NE(w.services.locale->t("credits.footer").find("THIRD_PARTY_LICENSES.md"), std::string::npos);
     }
@@ -246,7 +247,7 @@ TEST(CreditsModal, LicenceListCoversEveryLinkedLibraryAndShipsWithTheGame) {
         EXPECT_NE(list.find(e.path().filename().string()), std::string::npos) << e.path().filename();
     }
     EXPECT_EQ(fonts, 5);
-    for (std::string_view song : GameData::SONG_ORDER)
+    for (std::string_view song : SONG_ORDER)
         EXPECT_NE(list.find(std::string(song) + ":"), std::string::npos) << song << " is listed";
 }
 
@@ -254,7 +255,7 @@ TEST(CreditsModal, LicenceListCoversEveryLinkedLibraryAndShipsWithTheGame) {
 
 struct PromptRig {
     explicit PromptRig(const char* lang = "en") : w(lang) {
-        p = w.tree->root()->add(std::make_unique<OnboardingPrompt>());
+        p = w.tree->root()->add(std::make_unique<OnboardingPrompt>(w.services.data()));
         p->choice_made.connect_unowned([this](bool n) { events.push_back(n ? "new" : "old"); });
         p->closed.connect_unowned([this] { events.push_back("closed"); });
         w.frames(30);  // appeared

@@ -40,10 +40,10 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
         EXPECT_FALSE(NoteNode::env().desktop());
         EXPECT_FALSE(FieldUi::env().desktop());
         EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 0.55);  // a handheld starts at the low level
-        gd->set_setting(SettingKey::FxLevel, EffectLevel::High);
+        gd->settings().set_setting(SettingKey::FxLevel, EffectLevel::High);
         EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.35);
         EXPECT_DOUBLE_EQ(FxLayer::env().fx_scale(), 1.35);
-        gd->set_session_quality(0.4, false);
+        gd->settings().set_session_quality(0.4, false);
         EXPECT_DOUBLE_EQ(FxLayer::env().fx_scale(), 0.4);
     }
     // With the service gone the views fall back to the full scale on the desktop.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/screens/guides/note_preview.h"
+#include "game/services/game_data_parts.h"
 #include "game/services/haptics.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/segment_control.h"
@@ -24,11 +25,11 @@ struct Wizard {
     explicit Wizard(Launch& launch) : l(launch) {
         auto* layer = l.tree.root()->make_child<CanvasLayer>("FirstRunLayer");
         layer->set_layer(140);
-        w = layer->add(std::make_unique<FirstRunSetup>());
+        w = layer->add(std::make_unique<FirstRunSetup>(l.s.data()));
         ref = WeakRef<FirstRunSetup>(w);
         w->finished.connect(w, [this] {
             ++finished;
-            done_at_signal = l.s.game_data->settings().onboard_setup_done;
+            done_at_signal = l.s.game_data->settings().values().onboard_setup_done;
         });
         l.frames(2);
     }
@@ -55,7 +56,7 @@ struct Wizard {
 TEST(FirstRunSetupTest, ThreeStepsOnADesktopAndAnUntouchedFinishStoresOnlyTheMark) {
     UserFolder folder;
     Launch l;
-    const VariantDict before = l.s.game_data->stored_settings();
+    const VariantDict before = l.s.game_data->settings().stored_settings();
     Wizard z(l);
     ASSERT_EQ(z.w->steps(), (std::vector<std::string>{"lang", "note", "feel"}));
     EXPECT_EQ(z.w->dots().size(), 3u);
@@ -78,13 +79,13 @@ TEST(FirstRunSetupTest, ThreeStepsOnADesktopAndAnUntouchedFinishStoresOnlyTheMar
     EXPECT_EQ(z.finished, 1);
     EXPECT_TRUE(z.done_at_signal);
     EXPECT_FALSE(z.ref.valid());
-    const VariantDict& after = l.s.game_data->stored_settings();
+    const VariantDict& after = l.s.game_data->settings().stored_settings();
     for (size_t i = 0; i < after.size(); ++i) {
         const std::string& key = after.key_at(i);
         if (key == "onboard_setup_done") continue;
         EXPECT_EQ(before.get(key, Variant()), after.value_at(i)) << key;
     }
-    EXPECT_FALSE(l.s.game_data->settings().language_chosen);
+    EXPECT_FALSE(l.s.game_data->settings().values().language_chosen);
 }
 
 TEST(FirstRunSetupTest, LanguageGridStoresOnlyARealChangeAndKeepsTheStep) {
@@ -97,11 +98,11 @@ TEST(FirstRunSetupTest, LanguageGridStoresOnlyARealChangeAndKeepsTheStep) {
     EXPECT_EQ(buttons[0]->variant(), "primary");
     buttons[0]->pressed.emit();  // the language in use
     l.frames(1);
-    EXPECT_FALSE(l.s.game_data->settings().language_chosen);
+    EXPECT_FALSE(l.s.game_data->settings().values().language_chosen);
     buttons[1]->pressed.emit();  // English
     l.frames(1);
     EXPECT_EQ(l.s.locale->code(), "en");
-    EXPECT_TRUE(l.s.game_data->settings().language_chosen);
+    EXPECT_TRUE(l.s.game_data->settings().values().language_chosen);
     EXPECT_EQ(z.w->step(), 0);
     buttons = z.language_buttons();
     ASSERT_EQ(buttons.size(), 12u);
@@ -119,28 +120,28 @@ TEST(FirstRunSetupTest, SpeedShownIsTheNearestChoiceAndOnlyChangesAreStored) {
 
     UserFolder folder;
     Launch l;
-    l.s.game_data->set_setting(SettingKey::NoteSpeed, Variant(1.2));
+    l.s.game_data->settings().set_setting(SettingKey::NoteSpeed, Variant(1.2));
     Wizard z(l);
     z.next();
     auto note_rows = z.rows();
     ASSERT_EQ(note_rows.size(), 2u);
     note_rows[0]->press_option(2);  // star
     note_rows[1]->press_option(2);  // ornate
-    EXPECT_EQ(l.s.game_data->settings().note_shape, NoteShape::Star);
-    EXPECT_EQ(l.s.game_data->settings().note_style, NoteStyle::Ornate);
+    EXPECT_EQ(l.s.game_data->settings().values().note_shape, NoteShape::Star);
+    EXPECT_EQ(l.s.game_data->settings().values().note_style, NoteStyle::Ornate);
     EXPECT_EQ(z.w->preview()->shape, NoteShape::Star);
     EXPECT_EQ(z.w->preview()->style, NoteStyle::Ornate);
     z.next();
     auto feel = z.rows();
     ASSERT_EQ(feel.size(), 3u);
     feel[2]->press_option(1);  // 1.10×, already shown selected
-    EXPECT_DOUBLE_EQ(l.s.game_data->settings().note_speed, 1.2);
+    EXPECT_DOUBLE_EQ(l.s.game_data->settings().values().note_speed, 1.2);
     feel[2]->press_option(2);
-    EXPECT_DOUBLE_EQ(l.s.game_data->settings().note_speed, 1.35);
+    EXPECT_DOUBLE_EQ(l.s.game_data->settings().values().note_speed, 1.35);
     feel[0]->press_option(2);
-    EXPECT_EQ(l.s.game_data->stored_settings().get("fps", {}).as_int(), 120);
+    EXPECT_EQ(l.s.game_data->settings().stored_settings().get("fps", {}).as_int(), 120);
     feel[1]->press_option(0);
-    EXPECT_EQ(l.s.game_data->settings().assist, Assist::Loose);
+    EXPECT_EQ(l.s.game_data->settings().values().assist, Assist::Loose);
     z.w->back_button()->pressed.emit();
     l.frames(1);
     EXPECT_EQ(z.w->step(), 1);
@@ -156,6 +157,7 @@ TEST(FirstRunSetupTest, AHandheldGetsAVibrationStepThatFeelsEachLevelButOff) {
     ho.vibrate = [&](int, double amplitude) { felt.push_back(amplitude); };
     int64_t ms = 10'000;
     ho.msec_now = [&] { return ms += 1000; };
+    ho.data = GameDataParts(l.s.game_data);
     l.tree.add_service_of(std::make_unique<Haptics>(std::move(ho)));
     Wizard z(l);
     ASSERT_EQ(z.w->steps(), (std::vector<std::string>{"lang", "note", "feel", "haptic"}));
@@ -169,11 +171,11 @@ TEST(FirstRunSetupTest, AHandheldGetsAVibrationStepThatFeelsEachLevelButOff) {
     ASSERT_EQ(rows.size(), 1u);
     felt.clear();
     rows[0]->press_option(0);  // off
-    EXPECT_EQ(l.s.game_data->settings().haptic, HapticLevel::Off);
+    EXPECT_EQ(l.s.game_data->settings().values().haptic, HapticLevel::Off);
     EXPECT_TRUE(felt.empty()) << "off plays no sample";
     rows[0]->press_option(3);  // strong
     l.frames(10);
-    EXPECT_EQ(l.s.game_data->settings().haptic, HapticLevel::Strong);
+    EXPECT_EQ(l.s.game_data->settings().values().haptic, HapticLevel::Strong);
     ASSERT_FALSE(felt.empty());
     EXPECT_DOUBLE_EQ(felt.front(), Haptics::AMPLITUDE[3]);
     z.next();

@@ -93,15 +93,15 @@ TEST_F(GameScreenTest, ASettingsChangeDuringTheBuildIsIgnored) {
     GameScreen* s = open();
     h.frames(3);
     const double speed = s->field().config().note_speed;
-    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
+    h.services.game_data->settings().set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     h.build(s);
     EXPECT_DOUBLE_EQ(s->field().config().note_speed, speed);
-    h.services.game_data->set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
+    h.services.game_data->settings().set_setting(SettingKey::NoteSpeed, Variant(speed + 0.5));
     EXPECT_NEAR(s->field().config().note_speed, speed + 0.5, 1e-9);
 }
 
 TEST_F(GameScreenTest, NoteViewsShareTheSettingsLookAndRedrawWhenItChanges) {
-    h.services.game_data->set_setting(SettingKey::NoteStyle, NoteStyle::Minimal);
+    h.services.game_data->settings().set_setting(SettingKey::NoteStyle, NoteStyle::Minimal);
     GameScreen* s = open();
     h.build(s);
     auto* v = dynamic_cast<NoteNode*>(GameScreenProbe::create_view(*s));
@@ -112,8 +112,8 @@ TEST_F(GameScreenTest, NoteViewsShareTheSettingsLookAndRedrawWhenItChanges) {
     v->configure(ChartNote{}, 1.0, 600);
     v->update_visual(0.0, 0, 0.016);
     const int before = v->redraw_count();
-    h.services.game_data->set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
-    h.services.game_data->set_setting(SettingKey::NoteShape, NoteShape::Star);
+    h.services.game_data->settings().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h.services.game_data->settings().set_setting(SettingKey::NoteShape, NoteShape::Star);
     EXPECT_EQ(w->look().style, NoteStyle::Ornate);
     EXPECT_EQ(w->look().shape, NoteShape::Star);
     v->update_visual(0.0, 0, 0.016);
@@ -240,16 +240,16 @@ TEST_F(GameScreenTest, EachExitHappensOnce) {
 
 TEST_F(GameScreenTest, NextSongWrapsToTheFirstAndFallsBackToItsFirstDifficulty) {
     GameData& gd = *h.services.game_data;
-    const int last = gd.song_count() - 1;
-    gd.select_song(last, false);
-    gd.select_difficulty("IN");
+    const int last = gd.catalogue().song_count() - 1;
+    gd.catalogue().select_song(last, false);
+    gd.catalogue().select_difficulty("IN");
     GameScreen* s = open();
     h.build(s);
     GameScreenProbe::request_next(*s);
-    EXPECT_EQ(gd.selected_song(), 0);
+    EXPECT_EQ(gd.catalogue().selected_song(), 0);
     ASSERT_EQ(retries.size(), 1u);
-    EXPECT_EQ(retries[0], gd.selected_difficulty());
-    EXPECT_NE(gd.chart().difficulty(retries[0]), nullptr);
+    EXPECT_EQ(retries[0], gd.catalogue().selected_difficulty());
+    EXPECT_NE(gd.catalogue().chart().difficulty(retries[0]), nullptr);
 }
 
 TEST_F(GameScreenTest, PureAutoplayEndsWithLambdaAndAMillionAndSavesNothing) {
@@ -268,8 +268,8 @@ TEST_F(GameScreenTest, PureAutoplayEndsWithLambdaAndAMillionAndSavesNothing) {
     EXPECT_EQ(GameScreenProbe::result(*s).rank, "Λ");
     EXPECT_TRUE(GameScreenProbe::result(*s).ap);
     EXPECT_FALSE(GameScreenProbe::is_record(*s));
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
-    EXPECT_TRUE(h.services.game_data->achievements().empty());
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 0);
+    EXPECT_TRUE(h.services.game_data->records().achievements().empty());
     EXPECT_EQ(GameScreenProbe::toast(*s), nullptr);
     EXPECT_TRUE(GameScreenProbe::results(*s)->presented());
     EXPECT_TRUE(s->handle_back());  // after the results: to the star map
@@ -288,7 +288,7 @@ TEST_F(GameScreenTest, AutoshotStoresTheRecordAndShowsItsAchievements) {
     h.frames(70);
     ASSERT_TRUE(s->results_shown());
     EXPECT_TRUE(GameScreenProbe::is_record(*s));
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 1000000);
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 1000000);
     ASSERT_NE(GameScreenProbe::toast(*s), nullptr);
     EXPECT_TRUE(GameScreenProbe::toast(*s)->showing());
 }
@@ -388,7 +388,7 @@ TEST_F(GameScreenTest, FreedDuringTheWaitShowsNoResultsAndLeavesNothingBehind) {
     std::unique_ptr<Node> owned = h.host->remove_child(s);
     h.frames(120);
     EXPECT_FALSE(s->results_shown());
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 0);
     owned.reset();
     h.frames(120);  // any timer left over would touch freed memory here (ASan)
 }
@@ -444,7 +444,7 @@ TEST_F(GameScreenTest, APlayLeftBeforeItsResultsIsNotSaved) {
     GameScreenProbe::request_retry(*s);
     h.frames(120);
     EXPECT_FALSE(s->results_shown());
-    EXPECT_EQ(h.services.game_data->best_of("EZ").score, 0);
+    EXPECT_EQ(h.services.game_data->records().best_of("EZ").score, 0);
     EXPECT_EQ(retries.size(), 1u);
 }
 

@@ -76,7 +76,7 @@ class CalibratorTest : public ::testing::Test {
     void SetUp() override {
         h = std::make_unique<PanelHarness>();
         h->loc().set_language("en");
-        auto c = std::make_unique<LatencyCalibrator>();
+        auto c = std::make_unique<LatencyCalibrator>(h->s.data());
         c->set_clock([this] { return clock; });
         c->applied.connect_unowned([this](int ms) {
             ++applied;
@@ -157,7 +157,7 @@ TEST_F(CalibratorTest, TapsFarFromTheBeatAreRejectedAndHalfwayCountsAsLate) {
 }
 
 TEST_F(CalibratorTest, EightTapsGiveTheMedianResultAndApplyStoresItBeforeClosing) {
-    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{0}));
+    h->gd().settings().set_setting(SettingKey::OffsetMs, Variant(int64_t{0}));
     arm();
     const double errors[] = {-0.02, -0.01, 0.0, 0.01, 0.02, 0.03, 0.04, 0.05};
     for (double e : errors) tap_at(30.0 + e);
@@ -171,7 +171,7 @@ TEST_F(CalibratorTest, EightTapsGiveTheMedianResultAndApplyStoresItBeforeClosing
     EXPECT_TRUE(cal->apply_button()->has_focus());
     EXPECT_EQ(cal->action_button()->variant(), "normal");
     cal->press_apply();
-    EXPECT_EQ(h->gd().settings().offset_ms, -15);
+    EXPECT_EQ(h->gd().settings().values().offset_ms, -15);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(applied_value, -15);
     EXPECT_EQ(closed, 0);
@@ -184,7 +184,7 @@ TEST_F(CalibratorTest, EightTapsGiveTheMedianResultAndApplyStoresItBeforeClosing
 }
 
 TEST_F(CalibratorTest, EscTwiceClosesOnceAndStoresNothing) {
-    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{12}));
+    h->gd().settings().set_setting(SettingKey::OffsetMs, Variant(int64_t{12}));
     arm();
     for (double e : {0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01}) tap_at(3.0 + e);
     h->key(Key::ESCAPE);
@@ -192,7 +192,7 @@ TEST_F(CalibratorTest, EscTwiceClosesOnceAndStoresNothing) {
     h->frames(12);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(applied, 0);
-    EXPECT_EQ(h->gd().settings().offset_ms, 12);
+    EXPECT_EQ(h->gd().settings().values().offset_ms, 12);
 }
 
 TEST_F(CalibratorTest, RetryStartsAFreshRunAndZeroReadsAsAligned) {
@@ -219,7 +219,7 @@ TEST(LatencyCalibratorAudio, TapsThirtyMillisecondsLateFindMinusThirty) {
     AudioServer server;
     if (!server.is_device_open()) GTEST_SKIP() << "no audio driver at all";
     PanelHarness h;
-    auto* cal = h.tree->root()->add(std::make_unique<LatencyCalibrator>());
+    auto* cal = h.tree->root()->add(std::make_unique<LatencyCalibrator>(h.s.data()));
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     auto step = [&] {

@@ -11,6 +11,7 @@
 #include "game/screens/shell/main.h"
 #include "game/services/boot_guard.h"
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
 #include "game/services/tutorial_service.h"
@@ -87,17 +88,20 @@ struct MainRig {
     void start() {
         tree = std::make_unique<SceneTree>();
         Gui::install(*tree)->set_viewport_size({1920, 1080});
-        tree->add_service_of(std::make_unique<UiKit>());  // the start-up overlays build from it
         GameDataOptions o;
         o.resource_root = "/res";
         o.save_path = "/user/quorvale.cfg";
         o.env = [this](std::string_view k) { return lookup(k); };
         o.os_is_handheld = handheld;
         o.today = [] { return std::string("2026-12-31"); };
-        gd = tree->add_service_of(std::make_unique<GameData>(std::move(o)));
+        auto data = std::make_unique<GameData>(std::move(o));
+        UiKit::Options k;
+        k.data = GameDataParts(data.get());
+        tree->add_service_of(std::make_unique<UiKit>(std::move(k)));  // the start-up overlays build from it
+        gd = tree->add_service_of(std::move(data));
         store = tree->add_service_of(std::make_unique<LocalStore>(
             LocalStore::Options{"/user/config.cfg", "test pass", KdfCost::minimum(), false, {}}));
-        if (with_tutorial) tree->add_service_of(std::make_unique<TutorialService>());
+        if (with_tutorial) tree->add_service_of(std::make_unique<TutorialService>(GameDataParts(gd)));
         if (with_locale) {
             LocaleSettings ls;
             ls.language = [this] { return language; };
@@ -115,11 +119,12 @@ struct MainRig {
         tree->step(0.0);
         if (consented) store->set_value("legal", "privacy_consented", Variant("yes"));
         if (!age.empty()) store->set_value("guardian", "age_state", Variant(age));
-        if (setup_done) gd->set_setting(SettingKey::OnboardSetupDone, Variant(true));
+        if (setup_done) gd->settings().set_setting(SettingKey::OnboardSetupDone, Variant(true));
         BootGuard::set_clock([this] { return static_cast<int64_t>(tree ? tree->time() * 1000.0 : 0.0); });
         BootGuard::set_file_path("/user/boot.log");
         tree->set_main_scene_factory([this] {
             MainOptions mo;
+            mo.data = GameDataParts(gd);
             mo.env = [this](std::string_view k) { return lookup(k); };
             mo.user_args = args;
             mo.display = display.hooks();

@@ -64,10 +64,11 @@ struct Stage {
         o.save_path = (user / "quorvale.cfg").string();
         o.env = [](std::string_view) { return std::string(); };
         o.today = [] { return std::string("2026-12-31"); };
-        AppServices::install(*tree, std::move(o));
-        UiKit::install(*tree);
-        tree->set_main_scene_factory([w, reason = std::move(startup_failure)] {
+        const GameDataParts data = AppServices::install(*tree, std::move(o)).data();
+        UiKit::install(*tree, data);
+        tree->set_main_scene_factory([w, data, reason = std::move(startup_failure)] {
             MainOptions mo;
+            mo.data = data;
             mo.env = [](std::string_view k) { return std::string(k == "QV_SKIP_SPLASH" ? "1" : ""); };
             mo.display.visible_size = [w] { return w->visible_size(); };
             mo.display.window_size = [w] { return w->size(); };

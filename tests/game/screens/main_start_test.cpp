@@ -193,7 +193,7 @@ TEST(MainStart, TheOnboardingPromptWaitsForTheWholeChain) {
     esc.pressed = true;
     rig.tree->dispatch_input(esc);
     wait(1.0);
-    EXPECT_FALSE(rig.gd->settings().onboard_asked);
+    EXPECT_FALSE(rig.gd->settings().values().onboard_asked);
     ASSERT_EQ(rig.overlay<PrivacyConsent>(), consent);
     consent->agree();
     wait(20.0);  // longer than the prompt's retries would last behind a busy guardian layer
@@ -211,7 +211,44 @@ TEST(MainStart, TheOnboardingPromptWaitsForTheWholeChain) {
     EXPECT_FALSE(early) << "the prompt opened before consent, age and setup were done";
     rig.run(1.0);
     EXPECT_TRUE(prompt_open(rig));
-    EXPECT_FALSE(rig.gd->settings().onboard_asked);
+    EXPECT_FALSE(rig.gd->settings().values().onboard_asked);
+}
+
+// The menu is built beneath the start-up overlays and its Start holds the focus: Tab must not walk
+// the player onto Quit or Settings behind the consent, nor Enter press them there.
+TEST(MainStart, TabStaysInsideTheConsentOverTheMenu) {
+    MainRig rig;
+    rig.env = {{"QV_SKIP_SPLASH", "1"}};
+    rig.start();
+    rig.run(0.5);
+    auto* consent = rig.overlay<PrivacyConsent>();
+    ASSERT_NE(consent, nullptr);
+    ASSERT_NE(rig.menu(), nullptr);
+    Gui* gui = Gui::of(rig.tree.get());
+    ASSERT_NE(gui->focus_owner(), nullptr);
+    ASSERT_TRUE(rig.menu()->is_ancestor_of(gui->focus_owner())) << "Start took the focus beneath";
+    auto press = [&](int32_t code, bool shift = false) {
+        for (bool down : {true, false}) {
+            InputEvent e;
+            e.kind = InputKind::Key;
+            e.keycode = code;
+            e.pressed = down;
+            e.shift = shift;
+            rig.tree->dispatch_input(e);
+        }
+        rig.frames(1);
+    };
+    press(Key::ENTER);
+    rig.run(0.5);
+    EXPECT_FALSE(rig.menu()->starting()) << "Enter reached Start beneath the consent";
+    for (int i = 0; i < 12; ++i) {
+        press(Key::TAB, i % 3 == 2);
+        const Control* f = gui->focus_owner();
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(consent->is_ancestor_of(f)) << "Tab " << i << " reached " << f->name();
+    }
+    EXPECT_FALSE(rig.tree->quit_requested());
+    EXPECT_EQ(rig.overlay<PrivacyConsent>(), consent);
 }
 
 TEST(MainStart, DirectWithAnEmptyStoreStartsNoPlay) {
@@ -265,7 +302,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     rig.start();
     // The settings panel's re-check forgets the declared age.
     rig.store->set_value("guardian", "age_state", Variant(""));
-    rig.gd->set_setting(SettingKey::GuardianState, Variant(""));
+    rig.gd->settings().set_setting(SettingKey::GuardianState, Variant(""));
     rig.menu()->start();
     EXPECT_FALSE(rig.main->busy());
     EXPECT_FALSE(MainProbe::fade_visible(*rig.main));

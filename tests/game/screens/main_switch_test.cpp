@@ -30,6 +30,9 @@ void stored(MainRig& rig) {
 
 // A play screen whose build never starts: it stays building and never reports ready.
 class StalledGameScreen : public GameScreen {
+  public:
+    using GameScreen::GameScreen;
+
   protected:
     void _enter_tree() override { Control::_enter_tree(); }
 };
@@ -60,7 +63,7 @@ TEST(MainSwitch, LaunchRetryAndReturnEachLeaveExactlyOneScreen) {
     rig.run(1.5);
     ASSERT_NE(rig.game(), nullptr);
     EXPECT_FALSE(first.valid());  // a new play screen, the old one freed
-    EXPECT_EQ(rig.gd->selected_difficulty(), "HD");
+    EXPECT_EQ(rig.gd->catalogue().selected_difficulty(), "HD");
     EXPECT_EQ(rig.host_children(), 1);
 
     rig.game()->exit_to_menu.emit();
@@ -86,7 +89,7 @@ TEST(MainSwitch, AStartWhileBusyReleasesTheMenuStart) {
 TEST(MainSwitch, AStalledPlayScreenIsReplacedByOneMenuAfterSixSeconds) {
     MainRig rig;
     stored(rig);
-    rig.make_game = [] { return std::make_unique<StalledGameScreen>(); };
+    rig.make_game = [] { return std::make_unique<StalledGameScreen>(GameScreen::Options{}); };
     rig.start();
     LogCapture log;
     rig.menu()->start();

@@ -23,7 +23,7 @@ TEST(MenuCardShot, TheCardKeepsItsPlaceThroughSongAndLanguageChanges) {
     auto renderer = std::make_unique<CanvasRenderer>();
     ctx->window()->attach(*h->tree, *renderer, *ctx->backend());
     h->services.locale->set_language("zh", false);
-    MenuScreen* m = h->host->add(std::make_unique<MenuScreen>());
+    MenuScreen* m = h->host->add(std::make_unique<MenuScreen>(h->services.data()));
     h->frames(60);
     const Rect2 card = P::card(*m)->get_global_rect();
     const float start_y = P::start_btn(*m)->get_global_rect().position.y;
@@ -43,7 +43,7 @@ TEST(MenuCardShot, TheCardKeepsItsPlaceThroughSongAndLanguageChanges) {
         if (s.song < 0)
             P::step_song(*m, 1);
         else
-            h->services.game_data->select_song(s.song);
+            h->services.game_data->catalogue().select_song(s.song);
         h->frames(40);
         EXPECT_NEAR(P::card(*m)->get_global_rect().size.y, card.size.y, 0.5f);
         EXPECT_NEAR(P::start_btn(*m)->get_global_rect().position.y, start_y, 1.0f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/song_order.h"
 #include "game/screens/menu/menu_screen.h"
 #include "game/screens/menu/rail_tile.h"
 #include "game/screens/menu/star_map.h"
@@ -80,7 +81,7 @@ class MenuWorld {
                        std::vector<SongFile> songs_given = {})
         : _viewport(viewport) {
         std::filesystem::create_directories(dir / "assets/chart");
-        for (int i = 0; i < songs && i < static_cast<int>(GameData::SONG_ORDER.size()); ++i) {
+        for (int i = 0; i < songs && i < static_cast<int>(SONG_ORDER.size()); ++i) {
             const SongFile song =
                 i < static_cast<int>(songs_given.size()) ? songs_given[static_cast<size_t>(i)] : SongFile{};
             const std::string diffs =
@@ -92,8 +93,7 @@ class MenuWorld {
                 i, i, i, i, i);
             if (!song.chapter.empty()) json += ", \"chapter\": \"" + song.chapter + "\"";
             json += ", \"difficulties\": {" + diffs + "}}";
-            std::ofstream(
-                dir / ("assets/chart/" + std::string(GameData::SONG_ORDER[static_cast<size_t>(i)]) + ".json"))
+            std::ofstream(dir / ("assets/chart/" + std::string(SONG_ORDER[static_cast<size_t>(i)]) + ".json"))
                 << json;
         }
         Resources::set_root(QV_TEST_RESOURCE_DIR);
@@ -107,7 +107,7 @@ class MenuWorld {
         gui = Gui::install(*tree);
         gui->set_viewport_size(viewport);
         services = AppServices::install(*tree, std::move(o));
-        kit = UiKit::install(*tree);
+        kit = UiKit::install(*tree, services.data());
         services.locale->set_language(lang, false);
         data = services.game_data;
     }
@@ -127,7 +127,7 @@ class MenuWorld {
         host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         host->set_mouse_filter(MouseFilter::Pass);
         this->host = tree->root()->add(std::move(host));
-        menu = this->host->add(std::make_unique<MenuScreen>());
+        menu = this->host->add(std::make_unique<MenuScreen>(services.data()));
         menu->start_requested.connect_unowned([this](const std::string& d) { starts.push_back(d); });
         frames(2);
         return menu;

@@ -5,13 +5,14 @@
 
 #include "game/screens/documents/credits_modal.h"
 #include "game/screens/documents/legal_modal.h"
-#include "game/screens/startup/onboarding_prompt.h"
 #include "game/screens/guides/settings_modal.h"
 #include "game/screens/guides/tutorial_modal.h"
 #include "game/screens/guides/tutorial_run.h"
+#include "game/screens/startup/onboarding_prompt.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "menu_fixture.h"
 #include "platform/input/key.h"
+#include "platform/render/canvas_layer.h"
 #include "platform/ui/button.h"
 
 namespace qv {
@@ -49,7 +50,8 @@ class FlowWorld : public MenuWorld {
         : MenuWorld(4, viewport, false, std::move(lang)) {
         // The main scene's layers, by the names the menu looks for.
         main_node = tree->root()->add(std::make_unique<Node>("Main"));
-        guardian = main_node->add(std::make_unique<Node>("GuardianLayer"));
+        // Above the screens, as in the main scene.
+        guardian = main_node->add(std::make_unique<CanvasLayer>("GuardianLayer", 130));
         keep_service_prompt = service_prompt;
     }
     void key(int32_t code, bool pressed = true, bool echo = false) {
@@ -66,7 +68,13 @@ class FlowWorld : public MenuWorld {
         key(code, false);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
-    Node* add_guardian_overlay() { return guardian->add(std::make_unique<Control>("Consent")); }
+    // As the real ones do, it covers the window and stops the pointer.
+    Node* add_guardian_overlay() {
+        auto* c = guardian->add(std::make_unique<Control>("Consent"));
+        c->set_rect({{}, gui->viewport_size()});
+        c->set_mouse_filter(MouseFilter::Stop);
+        return c;
+    }
     Node* add_first_run_layer() { return main_node->add(std::make_unique<Node>("FirstRunLayer")); }
 
     Node* main_node = nullptr;

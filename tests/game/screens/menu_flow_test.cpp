@@ -35,7 +35,7 @@ TEST(MenuFlowKeys, FocusByKeyTable) {
         SCOPED_TRACE(testing::Message() << "focus " << static_cast<int>(c.focus) << " key " << c.key);
         FlowWorld w;
         MenuScreen* m = w.open_menu();
-        const int song = w.data->selected_song();
+        const int song = w.data->catalogue().selected_song();
         QuorvaleButton* guide_btn = P::top_button(*m, 0);
         switch (c.focus) {
             case Focus::None:
@@ -55,7 +55,7 @@ TEST(MenuFlowKeys, FocusByKeyTable) {
         w.frames(1);
         EXPECT_EQ(w.starts.size(), c.starts ? 1u : 0u);
         if (c.focus == Focus::Prev) {
-            EXPECT_NE(w.data->selected_song(), song) << "the key pressed ‹";
+            EXPECT_NE(w.data->catalogue().selected_song(), song) << "the key pressed ‹";
         }
         if (c.focus == Focus::TopAction) {
             EXPECT_NE(P::guide(*m), nullptr) << "the key pressed the guide button";
@@ -102,12 +102,12 @@ TEST(MenuFlowKeys, TwoEntersInOneFrameGiveOneRequest) {
 TEST(MenuFlowKeys, HeldDownStepsOnceAndArrowsWrapDifficulty) {
     FlowWorld w;
     MenuScreen* m = w.open_menu();
-    const int song = w.data->selected_song();
+    const int song = w.data->catalogue().selected_song();
     w.key(Key::DOWN, true);
     for (int i = 0; i < 5; ++i) w.key(Key::DOWN, true, true);
     w.key(Key::DOWN, false);
     w.frames(2);
-    EXPECT_EQ(w.data->selected_song(), (song + 1) % w.data->song_count());
+    EXPECT_EQ(w.data->catalogue().selected_song(), (song + 1) % w.data->catalogue().song_count());
 
     MenuScreenProbe::select_difficulty(*m, "IN");
     w.tap(Key::RIGHT);
@@ -121,16 +121,16 @@ TEST(MenuFlowKeys, ArrowsInertWhileSettingsVisibleAndBackAfterItsFade) {
     MenuScreen* m = w.open_menu();
     P::open_settings(*m);
     w.seconds(1.0);  // the panel's pre-build, then its intro
-    const int song = w.data->selected_song();
+    const int song = w.data->catalogue().selected_song();
     w.tap(Key::DOWN);
-    EXPECT_EQ(w.data->selected_song(), song);
+    EXPECT_EQ(w.data->catalogue().selected_song(), song);
     P::settings(*m)->close_modal();
     w.seconds(0.1);
     w.tap(Key::DOWN);
-    EXPECT_EQ(w.data->selected_song(), song) << "still fading out";
+    EXPECT_EQ(w.data->catalogue().selected_song(), song) << "still fading out";
     w.seconds(0.2);
     w.tap(Key::DOWN);
-    EXPECT_NE(w.data->selected_song(), song);
+    EXPECT_NE(w.data->catalogue().selected_song(), song);
 }
 
 // The mend: a start-up overlay or the tutorial over the menu never lets a key start a play.
@@ -382,9 +382,9 @@ TEST(MenuFlowOnboarding, ServicePromptOnAFreshSaveOpensItAndKeysWait) {
     MenuScreen* m = w.open_menu();
     w.seconds(0.4);  // the service decides on its first frame, with the menu listening
     ASSERT_NE(P::prompt(*m), nullptr);
-    const int song = w.data->selected_song();
+    const int song = w.data->catalogue().selected_song();
     w.tap(Key::DOWN);
-    EXPECT_EQ(w.data->selected_song(), song) << "the menu's keys wait for the prompt";
+    EXPECT_EQ(w.data->catalogue().selected_song(), song) << "the menu's keys wait for the prompt";
     w.seconds(1.5);  // the poll at 1.5 s finds the prompt consumed
     int prompts = 0;
     for (const auto& c : m->children()) prompts += c->is<OnboardingPrompt>() ? 1 : 0;
@@ -427,8 +427,8 @@ TEST(MenuFlowOnboarding, ChoiceTable) {
         }
         w.seconds(0.4);
         EXPECT_EQ(P::prompt(*m), nullptr);
-        EXPECT_EQ(w.data->settings().onboard_asked, c.asked);
-        EXPECT_EQ(w.data->settings().tutorial_seen, c.seen);
+        EXPECT_EQ(w.data->settings().values().onboard_asked, c.asked);
+        EXPECT_EQ(w.data->settings().values().tutorial_seen, c.seen);
         EXPECT_EQ(P::run(*m) != nullptr, c.tutorial);
         EXPECT_EQ(MenuScreenProbe::start_btn(*m)->has_focus(), !c.tutorial);
     }

@@ -35,8 +35,9 @@ struct Shot {
         world = std::make_unique<MenuWorld>(songs, size, touch);
         ctx->window()->attach(*world->tree, *renderer, *ctx->backend());
         for (int i : {0, 3, 7, 12})
-            world->data->save_best("HD", world->result(930000 - i * 1000, 96.5, true, i == 0, "S"), i);
-        world->data->save_best("EZ", world->result(720000, 84.2, false, false, "B"), 18);
+            world->data->records().save_best("HD", world->result(930000 - i * 1000, 96.5, true, i == 0, "S"),
+                                             i);
+        world->data->records().save_best("EZ", world->result(720000, 84.2, false, false, "B"), 18);
         ok = true;
     }
     ~Shot() {
@@ -83,7 +84,7 @@ TEST(MenuScreenShot, DesktopShowsAllNodesCardAndRail) {
     Shot s({1920, 1080}, false);
     if (!s.ok) GTEST_SKIP() << "no GL 3.3 context";
     MenuScreen& m = *s.world->open_menu();
-    s.world->data->select_song(7);
+    s.world->data->catalogue().select_song(7);
     s.world->frames(90);  // 1.5 s on the fixed clock: the travel and the rail glide have ended
     const Image img = s.capture("menu_desktop_1920x1080");
     std::vector<Vec2> nodes;
@@ -114,7 +115,7 @@ TEST(MenuScreenShot, DesktopShowsAllNodesCardAndRail) {
         0.25f);
     const Color start = img.get_pixel(static_cast<int>(MenuWorld::center_of(P::start_btn(m)).x - 200),
                                       static_cast<int>(MenuWorld::center_of(P::start_btn(m)).y));
-    const Color accent = s.world->data->song_accent();
+    const Color accent = s.world->data->catalogue().song_accent();
     EXPECT_LT(std::abs(start.r - accent.r) + std::abs(start.g - accent.g) + std::abs(start.b - accent.b),
               0.45f);
 }
@@ -165,7 +166,7 @@ TEST(MenuScreenShot, TouchLayoutAtTheSimulatedSizes) {
             const Rect2 card = P::card(m)->get_global_rect();
             EXPECT_LE(at(card.end()).x, px.x) << name;
             EXPECT_LE(at(card.end()).y, px.y) << name;
-            const Color accent = world.data->song_accent();
+            const Color accent = world.data->catalogue().song_accent();
             EXPECT_LT(nearest(img, at(MenuWorld::center_of(P::start_btn(m))), 4, accent), 0.3f) << name;
 
             // Every tile inside the rail's view shows its number in its accent.
@@ -177,8 +178,9 @@ TEST(MenuScreenShot, TouchLayoutAtTheSimulatedSizes) {
                 if (t.position.x < rail.position.x || t.end().x > rail.end().x) continue;
                 ++shown;
                 // Other tiles draw their number at 0.72 over the near-black backdrop.
-                const Color a = world.data->song_accent(static_cast<int>(index));
-                const float f = static_cast<int>(index) == world.data->selected_song() ? 1.0f : 0.72f;
+                const Color a = world.data->catalogue().song_accent(static_cast<int>(index));
+                const float f =
+                    static_cast<int>(index) == world.data->catalogue().selected_song() ? 1.0f : 0.72f;
                 const Color tint{a.r * f, a.g * f, a.b * f, 1.0f};
                 EXPECT_LT(nearest(img, at(t.position + Vec2(24, 24)), static_cast<int>(12 * k), tint), 0.35f)
                     << name << " tile " << index;
@@ -210,7 +212,7 @@ TEST(MenuScreenShot, MidTravelShowsTheMovingLight) {
     if (!s.ok) GTEST_SKIP() << "no GL 3.3 context";
     MenuScreen& m = *s.world->open_menu();
     s.world->frames(30);
-    s.world->data->select_song(3);
+    s.world->data->catalogue().select_song(3);
     s.world->frames(9);  // 0.15 s into a 0.476 s travel
     const Image img = s.capture("menu_mid_travel");
     ASSERT_GT(P::map(m)->travel_from(), -1);
@@ -225,10 +227,10 @@ TEST(MenuScreenShot, FixedThemeColourAgainstFollowTheSong) {
     Shot s({1920, 1080}, false);
     if (!s.ok) GTEST_SKIP() << "no GL 3.3 context";
     MenuScreen& m = *s.world->open_menu();
-    s.world->data->select_song(1);
+    s.world->data->catalogue().select_song(1);
     s.world->frames(60);
     const Image follow = s.capture("menu_follow_song");
-    s.world->data->set_setting(SettingKey::ThemeColor, "霓虹紫");
+    s.world->data->settings().set_setting(SettingKey::ThemeColor, "霓虹紫");
     s.world->frames(60);
     const Image fixed = s.capture("menu_fixed_purple");
     const Vec2 start = MenuWorld::center_of(P::start_btn(m)) - Vec2(200, 0);

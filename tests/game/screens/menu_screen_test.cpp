@@ -39,8 +39,8 @@ bool has_text(Node* root, std::string_view text) {
 
 TEST(MenuScreenBuild, ArchiveBarCountsClearedSongs) {
     MenuWorld w(25);
-    for (int i : {2, 5, 9}) w.data->save_best("EZ", w.result(500000, 80.0), i);
-    w.data->save_best("HD", w.result(0, 0.0), 11);  // a score of 0 clears nothing
+    for (int i : {2, 5, 9}) w.data->records().save_best("EZ", w.result(500000, 80.0), i);
+    w.data->records().save_best("HD", w.result(0, 0.0), 11);  // a score of 0 clears nothing
     MenuScreen& m = *w.open_menu();
     EXPECT_EQ(P::archive_label(m)->text(), "03 / 25 CLEARED");
     EXPECT_NEAR(P::archive_fill(m)->size().x, 302.0f * 3 / 25, 0.01f);
@@ -90,17 +90,17 @@ TEST(MenuScreenSelection, StepsWrapAndTheScreenFollowsThroughSongChanged) {
     MenuWorld w(25);
     MenuScreen& m = *w.open_menu();
     std::vector<int> changes;
-    w.data->song_changed.connect_unowned([&](int i) { changes.push_back(i); });
+    w.data->catalogue().song_changed.connect_unowned([&](int i) { changes.push_back(i); });
     P::step_song(m, -1);
-    EXPECT_EQ(w.data->selected_song(), 24);
+    EXPECT_EQ(w.data->catalogue().selected_song(), 24);
     EXPECT_EQ(P::index_label(m)->text(), "25 / 25");
     EXPECT_EQ(P::map(m)->selected_index, 24);
     EXPECT_EQ(P::map(m)->travel_from(), 0);
     P::step_song(m, +1);
-    EXPECT_EQ(w.data->selected_song(), 0);
-    w.data->select_song(6);
+    EXPECT_EQ(w.data->catalogue().selected_song(), 0);
+    w.data->catalogue().select_song(6);
     EXPECT_EQ(P::index_label(m)->text(), "07 / 25");
-    EXPECT_EQ(P::accent(m).to_rgba8(), w.data->song_accent().to_rgba8());
+    EXPECT_EQ(P::accent(m).to_rgba8(), w.data->catalogue().song_accent().to_rgba8());
     EXPECT_EQ(changes, (std::vector<int>{24, 0, 6}));
     // The selected song again, from the map or the rail: nothing.
     P::map(m)->sector_selected.emit(6);
@@ -119,7 +119,7 @@ TEST(MenuScreenSelection, APressOnANodePastTheLastSongWrapsIntoTheCatalogue) {
     P::map(m)->projected_nodes(nodes);
     w.click_at(P::map(m)->to_global(nodes[4]));
     EXPECT_EQ(asked, std::vector<int>{4});
-    EXPECT_EQ(w.data->selected_song(), 1);  // 4 wraps over three songs
+    EXPECT_EQ(w.data->catalogue().selected_song(), 1);  // 4 wraps over three songs
     EXPECT_EQ(P::map(m)->selected_index, 1);
     EXPECT_EQ(P::index_label(m)->text(), "02 / 03");
 }
@@ -128,11 +128,11 @@ TEST(MenuScreenSelection, ASongWithoutTheDifficultyFallsBackToItsFirstKey) {
     const std::string only_in =
         R"("IN": {"level": 12, "notes": [{"t": 1}, {"t": 2}, {"t": 3}, {"t": 4}]}, "SP": {"level": 14, "notes": [{"t": 1}]})";
     MenuWorld w(3, {1920, 1080}, false, "en", {SongFile{}, SongFile{"", only_in}});
-    w.data->save_best("IN", w.result(912345, 97.25, true, false, "S"), 1);
+    w.data->records().save_best("IN", w.result(912345, 97.25, true, false, "S"), 1);
     MenuScreen& m = *w.open_menu();
     P::select_difficulty(m, "HD");
     ASSERT_EQ(P::difficulty(m), "HD");
-    w.data->select_song(1);
+    w.data->catalogue().select_song(1);
     EXPECT_EQ(P::difficulty(m), "IN");
     EXPECT_EQ(card_keys(m), (std::vector<std::string>{"IN", "SP"}));
     EXPECT_EQ(P::notes(m)->text(), "4");
@@ -160,7 +160,7 @@ TEST(MenuScreenSelection, ADifficultyCardFreedInItsOwnPressIsDetachedAtOnce) {
     WeakRef<Node> weak(old_card);
     w.click_at(MenuWorld::center_of(static_cast<Control*>(old_card)));
     EXPECT_EQ(P::difficulty(m), "IN");
-    EXPECT_EQ(w.data->selected_difficulty(), "IN");
+    EXPECT_EQ(w.data->catalogue().selected_difficulty(), "IN");
     ASSERT_TRUE(weak.valid()) << "kept alive until the end of the frame";
     EXPECT_EQ(old_card->parent(), nullptr);
     EXPECT_EQ(card_keys(m), (std::vector<std::string>{"EZ", "HD", "IN"}));
@@ -185,9 +185,9 @@ TEST(MenuScreenStart, StartingRefusesEverySelectionUntilCancelled) {
     P::select_from_rail(m, 3);
     P::map(m)->sector_selected.emit(2);
     P::select_difficulty(m, "EZ");
-    EXPECT_EQ(w.data->selected_song(), 0);
+    EXPECT_EQ(w.data->catalogue().selected_song(), 0);
     EXPECT_EQ(P::difficulty(m), "HD");
-    w.data->select_song(4);  // a song change that still arrives is ignored
+    w.data->catalogue().select_song(4);  // a song change that still arrives is ignored
     EXPECT_EQ(P::index_label(m)->text(), "01 / 05");
     P::start(m);
     EXPECT_EQ(w.starts.size(), 1u);
@@ -211,7 +211,7 @@ TEST(MenuScreenBest, RecordsShowApOverFcAndZeroAsNotPlayed) {
                           {probe.result(0, 0.0), false, ""}};
     for (const Case& c : cases) {
         MenuWorld w(2);
-        w.data->save_best("HD", c.rec, 0);
+        w.data->records().save_best("HD", c.rec, 0);
         MenuScreen& m = *w.open_menu();
         P::select_difficulty(m, "HD");
         Label* badge = find_label(P::best_panel(m), "BestBadge");
@@ -228,10 +228,10 @@ TEST(MenuScreenBest, RecordsShowApOverFcAndZeroAsNotPlayed) {
 TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothing) {
     MenuWorld w(6);
     MenuScreen& m = *w.open_menu();
-    w.data->select_song(2);
+    w.data->catalogue().select_song(2);
     w.frames(40);
     const int glides = P::glides(m);
-    w.data->set_setting(SettingKey::MusicVolume, 0.5);
+    w.data->settings().set_setting(SettingKey::MusicVolume, 0.5);
     w.frames(1);
     EXPECT_EQ(P::glides(m), glides) << "a settings change that keeps the accent changes nothing";
     const uint32_t song_accent = P::accent(m).to_rgba8();
@@ -241,7 +241,7 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
         return p && std::holds_alternative<Color>(*p) ? std::get<Color>(*p).to_rgba8() : 0u;
     };
     ASSERT_EQ(title_end(), song_accent);
-    w.data->set_setting(SettingKey::ThemeColor, "琥珀");
+    w.data->settings().set_setting(SettingKey::ThemeColor, "琥珀");
     const uint32_t amber = Color::from_html("#FFD166")->to_rgba8();
     EXPECT_EQ(P::accent(m).to_rgba8(), amber);
     EXPECT_EQ(title_end(), song_accent) << "the title keeps its end colour until the next song or difficulty";
@@ -269,10 +269,10 @@ TEST(MenuScreenRail, TilesSelectButDragsAndTheSelectedTileDoNot) {
     w.frames(40);
     RailTile* t1 = P::tiles(m)[1];
     w.click_at(MenuWorld::center_of(t1));
-    EXPECT_EQ(w.data->selected_song(), 1);
+    EXPECT_EQ(w.data->catalogue().selected_song(), 1);
     // Pressing the selected tile does nothing.
     std::vector<int> changes;
-    w.data->song_changed.connect_unowned([&](int i) { changes.push_back(i); });
+    w.data->catalogue().song_changed.connect_unowned([&](int i) { changes.push_back(i); });
     w.frames(40);
     w.click_at(MenuWorld::center_of(P::tiles(m)[1]));
     EXPECT_TRUE(changes.empty());
@@ -288,7 +288,7 @@ TEST(MenuScreenRail, TilesSelectButDragsAndTheSelectedTileDoNot) {
     int target = 2;
     for (const Case& c : cases) {
         w.frames(40);
-        const int before_song = w.data->selected_song();
+        const int before_song = w.data->catalogue().selected_song();
         const int before_scroll = P::rail_scroll(m)->scroll_horizontal();
         const Vec2 at = MenuWorld::center_of(P::tiles(m)[static_cast<size_t>(target)]);
         InputEvent e;
@@ -310,9 +310,9 @@ TEST(MenuScreenRail, TilesSelectButDragsAndTheSelectedTileDoNot) {
         e.position = at + Vec2(c.dx, 0);
         w.tree->dispatch_input(e);
         if (c.selects) {
-            EXPECT_EQ(w.data->selected_song(), target);
+            EXPECT_EQ(w.data->catalogue().selected_song(), target);
         } else {
-            EXPECT_EQ(w.data->selected_song(), before_song) << "a drag never presses a tile";
+            EXPECT_EQ(w.data->catalogue().selected_song(), before_song) << "a drag never presses a tile";
             EXPECT_NEAR(P::rail_scroll(m)->scroll_horizontal() - before_scroll, 30, 1)
                 << "scrolled once, past the dead zone";
         }
@@ -331,12 +331,12 @@ TEST(MenuScreenRail, WheelStepsAndCentringAtBothEnds) {
     w.pointer(InputKind::MouseButton, MenuWorld::center_of(P::tiles(m)[2]), true, {}, MouseButton::WheelUp);
     EXPECT_EQ(s->scroll_horizontal(), 0);
 
-    w.data->select_song(12);
+    w.data->catalogue().select_song(12);
     w.frames(40);
     const RailTile* mid = P::tiles(m)[12];
     EXPECT_NEAR(mid->position().x + mid->size().x / 2 - static_cast<float>(s->scroll_horizontal()),
                 s->size().x / 2, 1.0f);
-    w.data->select_song(24);
+    w.data->catalogue().select_song(24);
     w.frames(40);
     const RailTile* last = P::tiles(m)[24];
     const float max_scroll = P::tiles(m)[24]->parent()->as<Control>()->size().x - s->size().x;
@@ -359,11 +359,11 @@ TEST(MenuScreenRail, EdgeFadesShowOnlyOverTilesRunningUnderThem) {
     // The first song centred: the left end shows the empty pad, the tiles run past the right end.
     EXPECT_LT(P::fade(m, 0)->modulate().a, 0.01f);
     EXPECT_GT(P::fade(m, 1)->modulate().a, 0.99f);
-    w.data->select_song(12);
+    w.data->catalogue().select_song(12);
     w.frames(40);
     EXPECT_GT(P::fade(m, 0)->modulate().a, 0.99f);
     EXPECT_GT(P::fade(m, 1)->modulate().a, 0.99f);
-    w.data->select_song(24);
+    w.data->catalogue().select_song(24);
     w.frames(40);
     EXPECT_GT(P::fade(m, 0)->modulate().a, 0.99f);
     EXPECT_LT(P::fade(m, 1)->modulate().a, 0.01f);
@@ -457,7 +457,7 @@ TEST(MenuScreenLayout, ASongChangeRefitsTheTouchCard) {
     MenuScreen& m = *w.open_menu();
     w.frames(60);
     for (int song : {4, 11, 0}) {
-        w.data->select_song(song);
+        w.data->catalogue().select_song(song);
         w.frames(40);  // the card's pop has ended
         P::select_difficulty(m, "HD");
         w.frames(2);

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/screens/guides/tutorial_run.h"
 #include "game/screens/startup/privacy_consent.h"
 #include "game/screens/startup/studio_splash.h"
-#include "game/screens/guides/tutorial_run.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/audio/audio_server.h"
@@ -57,7 +57,7 @@ class OverlayRenderTest : public ::testing::Test {
 TEST_F(OverlayRenderTest, ConsentDimsTheScreenAndColoursItsDecisions) {
     auto* layer = tree->root()->make_child<CanvasLayer>("GuardianLayer");
     layer->set_layer(130);
-    auto* consent = layer->add(std::make_unique<PrivacyConsent>());
+    auto* consent = layer->add(std::make_unique<PrivacyConsent>(PrivacyConsent::Options{}));
     const Image img = frames(40);
     const Color corner = at(img, {20, 20});
     EXPECT_LT(corner.r, 0.2f) << "the white screen beneath is dimmed";
@@ -104,7 +104,7 @@ TEST_F(OverlayRenderTest, TheStudioCardShowsItsMarkAndName) {
 TEST_F(OverlayRenderTest, TheTutorialDrawsItsLineBesideItsPanel) {
     auto* host = tree->root()->make_child<Control>("Menu");
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-    auto* tut = host->add(std::make_unique<TutorialRun>());
+    auto* tut = host->add(std::make_unique<TutorialRun>(GameDataParts()));
     const Image img = frames(40);
     EXPECT_LT(at(img, {1700, 60}).r, 0.1f) << "the backdrop hides the white menu";
     // The line core in the accent at the origin's height, across its half width either side.

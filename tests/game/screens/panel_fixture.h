@@ -8,6 +8,7 @@
 #include "game/services/app_services.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "game/services/haptics.h"
 #include "game/services/local_store.h"
 #include "game/services/locale.h"
@@ -67,16 +68,15 @@ struct PanelHarness {
             h.native_handheld = [] { return true; };
             h.vibrate = [this](int, double) { ++pulses; };
             h.msec_now = [] { return int64_t{0}; };
+            h.data = GameDataParts(s.game_data);
             haptics = tree->add_service_of(std::make_unique<Haptics>(std::move(h)));
         }
         UiKit::Options k;
         k.exists = [](std::string_view) { return false; };
         k.load_texture = [](std::string_view) { return std::shared_ptr<Texture>(); };
-        k.load_font = [](std::string_view) -> std::shared_ptr<Font> {
-            return std::make_shared<PanelFont>();
-        };
+        k.load_font = [](std::string_view) -> std::shared_ptr<Font> { return std::make_shared<PanelFont>(); };
         k.load_theme = [](std::string_view) { return std::shared_ptr<Theme>(); };
-        kit = UiKit::install(*tree, std::move(k));
+        kit = UiKit::install(*tree, s.data(), std::move(k));
         s.game_data->start();
         tree->step(0.0);
     }

@@ -33,6 +33,7 @@ struct ConsentScreen {
             return true;
         };
         o.use_build_links = false;
+        o.data = l.s.data();
         o.privacy_url = std::move(privacy);
         o.terms_url = std::move(terms);
         consent = layer->add(std::make_unique<PrivacyConsent>(std::move(o)));

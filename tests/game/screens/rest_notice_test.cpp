@@ -20,7 +20,7 @@ struct NoticeScreen {
     int acks = 0;
     explicit NoticeScreen(Launch& launch) : l(launch) {
         auto* layer = l.tree.root()->make_child<CanvasLayer>("GuardianLayer");
-        notice = layer->add(std::make_unique<RestNotice>());
+        notice = layer->add(std::make_unique<RestNotice>(l.s.data()));
         ref = WeakRef<RestNotice>(notice);
         notice->acknowledged.connect(notice, [this] { ++acks; });
         l.frames(2);

@@ -47,7 +47,7 @@ class ResultsPanelTest : public ::testing::Test {
         h.services.locale->set_language("en", false);
     }
     ResultsPanel* prewarmed() {
-        auto p = std::make_unique<ResultsPanel>();
+        auto p = std::make_unique<ResultsPanel>(h.services.data());
         p->configure(PlayResult{}, "EZ", false, false);
         p->set_prewarm_only(true);
         ResultsPanel* r = h.host->add(std::move(p));

@@ -58,7 +58,7 @@ struct ScreenHarness {
         o.today = [] { return std::string("2026-12-31"); };
         o.user_args = std::move(user_args);
         services = AppServices::install(*tree, o);
-        kit = UiKit::install(*tree);
+        kit = UiKit::install(*tree, services.data());
         services.game_data->start();
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
@@ -73,11 +73,12 @@ struct ScreenHarness {
     }
 
     [[nodiscard]] bool has_songs() const {
-        return services.game_data && services.game_data->song_count() > 0;
+        return services.game_data && services.game_data->catalogue().song_count() > 0;
     }
 
     GameScreen* open(GameScreen::Options o = {}) {
         o.music = false;  // no audio device: the clock runs on judge steps
+        o.data = services.data();
         return host->add(std::make_unique<GameScreen>(o));
     }
     void frames(int n, double dt = 1.0 / 60.0) {
@@ -105,9 +106,9 @@ struct ScreenHarness {
     // Selects a song and difficulty by id the way the menu would.
     void select(std::string_view id, std::string_view diff) {
         GameData& gd = *services.game_data;
-        for (int i = 0; i < gd.song_count(); ++i)
-            if (gd.song_id(i) == id) gd.select_song(i, false);
-        gd.select_difficulty(diff);
+        for (int i = 0; i < gd.catalogue().song_count(); ++i)
+            if (gd.catalogue().song_id(i) == id) gd.catalogue().select_song(i, false);
+        gd.catalogue().select_difficulty(diff);
     }
 };
 

@@ -31,8 +31,8 @@ class SettingsModalDrawTest : public ::testing::Test {
             ctx->window()->attach(tree, *renderer, *ctx->backend());
         });
         h->loc().set_language("en");
-        h->gd().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
-        panel = h->tree->root()->add(std::make_unique<SettingsModal>());
+        h->gd().settings().set_setting(SettingKey::ThemeColor, Variant("霓虹紫"));
+        panel = h->tree->root()->add(std::make_unique<SettingsModal>(h->s.data()));
         panel->open();
         h->frames(50);
     }

@@ -58,7 +58,7 @@ class SettingsModalTest : public ::testing::Test {
     void start(PanelSetup setup = {}, bool prime = true) {
         h = std::make_unique<PanelHarness>(setup);
         h->loc().set_language("en");
-        panel = h->tree->root()->add(std::make_unique<SettingsModal>());
+        panel = h->tree->root()->add(std::make_unique<SettingsModal>(h->s.data()));
         panel->closed.connect_unowned([this] { ++closed; });
         if (prime) h->frames(16);
     }
@@ -170,26 +170,26 @@ TEST_F(SettingsModalTest, TheCalibratorBlocksClosingAndEscClosesOnlyIt) {
 TEST_F(SettingsModalTest, AppliedMovesTheOffsetSliderWithoutWritingIt) {
     start();
     open_fully();
-    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{-20}));
+    h->gd().settings().set_setting(SettingKey::OffsetMs, Variant(int64_t{-20}));
     panel->open_calibrator();
     h->frames(2);
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     SettingsModalProbe::calibrator(*panel)->applied.emit(37);
     EXPECT_EQ(writes, 0);
-    EXPECT_EQ(h->gd().settings().offset_ms, -20);
+    EXPECT_EQ(h->gd().settings().values().offset_ms, -20);
     EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->text(), "+37 ms");
     EXPECT_DOUBLE_EQ(SettingsModalProbe::offset_slider(*panel)->value(), 35.0);  // the knob rests on its step
 }
 
 TEST_F(SettingsModalTest, AStoredOffsetOffTheStepIsShownAsStoredAndTheFirstMoveSnaps) {
     start({}, false);
-    h->gd().set_setting(SettingKey::OffsetMs, Variant(int64_t{37}));
+    h->gd().settings().set_setting(SettingKey::OffsetMs, Variant(int64_t{37}));
     h->frames(16);
     EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->text(), "+37 ms");
     EXPECT_DOUBLE_EQ(SettingsModalProbe::offset_slider(*panel)->value(), 35.0);
     SettingsModalProbe::offset_slider(*panel)->set_value(41.0);
-    EXPECT_EQ(h->gd().settings().offset_ms, 40);
+    EXPECT_EQ(h->gd().settings().values().offset_ms, 40);
     EXPECT_EQ(SettingsModalProbe::offset_label(*panel)->text(), "+40 ms");
 }
 
@@ -219,18 +219,18 @@ TEST_F(SettingsModalTest, SlidersWriteSnappedValuesAndLabelThem) {
         });
         ASSERT_NE(s, nullptr) << c.key;
         s->set_value(c.moved_to);
-        EXPECT_NEAR(h->gd().stored_settings().get(c.key, {}).as_real(), c.written, 1e-9)
+        EXPECT_NEAR(h->gd().settings().stored_settings().get(c.key, {}).as_real(), c.written, 1e-9)
             << c.key << " " << c.moved_to;
         auto* row = s->parent();
         EXPECT_TRUE(has_label(row, c.label)) << c.key << " " << c.label;
     }
-    EXPECT_TRUE(h->gd().stored_settings().has("music_volume"));
+    EXPECT_TRUE(h->gd().settings().stored_settings().has("music_volume"));
 }
 
 TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     start();
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     for (int page : {0, 1}) {
         for (SegmentControl* seg : all_of<SegmentControl>(SettingsModalProbe::page(*panel, page))) {
             for (int i = 0; i < seg->button_count(); ++i)
@@ -240,7 +240,7 @@ TEST_F(SettingsModalTest, PressingTheSelectedOptionWritesNothing) {
     EXPECT_EQ(writes, 0);
     SegmentControl* assist = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 0)).front();
     assist->press_option(2);
-    EXPECT_EQ(h->gd().settings().assist, Assist::Strict);
+    EXPECT_EQ(h->gd().settings().values().assist, Assist::Strict);
     EXPECT_EQ(writes, 1);
 }
 
@@ -268,10 +268,10 @@ TEST_F(SettingsModalTest, TheVibrationRowStoresTheLevelAndPreviewsIt) {
     start({.handheld = true, .vibration = true});
     SegmentControl* seg = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 1)).back();
     seg->press_option(0);  // "关"
-    EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Off);
+    EXPECT_EQ(h->gd().settings().values().haptic, HapticLevel::Off);
     EXPECT_EQ(h->pulses, 0);
     seg->press_option(3);  // "强"
-    EXPECT_EQ(h->gd().settings().haptic, HapticLevel::Strong);
+    EXPECT_EQ(h->gd().settings().values().haptic, HapticLevel::Strong);
     h->frames(10);
     EXPECT_GE(h->pulses, 1);
 }
@@ -284,12 +284,12 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
     EXPECT_EQ(SettingsModalProbe::swatch_key(*panel), "跟随曲目");
     EXPECT_EQ(SettingsModalProbe::swatch(*panel, 0)->text(), "A");  // English: no Chinese glyph
     int writes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++writes; });
     panel->press_swatch(0);  // already selected
     EXPECT_EQ(writes, 0);
     panel->press_swatch(3);
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(h->gd().settings().theme_color, "洋红");
+    EXPECT_EQ(h->gd().settings().values().theme_color, "洋红");
     EXPECT_EQ(SettingsModalProbe::swatch(*panel, 3)->text(), "✓");
     EXPECT_EQ(SettingsModalProbe::swatch(*panel, 0)->text(), "A");
     EXPECT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(UiKit::MAGENTA));
@@ -314,14 +314,15 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
 
 TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothing) {
     start({}, false);
-    h->gd().set_setting(SettingKey::ThemeColor, Variant("琥珀"));  // before the swatch row is built
+    h->gd().settings().set_setting(SettingKey::ThemeColor,
+                                   Variant("琥珀"));  // before the swatch row is built
     h->frames(16);
     open_fully();
     panel->press_tab(2);
     h->frames(10);
     EXPECT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(UiKit::GOLD));
     panel->press_swatch(0);  // back to following the song
-    const Color song = h->gd().song_accent();
+    const Color song = h->gd().catalogue().song_accent();
     EXPECT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(song));
     EXPECT_TRUE(SettingsModalProbe::page_dirty(*panel, 0));
     panel->press_tab(0);
@@ -330,7 +331,7 @@ TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothi
     // Picking the theme colour that equals the accent in force renames the chip and paints nothing.
     ASSERT_TRUE(song.is_equal_approx(UiKit::CYAN));  // the fixture's song
     panel->press_swatch(1);
-    EXPECT_EQ(h->gd().settings().theme_color, "极光青");
+    EXPECT_EQ(h->gd().settings().values().theme_color, "极光青");
     EXPECT_EQ(SettingsModalProbe::theme_chip_label(*panel)->text(),
               "THEME · " + h->loc().theme_name("极光青"));
     EXPECT_FALSE(SettingsModalProbe::page_dirty(*panel, 0));
@@ -354,7 +355,7 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
     h->frames(1);
     EXPECT_FALSE(old.valid());
     EXPECT_EQ(h->loc().code(), "en");
-    EXPECT_TRUE(h->gd().settings().language_chosen);
+    EXPECT_TRUE(h->gd().settings().values().language_chosen);
     auto* en2 = first_where<QuorvaleButton>(SettingsModalProbe::page(*panel, 2),
                                             [](QuorvaleButton& b) { return b.name() == "Lang_en"; });
     ASSERT_NE(en2, nullptr);
@@ -369,7 +370,7 @@ TEST_F(SettingsModalTest, ALanguagePressRebuildsThePagesAndFreesThePressedButton
 TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     start({}, false);
     h->s.local_store->set_value("guardian", "age_state", Variant("minor"));
-    h->gd().set_setting(SettingKey::GuardianState, Variant("minor"));
+    h->gd().settings().set_setting(SettingKey::GuardianState, Variant("minor"));
     h->frames(16);
     const std::string protected_on = h->loc().t("guardian.protected_on");
     const std::string hint = h->loc().t("guardian.recheck_hint");
@@ -379,7 +380,7 @@ TEST_F(SettingsModalTest, TheAgeRecheckClearsBothStoresAndRebuildsTheCard) {
     ASSERT_NE(recheck, nullptr);
     recheck->pressed.emit();
     EXPECT_EQ(h->s.local_store->get_value("guardian", "age_state", Variant("x")).as_string(), "");
-    EXPECT_EQ(h->gd().settings().guardian_state, "");
+    EXPECT_EQ(h->gd().settings().values().guardian_state, "");
     h->frames(1);
     EXPECT_TRUE(has_label(SettingsModalProbe::other_host(*panel), hint));
     EXPECT_FALSE(has_label(SettingsModalProbe::other_host(*panel), protected_on + "\n" + hint));
@@ -409,7 +410,7 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     const std::vector<SegmentControl*> segs = all_of<SegmentControl>(SettingsModalProbe::page(*panel, 2));
     ASSERT_EQ(segs.size(), 3u);  // font, note decoration, note shape
     segs[0]->press_option(2);
-    EXPECT_EQ(h->gd().settings().ui_font, "Exo 2");
+    EXPECT_EQ(h->gd().settings().values().ui_font, "Exo 2");
     // The preview keeps no font of its own, so the interface font shows in it at once.
     auto* preview = first_where<Label>(SettingsModalProbe::page(*panel, 2),
                                        [](Label& l) { return l.text() == SettingsModal::FONT_PREVIEW; });
@@ -417,7 +418,7 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     EXPECT_FALSE(preview->has_theme_override(ThemeDataType::Font, "font"));
     EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_standard"));
     segs[1]->press_option(2);
-    EXPECT_EQ(h->gd().settings().note_style, NoteStyle::Ornate);
+    EXPECT_EQ(h->gd().settings().values().note_style, NoteStyle::Ornate);
     EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_ornate"));
     EXPECT_GT(SettingsModalProbe::style_hint(*panel)->scale().x, 1.1f);  // popped
     h->frames(30);
@@ -425,13 +426,13 @@ TEST_F(SettingsModalTest, TheFontAndNoteLookRowsWriteAndTheStyleHintFollows) {
     segs[1]->press_option(1);
     EXPECT_EQ(SettingsModalProbe::style_hint(*panel)->text(), h->loc().t("settings.style_hint_standard"));
     segs[2]->press_option(2);
-    EXPECT_EQ(h->gd().settings().note_shape, NoteShape::Star);
+    EXPECT_EQ(h->gd().settings().values().note_shape, NoteShape::Star);
 }
 
 TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
     start();  // built ahead of use, as the menu does before the first-run setup runs
-    h->gd().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
-    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);
+    h->gd().settings().set_setting(SettingKey::NoteStyle, NoteStyle::Ornate);
+    h->gd().settings().set_setting(SettingKey::NoteShape, NoteShape::Star);
     open_fully();
     panel->press_tab(2);
     h->frames(10);
@@ -450,7 +451,7 @@ TEST_F(SettingsModalTest, ValuesStoredElsewhereAfterTheBuildShowWhenItOpens) {
     EXPECT_EQ(SettingsModalProbe::page(*panel, 2), look);
     panel->close_modal();
     h->frames(30);
-    h->gd().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
+    h->gd().settings().set_setting(SettingKey::NoteShape, NoteShape::Star);  // while hidden
     open_fully();
     EXPECT_NE(SettingsModalProbe::page(*panel, 2), look);
 }
@@ -459,12 +460,12 @@ TEST_F(SettingsModalTest, TheQualityNoticeShowsAfterADegradedPlayAndClearsIt) {
     start();
     open_fully();
     EXPECT_FALSE(SettingsModalProbe::quality_notice(*panel)->is_visible());
-    h->gd().set_session_quality(0.55, false);
+    h->gd().settings().set_session_quality(0.55, false);
     EXPECT_TRUE(SettingsModalProbe::quality_notice(*panel)->is_visible());
     int changes = 0;
-    h->gd().settings_changed.connect_unowned([&](SettingKey) { ++changes; });
+    h->gd().settings().settings_changed.connect_unowned([&](SettingKey) { ++changes; });
     SettingsModalProbe::quality_notice(*panel)->pressed.emit();
-    EXPECT_FALSE(h->gd().auto_degraded());
+    EXPECT_FALSE(h->gd().settings().auto_degraded());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(SettingsModalProbe::quality_notice(*panel)->is_visible());
 }

@@ -20,7 +20,7 @@ struct MapWorld : MenuWorld {
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         host = tree->root()->add(std::move(h));
-        auto m = std::make_unique<StarMap>();
+        auto m = std::make_unique<StarMap>(services.data());
         m->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         map = host->add(std::move(m));
         map->sector_selected.connect_unowned([this](int i) { emitted.push_back(i); });
@@ -111,7 +111,8 @@ TEST(StarMapLayout, NumbersStayClearOfEveryNode) {
                  {{1280, 720}, false, 25, StarMap::NumberPlace::Above}};
     for (const Case& c : cases) {
         MenuWorld w(c.songs, c.size, c.touch);
-        for (int i = 0; i < c.songs; ++i) w.data->save_best("HD", w.result(900000, 95.0), i);  // every badge
+        for (int i = 0; i < c.songs; ++i)
+            w.data->records().save_best("HD", w.result(900000, 95.0), i);  // every badge
         MenuScreen& m = *w.open_menu();
         w.frames(2);
         const StarMap& map = *MenuScreenProbe::map(m);
@@ -268,9 +269,9 @@ TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
     EXPECT_EQ(m.node_info(99).number, "100");
     EXPECT_TRUE(m.node_info(99).label.empty());
 
-    w.data->save_best("HD", w.result(990000, 99.1, true, false, "S"), 1);
+    w.data->records().save_best("HD", w.result(990000, 99.1, true, false, "S"), 1);
     EXPECT_EQ(m.node_infos()[1].rank, "S") << "progress_changed rebuilds the records";
-    w.data->set_setting(SettingKey::ThemeColor, "琥珀");
+    w.data->settings().set_setting(SettingKey::ThemeColor, "琥珀");
     for (const NodeInfo& n : m.node_infos())
         EXPECT_EQ(n.accent.to_rgba8(), Color::from_html("#FFD166")->to_rgba8());
 

@@ -8,10 +8,10 @@
 
 #include "game/screens/guides/track_keys_demo.h"
 #include "game/screens/guides/tutorial_modal.h"
+#include "panel_fixture.h"
 #include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/ui/label.h"
-#include "panel_fixture.h"
 #include "support/gl_test_context.h"
 
 namespace qv {
@@ -28,7 +28,7 @@ class TutorialModalDrawTest : public ::testing::Test {
             ctx->window()->attach(tree, *renderer, *ctx->backend());
         });
         h->loc().set_language("en");
-        guide = h->tree->root()->add(std::make_unique<TutorialModal>());
+        guide = h->tree->root()->add(std::make_unique<TutorialModal>(h->s.data()));
         h->frames(40);
     }
     void TearDown() override {

@@ -39,7 +39,7 @@ class TutorialModalTest : public ::testing::Test {
         h = std::make_unique<PanelHarness>(setup);
         h->loc().set_language("en");
         sink = h->tree->root()->add(std::make_unique<KeySink>());
-        guide = h->tree->root()->add(std::make_unique<TutorialModal>());
+        guide = h->tree->root()->add(std::make_unique<TutorialModal>(h->s.data()));
         guide->closed.connect_unowned([this] { ++closed; });
         h->frames(30);
     }
@@ -141,7 +141,7 @@ TEST_F(TutorialModalTest, ChoosingALanguageRebuildsAtTheEndOfTheFrame) {
     EXPECT_EQ(guide->builds(), 2);
     EXPECT_FALSE(ja.valid());
     EXPECT_EQ(h->loc().code(), "ja");
-    EXPECT_TRUE(h->gd().settings().language_chosen);
+    EXPECT_TRUE(h->gd().settings().values().language_chosen);
     EXPECT_EQ(lang("ja")->variant(), "primary");
     EXPECT_EQ(lang("en")->variant(), "ghost");
     EXPECT_EQ(guide->demo_status()->text(), h->loc().t("tutorial.demo_idle"));
@@ -187,7 +187,7 @@ TEST(TutorialModalTiming, WindowsComeFromTheJudgingRulesAndTheAssist) {
 
 TEST_F(TutorialModalTest, TheShownWindowsFollowTheCurrentAssist) {
     start();
-    h->gd().set_setting(SettingKey::Assist, Assist::Loose);
+    h->gd().settings().set_setting(SettingKey::Assist, Assist::Loose);
     h->loc().set_language("zh");  // any rebuild reads the assist again
     h->frames(2);
     std::vector<std::string> shown;

@@ -22,11 +22,11 @@ struct Tutorial {
     explicit Tutorial(Launch& launch) : l(launch) {
         host = l.tree.root()->make_child<Control>("Menu");
         host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-        run = host->add(std::make_unique<TutorialRun>());
+        run = host->add(std::make_unique<TutorialRun>(l.s.data()));
         ref = WeakRef<TutorialRun>(run);
         run->finished.connect(run, [this](bool skipped) {
             results.push_back(skipped);
-            seen_at_signal = l.s.game_data->settings().tutorial_seen;
+            seen_at_signal = l.s.game_data->settings().values().tutorial_seen;
         });
         l.frames(1);
     }

@@ -47,10 +47,10 @@ TEST_F(AppServicesTest, TheChosenLanguageTravelsThroughTheSaveFile) {
         ASSERT_NE(s.game_data, nullptr);
         ASSERT_EQ(Locale::get(), s.locale);
         s.locale->set_language("en");
-        EXPECT_EQ(s.game_data->settings().language, "en");
-        EXPECT_TRUE(s.game_data->settings().language_chosen);
+        EXPECT_EQ(s.game_data->settings().values().language, "en");
+        EXPECT_TRUE(s.game_data->settings().values().language_chosen);
         // GameData's own texts come from the text service.
-        EXPECT_EQ(s.game_data->song_title(), "Quorvale");  // the chart has no title
+        EXPECT_EQ(s.game_data->catalogue().song_title(), "Quorvale");  // the chart has no title
     }
     SceneTree tree;  // a restart: the pending save was written when the services left the tree
     auto s = AppServices::install(tree, options());
@@ -111,8 +111,8 @@ TEST(GameDataResources, TheGameReadsChartsFromThePackagedResourceRoot) {
     GameData data(o);
     data.start();
     Resources::set_root("");
-    ASSERT_EQ(data.song_count(), 1);
-    EXPECT_EQ(data.song_title(), "Drift");
+    ASSERT_EQ(data.catalogue().song_count(), 1);
+    EXPECT_EQ(data.catalogue().song_title(), "Drift");
 }
 
 }  // namespace

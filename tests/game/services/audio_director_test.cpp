@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "platform/audio/audio_effect_hard_limiter.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_ogg_vorbis.h"
@@ -115,6 +116,7 @@ class AudioDirectorTest : public ::testing::Test {
         a.loader = &loader;
         a.msec_now = [this] { return now; };
         a.seed = 7;
+        a.data = GameDataParts(data);
         audio = tree->add_service_of(std::make_unique<AudioDirector>(a));
         tree->step(0.0);
     }
@@ -254,8 +256,8 @@ TEST_F(AudioDirectorTest, VolumesFollowTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.music << " / " << c.sfx);
-        data->set_setting(SettingKey::MusicVolume, c.music);
-        data->set_setting(SettingKey::SfxVolume, c.sfx);
+        data->settings().set_setting(SettingKey::MusicVolume, c.music);
+        data->settings().set_setting(SettingKey::SfxVolume, c.sfx);
         EXPECT_NEAR(srv().get_bus_volume_db(srv().get_bus_index("Music")), c.music_db, 1e-3);
         EXPECT_EQ(srv().is_bus_mute(srv().get_bus_index("Music")), c.music_mute);
         EXPECT_NEAR(srv().get_bus_volume_db(srv().get_bus_index("Hit")), c.hit_db, 1e-3);
@@ -337,7 +339,7 @@ TEST_F(AudioDirectorTest, MelodyCurveSetsThePitch) {
     const std::string melody = R"({"step": 0.05, "midi": [)" + midi + "]}";
     put("assets/chart/_melody/quorvale_drift.json", std::vector<uint8_t>(melody.begin(), melody.end()));
     start();
-    ASSERT_DOUBLE_EQ(data->melody_center(), 60.0);
+    ASSERT_DOUBLE_EQ(data->melody().center(), 60.0);
     const double base = 1.08;
     struct Case {
         double t, lane, pitch;
@@ -387,7 +389,7 @@ TEST_F(AudioDirectorTest, ChordPitchIsDefinedForAnyTime) {
 TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     put_all_sounds();
     start();
-    data->set_setting(SettingKey::HitSound, false);
+    data->settings().set_setting(SettingKey::HitSound, false);
     audio->play_hit(0);
     audio->play_hit(1, NoteKind::Drag);
     audio->play_miss();
@@ -403,7 +405,7 @@ TEST_F(AudioDirectorTest, HitSoundSettingSilencesOnlyHitsAndMisses) {
     EXPECT_TRUE(audio->combo_break_player()->is_playing());
     EXPECT_TRUE(audio->start_player()->is_playing());
     EXPECT_TRUE(audio->ui_player()->is_playing());
-    data->set_setting(SettingKey::HitSound, true);
+    data->settings().set_setting(SettingKey::HitSound, true);
     audio->play_miss();
     ASSERT_TRUE(audio->miss_player()->is_playing());
     EXPECT_GE(audio->miss_player()->get_pitch_scale(), 0.97f);
@@ -533,7 +535,7 @@ TEST_F(AudioDirectorTest, PreviewStartAndLoop) {
         SCOPED_TRACE(SONGS[c.song].audio);
         audio->stop_menu_music(0.0);
         frames(0.1);
-        data->select_song(c.song);
+        data->catalogue().select_song(c.song);
         (void)audio->song_stream(SONGS[c.song].audio);
         audio->start_menu_music();
         ASSERT_GE(audio->active_preview(), 0);
@@ -578,7 +580,7 @@ TEST_F(AudioDirectorTest, CrossfadeLevelsOverTime) {
     frames(0.3);
     ASSERT_FLOAT_EQ(a->get_volume_db(), -15.0f);
 
-    data->select_song(1);
+    data->catalogue().select_song(1);
     AudioStreamPlayer* b = audio->preview_player(audio->active_preview());
     ASSERT_NE(a, b);
     struct Sample {
@@ -604,7 +606,7 @@ TEST_F(AudioDirectorTest, CrossfadeLevelsOverTime) {
     EXPECT_FALSE(a->is_playing()) << "the old preview stops once both fades have ended";
 
     // The same song again: no change of selection, nothing moves.
-    data->select_song(1);
+    data->catalogue().select_song(1);
     const double pos = b->get_playback_position();
     audio->start_menu_music();
     EXPECT_EQ(audio->preview_player(audio->active_preview()), b);
@@ -641,7 +643,7 @@ TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     start();
     settle();
     audio->start_menu_music();
-    data->select_song(3);  // not cached: the preview waits for the load
+    data->catalogue().select_song(3);  // not cached: the preview waits for the load
     EXPECT_EQ(audio->waiting_for(), SONGS[3].audio);
     EXPECT_TRUE(audio->is_song_pending(SONGS[3].audio));
     settle();
@@ -653,7 +655,7 @@ TEST_F(AudioDirectorTest, PreviewWaitsForItsBackgroundLoad) {
     EXPECT_FLOAT_EQ(p->get_volume_db(), -15.0f);
 
     // A wait that the menu gives up on starts nothing when the load arrives.
-    data->select_song(4);
+    data->catalogue().select_song(4);
     audio->stop_menu_music(0.0);
     settle();
     frames(0.1);
@@ -666,8 +668,8 @@ TEST_F(AudioDirectorTest, ALoadForAnEarlierSelectionLeavesTheCurrentPreviewAlone
     settle();
     (void)audio->song_stream(SONGS[1].audio);
     audio->start_menu_music();
-    data->select_song(3);  // not cached: waits for its load
-    data->select_song(1);  // cached: crossfades in at once, before the load arrives
+    data->catalogue().select_song(3);  // not cached: waits for its load
+    data->catalogue().select_song(1);  // cached: crossfades in at once, before the load arrives
     EXPECT_EQ(audio->waiting_for(), "") << "the new selection ends the old wait";
     const int playing = audio->active_preview();
     AudioStreamPlayer* p = audio->preview_player(playing);
@@ -689,14 +691,14 @@ TEST_F(AudioDirectorTest, AFailedLoadLeavesTheWaitingPreviewSilent) {
     audio->start_menu_music();
     AudioStreamPlayer* before = audio->preview_player(audio->active_preview());
     LogCapture quiet;  // the loader reports the broken file once
-    data->select_song(3);
+    data->catalogue().select_song(3);
     settle();
     EXPECT_FALSE(audio->is_song_pending(SONGS[3].audio)) << "forgotten";
     EXPECT_FALSE(audio->is_song_cached(SONGS[3].audio));
     EXPECT_EQ(audio->waiting_for(), SONGS[3].audio) << "still waiting until the selection changes";
     EXPECT_EQ(audio->preview_player(audio->active_preview()), before) << "no new preview starts";
     EXPECT_FALSE(audio->song_stream(SONGS[3].audio)) << "the direct load fails too";
-    data->select_song(4);
+    data->catalogue().select_song(4);
     settle();
     EXPECT_EQ(audio->waiting_for(), "");
     EXPECT_NE(audio->preview_player(audio->active_preview()), before) << "the next song crossfades in";
@@ -725,7 +727,7 @@ TEST_F(AudioDirectorTest, CacheEvictsTheOldestButNeverTheCurrentSong) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "select " << s.select << " fetch " << s.fetch);
-        if (s.select >= 0) data->select_song(s.select);
+        if (s.select >= 0) data->catalogue().select_song(s.select);
         settle();
         ASSERT_TRUE(audio->song_stream(path(s.fetch)));
         std::vector<std::string> expect;
@@ -758,7 +760,7 @@ TEST_F(AudioDirectorTest, PreviewCacheHoldsTwo) {
     audio->start_menu_music();
     for (int i : {1, 3, 4}) {
         (void)audio->song_stream(SONGS[i].audio);
-        data->select_song(i);
+        data->catalogue().select_song(i);
         EXPECT_LE(audio->preview_cache_size(), 2);
         EXPECT_TRUE(audio->preview_start(SONGS[i].audio)) << "never the one just added";
     }

@@ -1,5 +1,7 @@
 #include "game/services/game_data.h"
 #include "game/data/lane_math.h"
+#include "game/data/song_order.h"
+#include "game/services/game_data_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +42,8 @@ class GameDataTest : public ::testing::Test {
         fs.put(ROOT + "/assets/chart/" + std::string(id) + ".json", json);
     }
     void put_all_charts() {
-        for (size_t i = 0; i < GameData::SONG_ORDER.size(); ++i)
-            put_chart(GameData::SONG_ORDER[i], chart_json("\"title\": \"Song " + std::to_string(i) + "\""));
+        for (size_t i = 0; i < SONG_ORDER.size(); ++i)
+            put_chart(SONG_ORDER[i], chart_json("\"title\": \"Song " + std::to_string(i) + "\""));
     }
 
     GameDataOptions options() {
@@ -83,11 +85,11 @@ class GameDataTest : public ::testing::Test {
     }
     // Runs frames until the worker has written everything posted and its results are back.
     void finish_writes() {
-        for (int i = 0; i < 20000 && data->save_file().writing(); ++i) {
+        for (int i = 0; i < 20000 && data->records().save_file().writing(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             tree->step(0.0);
         }
-        ASSERT_FALSE(data->save_file().writing());
+        ASSERT_FALSE(data->records().save_file().writing());
     }
     [[nodiscard]] ConfigFile saved() const {
         ConfigFile c;
@@ -124,21 +126,21 @@ TEST_F(GameDataTest, CatalogueSkipsMissingFilesAndCompletesEntries) {
     put_chart("riverline", "{broken");
     LogCapture log;
     GameData& d = make();
-    ASSERT_EQ(d.song_count(), 2);
+    ASSERT_EQ(d.catalogue().song_count(), 2);
     EXPECT_TRUE(log.contains("跳过缺失谱面：quorvale_drift"));
     EXPECT_TRUE(log.contains("无法读取谱面：assets/chart/quorvale_drift.json"));
     EXPECT_TRUE(log.contains("谱面 JSON 无效：assets/chart/riverline.json"));
     EXPECT_TRUE(log.contains("跳过缺失谱面：riverline"));
     // k counts loaded songs: the first loaded file becomes sector 1 with the first accent.
-    EXPECT_EQ(d.song_id(0), "jazz_take_two");
-    EXPECT_EQ(d.songs()[0].sector, 1);
-    EXPECT_EQ(d.songs()[0].accent, "#00F5D4");
-    EXPECT_EQ(d.song_sector_name_at(0), "Neon Rim");
-    EXPECT_EQ(d.sector_label(), "SECTOR 01 · Neon Rim");
-    EXPECT_EQ(d.song_id(1), "winds");  // the file's own id wins
-    EXPECT_EQ(d.sector_label_at(1), "SECTOR 09 · ");
-    EXPECT_EQ(d.song_accent(1), *Color::from_html("#112233"));
-    EXPECT_EQ(d.song_id(99), "winds");  // clamped
+    EXPECT_EQ(d.catalogue().song_id(0), "jazz_take_two");
+    EXPECT_EQ(d.catalogue().songs()[0].sector, 1);
+    EXPECT_EQ(d.catalogue().songs()[0].accent, "#00F5D4");
+    EXPECT_EQ(d.catalogue().song_sector_name_at(0), "Neon Rim");
+    EXPECT_EQ(d.catalogue().sector_label(), "SECTOR 01 · Neon Rim");
+    EXPECT_EQ(d.catalogue().song_id(1), "winds");  // the file's own id wins
+    EXPECT_EQ(d.catalogue().sector_label_at(1), "SECTOR 09 · ");
+    EXPECT_EQ(d.catalogue().song_accent(1), *Color::from_html("#112233"));
+    EXPECT_EQ(d.catalogue().song_id(99), "winds");  // clamped
 }
 
 TEST_F(GameDataTest, AnOversizedChartIsLeftOutBySize) {
@@ -148,7 +150,7 @@ TEST_F(GameDataTest, AnOversizedChartIsLeftOutBySize) {
     put_chart("riverline", huge);
     LogCapture log;
     GameData& d = make();
-    EXPECT_EQ(d.song_count(), static_cast<int>(GameData::SONG_ORDER.size()) - 1);
+    EXPECT_EQ(d.catalogue().song_count(), static_cast<int>(SONG_ORDER.size()) - 1);
     EXPECT_TRUE(log.contains("谱面 assets/chart/riverline.json 过大"));
     EXPECT_TRUE(log.contains("跳过缺失谱面：riverline"));
 }
@@ -157,20 +159,20 @@ TEST_F(GameDataTest, EmptyCatalogueGivesTheDefaults) {
     LogCapture log;
     GameData& d = make();
     EXPECT_TRUE(log.contains("没有任何可用谱面"));
-    EXPECT_EQ(d.song_count(), 0);
-    EXPECT_EQ(d.song_id(), "quorvale_drift");
-    EXPECT_EQ(d.difficulty_keys(), (std::vector<std::string>{"EZ", "HD", "IN"}));
-    EXPECT_TRUE(d.difficulty_data("EZ").notes.empty());
-    EXPECT_EQ(d.sector_label(), "SECTOR 01 · ");
-    EXPECT_EQ(d.song_duration(), 91.6);
-    EXPECT_EQ(d.song_bpm(), 150);
-    EXPECT_EQ(d.song_audio(), "assets/audio/quorvale_drift.ogg");
-    EXPECT_EQ(d.song_title(), "menu.brand");
-    EXPECT_EQ(d.song_accent(), *Color::from_html("#00F5D4"));
-    EXPECT_EQ(d.selected_difficulty(), "EZ");
+    EXPECT_EQ(d.catalogue().song_count(), 0);
+    EXPECT_EQ(d.catalogue().song_id(), "quorvale_drift");
+    EXPECT_EQ(d.catalogue().difficulty_keys(), (std::vector<std::string>{"EZ", "HD", "IN"}));
+    EXPECT_TRUE(d.catalogue().difficulty_data("EZ").notes.empty());
+    EXPECT_EQ(d.catalogue().sector_label(), "SECTOR 01 · ");
+    EXPECT_EQ(d.catalogue().song_duration(), 91.6);
+    EXPECT_EQ(d.catalogue().song_bpm(), 150);
+    EXPECT_EQ(d.catalogue().song_audio(), "assets/audio/quorvale_drift.ogg");
+    EXPECT_EQ(d.catalogue().song_title(), "menu.brand");
+    EXPECT_EQ(d.catalogue().song_accent(), *Color::from_html("#00F5D4"));
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "EZ");
     int changes = 0;
-    d.song_changed.connect_unowned([&](int) { ++changes; });
-    d.select_song(3);
+    d.catalogue().song_changed.connect_unowned([&](int) { ++changes; });
+    d.catalogue().select_song(3);
     EXPECT_EQ(changes, 0);
 }
 
@@ -184,35 +186,37 @@ TEST_F(GameDataTest, DifficultyAccessors) {
                                 "fr": {"name": "Épreuve", "notes": [{"t": 1}]}, "ru": {"name": "лёд", "notes": [{"t": 1}]},
                                 "ex": {"notes": [{"t": 1}]})"));
     GameData& d = make();
-    EXPECT_EQ(d.difficulty_keys(), (std::vector<std::string>{"EZ", "IN", "X9", "AT", "fr", "ru", "ex"}));
+    EXPECT_EQ(d.catalogue().difficulty_keys(),
+              (std::vector<std::string>{"EZ", "IN", "X9", "AT", "fr", "ru", "ex"}));
     const std::pair<const char*, const char*> names[] = {
         {"EZ", "EASY"},    {"HD", "HARD"}, {"X9", "EXTRA"}, {"AT", "AT"},
         {"fr", "ÉPREUVE"}, {"ru", "ЛЁД"},  {"ex", "EX"},    {"zz", "ZZ"},  // absent: the key itself
     };
-    for (const auto& [key, name] : names) EXPECT_EQ(d.difficulty_name(key), name) << key;
-    EXPECT_EQ(d.difficulty_stars("EZ"), 1);
-    EXPECT_EQ(d.difficulty_stars("IN"), 4);
-    EXPECT_EQ(d.difficulty_stars("AT"), 5);
-    EXPECT_EQ(d.difficulty_stars("X9"), 3);  // ceil(7 / 3)
-    EXPECT_EQ(d.difficulty_stars("HD"), 2);  // absent: level 0
-    EXPECT_EQ(d.difficulty_stars_text("IN"), "★★★★☆");
-    EXPECT_EQ(d.difficulty_level("HD"), 0.0);
-    EXPECT_EQ(d.difficulty_note_count("EZ"), 2);
-    EXPECT_EQ(d.difficulty_note_count("HD"), 0);
-    EXPECT_EQ(&d.difficulty_data("IN"), d.chart().difficulty("IN"));  // shared, not a copy
+    for (const auto& [key, name] : names) EXPECT_EQ(d.catalogue().difficulty_name(key), name) << key;
+    EXPECT_EQ(d.catalogue().difficulty_stars("EZ"), 1);
+    EXPECT_EQ(d.catalogue().difficulty_stars("IN"), 4);
+    EXPECT_EQ(d.catalogue().difficulty_stars("AT"), 5);
+    EXPECT_EQ(d.catalogue().difficulty_stars("X9"), 3);  // ceil(7 / 3)
+    EXPECT_EQ(d.catalogue().difficulty_stars("HD"), 2);  // absent: level 0
+    EXPECT_EQ(d.catalogue().difficulty_stars_text("IN"), "★★★★☆");
+    EXPECT_EQ(d.catalogue().difficulty_level("HD"), 0.0);
+    EXPECT_EQ(d.catalogue().difficulty_note_count("EZ"), 2);
+    EXPECT_EQ(d.catalogue().difficulty_note_count("HD"), 0);
+    EXPECT_EQ(&d.catalogue().difficulty_data("IN"),
+              d.catalogue().chart().difficulty("IN"));  // shared, not a copy
 }
 
 TEST_F(GameDataTest, TiersSplitTwentyFiveSongs) {
     put_all_charts();
     GameData& d = make();
-    ASSERT_EQ(d.song_count(), 25);
-    EXPECT_EQ(d.tier_key(4), "tier.beginner");
-    EXPECT_EQ(d.tier_key(5), "tier.intermediate");
-    EXPECT_EQ(d.tier_key(11), "tier.intermediate");
-    EXPECT_EQ(d.tier_key(12), "tier.advanced");
-    EXPECT_EQ(d.tier_key(18), "tier.advanced");
-    EXPECT_EQ(d.tier_key(19), "tier.expert");
-    EXPECT_EQ(d.tier_key(99), "tier.expert");
+    ASSERT_EQ(d.catalogue().song_count(), 25);
+    EXPECT_EQ(d.catalogue().tier_key(4), "tier.beginner");
+    EXPECT_EQ(d.catalogue().tier_key(5), "tier.intermediate");
+    EXPECT_EQ(d.catalogue().tier_key(11), "tier.intermediate");
+    EXPECT_EQ(d.catalogue().tier_key(12), "tier.advanced");
+    EXPECT_EQ(d.catalogue().tier_key(18), "tier.advanced");
+    EXPECT_EQ(d.catalogue().tier_key(19), "tier.expert");
+    EXPECT_EQ(d.catalogue().tier_key(99), "tier.expert");
 }
 
 // ---- selection ----
@@ -222,25 +226,25 @@ TEST_F(GameDataTest, SelectionWrapsWritesSettingsDirectlyAndSignals) {
     put_chart("jazz_take_two", chart_json("", R"("HD": {"notes": [{"t": 1}]})"));
     put_chart("dark_winds", chart_json());
     GameData& d = make();
-    d.select_difficulty("IN");
+    d.catalogue().select_difficulty("IN");
     std::vector<int> changes;
     int settings_signals = 0;
-    d.song_changed.connect_unowned([&](int i) { changes.push_back(i); });
-    d.settings_changed.connect_unowned([&](SettingKey) { ++settings_signals; });
-    d.select_song(-1);
-    EXPECT_EQ(d.selected_song(), 2);
-    d.select_song(3);
-    EXPECT_EQ(d.selected_song(), 0);
-    d.select_song(0);  // the current song again: nothing
+    d.catalogue().song_changed.connect_unowned([&](int i) { changes.push_back(i); });
+    d.settings().settings_changed.connect_unowned([&](SettingKey) { ++settings_signals; });
+    d.catalogue().select_song(-1);
+    EXPECT_EQ(d.catalogue().selected_song(), 2);
+    d.catalogue().select_song(3);
+    EXPECT_EQ(d.catalogue().selected_song(), 0);
+    d.catalogue().select_song(0);  // the current song again: nothing
     EXPECT_EQ(changes, (std::vector<int>{2, 0}));
-    d.select_song_offset(1);
-    EXPECT_EQ(d.song_id(), "jazz_take_two");
-    EXPECT_EQ(d.selected_difficulty(), "HD");  // the chart lacks "IN"
-    EXPECT_EQ(d.stored_settings().get("difficulty", {}), Variant("HD"));
-    EXPECT_EQ(d.stored_settings().get("song_id", {}), Variant("jazz_take_two"));
+    d.catalogue().select_song_offset(1);
+    EXPECT_EQ(d.catalogue().song_id(), "jazz_take_two");
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "HD");  // the chart lacks "IN"
+    EXPECT_EQ(d.settings().stored_settings().get("difficulty", {}), Variant("HD"));
+    EXPECT_EQ(d.settings().stored_settings().get("song_id", {}), Variant("jazz_take_two"));
     EXPECT_EQ(settings_signals, 0);
-    d.select_difficulty("EZ");  // absent here: nothing
-    EXPECT_EQ(d.selected_difficulty(), "HD");
+    d.catalogue().select_difficulty("EZ");  // absent here: nothing
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "HD");
 }
 
 TEST_F(GameDataTest, SelectingWithoutSaveStillSignalsButRequestsNoSave) {
@@ -249,13 +253,13 @@ TEST_F(GameDataTest, SelectingWithoutSaveStillSignalsButRequestsNoSave) {
     put_chart("dark_winds", chart_json());
     GameData& d = make(true);
     std::vector<int> changes;
-    d.song_changed.connect_unowned([&](int i) { changes.push_back(i); });
-    d.select_song(1, false);
-    EXPECT_FALSE(d.save_pending());
-    EXPECT_EQ(d.stored_settings().get("song_id", {}),
+    d.catalogue().song_changed.connect_unowned([&](int i) { changes.push_back(i); });
+    d.catalogue().select_song(1, false);
+    EXPECT_FALSE(d.records().save_pending());
+    EXPECT_EQ(d.settings().stored_settings().get("song_id", {}),
               Variant("jazz_take_two"));  // the record changes all the same
-    d.select_song(2);
-    EXPECT_TRUE(d.save_pending());
+    d.catalogue().select_song(2);
+    EXPECT_TRUE(d.records().save_pending());
     EXPECT_EQ(changes, (std::vector<int>{1, 2}));
 }
 
@@ -265,16 +269,16 @@ TEST_F(GameDataTest, StartPickFollowsSettingsAndEnvironment) {
     fs.put(SAVE, "[settings]\nsong_id = \"riverline\"\ndifficulty = \"X\"\nnote_speed_scale = 2\n");
     {
         GameData& d = make();
-        EXPECT_EQ(d.song_id(), "riverline");
-        EXPECT_EQ(d.selected_difficulty(), "X");
+        EXPECT_EQ(d.catalogue().song_id(), "riverline");
+        EXPECT_EQ(d.catalogue().selected_difficulty(), "X");
     }
     restart();
     env["QV_SONG_ID"] = "nope";
     env["QV_DIFFICULTY"] = "IN";
     GameData& d = make();
-    EXPECT_EQ(d.selected_song(), 0);  // unknown id: the first song
-    EXPECT_EQ(d.selected_difficulty(), "IN");
-    EXPECT_EQ(d.stored_settings().get("song_id", {}), Variant("riverline"));  // not written back
+    EXPECT_EQ(d.catalogue().selected_song(), 0);  // unknown id: the first song
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "IN");
+    EXPECT_EQ(d.settings().stored_settings().get("song_id", {}), Variant("riverline"));  // not written back
 }
 
 // ---- settings ----
@@ -292,27 +296,27 @@ TEST_F(GameDataTest, SetSettingStoresAppliesOnlyWhatDependsOnItSavesAndNamesTheS
     EXPECT_EQ(vsync, (std::vector<bool>{true}));  // applied once at start, font skipped
     EXPECT_TRUE(fonts.empty());
     std::vector<SettingKey> signals;
-    d.settings_changed.connect_unowned([&](SettingKey k) { signals.push_back(k); });
+    d.settings().settings_changed.connect_unowned([&](SettingKey k) { signals.push_back(k); });
     tree->set_max_fps(30);  // as the frame-rate guard would
     ui_ready = true;
-    EXPECT_TRUE(d.set_setting(SettingKey::NoteShape, NoteShape::Star));
-    EXPECT_EQ(d.settings().note_shape, NoteShape::Star);
+    EXPECT_TRUE(d.settings().set_setting(SettingKey::NoteShape, NoteShape::Star));
+    EXPECT_EQ(d.settings().values().note_shape, NoteShape::Star);
     EXPECT_EQ(tree->max_fps(), 30);  // another setting: the guard's cap stays ...
     EXPECT_EQ(vsync.size(), 1u);     // ... and nothing else is re-applied
     EXPECT_TRUE(fonts.empty());
-    EXPECT_TRUE(d.set_setting(SettingKey::Fps, 120));
+    EXPECT_TRUE(d.settings().set_setting(SettingKey::Fps, 120));
     EXPECT_EQ(tree->max_fps(), 120);  // the stored choice replaces the guard's cap
-    EXPECT_TRUE(d.set_setting(SettingKey::UiFont, "Exo 2"));
+    EXPECT_TRUE(d.settings().set_setting(SettingKey::UiFont, "Exo 2"));
     EXPECT_EQ(fonts.back(), "Exo 2");
-    EXPECT_TRUE(d.set_setting(SettingKey::Difficulty, "HD"));
-    EXPECT_EQ(d.selected_difficulty(), "HD");
+    EXPECT_TRUE(d.settings().set_setting(SettingKey::Difficulty, "HD"));
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "HD");
     EXPECT_EQ(signals, (std::vector<SettingKey>{SettingKey::NoteShape, SettingKey::Fps, SettingKey::UiFont,
                                                 SettingKey::Difficulty}));
-    EXPECT_TRUE(d.save_pending());
+    EXPECT_TRUE(d.records().save_pending());
     tree->step(0.2);
     EXPECT_FALSE(fs.has(SAVE));  // batched
     tree->step(0.2);
-    EXPECT_FALSE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
     const ConfigFile c = saved();
     EXPECT_EQ(c.get_value("settings", "fps"), Variant(120));
     EXPECT_EQ(c.get_value("settings", "note_shape"), Variant("星形"));  // stored as the file's word
@@ -323,7 +327,7 @@ TEST_F(GameDataTest, AWriteIsCheckedAgainstItsRow) {
     put_chart("quorvale_drift", chart_json());
     GameData& d = make(true);
     int signals = 0;
-    d.settings_changed.connect_unowned([&](SettingKey) { ++signals; });
+    d.settings().settings_changed.connect_unowned([&](SettingKey) { ++signals; });
     struct Refused {
         SettingKey key;
         Variant value;
@@ -337,12 +341,12 @@ TEST_F(GameDataTest, AWriteIsCheckedAgainstItsRow) {
                              Refused{SettingKey::FxLevel, Variant("低")},       // the word, not the choice
                              Refused{SettingKey::UiFont, Variant("Michroma")},  // not offered
                              Refused{SettingKey::GuardianState, Variant(2)}}) {
-        const Variant before = d.stored_settings().get(SettingsTable::row(r.key).key, {});
-        EXPECT_FALSE(d.set_setting(r.key, r.value)) << SettingsTable::row(r.key).key;
-        EXPECT_EQ(d.stored_settings().get(SettingsTable::row(r.key).key, {}), before);
+        const Variant before = d.settings().stored_settings().get(SettingsTable::row(r.key).key, {});
+        EXPECT_FALSE(d.settings().set_setting(r.key, r.value)) << SettingsTable::row(r.key).key;
+        EXPECT_EQ(d.settings().stored_settings().get(SettingsTable::row(r.key).key, {}), before);
     }
     EXPECT_EQ(signals, 0);
-    EXPECT_FALSE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
     // Numbers are clamped into the row's range, as they are when read from the file.
     struct Clamped {
         SettingKey key;
@@ -353,11 +357,11 @@ TEST_F(GameDataTest, AWriteIsCheckedAgainstItsRow) {
                              Clamped{SettingKey::OffsetMs, Variant(-400), Variant(-150)},
                              Clamped{SettingKey::OffsetMs, Variant(12.9), Variant(12)},
                              Clamped{SettingKey::BgBrightness, Variant(0.1), Variant(0.35)}}) {
-        EXPECT_TRUE(d.set_setting(c.key, c.value));
-        EXPECT_EQ(d.stored_settings().get(SettingsTable::row(c.key).key, {}), c.stored);
+        EXPECT_TRUE(d.settings().set_setting(c.key, c.value));
+        EXPECT_EQ(d.settings().stored_settings().get(SettingsTable::row(c.key).key, {}), c.stored);
     }
-    EXPECT_DOUBLE_EQ(d.note_speed(), 2.0);
-    EXPECT_DOUBLE_EQ(d.timing_offset(), 0.012);
+    EXPECT_DOUBLE_EQ(d.settings().note_speed(), 2.0);
+    EXPECT_DOUBLE_EQ(d.settings().timing_offset(), 0.012);
 }
 
 TEST_F(GameDataTest, AnExistingSaveReadsIntoTheTypedRecordAndIsWrittenBackByteForByte) {
@@ -376,7 +380,7 @@ TEST_F(GameDataTest, AnExistingSaveReadsIntoTheTypedRecordAndIsWrittenBackByteFo
     ASSERT_TRUE(SaveFile(SAVE).write(SaveFile::encode(*original.section("settings"), {}, {}, 0)));
     const std::string before = fs.content(SAVE).value_or("");
     GameData& d = make();
-    const Settings& s = d.settings();
+    const Settings& s = d.settings().values();
     EXPECT_EQ(s.assist, Assist::Strict);
     EXPECT_EQ(s.gyro_sens, 14);
     EXPECT_EQ(s.offset_ms, -35);
@@ -405,9 +409,79 @@ TEST_F(GameDataTest, AnExistingSaveReadsIntoTheTypedRecordAndIsWrittenBackByteFo
     EXPECT_EQ(s.touch_lead_ms, 25);
     // What the game writes back from its record is the file it read.
     const std::string again = "/user/again.cfg";
-    ASSERT_TRUE(SaveFile(again).write(
-        SaveFile::encode(d.stored_settings(), d.best(), d.achievements(), d.total_play_count())));
+    ASSERT_TRUE(
+        SaveFile(again).write(SaveFile::encode(d.settings().stored_settings(), d.records().best(),
+                                               d.records().achievements(), d.records().total_play_count())));
     EXPECT_EQ(fs.content(again).value_or(""), before);
+}
+
+// The settings, the records, the achievements and the play count are held by different parts but
+// saved as one file: a full save read at start and written again by the service comes out unchanged.
+TEST_F(GameDataTest, AFullSaveWrittenBackByTheServiceKeepsEverySection) {
+    put_chart("quorvale_drift", chart_json());
+    put_chart("riverline", chart_json());
+    const std::string file =
+        "[settings]\nassist = \"宽松\"\noffset_ms = 20\nnote_speed = 1.4\nnote_speed_scale = 2\n"
+        "song_id = \"riverline\"\ndifficulty = \"HD\"\nlanguage = \"en\"\nlanguage_chosen = true\n"
+        "[best]\n\"riverline|HD\" = {score: 912345, acc: 98.5, perfect: 300, good: 4, miss: 1, max_combo: "
+        "280, "
+        "rank: \"S\", fc: false, ap: false, date: \"2026-11-02\"}\n"
+        "\"quorvale_drift|EZ\" = {score: 1000000, acc: 100.0, rank: \"Λ\", fc: true, ap: true}\n"
+        "[achievements]\nfirst_clear = \"2026-11-02\"\nall_perfect = \"2026-11-03\"\n_meta_plays = 17\n";
+    fs.put(SAVE, file);
+    // A change and its undoing make the service write the whole file.
+    auto rewrite = [&] {
+        GameData& d = make();
+        ASSERT_TRUE(d.settings().set_setting(SettingKey::OffsetMs, 25));
+        ASSERT_TRUE(d.settings().set_setting(SettingKey::OffsetMs, 20));
+        restart();
+    };
+    rewrite();
+    const std::string written = fs.content(SAVE).value_or("");
+    const ConfigFile c = saved();
+    EXPECT_EQ(c.get_value("settings", "assist"), Variant("宽松"));
+    EXPECT_EQ(c.get_value("settings", "note_speed"), Variant(1.4));
+    EXPECT_EQ(c.get_value("settings", "song_id"), Variant("riverline"));
+    EXPECT_EQ(c.get_value("settings", "difficulty"), Variant("HD"));
+    EXPECT_EQ(c.get_value("settings", "language"), Variant("en"));
+    EXPECT_EQ(c.get_value("achievements", "all_perfect"), Variant("2026-11-03"));
+    EXPECT_EQ(c.get_value("achievements", "_meta_plays"), Variant(17));
+    GameData& d = make();
+    EXPECT_EQ(d.catalogue().song_id(), "riverline");
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "HD");
+    EXPECT_EQ(d.records().best_of("HD").score, 912345);
+    EXPECT_EQ(d.records().best_of("HD").date, "2026-11-02");
+    EXPECT_EQ(d.records().best_of("EZ", 0).rank, "Λ");
+    EXPECT_TRUE(d.records().is_achievement_unlocked("first_clear"));
+    EXPECT_EQ(d.records().total_play_count(), 17);
+    restart();
+    // Read and written again, the service's own file comes out byte for byte.
+    rewrite();
+    EXPECT_EQ(fs.content(SAVE).value_or(""), written);
+}
+
+// Screens and views hold the parts through a weak handle: a view that outlives the service (or
+// was built without one) finds no part instead of freed state.
+TEST_F(GameDataTest, HandedOutPartsAreNullWithoutTheServiceAndOnceItIsGone) {
+    const GameDataParts none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.settings(), nullptr);
+    EXPECT_EQ(none.catalogue(), nullptr);
+    GameData& d = make();
+    const GameDataParts parts(&d);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts.device(), &d.device());
+    EXPECT_EQ(parts.settings(), &d.settings());
+    EXPECT_EQ(parts.catalogue(), &d.catalogue());
+    EXPECT_EQ(parts.records(), &d.records());
+    EXPECT_EQ(parts.melody(), &d.melody());
+    restart();
+    EXPECT_FALSE(parts);
+    EXPECT_EQ(parts.device(), nullptr);
+    EXPECT_EQ(parts.settings(), nullptr);
+    EXPECT_EQ(parts.catalogue(), nullptr);
+    EXPECT_EQ(parts.records(), nullptr);
+    EXPECT_EQ(parts.melody(), nullptr);
 }
 
 TEST_F(GameDataTest, SavedSettingsAreSanitisedAtTheNextStart) {
@@ -417,14 +491,14 @@ TEST_F(GameDataTest, SavedSettingsAreSanitisedAtTheNextStart) {
         "\"Michroma\"\n"
         "language = \"ja\"\nlanguage_chosen = false\nnote_speed_scale = 2\nnote_speed = 1.7\nunknown = 1\n");
     GameData& d = make();
-    EXPECT_EQ(d.stored_settings().get("fps", {}), Variant(0));
-    EXPECT_EQ(d.stored_settings().get("gyro_sens", {}), Variant(10));
-    EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(150));
-    EXPECT_EQ(d.stored_settings().get("music_volume", {}), Variant(0.82));
-    EXPECT_EQ(d.stored_settings().get("ui_font", {}), Variant("Rajdhani"));
-    EXPECT_EQ(d.stored_settings().get("language", {}), Variant("zh"));
-    EXPECT_EQ(d.note_speed(), 1.7);
-    EXPECT_FALSE(d.stored_settings().has("unknown"));  // keys the record does not know are ignored
+    EXPECT_EQ(d.settings().stored_settings().get("fps", {}), Variant(0));
+    EXPECT_EQ(d.settings().stored_settings().get("gyro_sens", {}), Variant(10));
+    EXPECT_EQ(d.settings().stored_settings().get("offset_ms", {}), Variant(150));
+    EXPECT_EQ(d.settings().stored_settings().get("music_volume", {}), Variant(0.82));
+    EXPECT_EQ(d.settings().stored_settings().get("ui_font", {}), Variant("Rajdhani"));
+    EXPECT_EQ(d.settings().stored_settings().get("language", {}), Variant("zh"));
+    EXPECT_EQ(d.settings().note_speed(), 1.7);
+    EXPECT_FALSE(d.settings().stored_settings().has("unknown"));  // keys the record does not know are ignored
 }
 
 TEST_F(GameDataTest, HandheldDefaultsAndTouchMode) {
@@ -437,59 +511,59 @@ TEST_F(GameDataTest, HandheldDefaultsAndTouchMode) {
     a.set_content_base_size = [&](WindowSize s) { bases.push_back(s); };
     a.set_vsync = [&](bool) { ++vsync_calls; };
     GameData& d = make(false, std::move(a));
-    EXPECT_TRUE(d.is_handheld());
-    EXPECT_TRUE(d.is_touch_mode());
-    EXPECT_EQ(d.stored_settings().get("bloom", {}), Variant(true));
-    EXPECT_EQ(d.stored_settings().get("glass", {}), Variant(false));
-    EXPECT_EQ(d.stored_settings().get("fx_level", {}), Variant("低"));
-    EXPECT_EQ(d.fx_scale(), 0.55);
-    EXPECT_EQ(bases, (std::vector<WindowSize>{GameData::MOBILE_BASE}));
+    EXPECT_TRUE(d.device().is_handheld());
+    EXPECT_TRUE(d.device().is_touch_mode());
+    EXPECT_EQ(d.settings().stored_settings().get("bloom", {}), Variant(true));
+    EXPECT_EQ(d.settings().stored_settings().get("glass", {}), Variant(false));
+    EXPECT_EQ(d.settings().stored_settings().get("fx_level", {}), Variant("低"));
+    EXPECT_EQ(d.settings().fx_scale(), 0.55);
+    EXPECT_EQ(bases, (std::vector<WindowSize>{SettingsStore::MOBILE_BASE}));
     EXPECT_EQ(vsync_calls, 0);  // left alone in touch mode
-    EXPECT_EQ(d.platform_label(), "platform.mobile");
+    EXPECT_EQ(d.device().platform_label(), "platform.mobile");
 }
 
 TEST_F(GameDataTest, FeelQualityAndAccent) {
     put_chart("quorvale_drift", chart_json("\"accent\": \"#FF0000\""));
     put_chart("jazz_take_two", chart_json("\"accent\": \"not a colour\""));
     GameData& d = make();
-    EXPECT_EQ(d.assist_delta(), 0.0);
+    EXPECT_EQ(d.settings().assist_delta(), 0.0);
     const std::pair<Assist, double> assists[] = {
         {Assist::Loose, 0.02}, {Assist::Strict, -0.015}, {Assist::Standard, 0.0}};
     for (const auto& [choice, delta] : assists) {
-        d.set_setting(SettingKey::Assist, choice);
-        EXPECT_EQ(d.assist_delta(), delta) << static_cast<int>(choice);
+        d.settings().set_setting(SettingKey::Assist, choice);
+        EXPECT_EQ(d.settings().assist_delta(), delta) << static_cast<int>(choice);
     }
-    d.set_setting(SettingKey::Assist, Assist::Strict);
+    d.settings().set_setting(SettingKey::Assist, Assist::Strict);
     for (const Variant& other : {Variant("fun"), Variant(5), Variant(true)}) {
-        EXPECT_FALSE(d.set_setting(SettingKey::Assist, other)) << other.to_display();
-        EXPECT_EQ(d.assist_delta(), -0.015);
+        EXPECT_FALSE(d.settings().set_setting(SettingKey::Assist, other)) << other.to_display();
+        EXPECT_EQ(d.settings().assist_delta(), -0.015);
     }
-    d.set_setting(SettingKey::Assist, Assist::Standard);
-    d.set_setting(SettingKey::OffsetMs, -25);
-    EXPECT_DOUBLE_EQ(d.timing_offset(), -0.025);
-    d.set_setting(SettingKey::NoteSpeed, 5.0);
-    EXPECT_EQ(d.note_speed(), 2.0);
-    d.set_setting(SettingKey::BgBrightness, 0.0);
-    EXPECT_EQ(d.bg_brightness(), 0.35);
-    EXPECT_EQ(d.song_accent(0), *Color::from_html("#FF0000"));
-    EXPECT_EQ(d.song_accent(1), *Color::from_html("#00F5D4"));  // invalid text
-    d.set_setting(SettingKey::ThemeColor, "琥珀");
-    EXPECT_EQ(d.song_accent(0), *Color::from_html("#FFD166"));
-    EXPECT_EQ(d.song_accent(1), *Color::from_html("#FFD166"));
-    d.set_setting(SettingKey::ThemeColor, "跟随曲目");
-    EXPECT_EQ(d.song_accent(0), *Color::from_html("#FF0000"));
+    d.settings().set_setting(SettingKey::Assist, Assist::Standard);
+    d.settings().set_setting(SettingKey::OffsetMs, -25);
+    EXPECT_DOUBLE_EQ(d.settings().timing_offset(), -0.025);
+    d.settings().set_setting(SettingKey::NoteSpeed, 5.0);
+    EXPECT_EQ(d.settings().note_speed(), 2.0);
+    d.settings().set_setting(SettingKey::BgBrightness, 0.0);
+    EXPECT_EQ(d.settings().bg_brightness(), 0.35);
+    EXPECT_EQ(d.catalogue().song_accent(0), *Color::from_html("#FF0000"));
+    EXPECT_EQ(d.catalogue().song_accent(1), *Color::from_html("#00F5D4"));  // invalid text
+    d.settings().set_setting(SettingKey::ThemeColor, "琥珀");
+    EXPECT_EQ(d.catalogue().song_accent(0), *Color::from_html("#FFD166"));
+    EXPECT_EQ(d.catalogue().song_accent(1), *Color::from_html("#FFD166"));
+    d.settings().set_setting(SettingKey::ThemeColor, "跟随曲目");
+    EXPECT_EQ(d.catalogue().song_accent(0), *Color::from_html("#FF0000"));
 
     int quality = 0;
-    d.session_quality_changed.connect_unowned([&] { ++quality; });
-    d.set_setting(SettingKey::FxLevel, EffectLevel::High);
-    EXPECT_EQ(d.fx_scale(), 1.35);
-    d.set_session_quality(0.55, false);
-    EXPECT_EQ(d.fx_scale(), 0.55);
-    EXPECT_FALSE(d.bloom_enabled());
-    EXPECT_TRUE(d.auto_degraded());
-    d.clear_session_quality();
-    EXPECT_EQ(d.fx_scale(), 1.35);
-    EXPECT_TRUE(d.bloom_enabled());
+    d.settings().session_quality_changed.connect_unowned([&] { ++quality; });
+    d.settings().set_setting(SettingKey::FxLevel, EffectLevel::High);
+    EXPECT_EQ(d.settings().fx_scale(), 1.35);
+    d.settings().set_session_quality(0.55, false);
+    EXPECT_EQ(d.settings().fx_scale(), 0.55);
+    EXPECT_FALSE(d.settings().bloom_enabled());
+    EXPECT_TRUE(d.settings().auto_degraded());
+    d.settings().clear_session_quality();
+    EXPECT_EQ(d.settings().fx_scale(), 1.35);
+    EXPECT_TRUE(d.settings().bloom_enabled());
     EXPECT_EQ(quality, 2);
     EXPECT_FALSE(saved().has_section_key("settings", "auto_degraded"));
 }
@@ -547,7 +621,7 @@ TEST_F(GameDataTest, WindowFitting) {
         d.start();
         EXPECT_EQ(window, c.expect) << window.width << "x" << window.height;
         if (!c.args.empty()) {
-            EXPECT_TRUE(d.is_touch_mode());
+            EXPECT_TRUE(d.device().is_touch_mode());
             EXPECT_EQ(title, "Quorvale  [DEV 手机排版模拟 · 非电脑版]");
         }
         if (c.env.count("QV_ALLOW_BIG_WINDOW")) {
@@ -608,7 +682,7 @@ TEST_F(GameDataTest, MobileLayoutSwitchChangesNothingOnAHandheld) {
     o.user_args = {"--mobile-layout"};
     GameData d(o, std::move(a));
     d.start();
-    EXPECT_TRUE(d.is_touch_mode());             // as a handheld, not as a simulation
+    EXPECT_TRUE(d.device().is_touch_mode());    // as a handheld, not as a simulation
     EXPECT_EQ(window, (WindowSize{800, 600}));  // neither simulated nor shrunk
     EXPECT_EQ(title, "Quorvale");
 }
@@ -619,15 +693,15 @@ TEST_F(GameDataTest, OnlyBetterScoresReplaceARecord) {
     put_chart("quorvale_drift", chart_json());
     GameData& d = make();
     int progress = 0;
-    d.progress_changed.connect_unowned([&] { ++progress; });
-    EXPECT_FALSE(d.save_best("EZ", result(0)));
-    EXPECT_TRUE(d.best().empty());
-    EXPECT_TRUE(d.save_best("EZ", result(1)));
+    d.records().progress_changed.connect_unowned([&] { ++progress; });
+    EXPECT_FALSE(d.records().save_best("EZ", result(0)));
+    EXPECT_TRUE(d.records().best().empty());
+    EXPECT_TRUE(d.records().save_best("EZ", result(1)));
     date = "2027-01-01";
-    EXPECT_FALSE(d.save_best("EZ", result(1)));
-    EXPECT_EQ(d.best_of("EZ").date, "2026-12-31");
-    EXPECT_TRUE(d.save_best("EZ", result(500)));
-    EXPECT_EQ(d.best_of("EZ").date, "2027-01-01");
+    EXPECT_FALSE(d.records().save_best("EZ", result(1)));
+    EXPECT_EQ(d.records().best_of("EZ").date, "2026-12-31");
+    EXPECT_TRUE(d.records().save_best("EZ", result(500)));
+    EXPECT_EQ(d.records().best_of("EZ").date, "2027-01-01");
     EXPECT_EQ(progress, 2);
     // Written at once.
     EXPECT_EQ(saved().get_value("best", "quorvale_drift|EZ").dict().get("score", {}), Variant(500));
@@ -636,15 +710,15 @@ TEST_F(GameDataTest, OnlyBetterScoresReplaceARecord) {
 TEST_F(GameDataTest, BestAnyPrefersTheHarderKeyOnEqualScores) {
     put_chart("quorvale_drift", chart_json());
     GameData& d = make();
-    EXPECT_EQ(d.song_best_rank(0), "");
-    d.save_best("EZ", result(700));
+    EXPECT_EQ(d.records().song_best_rank(0), "");
+    d.records().save_best("EZ", result(700));
     PlayResult in = result(700);
     in.rank = "S";
-    d.save_best("IN", in);
-    d.save_best("X", result(900));  // other keys are not considered
-    EXPECT_EQ(d.best_any(0).rank, "S");
-    EXPECT_TRUE(d.song_has_record(0));
-    EXPECT_EQ(d.cleared_song_count(), 1);
+    d.records().save_best("IN", in);
+    d.records().save_best("X", result(900));  // other keys are not considered
+    EXPECT_EQ(d.records().best_any(0).rank, "S");
+    EXPECT_TRUE(d.records().song_has_record(0));
+    EXPECT_EQ(d.records().cleared_song_count(), 1);
 }
 
 TEST_F(GameDataTest, SaveRoundTripKeepsEverything) {
@@ -652,34 +726,34 @@ TEST_F(GameDataTest, SaveRoundTripKeepsEverything) {
     put_chart("riverline", chart_json());
     {
         GameData& d = make(true);
-        d.set_setting(SettingKey::OffsetMs, -12);
-        d.set_setting(SettingKey::Language, "en");
-        d.set_setting(SettingKey::LanguageChosen, true);
-        d.select_song(1);
-        d.select_difficulty("HD");
+        d.settings().set_setting(SettingKey::OffsetMs, -12);
+        d.settings().set_setting(SettingKey::Language, "en");
+        d.settings().set_setting(SettingKey::LanguageChosen, true);
+        d.catalogue().select_song(1);
+        d.catalogue().select_difficulty("HD");
         PlayResult r = result(987654, 99.5);
         r.ap = true;
         r.rank = "Λ";
-        d.save_best("HD", r);
-        EXPECT_EQ(d.check_achievements(r, "HD"),
+        d.records().save_best("HD", r);
+        EXPECT_EQ(d.records().check_achievements(r, "HD"),
                   (std::vector<std::string>{"first_clear", "first_perfect", "first_fc", "all_perfect"}));
-        d.check_achievements(result(0), "HD");
+        d.records().check_achievements(result(0), "HD");
     }
     restart();  // the pending save is written as the service leaves
     date = "2030-05-05";
     GameData& d = make();
-    EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(-12));
-    EXPECT_EQ(d.stored_settings().get("language", {}), Variant("en"));
-    EXPECT_EQ(d.song_id(), "riverline");
-    EXPECT_EQ(d.selected_difficulty(), "HD");
-    const BestRecord b = d.best_of("HD");
+    EXPECT_EQ(d.settings().stored_settings().get("offset_ms", {}), Variant(-12));
+    EXPECT_EQ(d.settings().stored_settings().get("language", {}), Variant("en"));
+    EXPECT_EQ(d.catalogue().song_id(), "riverline");
+    EXPECT_EQ(d.catalogue().selected_difficulty(), "HD");
+    const BestRecord b = d.records().best_of("HD");
     EXPECT_EQ(b.score, 987654);
     EXPECT_EQ(b.rank, "Λ");
     EXPECT_EQ(b.date, "2026-12-31");
     EXPECT_TRUE(b.ap);
-    EXPECT_EQ(d.total_play_count(), 2);
-    EXPECT_EQ(d.achievements().get("first_fc", {}), Variant("2026-12-31"));
-    EXPECT_EQ(d.achievement_progress().get("unlocked", {}), Variant(4));
+    EXPECT_EQ(d.records().total_play_count(), 2);
+    EXPECT_EQ(d.records().achievements().get("first_fc", {}), Variant("2026-12-31"));
+    EXPECT_EQ(d.records().achievement_progress().get("unlocked", {}), Variant(4));
 }
 
 TEST_F(GameDataTest, MigrationsMoveBareKeysAndResetTheNoteSpeedOnce) {
@@ -690,12 +764,12 @@ TEST_F(GameDataTest, MigrationsMoveBareKeysAndResetTheNoteSpeedOnce) {
     put_chart("quorvale_drift", chart_json());
     {
         GameData& d = make();
-        EXPECT_EQ(d.best().size(), 2u);
-        EXPECT_EQ(d.best_of("EZ").score, 300);  // the record already there wins
-        EXPECT_EQ(d.best_of("HD").score, 50);
-        EXPECT_EQ(d.best_of("HD").rank, "D");
-        EXPECT_EQ(d.total_play_count(), 3);  // no "_meta_plays": the records read
-        EXPECT_EQ(d.note_speed(), 1.1);
+        EXPECT_EQ(d.records().best().size(), 2u);
+        EXPECT_EQ(d.records().best_of("EZ").score, 300);  // the record already there wins
+        EXPECT_EQ(d.records().best_of("HD").score, 50);
+        EXPECT_EQ(d.records().best_of("HD").rank, "D");
+        EXPECT_EQ(d.records().total_play_count(), 3);  // no "_meta_plays": the records read
+        EXPECT_EQ(d.settings().note_speed(), 1.1);
         const ConfigFile c = saved();  // rewritten at once
         EXPECT_FALSE(c.has_section_key("best", "EZ"));
         EXPECT_FALSE(c.has_section_key("best", "HD"));
@@ -710,7 +784,7 @@ TEST_F(GameDataTest, MigrationsMoveBareKeysAndResetTheNoteSpeedOnce) {
     c.set_value("settings", "note_speed", 1.6);
     fs.put(SAVE, c.encode_to_text());
     GameData& d = make();
-    EXPECT_EQ(d.note_speed(), 1.6);
+    EXPECT_EQ(d.settings().note_speed(), 1.6);
 }
 
 TEST_F(GameDataTest, DamagedMainFileFallsBackToTheBackupAndNeverBecomesIt) {
@@ -724,10 +798,10 @@ TEST_F(GameDataTest, DamagedMainFileFallsBackToTheBackupAndNeverBecomesIt) {
         LogCapture log;
         GameData& d = make();
         EXPECT_TRUE(log.contains("主存档损坏，已回退到 .bak"));
-        EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(42));
-        d.set_setting(SettingKey::OffsetMs, 43);  // written at once without a tree
-        EXPECT_EQ(fs.content(BAK), good);         // the damaged file never became the backup
-        d.set_setting(SettingKey::OffsetMs, 44);
+        EXPECT_EQ(d.settings().stored_settings().get("offset_ms", {}), Variant(42));
+        d.settings().set_setting(SettingKey::OffsetMs, 43);  // written at once without a tree
+        EXPECT_EQ(fs.content(BAK), good);                    // the damaged file never became the backup
+        d.settings().set_setting(SettingKey::OffsetMs, 44);
         EXPECT_EQ(saved().get_value("settings", "offset_ms"), Variant(44));
         EXPECT_EQ(ConfigFile().parse(*fs.content(BAK)).skipped, 0);
         restart();
@@ -739,8 +813,8 @@ TEST_F(GameDataTest, PartlyDamagedMainFileWithoutABackupIsSalvaged) {
     LogCapture log;
     GameData& d = make();
     EXPECT_TRUE(log.contains("部分损坏"));
-    EXPECT_EQ(d.stored_settings().get("offset_ms", {}), Variant(30));
-    d.set_setting(SettingKey::Haptic, HapticLevel::Light);
+    EXPECT_EQ(d.settings().stored_settings().get("offset_ms", {}), Variant(30));
+    d.settings().set_setting(SettingKey::Haptic, HapticLevel::Light);
     EXPECT_FALSE(fs.has(BAK));  // the damaged file is not kept as a backup
     EXPECT_EQ(saved().get_value("settings", "offset_ms"), Variant(30));
 }
@@ -750,7 +824,7 @@ TEST_F(GameDataTest, MissingMainFileReadsTheBackupAfterAnInterruptedReplace) {
     LogCapture log;
     GameData& d = make();
     EXPECT_TRUE(log.contains("主存档损坏，已回退到 .bak"));
-    EXPECT_EQ(d.stored_settings().get("haptic", {}), Variant("强"));
+    EXPECT_EQ(d.settings().stored_settings().get("haptic", {}), Variant("强"));
 }
 
 // Starts that change nothing leave the file alone, so the backup keeps the state before the last change.
@@ -758,9 +832,9 @@ TEST_F(GameDataTest, StartsWithoutChangesDoNotRewriteTheSave) {
     put_all_charts();
     {
         GameData& d = make(true);
-        d.set_setting(SettingKey::OffsetMs, 7);
-        ASSERT_TRUE(d.save_now());
-        d.set_setting(SettingKey::OffsetMs, 8);
+        d.settings().set_setting(SettingKey::OffsetMs, 7);
+        ASSERT_TRUE(d.records().save_now());
+        d.settings().set_setting(SettingKey::OffsetMs, 8);
     }
     restart();
     const auto main = fs.content(SAVE);
@@ -786,10 +860,10 @@ TEST_F(GameDataTest, DeferredSavesOnTheWorkerLandAndExitWaitsForThem) {
     o.write_on_worker = true;
     data = tree->add_service_of(std::make_unique<GameData>(std::move(o)));
     tree->step(0.0);
-    data->set_setting(SettingKey::OffsetMs, 21);
+    data->settings().set_setting(SettingKey::OffsetMs, 21);
     tree->step(0.36);
-    data->set_setting(SettingKey::OffsetMs, 22);  // the snapshot already taken keeps 21
-    for (int i = 0; i < 2000 && data->save_file().writing(); ++i) {
+    data->settings().set_setting(SettingKey::OffsetMs, 22);  // the snapshot already taken keeps 21
+    for (int i = 0; i < 2000 && data->records().save_file().writing(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         tree->step(0.0);
     }
@@ -801,9 +875,9 @@ TEST_F(GameDataTest, DeferredSavesOnTheWorkerLandAndExitWaitsForThem) {
 
 TEST_F(GameDataTest, NoFileStartsFromDefaultsAndWritesNothing) {
     GameData& d = make();
-    EXPECT_EQ(d.stored_settings().get("note_speed", {}), Variant(1.1));
+    EXPECT_EQ(d.settings().stored_settings().get("note_speed", {}), Variant(1.1));
     EXPECT_FALSE(fs.has(SAVE));
-    EXPECT_EQ(d.total_play_count(), 0);
+    EXPECT_EQ(d.records().total_play_count(), 0);
 }
 
 TEST_F(GameDataTest, FailedDeferredSavesRetryThreeTimesThenGiveUp) {
@@ -811,24 +885,24 @@ TEST_F(GameDataTest, FailedDeferredSavesRetryThreeTimesThenGiveUp) {
     GameData& d = make(true);
     LogCapture log;
     fs.die_at_step(fs.steps() + 1);  // every write from now on fails
-    d.set_setting(SettingKey::Vsync, false);
-    d.set_setting(SettingKey::Fps, 60);  // batched into the same attempt
+    d.settings().set_setting(SettingKey::Vsync, false);
+    d.settings().set_setting(SettingKey::Fps, 60);  // batched into the same attempt
     for (int attempt = 1; attempt <= 4; ++attempt) {
         SCOPED_TRACE(attempt);
-        EXPECT_TRUE(d.save_pending());
+        EXPECT_TRUE(d.records().save_pending());
         EXPECT_FALSE(log.contains("存档连续"));
         tree->step(0.36);
     }
     EXPECT_EQ(log.count(LogLevel::Error), 5);  // four failed writes and the give-up
     EXPECT_TRUE(log.contains("存档写入临时文件失败"));
     EXPECT_TRUE(log.contains("存档连续 3 次写入失败，本轮保存已放弃"));
-    EXPECT_FALSE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
     tree->step(1.0);
     EXPECT_EQ(log.count(LogLevel::Error), 5);  // given up: nothing more
     fs.die_at_step(0);
-    d.set_setting(SettingKey::Glass, false);
+    d.settings().set_setting(SettingKey::Glass, false);
     tree->step(0.36);
-    EXPECT_FALSE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
     const ConfigFile c = saved();
     EXPECT_EQ(c.get_value("settings", "vsync"), Variant(false));
     EXPECT_EQ(c.get_value("settings", "fps"), Variant(60));
@@ -840,15 +914,15 @@ TEST_F(GameDataTest, ARecordWhoseImmediateWriteFailsIsSavedByTheDeferredRetries)
     LogCapture log;
     fs.die_at_step(fs.steps() + 1);
     int progress = 0;
-    d.progress_changed.connect_unowned([&] { ++progress; });
-    EXPECT_TRUE(d.save_best("EZ", result(4321)));
+    d.records().progress_changed.connect_unowned([&] { ++progress; });
+    EXPECT_TRUE(d.records().save_best("EZ", result(4321)));
     EXPECT_EQ(progress, 1);
-    EXPECT_TRUE(d.save_pending());
+    EXPECT_TRUE(d.records().save_pending());
     tree->step(0.36);  // the first deferred attempt fails too
-    EXPECT_TRUE(d.save_pending());
+    EXPECT_TRUE(d.records().save_pending());
     fs.die_at_step(0);
     tree->step(0.36);
-    EXPECT_FALSE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
     EXPECT_EQ(saved().get_value("best", "quorvale_drift|EZ").dict().get("score", {}), Variant(4321));
     EXPECT_FALSE(log.contains("存档连续"));
 }
@@ -861,16 +935,17 @@ TEST_F(GameDataTest, ARecordIsWrittenOnTheWorkerAndAFailedWriteIsRetried) {
     GameData& d = make(true);
     LogCapture log;
     fs.die_at_step(fs.steps() + 1);
-    EXPECT_TRUE(d.save_best("EZ", result(4321)));
-    EXPECT_EQ(d.best_of("EZ").score, 4321);  // the record counts at once
-    EXPECT_FALSE(d.save_pending()) << "the write's failure cannot be known before the worker reports";
+    EXPECT_TRUE(d.records().save_best("EZ", result(4321)));
+    EXPECT_EQ(d.records().best_of("EZ").score, 4321);  // the record counts at once
+    EXPECT_FALSE(d.records().save_pending())
+        << "the write's failure cannot be known before the worker reports";
     finish_writes();
     EXPECT_TRUE(log.contains("存档写入临时文件失败"));
-    EXPECT_TRUE(d.save_pending());
+    EXPECT_TRUE(d.records().save_pending());
     fs.die_at_step(0);
     tree->step(0.36);  // the deferred retry, again on the worker
     finish_writes();
-    EXPECT_FALSE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
     EXPECT_EQ(saved().get_value("best", "quorvale_drift|EZ").dict().get("score", {}), Variant(4321));
     EXPECT_FALSE(fs.written_from(std::this_thread::get_id()));
 }
@@ -884,7 +959,7 @@ TEST_F(GameDataTest, TheMigrationAndARecordJustBeforeAQuitLandFromTheWorker) {
     GameData& d = make(true);
     finish_writes();
     EXPECT_EQ(saved().get_value("settings", "note_speed_scale"), Variant(2));
-    EXPECT_TRUE(d.save_best("HD", result(777)));
+    EXPECT_TRUE(d.records().save_best("HD", result(777)));
     restart();
     EXPECT_EQ(saved().get_value("best", "quorvale_drift|HD").dict().get("score", {}), Variant(777));
     EXPECT_FALSE(fs.written_from(std::this_thread::get_id()));
@@ -894,28 +969,28 @@ TEST_F(GameDataTest, AchievementsCountPlaysAndUnlockOnce) {
     put_all_charts();
     GameData& d = make(true);
     std::vector<std::string> signalled;
-    d.achievement_unlocked.connect_unowned([&](const std::string& id) { signalled.push_back(id); });
-    for (int i = 0; i < 9; ++i) EXPECT_TRUE(d.check_achievements(result(0), "EZ").empty());
-    EXPECT_EQ(d.check_achievements(result(0), "EZ"), (std::vector<std::string>{"plays_10"}));
+    d.records().achievement_unlocked.connect_unowned([&](const std::string& id) { signalled.push_back(id); });
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(d.records().check_achievements(result(0), "EZ").empty());
+    EXPECT_EQ(d.records().check_achievements(result(0), "EZ"), (std::vector<std::string>{"plays_10"}));
     // Rules that hold for unlocked achievements only: nothing new, still a save request.
     tree->step(1.0);
-    EXPECT_FALSE(d.save_pending());
-    EXPECT_TRUE(d.check_achievements(result(0), "EZ").empty());
-    EXPECT_TRUE(d.save_pending());
+    EXPECT_FALSE(d.records().save_pending());
+    EXPECT_TRUE(d.records().check_achievements(result(0), "EZ").empty());
+    EXPECT_TRUE(d.records().save_pending());
     // Three difficulties of one song.
-    for (const char* diff : {"EZ", "HD", "IN"}) d.save_best(diff, result(10));
-    EXPECT_EQ(d.check_achievements(result(10), "IN"),
+    for (const char* diff : {"EZ", "HD", "IN"}) d.records().save_best(diff, result(10));
+    EXPECT_EQ(d.records().check_achievements(result(10), "IN"),
               (std::vector<std::string>{"first_clear", "first_perfect", "first_fc", "clear_diff"}));
     for (int i = 1; i < 5; ++i) {
-        d.select_song(i);
-        d.save_best("EZ", result(10));
+        d.catalogue().select_song(i);
+        d.records().save_best("EZ", result(10));
     }
-    auto ids = d.check_achievements(result(10, 95.0, 12), "EZ");
+    auto ids = d.records().check_achievements(result(10, 95.0, 12), "EZ");
     EXPECT_EQ(ids, (std::vector<std::string>{"clear_5", "never_give_up"}));
-    EXPECT_EQ(d.achievement_progress().get("unlocked", {}), Variant(6));
-    EXPECT_EQ(d.achievement_progress().get("total", {}), Variant(14));
+    EXPECT_EQ(d.records().achievement_progress().get("unlocked", {}), Variant(6));
+    EXPECT_EQ(d.records().achievement_progress().get("total", {}), Variant(14));
     EXPECT_EQ(signalled.size(), 7u);
-    EXPECT_EQ(d.total_play_count(), 13);
+    EXPECT_EQ(d.records().total_play_count(), 13);
 }
 
 TEST_F(GameDataTest, MelodyCurvesAreReadOnceAndCached) {
@@ -923,27 +998,27 @@ TEST_F(GameDataTest, MelodyCurvesAreReadOnceAndCached) {
     fs.put(ROOT + "/assets/chart/_melody/quorvale_drift.json",
            R"({"step": 0.05, "midi": [60, 62, 64, 65, 67, 69, 71, 72, 74, 76]})");
     GameData& d = make();
-    EXPECT_EQ(d.melody_center(), 69);
-    EXPECT_EQ(d.melody_span(), 76 - 60);
-    EXPECT_DOUBLE_EQ(d.melody_lane_at(0.0), -0.8);
-    EXPECT_DOUBLE_EQ(d.melody_lane_at(0.05), -0.6);
-    EXPECT_EQ(d.melody_midi_at(0.0), 60);
-    EXPECT_TRUE(std::isnan(d.melody_lane_at(0.0, "riverline")));
+    EXPECT_EQ(d.melody().center(), 69);
+    EXPECT_EQ(d.melody().span(), 76 - 60);
+    EXPECT_DOUBLE_EQ(d.melody().lane_at(0.0), -0.8);
+    EXPECT_DOUBLE_EQ(d.melody().lane_at(0.05), -0.6);
+    EXPECT_EQ(d.melody().midi_at(0.0), 60);
+    EXPECT_TRUE(std::isnan(d.melody().lane_at(0.0, "riverline")));
     const int steps = fs.steps();
     fs.put(ROOT + "/assets/chart/_melody/riverline.json", R"({"midi": [60, 61, 62, 63, 64, 65, 66, 67]})");
-    EXPECT_TRUE(d.melody_curve("riverline").empty());  // the missing file was looked for once
+    EXPECT_TRUE(d.melody().curve("riverline").empty());  // the missing file was looked for once
     EXPECT_EQ(fs.steps(), steps);
 }
 
 TEST_F(GameDataTest, PlayConfigCarriesThePlaySettings) {
     GameData& d = make(true);
-    d.set_setting(SettingKey::Assist, Assist::Strict);
-    d.set_setting(SettingKey::OffsetMs, -40);
-    d.set_setting(SettingKey::NoteSpeed, 1.6);
-    d.set_setting(SettingKey::TouchLeadMs, 25);
-    d.set_setting(SettingKey::GyroSens, 14);
-    d.set_setting(SettingKey::FxLevel, EffectLevel::Low);
-    PlayConfig c = d.play_config();
+    d.settings().set_setting(SettingKey::Assist, Assist::Strict);
+    d.settings().set_setting(SettingKey::OffsetMs, -40);
+    d.settings().set_setting(SettingKey::NoteSpeed, 1.6);
+    d.settings().set_setting(SettingKey::TouchLeadMs, 25);
+    d.settings().set_setting(SettingKey::GyroSens, 14);
+    d.settings().set_setting(SettingKey::FxLevel, EffectLevel::Low);
+    PlayConfig c = d.settings().play_config();
     EXPECT_EQ(c.assist_delta, -0.015);
     EXPECT_FALSE(c.touch);
     EXPECT_FALSE(c.handheld);
@@ -954,7 +1029,7 @@ TEST_F(GameDataTest, PlayConfigCarriesThePlaySettings) {
     EXPECT_EQ(c.fx_scale, 0.55);
 
     env["QV_FAKE_HANDHELD"] = "1";
-    c = d.play_config();
+    c = d.settings().play_config();
     EXPECT_TRUE(c.touch);
     EXPECT_TRUE(c.handheld);
     EXPECT_DOUBLE_EQ(c.touch_lead, 0.025);

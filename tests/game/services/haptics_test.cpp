@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 
@@ -44,6 +45,7 @@ class HapticsTest : public ::testing::Test {
         if (handheld) h.native_handheld = [] { return true; };
         h.vibrate = [this](int ms, double strength) { pulses.push_back({now, ms, strength}); };
         h.msec_now = [this] { return now; };
+        h.data = GameDataParts(data);
         haptics = tree.add_service_of(std::make_unique<Haptics>(h));
         tree.step(0.0);
     }
@@ -82,7 +84,7 @@ TEST_F(HapticsTest, HitPulseByLevelGradeAndCombo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << static_cast<int>(c.level) << " grade " << c.grade << " combo " << c.combo);
-        data->set_setting(SettingKey::Haptic, c.level);
+        data->settings().set_setting(SettingKey::Haptic, c.level);
         pulses.clear();
         now += 100;
         haptics->hit(c.grade, c.combo);
@@ -154,12 +156,12 @@ TEST_F(HapticsTest, ANewBurstCancelOrLevelOffStopsTheRest) {
         {"preview", [](Haptics& h, GameData&) { h.preview(); }, {18, 15, 10}},
         {"cancel", [](Haptics& h, GameData&) { h.cancel(); }, {18}},
         {"level off",
-         [](Haptics&, GameData& d) { d.set_setting(SettingKey::Haptic, HapticLevel::Off); },
+         [](Haptics&, GameData& d) { d.settings().set_setting(SettingKey::Haptic, HapticLevel::Off); },
          {18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data->set_setting(SettingKey::Haptic, HapticLevel::Standard);
+        data->settings().set_setting(SettingKey::Haptic, HapticLevel::Standard);
         pulses.clear();
         advance(200);
         haptics->milestone(200);
@@ -174,16 +176,16 @@ TEST_F(HapticsTest, ANewBurstCancelOrLevelOffStopsTheRest) {
 
 TEST_F(HapticsTest, PreviewPlaysTheCurrentLevel) {
     start();
-    data->set_setting(SettingKey::Haptic, HapticLevel::Strong);
+    data->settings().set_setting(SettingKey::Haptic, HapticLevel::Strong);
     haptics->preview();
     const int64_t t0 = now;
     advance(60);
     EXPECT_EQ(pulses, (std::vector<Pulse>{{t0, 24, 1.0}, {t0 + 40, 16, 1.0}}));
     pulses.clear();
-    data->set_setting(SettingKey::Haptic, HapticLevel::Light);
+    data->settings().set_setting(SettingKey::Haptic, HapticLevel::Light);
     haptics->tick();
     EXPECT_TRUE(pulses.empty()) << "no tick at the light level";
-    data->set_setting(SettingKey::Haptic, HapticLevel::Off);
+    data->settings().set_setting(SettingKey::Haptic, HapticLevel::Off);
     haptics->preview();
     advance(60);
     EXPECT_TRUE(pulses.empty());
@@ -201,7 +203,7 @@ TEST_F(HapticsTest, UnknownStoredLevelCountsAsStandard) {
 TEST_F(HapticsTest, DesktopAndTheFakeHandheldSwitchNeverVibrate) {
     env["QV_FAKE_HANDHELD"] = "1";
     start(false);
-    EXPECT_TRUE(data->is_handheld()) << "the switch makes the game look handheld";
+    EXPECT_TRUE(data->device().is_handheld()) << "the switch makes the game look handheld";
     EXPECT_FALSE(haptics->available());
     haptics->hit(0, 100);
     haptics->milestone(100);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/services/game_data.h"
+#include "game/services/game_data_parts.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 
@@ -35,22 +36,22 @@ class TutorialServiceTest : public ::testing::Test {
     void earlier_run(bool asked, bool seen, bool record) {
         GameData d(options());
         d.start();
-        if (asked) d.set_setting(SettingKey::OnboardAsked, true);
-        if (seen) d.set_setting(SettingKey::TutorialSeen, true);
+        if (asked) d.settings().set_setting(SettingKey::OnboardAsked, true);
+        if (seen) d.settings().set_setting(SettingKey::TutorialSeen, true);
         if (record) {
             PlayResult r;
             r.score = 812345;
             r.rank = "B";
-            ASSERT_TRUE(d.save_best("EZ", r));
+            ASSERT_TRUE(d.records().save_best("EZ", r));
         }
-        ASSERT_TRUE(d.save_now());
+        ASSERT_TRUE(d.records().save_now());
     }
 
     // This run: the data service, then the onboarding service, then two frames.
     void start_run() {
         tree = std::make_unique<SceneTree>();
         data = tree->add_service_of(std::make_unique<GameData>(options()));
-        service = tree->add_service_of(std::make_unique<TutorialService>());
+        service = tree->add_service_of(std::make_unique<TutorialService>(GameDataParts(data)));
         service->prompt_required.connect_unowned([this] { ++prompts; });
         service->state_changed.connect_unowned([this] { ++changes; });
         tree->step(0.0);  // evaluate runs among the deferred calls at the end of this frame
@@ -87,11 +88,11 @@ TEST_F(TutorialServiceTest, DecisionTable) {
         earlier_run(c.asked, c.seen, c.record);
         start_run();
         EXPECT_EQ(prompts, c.prompts);
-        EXPECT_EQ(data->settings().onboard_asked, c.asked_after);
-        EXPECT_EQ(data->settings().tutorial_seen, c.seen_after);
+        EXPECT_EQ(data->settings().values().onboard_asked, c.asked_after);
+        EXPECT_EQ(data->settings().values().tutorial_seen, c.seen_after);
         EXPECT_EQ(service->prompted_this_run(), c.prompted);
         EXPECT_EQ(service->prompt_pending(), c.prompts == 1);
-        EXPECT_EQ(data->save_pending(), c.save_pending) << "only a changed flag schedules a save";
+        EXPECT_EQ(data->records().save_pending(), c.save_pending) << "only a changed flag schedules a save";
     }
 }
 
@@ -110,8 +111,8 @@ TEST_F(TutorialServiceTest, ReturningAnswerSetsBothFlagsAndSignalsTwice) {
     changes = 0;
     service->skip_as_returning();
     EXPECT_EQ(changes, 2);
-    EXPECT_TRUE(data->settings().onboard_asked);
-    EXPECT_TRUE(data->settings().tutorial_seen);
+    EXPECT_TRUE(data->settings().values().onboard_asked);
+    EXPECT_TRUE(data->settings().values().tutorial_seen);
     EXPECT_FALSE(service->consume_prompt()) << "an answer clears the pending prompt";
 }
 
@@ -119,17 +120,17 @@ TEST_F(TutorialServiceTest, CompletingAgainChangesNoSettingButSignals) {
     earlier_run(false, true, false);
     start_run();
     int settings_changes = 0;
-    data->settings_changed.connect_unowned([&](SettingKey) { ++settings_changes; });
+    data->settings().settings_changed.connect_unowned([&](SettingKey) { ++settings_changes; });
     service->complete();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(settings_changes, 0);
-    EXPECT_FALSE(data->save_pending());
+    EXPECT_FALSE(data->records().save_pending());
 }
 
 TEST_F(TutorialServiceTest, OutsideTheTreeNothingIsDecided) {
     GameData d(options());
     d.start();
-    TutorialService loose;
+    TutorialService loose{GameDataParts(&d)};
     int n = 0;
     loose.prompt_required.connect_unowned([&] { ++n; });
     loose.evaluate();

@@ -22,7 +22,7 @@ class BackgroundTest : public ::testing::Test {
     KitFiles files;
     KitHarness h{files};
     QuorvaleBackground* add(bool menu = false, Color accent = UiKit::CYAN) {
-        auto bg = std::make_unique<QuorvaleBackground>();
+        auto bg = std::make_unique<QuorvaleBackground>(GameDataParts());
         bg->menu_mode = menu;
         bg->accent = accent;
         return h.tree.root()->add(std::move(bg));
@@ -67,7 +67,7 @@ TEST_F(BackgroundTest, ALongFrameMovesValuesToTheirTargetsWithoutOvershoot) {
 }
 
 TEST_F(BackgroundTest, AccentEasesInTheTreeAndJumpsBeforeIt) {
-    auto owned = std::make_unique<QuorvaleBackground>();
+    auto owned = std::make_unique<QuorvaleBackground>(GameDataParts());
     owned->set_accent(UiKit::GOLD);
     EXPECT_EQ(owned->accent, UiKit::GOLD);
     QuorvaleBackground* bg = h.tree.root()->add(std::move(owned));

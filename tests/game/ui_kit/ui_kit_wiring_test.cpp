@@ -25,26 +25,26 @@ TEST(UiKitWiring, GameDataAppliesTheFontThroughTheKitAndReadsItsThemeColours) {
     test::KitFiles files;
     test::add_all_fonts(files);
     UiKit::Options ko = test::kit_options(files);
-    ko.settings = [gd] { return gd->settings(); };
-    UiKit* kit = UiKit::install(tree, std::move(ko));
-    ASSERT_TRUE(gd->applier().ui_ready);
-    EXPECT_TRUE(gd->applier().ui_ready());
+    ko.settings = [gd] { return gd->settings().values(); };
+    UiKit* kit = UiKit::install(tree, GameDataParts(gd), std::move(ko));
+    ASSERT_TRUE(gd->settings().applier().ui_ready);
+    EXPECT_TRUE(gd->settings().applier().ui_ready());
     EXPECT_NE(kit->font_ui(), kit->font_alt());
-    gd->set_setting(SettingKey::UiFont, Variant("Chakra Petch"));
+    gd->settings().set_setting(SettingKey::UiFont, Variant("Chakra Petch"));
     EXPECT_EQ(kit->font_ui(), kit->font_alt());
     const int builds = kit->theme_builds();
-    gd->set_setting(SettingKey::MusicVolume, Variant(0.5));
+    gd->settings().set_setting(SettingKey::MusicVolume, Variant(0.5));
     EXPECT_EQ(kit->theme_builds(), builds);  // another setting: no rebuild
-    gd->set_setting(SettingKey::ThemeColor, Variant("琥珀"));
-    EXPECT_EQ(gd->song_accent(), UiKit::GOLD);
+    gd->settings().set_setting(SettingKey::ThemeColor, Variant("琥珀"));
+    EXPECT_EQ(gd->catalogue().song_accent(), UiKit::GOLD);
 
     // The backdrop re-reads brightness and low power on every settings change.
-    auto* bg = tree.root()->add(std::make_unique<QuorvaleBackground>());
+    auto* bg = tree.root()->add(std::make_unique<QuorvaleBackground>(GameDataParts(gd)));
     EXPECT_FALSE(bg->low_power());
-    gd->set_setting(SettingKey::FxLevel, EffectLevel::Low);
+    gd->settings().set_setting(SettingKey::FxLevel, EffectLevel::Low);
     EXPECT_TRUE(bg->low_power());
     bg->set_low_power(false);  // forced by the play screen ...
-    gd->set_setting(SettingKey::BgBrightness, Variant(0.5));
+    gd->settings().set_setting(SettingKey::BgBrightness, Variant(0.5));
     EXPECT_TRUE(bg->low_power());  // ... and re-derived by the next change of any setting
     EXPECT_DOUBLE_EQ(bg->brightness(), 0.5);
 }

@@ -289,6 +289,74 @@ TEST_F(UiTest, FocusOwnershipAndNavigation) {
     EXPECT_EQ(gui->focus_owner(), nullptr) << "freeing drops the focus";
 }
 
+// An overlay over the whole viewport that stops the pointer keeps the focus among its own controls:
+// Tab, Shift+Tab and the arrows never reach the buttons beneath, and one focused before it opened
+// gets no keys while it is open.
+TEST_F(UiTest, FocusStaysInsideAnOverlayThatCoversTheViewport) {
+    auto* below = add<VBoxContainer>();
+    below->set_rect({0, 0, 200, 300});
+    auto* start = below->make_child<Button>("start");
+    auto* quit = below->make_child<Button>("quit");
+    int quits = 0;
+    quit->pressed.connect_unowned([&] { ++quits; });
+    auto* layer = add<CanvasLayer>();
+    layer->set_layer(10);
+    auto* overlay = layer->make_child<Control>("overlay");
+    overlay->set_rect({0, 0, 800, 600});
+    overlay->set_mouse_filter(MouseFilter::Stop);
+    auto* col = overlay->make_child<VBoxContainer>();
+    col->set_rect({300, 200, 200, 200});
+    auto* agree = col->make_child<Button>("agree");
+    auto* refuse = col->make_child<Button>("refuse");
+    settle();
+
+    quit->grab_focus();  // focused before the overlay came up
+    EXPECT_FALSE(key(Key::ENTER)) << "the key goes on to unhandled input";
+    EXPECT_FALSE(key(Key::ENTER, false));
+    EXPECT_FALSE(key(Key::SPACE));
+    EXPECT_FALSE(key(Key::SPACE, false));
+    EXPECT_EQ(quits, 0) << "a button beneath the overlay is out of reach";
+    EXPECT_FALSE(key(Key::DOWN));
+    EXPECT_EQ(gui->focus_owner(), quit);
+    EXPECT_TRUE(key(Key::TAB));
+    EXPECT_EQ(gui->focus_owner(), agree) << "Tab enters the overlay";
+    const Control* seen[] = {refuse, agree, refuse};
+    for (const Control* c : seen) {
+        key(Key::TAB);
+        EXPECT_EQ(gui->focus_owner(), c) << "Tab cycles inside the overlay";
+    }
+    key(Key::TAB, true, true);
+    EXPECT_EQ(gui->focus_owner(), agree);
+    key(Key::TAB, true, true);
+    EXPECT_EQ(gui->focus_owner(), refuse) << "Shift+Tab wraps inside the overlay";
+    key(Key::DOWN);
+    key(Key::LEFT);
+    EXPECT_EQ(gui->focus_owner(), refuse) << "no arrow leads out";
+
+    // An overlay that covers only part of the viewport, or one that lets the pointer through, is no
+    // barrier.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            overlay->set_rect({0, 0, 800, 400});
+        else {
+            overlay->set_rect({0, 0, 800, 600});
+            overlay->set_mouse_filter(MouseFilter::Pass);
+        }
+        settle();
+        refuse->grab_focus();
+        key(Key::TAB);
+        EXPECT_EQ(gui->focus_owner(), start) << "round " << round;
+    }
+    // Closed, it holds nothing back.
+    overlay->set_mouse_filter(MouseFilter::Stop);
+    overlay->hide();
+    settle();
+    quit->grab_focus();
+    EXPECT_TRUE(key(Key::ENTER));
+    key(Key::ENTER, false);
+    EXPECT_EQ(quits, 1);
+}
+
 TEST_F(UiTest, SliderSnapsDragsAndSignals) {
     auto* s = add<HSlider>();
     s->set_min(-150);

@@ -167,10 +167,10 @@ class RobotDriver : public Node {
                      static_cast<long long>(monotonic_usec()), kind, main.busy() ? 1 : 0,
                      main.find_child("BootFailureLayer") ? 1 : 0);
         if (const GameData* gd = GameData::get()) {
-            std::fprintf(f, "selected\t%d\t%s\t%s\n", gd->selected_song(), gd->song_id().c_str(),
-                         gd->selected_difficulty().c_str());
-            for (int i = 0; i < gd->song_count(); ++i)
-                std::fprintf(f, "songid\t%d\t%s\n", i, gd->song_id(i).c_str());
+            std::fprintf(f, "selected\t%d\t%s\t%s\n", gd->catalogue().selected_song(),
+                         gd->catalogue().song_id().c_str(), gd->catalogue().selected_difficulty().c_str());
+            for (int i = 0; i < gd->catalogue().song_count(); ++i)
+                std::fprintf(f, "songid\t%d\t%s\n", i, gd->catalogue().song_id(i).c_str());
         }
         if (game && game->loop()) {
             const PlayLoop& loop = *game->loop();
