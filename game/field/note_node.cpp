@@ -69,13 +69,18 @@ NoteNode::Env default_env() {
 std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
                                 std::string_view path, bool silhouette) {
     if (auto it = map.find(path); it != map.end()) return it->second;
-    Image img = NoteNode::env().load_image(path);
+    // The GPU keeps the pixels; the file gives them again should a new GPU context need them.
+    const auto load = [file = std::string(path), silhouette] {
+        Image img = NoteNode::env().load_image(file);
+        if (img.is_empty()) return img;
+        img.decompress();
+        return silhouette ? NoteNode::silhouette_image(img) : img;
+    };
+    Image img = load();
     std::shared_ptr<Texture> tex;
     if (!img.is_empty()) {
-        img.decompress();
-        if (silhouette) img = NoteNode::silhouette_image(img);
-        img.generate_mipmaps();
-        tex = Texture::create_from_image(img, true);
+        tex = std::make_shared<Texture>(std::move(img), true);
+        tex->set_pixel_source(load);
     }
     if (!tex) field_draw::report_missing(path);
     map.emplace(std::string(path), tex);
@@ -156,18 +161,29 @@ std::shared_ptr<Texture> NoteNode::halo_atlas() {
         if (!t || t->width() != t->height() || (side && t->width() != side)) return nullptr;
         side = t->width();
     }
-    Image atlas(side * 2, side * 2);
-    auto dst = atlas.data();
-    for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
-        const Image& src = smooth_tex(HALO_PATHS[i])->image();
-        const auto px = src.data();
-        const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
-        for (int y = 0; y < side; ++y)
-            std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
-                        dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
-    }
-    atlas.generate_mipmaps();
+    // Empty when a halo's pixels no longer match (a file changed since it was loaded).
+    const auto compose = [side] {
+        Image atlas(side * 2, side * 2);
+        auto dst = atlas.data();
+        for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
+            const auto halo = smooth_tex(HALO_PATHS[i]);
+            const Image& src = halo->pixels();
+            if (src.width() != side || src.height() != side || src.format() != ImageFormat::Rgba8)
+                return Image{};
+            const auto px = src.data();
+            const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
+            for (int y = 0; y < side; ++y)
+                std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
+                            dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
+            // Views draw the atlas from now on: the halo keeps no copy of its own.
+            halo->release_pixels();
+        }
+        return atlas;
+    };
+    Image atlas = compose();
+    if (atlas.is_empty()) return nullptr;
     c.halo_atlas = std::make_shared<Texture>(std::move(atlas), true);
+    c.halo_atlas->set_pixel_source(compose);
     return c.halo_atlas;
 }
 
@@ -225,7 +241,7 @@ void pack_note_atlas() {
     Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
     auto dst = atlas.data();
     for (const Member& m : members) {
-        const Image& src = (*m.entry)->image();
+        const Image& src = (*m.entry)->pixels();
         if (src.format() != ImageFormat::Rgba8) return;
         const auto px = src.data();
         const size_t row = static_cast<size_t>(src.width()) * 4;

@@ -97,7 +97,7 @@ void Texture::set_pixel_source(std::function<Image()> source) {
     _source = std::move(source);
 }
 
-const Image& Texture::pixels_for_upload() const {
+const Image& Texture::pixels() const {
     if (_image.is_empty() && _source && _width > 0) {
         _image = _source();
         if (_image.width() != _width || _image.height() != _height || _image.format() != _format)
@@ -106,6 +106,14 @@ const Image& Texture::pixels_for_upload() const {
         _patches.clear();  // the source gives the current pixels, patches included
     }
     return _image;
+}
+
+void Texture::release_pixels() const {
+    if (!_source || _image.is_empty()) return;
+    _image = Image{};
+    // Whatever a backend still lacks comes whole from the source.
+    if (_dirty.any()) _dirty.full = true;
+    _patches.clear();
 }
 
 void Texture::uploaded() const {

@@ -41,6 +41,10 @@ class Texture : public Resource {  // the resource loader hands textures out
     // The CPU pixels; empty once they were dropped after an upload (see set_pixel_source).
     [[nodiscard]] const Image& image() const { return _image; }
     [[nodiscard]] bool has_pixels() const { return !_image.is_empty(); }
+    // The CPU pixels for code that reads them, made again from the source (and kept) when dropped.
+    [[nodiscard]] const Image& pixels() const;
+    // Drops the CPU copy now when the source can make it again (a backend that needs it then asks).
+    void release_pixels() const;
     [[nodiscard]] bool has_mipmaps() const { return _parent ? _parent->has_mipmaps() : _mipmaps; }
     [[nodiscard]] const Texture* view_parent() const { return _parent.get(); }  // null unless a view
     // A UV across this view (0..1) as a UV across its parent.
@@ -84,7 +88,7 @@ class Texture : public Resource {  // the resource loader hands textures out
     };
     [[nodiscard]] const std::vector<Patch>& patches() const { return _patches; }
     // The whole image for a full upload, made again from the source when it was dropped.
-    [[nodiscard]] const Image& pixels_for_upload() const;
+    [[nodiscard]] const Image& pixels_for_upload() const { return pixels(); }
     // Called by a backend once it holds the pixels: the dirty state and the patches are cleared, and
     // the CPU copy dropped when the source can make it again.
     void uploaded() const;

@@ -176,18 +176,31 @@ TEST(Texture, WithASourceItDropsItsPixelsOnceUploadedAndKeepsRegionUpdatesAsPatc
     t->uploaded();
     EXPECT_FALSE(t->has_pixels());
 
+    // Dropped before any upload: the backend then gets the whole picture from the source.
+    auto fresh = std::make_shared<Texture>(owner);
+    fresh->set_pixel_source([&] {
+        ++made;
+        return owner;
+    });
+    fresh->release_pixels();
+    EXPECT_FALSE(fresh->has_pixels());
+    EXPECT_TRUE(fresh->dirty().full);
+    EXPECT_EQ(fresh->pixels_for_upload().width(), 16);
+    EXPECT_EQ(made, 2);
+
     // Pixels given by update() are not the source's: they stay.
     t->update(Image(4, 4));
     upload_whole(*t);
     EXPECT_TRUE(t->has_pixels());
     EXPECT_EQ(t->width(), 4);
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(made, 2) << "no call for pixels given by update()";
 }
 
 TEST(Texture, WithoutASourceItKeepsItsPixelsAndViewsRefuseRegionUpdates) {
     auto t = Texture::create(8, 8);
     upload_whole(*t);
-    EXPECT_TRUE(t->has_pixels());
+    t->release_pixels();
+    EXPECT_TRUE(t->has_pixels()) << "nothing could make them again";
     EXPECT_EQ(t->image().width(), 8);
     auto view = Texture::create_view(t, Rect2{2, 2, 4, 4});
     ASSERT_TRUE(view);
