@@ -68,4 +68,17 @@ std::optional<WindowSize> WindowFit::fitted(WindowSize window, WindowSize screen
                       static_cast<int>(std::max<int64_t>(240, fit_h))};
 }
 
+std::optional<WindowPlace> WindowFit::on_screen(WindowPlace at, WindowSize window, WindowPlace screen_at,
+                                                WindowSize screen) {
+    if (window.width <= 0 || window.height <= 0 || screen.width <= 0 || screen.height <= 0)
+        return std::nullopt;
+    auto along = [](int64_t pos, int64_t size, int64_t start, int64_t extent) {
+        return std::max(start, std::min(pos, start + std::max<int64_t>(0, extent - size)));
+    };
+    const WindowPlace moved{static_cast<int>(along(at.x, window.width, screen_at.x, screen.width)),
+                            static_cast<int>(along(at.y, window.height, screen_at.y, screen.height))};
+    if (moved == at) return std::nullopt;
+    return moved;
+}
+
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
-// Window sizes at start: the simulated touch-layout size and the shrink that keeps a window on screen.
+// Window sizes at start: the simulated touch-layout size, the shrink that lets a window fit its screen
+// and the move that keeps it there.
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,11 @@ class WindowFit {
     // The size a window must shrink to, keeping its aspect, to fit the screen; nothing when it fits or
     // a side reads as 0 or less.
     [[nodiscard]] static std::optional<WindowSize> fitted(WindowSize window, WindowSize screen);
+    // Where a window that reaches past its screen's edges must move to lie on it, by the shortest way
+    // (a window larger than the screen keeps its top-left corner on it); nothing when it lies on the
+    // screen already or a side reads as 0 or less.
+    [[nodiscard]] static std::optional<WindowPlace> on_screen(WindowPlace at, WindowSize window,
+                                                              WindowPlace screen_at, WindowSize screen);
 };
 
 }  // namespace qv

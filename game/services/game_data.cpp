@@ -410,7 +410,18 @@ void GameData::fit_window() {
         return;
     }
     if (!_applier.screen_size || !_applier.set_window_size) return;
-    if (auto fitted = WindowFit::fitted(size, _applier.screen_size())) _applier.set_window_size(*fitted);
+    const WindowSize screen = _applier.screen_size();
+    WindowSize final_size = size;
+    if (auto fitted = WindowFit::fitted(size, screen)) {
+        _applier.set_window_size(*fitted);
+        final_size = *fitted;
+    }
+    // The window was placed for the size it had when it opened: grown since (a simulated size), it
+    // can reach past the screen's edge, with its controls out of the player's reach.
+    if (!_applier.window_position || !_applier.screen_position || !_applier.set_window_position) return;
+    if (auto moved =
+            WindowFit::on_screen(_applier.window_position(), final_size, _applier.screen_position(), screen))
+        _applier.set_window_position(moved->x, moved->y);
 }
 
 // ---- device, lanes, feel ---------------------------------------------------------------------------

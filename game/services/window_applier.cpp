@@ -26,7 +26,15 @@ PlatformApplier window_applier(Window& window, std::string initial_title) {
     a.set_window_position = [&window](int x, int y) {
         window.set_position({static_cast<float>(x), static_cast<float>(y)});
     };
+    a.window_position = [&window] {
+        const Vec2 p = window.position();
+        return WindowPlace{static_cast<int>(p.x), static_cast<int>(p.y)};
+    };
     a.screen_size = [&window, to_size] { return to_size(window.screen_size()); };
+    a.screen_position = [&window] {
+        const Vec2 p = window.screen_rect().position;
+        return WindowPlace{static_cast<int>(p.x), static_cast<int>(p.y)};
+    };
     a.window_title = [title] { return *title; };
     a.set_window_title = [&window, title](std::string_view t) {
         *title = std::string(t);

@@ -65,6 +65,14 @@ QuorvaleBackground::QuorvaleBackground()
 
 QuorvaleBackground::~QuorvaleBackground() = default;
 
+std::shared_ptr<Texture> QuorvaleBackground::star_field_texture() {
+    // The field is made from a fixed seed: the GPU keeps the 8 MB of pixels and the CPU makes them
+    // again only for a new GPU context.
+    auto tex = std::make_shared<Texture>(make_star_field());
+    tex->set_pixel_source(&QuorvaleBackground::make_star_field);
+    return tex;
+}
+
 Image QuorvaleBackground::make_star_field() {
     Image img(STAR_WIDTH, STAR_HEIGHT);
     Rng rng(STAR_SEED);
@@ -101,10 +109,10 @@ void QuorvaleBackground::_enter_tree() {
     UiKit* kit = UiKit::get();
     if (kit) {
         std::shared_ptr<Texture>& shared = kit->shared_star_texture();
-        if (!shared) shared = Texture::create_from_image(make_star_field());
+        if (!shared) shared = star_field_texture();
         _star_tex = shared;
     } else {
-        _star_tex = Texture::create_from_image(make_star_field());
+        _star_tex = star_field_texture();
     }
     _material = std::make_shared<ShaderMaterial>(Shader::load("shaders/quorvale_bg.glsl"));
     _material->set_shader_parameter("accent", accent);

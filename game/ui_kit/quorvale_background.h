@@ -54,6 +54,7 @@ class QuorvaleBackground : public Control {
 
     // The star field's pixels: the same bytes on every run.
     [[nodiscard]] static Image make_star_field();
+    [[nodiscard]] static std::shared_ptr<Texture> star_field_texture();  // drops its pixels once drawn
 
   protected:
     void _enter_tree() override;

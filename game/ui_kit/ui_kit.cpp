@@ -32,7 +32,10 @@ UiKit::Options with_defaults(UiKit::Options o) {
             if (!path) return nullptr;
             Image img = Image::load_png(*path);
             if (img.is_empty()) return nullptr;
-            return Texture::create_from_image(img);
+            // The GPU keeps the picture; the file gives it again should a new GPU context need it.
+            auto texture = std::make_shared<Texture>(std::move(img));
+            texture->set_pixel_source([file = *path] { return Image::load_png(file); });
+            return texture;
         };
     }
     if (!o.load_font) {

@@ -145,10 +145,15 @@ bool Window::is_fullscreen() const {
 }
 
 Vec2 Window::screen_size() const {
+    return screen_rect().size;
+}
+
+Rect2 Window::screen_rect() const {
     SDL_Rect r{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(_window);
-    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return size();
-    return {static_cast<float>(r.w), static_cast<float>(r.h)};
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &r) != 0) return {position(), size()};
+    return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                 static_cast<float>(r.h));
 }
 
 const char* Window::video_driver() const {

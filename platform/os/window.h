@@ -62,7 +62,8 @@ class Window {
     [[nodiscard]] bool is_always_on_top() const;
     void set_fullscreen(bool on);
     [[nodiscard]] bool is_fullscreen() const;
-    [[nodiscard]] Vec2 screen_size() const;  // the window's screen
+    [[nodiscard]] Vec2 screen_size() const;   // the window's screen
+    [[nodiscard]] Rect2 screen_rect() const;  // the window's screen on the desktop; the window when unknown
     [[nodiscard]] const char* video_driver() const;
     void set_cursor_shape(CursorShape shape);
     [[nodiscard]] CursorShape cursor_shape() const { return _cursor_shape; }

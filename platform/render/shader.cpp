@@ -37,6 +37,7 @@ Shader::Shader(std::string name, std::string code)
         const char next = after < _code.size() ? _code[after] : ' ';
         const bool ident = std::isalnum(static_cast<unsigned char>(next)) || next == '_';
         if (!ident || _code.compare(after, 5, "_blur") == 0) _reads_screen = true;
+        if (!ident) _reads_sharp = true;
     }
     _reads_local =
         _code.find("local_position") != std::string::npos || _code.find("v_local") != std::string::npos;

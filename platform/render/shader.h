@@ -34,7 +34,8 @@ class Shader {
 
     [[nodiscard]] const std::string& name() const { return _name; }
     [[nodiscard]] const std::string& code() const { return _code; }
-    [[nodiscard]] bool reads_screen() const { return _reads_screen; }  // uses u_screen or u_screen_blur
+    [[nodiscard]] bool reads_screen() const { return _reads_screen; }       // uses u_screen or u_screen_blur
+    [[nodiscard]] bool reads_sharp_screen() const { return _reads_sharp; }  // uses u_screen itself
     // Uses local_position(): its items are drawn in their own space, one instance each. Shaders that
     // do not can be batched with their neighbours like plain drawing.
     [[nodiscard]] bool reads_local() const { return _reads_local; }
@@ -44,6 +45,7 @@ class Shader {
     std::string _name;
     std::string _code;
     bool _reads_screen = false;
+    bool _reads_sharp = false;
     bool _reads_local = false;
     uint64_t _id = 0;
 };

@@ -28,7 +28,15 @@ std::vector<Texture::Released>& released() {
 }
 }  // namespace
 
-Texture::Texture(Image image, bool mipmaps) : _image(std::move(image)), _mipmaps(mipmaps), _id(g_next_id++) {
+Texture::Texture(Image image, bool mipmaps) : _mipmaps(mipmaps), _id(g_next_id++) {
+    set_image(std::move(image));
+}
+
+void Texture::set_image(Image image) {
+    _image = std::move(image);
+    _width = _image.width();
+    _height = _image.height();
+    _format = _image.format();
     if (_mipmaps && !_image.has_mipmaps()) _image.generate_mipmaps();
 }
 
@@ -75,24 +83,71 @@ std::shared_ptr<Texture> Texture::create_view(std::shared_ptr<Texture> parent, c
 }
 
 void Texture::update(const Image& image) {
-    _image = image;
-    _has_white = false;
+    // The source no longer describes these pixels: they stay on the CPU from now on.
+    _source = nullptr;
+    _patches.clear();
+    set_image(image);
     if (_mipmaps) _image.generate_mipmaps();
+    _has_white = false;
     _dirty = Dirty{};
 }
 
+void Texture::set_pixel_source(std::function<Image()> source) {
+    _source = std::move(source);
+}
+
+const Image& Texture::pixels_for_upload() const {
+    if (_image.is_empty() && _source && _width > 0) {
+        _image = _source();
+        if (_image.width() != _width || _image.height() != _height || _image.format() != _format)
+            log_warning("Texture: the pixel source gave another size or format than the texture's");
+        if (_mipmaps && !_image.has_mipmaps()) _image.generate_mipmaps();
+        _patches.clear();  // the source gives the current pixels, patches included
+    }
+    return _image;
+}
+
+void Texture::uploaded() const {
+    clear_dirty();
+    _patches.clear();
+    if (_source) _image = Image{};
+}
+
 void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t> pixels, int stride_bytes) {
-    const int bpp = _image.bytes_per_pixel();
+    const int bpp = _format == ImageFormat::Rgba8 ? 4 : 1;
     if (stride_bytes <= 0) stride_bytes = w * bpp;
-    if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width() || y + h > height() ||
+    if (_parent || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width() || y + h > height() ||
         pixels.size() < static_cast<size_t>(stride_bytes) * (h - 1) + static_cast<size_t>(w) * bpp) {
-        log_warning("Texture::update_region: the rectangle does not fit the texture");
+        log_warning("Texture::update_region: the rectangle does not fit the texture (or it is a view)");
         return;
     }
-    auto dst = _image.data();
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&dst[(static_cast<size_t>(y + row) * width() + x) * bpp],
-                    &pixels[static_cast<size_t>(row) * stride_bytes], static_cast<size_t>(w) * bpp);
+    if (_image.is_empty()) {
+        // Dropped after an upload: mipmaps need the whole picture, made again from the source (which
+        // holds this change too); else only the rectangle waits for the backend.
+        if (_mipmaps || _dirty.full) {
+            _dirty.full = true;
+            return;
+        }
+        // Patches never outgrow the picture: past that, one whole upload is the cheaper way.
+        size_t waiting = static_cast<size_t>(w) * h * bpp;
+        for (const Patch& q : _patches) waiting += q.pixels.size();
+        if (waiting > static_cast<size_t>(_width) * _height * bpp) {
+            _patches.clear();
+            _dirty.full = true;
+            return;
+        }
+        Patch& p = _patches.emplace_back();
+        p.x = x, p.y = y, p.w = w, p.h = h;
+        p.pixels.resize(static_cast<size_t>(w) * h * bpp);
+        for (int row = 0; row < h; ++row)
+            std::memcpy(&p.pixels[static_cast<size_t>(row) * w * bpp],
+                        &pixels[static_cast<size_t>(row) * stride_bytes], static_cast<size_t>(w) * bpp);
+    } else {
+        auto dst = _image.data();
+        for (int row = 0; row < h; ++row)
+            std::memcpy(&dst[(static_cast<size_t>(y + row) * width() + x) * bpp],
+                        &pixels[static_cast<size_t>(row) * stride_bytes], static_cast<size_t>(w) * bpp);
+    }
     if (_mipmaps) {
         _image.generate_mipmaps();
         _dirty.full = true;
@@ -112,7 +167,7 @@ void Texture::update_region(int x, int y, int w, int h, std::span<const uint8_t>
 void Texture::set_mipmaps(bool on) {
     if (on == _mipmaps) return;
     _mipmaps = on;
-    if (on)
+    if (on && !_image.is_empty())
         _image.generate_mipmaps();
     else
         _image.clear_mipmaps();

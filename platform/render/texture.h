@@ -1,7 +1,9 @@
 #pragma once
 // Texture: an image the renderer can draw. Keeps its pixels on the CPU; backends upload lazily
-// (whole texture or the changed rectangle) when it is next drawn. Shared by std::shared_ptr.
+// (whole texture or the changed rectangle) when it is next drawn. A texture whose pixels can be made
+// again (see set_pixel_source) drops its CPU copy once a backend holds them. Shared by std::shared_ptr.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -32,11 +34,13 @@ class Texture : public Resource {  // the resource loader hands textures out
                                                               const Rect2& region);
 
     // Queries
-    [[nodiscard]] int width() const { return _parent ? _view_w : _image.width(); }
-    [[nodiscard]] int height() const { return _parent ? _view_h : _image.height(); }
+    [[nodiscard]] int width() const { return _parent ? _view_w : _width; }
+    [[nodiscard]] int height() const { return _parent ? _view_h : _height; }
     [[nodiscard]] Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
-    [[nodiscard]] ImageFormat format() const { return _image.format(); }
+    [[nodiscard]] ImageFormat format() const { return _format; }
+    // The CPU pixels; empty once they were dropped after an upload (see set_pixel_source).
     [[nodiscard]] const Image& image() const { return _image; }
+    [[nodiscard]] bool has_pixels() const { return !_image.is_empty(); }
     [[nodiscard]] bool has_mipmaps() const { return _parent ? _parent->has_mipmaps() : _mipmaps; }
     [[nodiscard]] const Texture* view_parent() const { return _parent.get(); }  // null unless a view
     // A UV across this view (0..1) as a UV across its parent.
@@ -46,7 +50,12 @@ class Texture : public Resource {  // the resource loader hands textures out
     [[nodiscard]] uint64_t id() const { return _id; }  // unique per texture, never reused
 
     // Changes
-    void update(const Image& image);  // replaces the pixels (size and format may change)
+    void update(const Image& image);  // replaces the pixels (size and format may change); keeps them
+    // Gives a function that makes this texture's current pixels again. From then on the CPU copy is
+    // dropped after each upload (the GPU holds it) and made again only when a backend needs the whole
+    // texture anew; region updates in between travel as small patches. For pictures the CPU never
+    // reads back: generated fields, loaded images, glyph pages whose owner keeps its own pixels.
+    void set_pixel_source(std::function<Image()> source);
     // Replaces a sub-rectangle with pixels in the texture's format; stride 0 = tightly packed rows.
     void update_region(int x, int y, int w, int h, std::span<const uint8_t> pixels, int stride_bytes = 0);
     void set_mipmaps(bool on);
@@ -67,6 +76,17 @@ class Texture : public Resource {  // the resource loader hands textures out
     };
     [[nodiscard]] const Dirty& dirty() const { return _dirty; }
     void clear_dirty() const { _dirty = Dirty{false, 0, 0, 0, 0}; }
+    // Region updates made while the pixels were dropped, in the texture's format, tightly packed.
+    struct Patch {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<uint8_t> pixels;
+    };
+    [[nodiscard]] const std::vector<Patch>& patches() const { return _patches; }
+    // The whole image for a full upload, made again from the source when it was dropped.
+    [[nodiscard]] const Image& pixels_for_upload() const;
+    // Called by a backend once it holds the pixels: the dirty state and the patches are cleared, and
+    // the CPU copy dropped when the source can make it again.
+    void uploaded() const;
     // The handle is valid only for the backend instance (GL context) that made it.
     [[nodiscard]] uint32_t backend_handle(uint32_t backend_id) const {
         return _owner == backend_id ? _handle : 0;
@@ -83,7 +103,13 @@ class Texture : public Resource {  // the resource loader hands textures out
     [[nodiscard]] static std::vector<Released> take_released_handles(uint32_t backend_id);
 
   private:
-    Image _image;
+    void set_image(Image image);
+
+    mutable Image _image;  // dropped and made again by const backend calls
+    std::function<Image()> _source;
+    mutable std::vector<Patch> _patches;
+    int _width = 0, _height = 0;
+    ImageFormat _format = ImageFormat::Rgba8;
     bool _mipmaps = false;
     bool _linear_mips = false;
     bool _has_white = false;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/io/resources.h"
 #include "platform/render/image.h"
 #include "platform/render/texture.h"
 
@@ -27,14 +28,17 @@ void TextureLoader::install(ResourceLoader& loader) {
         }
         return std::make_shared<DecodedImage>(std::move(image));
     };
-    png.finish = [](std::shared_ptr<Resource> decoded, const std::string&,
+    png.finish = [](std::shared_ptr<Resource> decoded, const std::string& name,
                     std::string& error) -> std::shared_ptr<Resource> {
         auto* d = dynamic_cast<DecodedImage*>(decoded.get());
         if (!d) {
             error = "no decoded image";
             return nullptr;
         }
-        return Texture::create_from_image(d->image);
+        auto texture = std::make_shared<Texture>(std::move(d->image));
+        // The GPU keeps the picture; the file gives it again should a new GPU context need it.
+        texture->set_pixel_source([path = Resources::root() + "/" + name] { return Image::load_png(path); });
+        return texture;
     };
     loader.register_decoder(".png", std::move(png));
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "platform/core/format.h"
@@ -23,8 +21,8 @@ std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>>& face_cache() {
 }
 
 // The contents of font files while any face of them is alive.
-std::map<std::string, std::weak_ptr<const std::string>>& bytes_cache() {
-    static std::map<std::string, std::weak_ptr<const std::string>> cache;
+std::map<std::string, std::weak_ptr<const FontBytes>>& bytes_cache() {
+    static std::map<std::string, std::weak_ptr<const FontBytes>> cache;
     return cache;
 }
 
@@ -33,21 +31,7 @@ uint32_t next_face_id() {
     return ++id;
 }
 
-constexpr uintmax_t MAX_FONT_BYTES = 256u << 20;  // the largest CJK collections are ~100 MB
-
-bool read_file(const std::string& path, std::string& out) {
-    // Only regular files of a sane size: a device or a folder named as a font must not hang us.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > MAX_FONT_BYTES) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.resize(static_cast<size_t>(size));
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<size_t>(in.gcount()));
-    return !out.empty();
-}
+constexpr size_t MAX_FONT_BYTES = size_t{256} << 20;  // the largest CJK collections are ~100 MB
 
 }  // namespace
 
@@ -104,12 +88,12 @@ FontFace::~FontFace() {
 }
 
 std::shared_ptr<FontFace> FontFace::from_memory(std::string_view bytes, int index) {
-    return from_shared_bytes(std::make_shared<const std::string>(bytes), index);
+    return from_shared_bytes(FontBytes::copy_of(bytes), index);
 }
 
-std::shared_ptr<FontFace> FontFace::from_shared_bytes(std::shared_ptr<const std::string> bytes, int index) {
+std::shared_ptr<FontFace> FontFace::from_shared_bytes(std::shared_ptr<const FontBytes> bytes, int index) {
     FT_Library lib = ft_library();
-    if (!lib || !bytes || bytes->empty() || index < 0) {
+    if (!lib || !bytes || bytes->size() == 0 || index < 0) {
         log_warning("字体数据为空或无法初始化 FreeType");
         return nullptr;
     }
@@ -117,16 +101,15 @@ std::shared_ptr<FontFace> FontFace::from_shared_bytes(std::shared_ptr<const std:
     Impl& im = *f->_impl;
     im.library = ft_library_ref();
     im.bytes = std::move(bytes);
-    const std::string& data = *im.bytes;
-    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data.data()),
-                           static_cast<FT_Long>(data.size()), index, &im.face) != 0) {
+    const FontBytes& data = *im.bytes;
+    if (FT_New_Memory_Face(lib, data.data(), static_cast<FT_Long>(data.size()), index, &im.face) != 0) {
         im.face = nullptr;
         log_warning(format_text("无法读取字体（第 %d 个字形集）", index));
         return nullptr;
     }
     FT_Select_Charmap(im.face, FT_ENCODING_UNICODE);
-    im.blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
-                             nullptr, nullptr);
+    im.blob = hb_blob_create(reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size()),
+                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     im.hb_face = hb_face_create(im.blob, static_cast<unsigned>(index));
     im.upem = static_cast<int>(hb_face_get_upem(im.hb_face));
     if (im.upem <= 0) im.upem = im.face->units_per_EM > 0 ? im.face->units_per_EM : 1000;
@@ -143,14 +126,13 @@ std::shared_ptr<FontFace> FontFace::load(const std::string& path, int index) {
     if (auto it = cache.find(key); it != cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
-    std::shared_ptr<const std::string> bytes = bytes_cache()[path].lock();
+    std::shared_ptr<const FontBytes> bytes = bytes_cache()[path].lock();
     if (!bytes) {
-        std::string read;
-        if (!read_file(path, read)) {
+        bytes = FontBytes::map_file(path, MAX_FONT_BYTES);
+        if (!bytes) {
             log_warning(format_text("无法打开字体文件：%s", path));
             return nullptr;
         }
-        bytes = std::make_shared<const std::string>(std::move(read));
         bytes_cache()[path] = bytes;
     }
     auto f = from_shared_bytes(std::move(bytes), index);

@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class FontBytes;
+
 struct FaceMetrics {
     float ascent = 0.0f;   // above the baseline, positive, in pixels at the asked size
     float descent = 0.0f;  // below the baseline, positive
@@ -25,7 +27,7 @@ class FontFace {
     // A face from bytes in memory (the bytes are copied and kept).
     [[nodiscard]] static std::shared_ptr<FontFace> from_memory(std::string_view bytes, int index = 0);
     // A face reading from bytes others may share (faces of one collection file share its bytes).
-    [[nodiscard]] static std::shared_ptr<FontFace> from_shared_bytes(std::shared_ptr<const std::string> bytes,
+    [[nodiscard]] static std::shared_ptr<FontFace> from_shared_bytes(std::shared_ptr<const FontBytes> bytes,
                                                                      int index = 0);
     [[nodiscard]] static int face_count(const std::string& path);  // faces in a file (TTC), 0 on failure
 

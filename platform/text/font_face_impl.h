@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/text/font_bytes.h"
 #include "platform/text/font_face.h"
 
 namespace qv {
@@ -25,8 +26,8 @@ struct FontFace::Impl {
     std::shared_ptr<FreeTypeLibrary> library;
     FT_Face face = nullptr;
     // The file contents; FreeType and HarfBuzz read from here. Shared by every face of one file, so a
-    // large collection is read and held once however many of its faces are in use.
-    std::shared_ptr<const std::string> bytes;
+    // large collection is mapped once however many of its faces are in use.
+    std::shared_ptr<const FontBytes> bytes;
     hb_blob_t* blob = nullptr;
     hb_face_t* hb_face = nullptr;
     hb_font_t* hb_font = nullptr;  // scale = units per em: positions come back in font units

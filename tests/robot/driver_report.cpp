@@ -63,6 +63,16 @@ Snapshot read_snapshot(const std::string& path) {
             s.paused = p[4] == "1";
             s.results = p[5] == "1";
             s.finished = p[6] == "1";
+        } else if (p[0] == "pointer" && p.size() >= 11) {
+            PointerPresses& m = s.pointer;
+            m.count = std::atoi(p[1].c_str());
+            m.live = p[2] == "1";
+            m.down_at = std::atof(p[3].c_str());
+            m.up_at = std::atof(p[4].c_str());
+            m.press = Vec2(f(p[5]), f(p[6]));
+            m.last = Vec2(f(p[7]), f(p[8]));
+            m.peak_speed = std::atof(p[9].c_str());
+            m.flick = p[10] == "1";
         } else if (p[0] == "tally" && p.size() >= 5) {
             for (int i = 0; i < 4; ++i) s.tally[i] = std::atoi(p[static_cast<size_t>(i) + 1].c_str());
         } else if ((p[0] == "button" || p[0] == "range" || p[0] == "label") && p.size() >= 11) {

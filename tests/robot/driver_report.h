@@ -23,6 +23,18 @@ struct Drawn {
     [[nodiscard]] bool in(std::string_view part) const { return path.find(part) != std::string::npos; }
 };
 
+// The mouse's presses on the play field as the play saw them (as a touch where it stands in for one)
+// (positions in the play's own pixels, times on the song clock): the latest press, and the fastest move
+// reading it made.
+struct PointerPresses {
+    int count = 0;  // presses so far in this play
+    bool live = false;
+    double down_at = 0.0, up_at = 0.0;  // up_at: the release, or the last reading while pressed
+    Vec2 press, last;
+    double peak_speed = 0.0;  // px/s
+    bool flick = false;       // the peak reached the play's flick speed
+};
+
 struct Snapshot {
     bool valid = false;
     int64_t seq = 0;
@@ -36,6 +48,7 @@ struct Snapshot {
     int64_t song_mono_usec = 0;
     bool music = false, paused = false, results = false, finished = false;
     int tally[4] = {0, 0, 0, 0};  // perfect, great, good, miss
+    PointerPresses pointer;
     int selected_song = -1;
     std::string selected_id, difficulty;
     std::vector<std::string> song_ids;  // by star index

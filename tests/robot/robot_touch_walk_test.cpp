@@ -1,8 +1,10 @@
 // The player robot in the touch layout: the game with "--mobile-layout" at the simulated sizes, the
 // mouse standing in for a finger. Taps pick a star, a difficulty card and PLAY; in play a hold, a
-// drag and a flick go over the lanes and the play goes on; the pause menu leads back to the map.
+// drag and a flick go over the lanes, the play reads each as what it is and goes on; the pause menu
+// leads back to the map.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -23,12 +25,14 @@ void PrintTo(const TouchSize& s, std::ostream* os) {
     *os << s.name;
 }
 
+constexpr int SCREEN_W = 2560, SCREEN_H = 1440;  // the X screen: room for the largest size
+
 class RobotTouchWalk : public ::testing::TestWithParam<TouchSize> {};
 
 TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     const TouchSize& size = GetParam();
     test::ScratchDir dir(std::string("robot_touch_") + size.name);
-    Player p(2560, 1440, dir.path(), shots_dir(std::string("touch_") + size.name));
+    Player p(SCREEN_W, SCREEN_H, dir.path(), shots_dir(std::string("touch_") + size.name));
     if (!p.x_ok()) GTEST_SKIP() << "no Xvfb with XTest";
     std::map<std::string, std::string> env = {{"QV_ROBOT_TIME_SCALE", "2"}, {"LANG", "en_US.UTF-8"}};
     if (*size.sim) env["QV_SIM_SIZE"] = size.sim;
@@ -37,6 +41,12 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     if (HasFatalFailure()) return;
     EXPECT_NEAR(p.window().size.x, size.window_w, 2);
     EXPECT_NEAR(p.window().size.y, size.window_h, 2);
+    // Wholly on the screen: the window opens centred for a smaller size before it takes the simulated
+    // one, and a part past the screen's edge is out of the player's reach (Quit, the score).
+    const Rect2 placed = p.window();
+    EXPECT_TRUE(placed.position.x >= 0 && placed.position.y >= 0 && placed.end().x <= SCREEN_W &&
+                placed.end().y <= SCREEN_H)
+        << placed.position.x << "," << placed.position.y;
     // The rail's tiles are there and inside the window.
     const Snapshot menu = p.until([](const Snapshot& s) { return s.screen == "menu" && !s.busy; }, 10);
     ASSERT_TRUE(menu.valid) << p.describe();
@@ -48,20 +58,45 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     start_song(p);  // a tap on the star, on the HD then the EZ card, on PLAY
     if (HasFatalFailure()) return;
     p.shot("play");
-    // Over the lanes, under the middle of the window: a hold, a drag across and a flick.
+    // Over the lanes, under the middle of the window: a hold, a drag across and a flick upwards, each
+    // seen by the play as the press it is.
     const Vec2 size_px = p.window().size;
     const Vec2 mid{size_px.x * 0.5f, size_px.y * 0.66f};
+    // The screen change swallows the pointer until its reveal has ended, as it would a finger's.
+    const Snapshot before = p.until([](const Snapshot& x) { return !x.busy; }, 5);
+    ASSERT_TRUE(before.valid) << "the change to the play ends";
+    const int presses = before.pointer.count;
+    auto press_done = [&](int n) {
+        // Generous: on a loaded machine the game may be seconds behind the X server.
+        return p.until([&](const Snapshot& x) { return x.pointer.count == presses + n && !x.pointer.live; },
+                       10);
+    };
     p.x().move(p.to_root(mid));
     p.x().button(true);
     Player::sleep(0.6);
+    EXPECT_TRUE(p.snap().pointer.live) << "the play holds the press";
     p.x().button(false);
+    const Snapshot hold = press_done(1);
+    ASSERT_TRUE(hold.valid) << "the hold reached the play";
+    EXPECT_GT(hold.pointer.up_at - hold.pointer.down_at, 0.4)
+        << "held for 0.6 s, twice as fast on the song clock";
+    EXPECT_FALSE(hold.pointer.flick);
+    EXPECT_LT(hold.pointer.last.distance_to(hold.pointer.press), 2.0f);
     p.x().drag(p.to_root(mid - Vec2(size_px.x * 0.2f, 0)), p.to_root(mid + Vec2(size_px.x * 0.2f, 0)), 24);
+    const Snapshot drag = press_done(2);
+    ASSERT_TRUE(drag.valid) << "the drag reached the play";
+    const Vec2 across = drag.pointer.last - drag.pointer.press;
+    EXPECT_GT(across.x, 100.0f) << "the drag went from left to right";
+    EXPECT_LT(std::fabs(across.y), 2.0f);
     p.x().drag(p.to_root(mid), p.to_root(mid + Vec2(0, -size_px.y * 0.2f)), 3);
-    const double before = p.snap().song;
+    const Snapshot flick = press_done(3);
+    ASSERT_TRUE(flick.valid) << "the flick reached the play";
+    EXPECT_TRUE(flick.pointer.flick) << "peak " << flick.pointer.peak_speed << " px/s";
+    EXPECT_LT(flick.pointer.last.y, flick.pointer.press.y - 50.0f) << "upwards";
     Player::sleep(1.0);
     const Snapshot after = p.snap();
     EXPECT_TRUE(after.in_play) << p.describe();
-    EXPECT_GT(after.song, before) << "the play goes on after the gestures";
+    EXPECT_GT(after.song, before.song) << "the play goes on after the gestures";
     // Paused, back to the star map, and out by the menu's Quit: the whole song is the desktop walk's.
     p.x().tap("Escape");
     ASSERT_TRUE(p.until([](const Snapshot& x) { return x.paused; }, 5).valid) << p.describe();
@@ -75,12 +110,8 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RobotTouchWalk,
                          ::testing::Values(TouchSize{"1600x720", "", 1600, 720},
-                                           TouchSize{"1280x720", "1280x720", 1280, 720}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
-// At 2400 x 1080 the walk reaches the menu again but the game does not exit after the Quit click;
-// run by hand (--gtest_also_run_disabled_tests) until that is found.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Large, RobotTouchWalk,
-                         ::testing::Values(TouchSize{"2400x1080", "2400x1080", 2400, 1080}),
+                                           TouchSize{"1280x720", "1280x720", 1280, 720},
+                                           TouchSize{"2400x1080", "2400x1080", 2400, 1080}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -100,8 +100,9 @@ void StarMap::_enter_tree() {
     set_mouse_filter(MouseFilter::Stop);
     set_default_cursor_shape(CursorShape::Arrow);
     _stars = make_stars();
-    _star_image = bake_stars(_stars);
-    _star_tex = Texture::create_from_image(_star_image);
+    // The GPU keeps the baked stars; the CPU bakes them again only for a new GPU context.
+    _star_tex = std::make_shared<Texture>(bake_stars(_stars));
+    _star_tex->set_pixel_source([stars = _stars] { return bake_stars(stars); });
     ++_star_bakes;
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();

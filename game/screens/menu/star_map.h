@@ -112,7 +112,6 @@ class StarMap : public Control {
     [[nodiscard]] float travel_t() const { return _travel_t; }
     [[nodiscard]] float select_flash() const { return _select_flash; }
     [[nodiscard]] const std::vector<MapStar>& stars() const { return _stars; }
-    [[nodiscard]] const Image& star_image() const { return _star_image; }
     [[nodiscard]] const std::shared_ptr<Texture>& star_texture() const { return _star_tex; }
     [[nodiscard]] const std::vector<NodeInfo>& node_infos() const { return _node_info; }
     [[nodiscard]] NodeInfo node_info(int index) const;  // a neutral record outside the list
@@ -152,7 +151,6 @@ class StarMap : public Control {
     bool _created = false;
     int _star_bakes = 0;
     std::vector<MapStar> _stars;
-    Image _star_image;
     std::shared_ptr<Texture> _star_tex;
     std::vector<NodeInfo> _node_info;
     // Shaped node texts, kept between redraws: a text is shaped again only when it, its font or its

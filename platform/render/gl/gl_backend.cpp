@@ -58,7 +58,7 @@ vec2 local_position() { return v_local; }
 const char* DEFAULT_SHADE = "vec4 shade(vec4 color) { return color; }\n";
 const char* FRAGMENT_MAIN = "\nvoid main() { frag_color = shade(texture(u_texture, v_uv) * v_color); }\n";
 
-// Separable 9-tap Gaussian over a full-screen triangle; u_dir is the tap spacing along x or y.
+// A full-screen triangle (the blur's passes are limited by the scissor).
 const char* BLUR_VERTEX = R"(#version 330 core
 out vec2 v_uv;
 void main() {
@@ -67,19 +67,29 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
+// One pass of a 2D Gaussian: (2 u_taps + 1)^2 bilinear taps u_step texels apart, weighted by a
+// Gaussian of u_sigma texels. One pass instead of two separable ones: on a software driver every
+// pass that reads the one before waits for it, and that wait costs more than the extra taps.
 const char* BLUR_FRAGMENT = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_source;
-uniform vec2 u_dir;
+uniform vec2 u_texel;
+uniform float u_sigma;
+uniform float u_step;
+uniform int u_taps;
 out vec4 frag_color;
 void main() {
-    const float w[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
-    vec4 sum = texture(u_source, v_uv) * w[0];
-    for (int i = 1; i < 5; ++i) {
-        sum += texture(u_source, v_uv + u_dir * float(i)) * w[i];
-        sum += texture(u_source, v_uv - u_dir * float(i)) * w[i];
-    }
-    frag_color = sum;
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    float k = -0.5 / max(u_sigma * u_sigma, 1e-4);
+    for (int j = -u_taps; j <= u_taps; ++j)
+        for (int i = -u_taps; i <= u_taps; ++i) {
+            vec2 o = vec2(float(i), float(j)) * u_step;
+            float w = exp(dot(o, o) * k);
+            sum += texture(u_source, v_uv + o * u_texel) * w;
+            total += w;
+        }
+    frag_color = sum / total;
 }
 )";
 
@@ -133,6 +143,7 @@ struct GlBackend::Program {
     bool warmed = false;                              // drawn once off screen (prepare)
     std::unordered_map<std::string, GLint> uniforms;  // material parameters by name
     bool reads_screen = false;
+    bool reads_sharp = false;  // u_screen itself, not only its blur
 
     void locate() {
         target_size = glGetUniformLocation(id, "u_target_size");
@@ -201,7 +212,7 @@ GlBackend::~GlBackend() {
     for (auto& [code, p] : _programs_by_code)
         if (p->id) glDeleteProgram(p->id);
     if (_blur && _blur->id) glDeleteProgram(_blur->id);
-    for (Target* t : {&_scene, &_copy, &_blur_a, &_blur_b, &_warm}) {
+    for (Target* t : {&_scene, &_copy, &_blur_a, &_warm}) {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->tex) glDeleteTextures(1, &t->tex);
     }
@@ -354,6 +365,7 @@ GlBackend::Program* GlBackend::program_for(const Shader* shader) {
         p->id = link(VERTEX_SRC, source, shader ? shader->name() : "default");
         if (p->id) p->locate();
         p->reads_screen = shader && shader->reads_screen();
+        p->reads_sharp = shader && shader->reads_sharp_screen();
         found = _programs_by_code.emplace(std::move(source), std::move(p)).first;
     }
     Program* raw = found->second.get();
@@ -362,13 +374,13 @@ GlBackend::Program* GlBackend::program_for(const Shader* shader) {
 }
 
 void GlBackend::upload(const Texture& t) {
-    const Image& img = t.image();
-    const bool l8 = img.format() == ImageFormat::L8;
+    const bool l8 = t.format() == ImageFormat::L8;
     const GLenum fmt = l8 ? GL_RED : GL_RGBA;
     const GLint internal = l8 ? GL_R8 : GL_RGBA8;
     GLuint handle = t.backend_handle(_backend_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (handle == 0 || t.dirty().full) {
+        const Image& img = t.pixels_for_upload();
         if (handle == 0) {
             glGenTextures(1, &handle);
             t.set_backend_handle(_backend_id, handle);
@@ -387,7 +399,11 @@ void GlBackend::upload(const Texture& t) {
                          m.data().data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
-    } else {
+    } else if (!t.patches().empty()) {
+        glBindTexture(GL_TEXTURE_2D, handle);
+        for (const Texture::Patch& p : t.patches())
+            glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, fmt, GL_UNSIGNED_BYTE, p.pixels.data());
+    } else if (const Image& img = t.image(); !img.is_empty()) {
         const auto& d = t.dirty();
         glBindTexture(GL_TEXTURE_2D, handle);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, img.width());
@@ -396,7 +412,7 @@ void GlBackend::upload(const Texture& t) {
                         img.data().data() + offset);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-    t.clear_dirty();
+    t.uploaded();
 }
 
 void GlBackend::bind_texture(const Texture* t, TextureFilter filter) {
@@ -444,21 +460,136 @@ float GlBackend::blur_radius_of(const ShaderMaterial* material) {
     return DEFAULT_RADIUS;
 }
 
+namespace {
+// A blur of `radius` as one 2D pass at quarter size: the Gaussian's spread in quarter texels, the
+// taps to either side and their spacing (close enough to sample the Gaussian smoothly, and at most
+// 1.5 texels apart until the tap count runs out).
+struct BlurShape {
+    float sigma = 0.0f, step = 1.0f;
+    int taps = 0;
+    [[nodiscard]] int reach() const {
+        return static_cast<int>(std::ceil(static_cast<float>(taps) * step)) + 1;
+    }
+};
+BlurShape blur_shape(float radius) {
+    constexpr int MAX_TAPS = 6;
+    BlurShape b;
+    b.sigma = 1.25f * std::max(radius, 0.0f);
+    if (b.sigma < 0.05f) return b;  // 0 = the plain quarter-size copy
+    const float span = 2.5f * b.sigma;
+    b.step = std::max(std::min(1.5f, 0.75f * b.sigma), span / MAX_TAPS);
+    b.taps = std::clamp(static_cast<int>(std::ceil(span / b.step)), 1, MAX_TAPS);
+    return b;
+}
+// GL's scissor and blit rectangles count from the bottom; clip rects from the top.
+ClipRect flip(const ClipRect& r, int height) {
+    return {r.x, height - (r.y + r.h), r.w, r.h};
+}
+ClipRect grow(const ClipRect& r, int by, int w, int h) {
+    const int x0 = std::max(0, r.x - by), y0 = std::max(0, r.y - by);
+    const int x1 = std::min(w, r.x + r.w + by), y1 = std::min(h, r.y + r.h + by);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+// The quarter-size texels that cover a window rectangle (both bottom-up), for a target of bw x bh.
+ClipRect quarter_of(const ClipRect& r, int w, int h, int bw, int bh) {
+    const int x0 = static_cast<int>(std::floor(static_cast<double>(r.x) * bw / w));
+    const int y0 = static_cast<int>(std::floor(static_cast<double>(r.y) * bh / h));
+    const int x1 = static_cast<int>(std::ceil(static_cast<double>(r.x + r.w) * bw / w));
+    const int y1 = static_cast<int>(std::ceil(static_cast<double>(r.y + r.h) * bh / h));
+    return {x0, y0, std::max(0, std::min(bw, x1) - x0), std::max(0, std::min(bh, y1) - y0)};
+}
+}  // namespace
+
+std::optional<ClipRect> GlBackend::batch_bounds(const FrameData& frame, const RenderBatch& b) {
+    if (static_cast<size_t>(b.first_index) + b.index_count > frame.indices.size()) return std::nullopt;
+    const bool inst = b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    const auto add = [&](Vec2 p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    };
+    for (uint32_t k = 0; k < b.index_count; ++k) {
+        const uint32_t v = frame.indices[b.first_index + k];
+        if (v >= frame.vertices.size()) continue;
+        const Vec2 p = frame.vertices[v].position;
+        if (!inst) {
+            add(p);
+            continue;
+        }
+        for (uint32_t i = 0; i < b.instance_count; ++i) {
+            const RenderInstance& in = frame.instances[b.first_instance + i];
+            add(in.x * p.x + in.y * p.y + in.origin);
+        }
+    }
+    if (!(x1 >= x0) || !(y1 >= y0) || !std::isfinite(x0 + y0 + x1 + y1)) return std::nullopt;
+    ClipRect r{static_cast<int>(std::floor(std::max(x0, -1e6f))),
+               static_cast<int>(std::floor(std::max(y0, -1e6f))), 0, 0};
+    r.w = static_cast<int>(std::ceil(std::min(x1, 1e6f))) - r.x;
+    r.h = static_cast<int>(std::ceil(std::min(y1, 1e6f))) - r.y;
+    if (b.clip) {
+        const int cx1 = std::min(r.x + r.w, b.clip->x + b.clip->w),
+                  cy1 = std::min(r.y + r.h, b.clip->y + b.clip->h);
+        r.x = std::max(r.x, b.clip->x), r.y = std::max(r.y, b.clip->y);
+        r.w = cx1 - r.x, r.h = cy1 - r.y;
+    }
+    if (r.w <= 0 || r.h <= 0) return std::nullopt;
+    return r;
+}
+
+void GlBackend::plan_screen_reads(const FrameData& frame) {
+    _sharp_reads.clear();
+    _read_bounds = {};
+    _read_reach = 0;
+    bool any = false;
+    for (const RenderBatch& b : frame.batches) {
+        const Program* p = program_for(b.material ? b.material->shader().get() : nullptr);
+        if (!p || !p->reads_screen) continue;
+        const std::optional<ClipRect> at = batch_bounds(frame, b);
+        if (!at) continue;
+        const ClipRect r = flip(grow(*at, SCREEN_READ_MARGIN, frame.width, frame.height), frame.height);
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (p->reads_sharp) _sharp_reads.push_back(r);
+        _read_reach = std::max(_read_reach, blur_shape(blur_radius_of(b.material)).reach());
+        if (!any) {
+            _read_bounds = r;
+            any = true;
+        } else {
+            const int x1 = std::max(_read_bounds.x + _read_bounds.w, r.x + r.w);
+            const int y1 = std::max(_read_bounds.y + _read_bounds.h, r.y + r.h);
+            _read_bounds.x = std::min(_read_bounds.x, r.x), _read_bounds.y = std::min(_read_bounds.y, r.y);
+            _read_bounds.w = x1 - _read_bounds.x, _read_bounds.h = y1 - _read_bounds.y;
+        }
+    }
+}
+
 uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
     const int w = frame.width, h = frame.height;
     const int bw = std::max(1, w / 4), bh = std::max(1, h / 4);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
+    // The quarter-size texels under the readers, and, around them, as far as the widest blur reaches.
+    const ClipRect out_q = quarter_of(_read_bounds, w, h, bw, bh);
+    const ClipRect src_q = grow(out_q, _read_reach, bw, bh);
     if (!_copied) {
-        // The frame so far, once per frame, shared by every item that reads it, and its quarter-size
-        // copy that every blur starts from.
+        // The frame so far, once per frame and only where it is read, shared by every reader: the
+        // sharp copy under the items that read it, the quarter-size copy that every blur starts from.
         ensure_target(_copy, w, h);
         ensure_target(_blur_a, bw, bh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        for (const ClipRect& r : _sharp_reads)
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (src_q.w > 0 && src_q.h > 0) {
+            const auto sx = [&](int q) {
+                return static_cast<int>(std::lround(static_cast<double>(q) * w / bw));
+            };
+            const auto sy = [&](int q) {
+                return static_cast<int>(std::lround(static_cast<double>(q) * h / bh));
+            };
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
+            glBlitFramebuffer(sx(src_q.x), sy(src_q.y), sx(src_q.x + src_q.w), sy(src_q.y + src_q.h), src_q.x,
+                              src_q.y, src_q.x + src_q.w, src_q.y + src_q.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
         _copied = true;
         ++_screen_copies;
     }
@@ -475,31 +606,24 @@ uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
         ++_screen_blurs;
         Target& out = _blur_targets[slot];
         ensure_target(out, bw, bh);
-        ensure_target(_blur_b, bw, bh);
-        // Separable passes at quarter size. The spread grows with the radius (0 = the plain copy);
-        // taps stay at most 1.5 texels apart, so wide blurs take more passes rather than band.
-        const float total = 0.7071f * radius;  // tap spacing x sqrt(passes)
-        const int passes = std::clamp(static_cast<int>(std::ceil(total * total / 2.25f)), 2, 16);
-        const float spacing = total / std::sqrt(static_cast<float>(passes));
-        glUseProgram(_blur->id);
+        const BlurShape shape = blur_shape(radius);
+        // Only where the readers sit (a texel more for the bilinear read).
+        const ClipRect region = grow(out_q, 2, bw, bh);
+        glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
         glViewport(0, 0, bw, bh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x, region.y, region.w, region.h);
+        glUseProgram(_blur->id);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, 0);
+        glBindTexture(GL_TEXTURE_2D, _blur_a.tex);
         glUniform1i(glGetUniformLocation(_blur->id, "u_source"), 0);
-        const GLint dir = glGetUniformLocation(_blur->id, "u_dir");
-        const float spread = spacing;
-        uint32_t source = _blur_a.tex;
-        for (int pass = 0; pass < passes; ++pass) {
-            glBindFramebuffer(GL_FRAMEBUFFER, _blur_b.fbo);
-            glBindTexture(GL_TEXTURE_2D, source);
-            glUniform2f(dir, spread / bw, 0.0f);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-            glBindTexture(GL_TEXTURE_2D, _blur_b.tex);
-            glUniform2f(dir, 0.0f, spread / bh);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            source = out.tex;
-        }
+        glUniform2f(glGetUniformLocation(_blur->id, "u_texel"), 1.0f / bw, 1.0f / bh);
+        glUniform1f(glGetUniformLocation(_blur->id, "u_sigma"), shape.sigma);
+        glUniform1f(glGetUniformLocation(_blur->id, "u_step"), shape.step);
+        glUniform1i(glGetUniformLocation(_blur->id, "u_taps"), shape.taps);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_SCISSOR_TEST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
     glViewport(0, 0, w, h);
@@ -524,6 +648,7 @@ void GlBackend::render(const FrameData& frame) {
 
     glBindVertexArray(_vao);
     stream(frame);
+    plan_screen_reads(frame);
     bool instanced = false;
 
     glEnable(GL_BLEND);

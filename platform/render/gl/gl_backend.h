@@ -2,9 +2,13 @@
 // GlBackend: draws frames with OpenGL 3.3 core into an off-screen RGBA8 target, then copies it to
 // the window's framebuffer. Needs a current GL context (see Window). One draw call per batch; the
 // whole frame's vertices go up in one buffer upload. Screen-reading materials get a copy of the
-// target drawn so far (u_screen) and a blurred copy (u_screen_blur) at their own radius.
+// target drawn so far (u_screen) and a blurred copy (u_screen_blur) at their own radius. Both are
+// made once per frame, at the first reader, and only where the frame's readers draw (with a margin
+// of SCREEN_READ_MARGIN pixels for shaders that bend what they read): elsewhere they hold nothing
+// meaningful.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +21,8 @@ class Shader;
 
 class GlBackend : public RenderBackend {
   public:
+    static constexpr int SCREEN_READ_MARGIN = 32;
+
     GlBackend();
     ~GlBackend() override;
     GlBackend(const GlBackend&) = delete;
@@ -53,6 +59,10 @@ class GlBackend : public RenderBackend {
     // The blurred copy of the frame so far for `radius`: the frame is copied once per frame and
     // blurred once per distinct radius; later readers share them. Returns the texture.
     uint32_t screen_blur(const FrameData& frame, float radius);
+    // Finds where this frame's screen readers draw (before the frame is drawn).
+    void plan_screen_reads(const FrameData& frame);
+    // The window pixels a batch covers (top-down, within its clip); none when it covers nothing.
+    static std::optional<ClipRect> batch_bounds(const FrameData& frame, const RenderBatch& batch);
     // A material's blur radius ("blur_radius" or "blur_amount"; 3 when it names none).
     static float blur_radius_of(const ShaderMaterial* material);
     // Points the per-instance attributes at the frame's instances, or fixes them at identity.
@@ -76,9 +86,14 @@ class GlBackend : public RenderBackend {
     std::unordered_map<uint64_t, Program*> _programs;
     std::unique_ptr<Program> _blur;
     void warm_draw(Program& p);
-    Target _warm;                            // a few pixels for warm_draw
-    Target _scene, _copy, _blur_a, _blur_b;  // _blur_a: the quarter-size copy; _blur_b: scratch
-    std::vector<Target> _blur_targets;       // one per distinct radius this frame (kept for reuse)
+    Target _warm;                   // a few pixels for warm_draw
+    Target _scene, _copy, _blur_a;  // _blur_a: the quarter-size copy
+    // This frame's readers (bottom-up window pixels, grown by the margin): those of u_screen, the
+    // bounds of all, and how far (quarter texels) the widest of their blurs reaches.
+    std::vector<ClipRect> _sharp_reads;
+    ClipRect _read_bounds;
+    int _read_reach = 0;
+    std::vector<Target> _blur_targets;  // one per distinct radius this frame (kept for reuse)
     std::vector<int> _blur_keys;
     size_t _blur_count = 0;
     bool _copied = false;

@@ -557,6 +557,42 @@ TEST_F(GameDataTest, WindowFitting) {
     }
 }
 
+// The window opened centred for its first size; the simulated size grows it past the screen's edge,
+// where Quit and the score would be out of reach.
+TEST_F(GameDataTest, ASimulatedWindowIsKeptOnItsScreen) {
+    struct Case {
+        const char* sim;
+        WindowSize screen;
+        WindowSize expect_size;
+        WindowPlace expect_at;
+    };
+    const Case cases[] = {
+        {"2400x1080", {2560, 1440}, {2400, 1080}, {160, 360}},
+        {"2400x1080", {1920, 1080}, {1904, 856}, {16, 180}},  // shrunk, then moved by what still overhangs
+        {"1600x720", {2560, 1440}, {1600, 720}, {640, 360}},  // fits where it is: not moved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sim);
+        env = {{"QV_SIM_SIZE", c.sim}};
+        WindowSize window{1280, 720};
+        // Centred on the screen for 1280 x 720, as the window opens.
+        WindowPlace at{(c.screen.width - 1280) / 2, (c.screen.height - 720) / 2};
+        PlatformApplier a;
+        a.window_size = [&] { return window; };
+        a.set_window_size = [&](WindowSize s) { window = s; };
+        a.window_position = [&] { return at; };
+        a.set_window_position = [&](int x, int y) { at = {x, y}; };
+        a.screen_size = [&] { return c.screen; };
+        a.screen_position = [] { return WindowPlace{}; };
+        auto o = options();
+        o.user_args = {"--mobile-layout"};
+        GameData d(o, std::move(a));
+        d.start();
+        EXPECT_EQ(window, c.expect_size) << window.width << "x" << window.height;
+        EXPECT_EQ(at, c.expect_at) << at.x << "," << at.y;
+    }
+}
+
 TEST_F(GameDataTest, MobileLayoutSwitchChangesNothingOnAHandheld) {
     env["QV_FAKE_HANDHELD"] = "1";
     env["QV_SIM_SIZE"] = "1280x720";

@@ -142,7 +142,9 @@ TEST_P(EdgeAaTest, FillsFadeOverOnePixelAndLinesKeepTheirWidth) {
         for (int x : {100, 333, 555}) {
             float peak = 0.0f;
             const float sum = column_sum(img, x, l.y0, l.y1, &peak);
-            if (x == 333) std::printf("scale %.2f %-18s coverage %.2f (asked %.2f), peak %.2f\n", s, l.what, sum, l.width, peak);
+            if (x == 333)
+                std::printf("scale %.2f %-18s coverage %.2f (asked %.2f), peak %.2f\n", s, l.what, sum,
+                            l.width, peak);
             EXPECT_NEAR(sum, l.width, 0.08f) << l.what << " at scale " << s << ", x " << x;
             EXPECT_GE(peak, l.min_peak) << l.what << " at scale " << s;
         }
@@ -174,7 +176,9 @@ TEST_F(InstancedGlTest, InstancesLandTurnedAndTintedWhereTheirItemsAre) {
     gl.window()->attach(tree, renderer, *gl.backend());
     const Color tints[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 10; ++i) {
-        auto* s = tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({-10, -10, 20, 20}, {1, 1, 1}); });
+        auto* s = tree.root()->make_child<Shape>([](DrawList& l) {
+            l.draw_rect({-10, -10, 20, 20}, {1, 1, 1});
+        });
         s->set_position({40.0f + 50.0f * i, 100.0f});
         s->set_modulate(tints[i % 3]);
         if (i == 9) s->set_rotation(0.5f);
@@ -207,11 +211,13 @@ TEST_F(InstancedGlTest, ShadersSeeItemLocalPositions) {
     CanvasRenderer renderer;
     renderer.set_clear_color({0, 0, 0, 1});
     gl.window()->attach(tree, renderer, *gl.backend());
-    auto mat = std::make_shared<ShaderMaterial>(
-        Shader::from_code("local_ramp", "vec4 shade(vec4 c) { return vec4(local_position().x / 100.0, 0.0, 0.0, 1.0); }"));
+    auto mat = std::make_shared<ShaderMaterial>(Shader::from_code(
+        "local_ramp", "vec4 shade(vec4 c) { return vec4(local_position().x / 100.0, 0.0, 0.0, 1.0); }"));
     const Vec2 places[2] = {{50, 50}, {300, 250}};
     for (int i = 0; i < 2; ++i) {
-        auto* s = tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 100, 40}, {1, 1, 1}); });
+        auto* s = tree.root()->make_child<Shape>([](DrawList& l) {
+            l.draw_rect({0, 0, 100, 40}, {1, 1, 1});
+        });
         s->set_material(mat);
         s->set_position(places[i]);
         s->set_scale({1.0f + i, 1.0f + i});
@@ -244,7 +250,8 @@ TEST_F(ScreenReadTest, OneCopyPerFrameAndOneBlurPerRadius) {
     renderer.set_clear_color({0, 0, 0, 1});
     gl.window()->attach(tree, renderer, *gl.backend());
     tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 320, 480}, {1, 1, 1}); });
-    auto glass = Shader::from_code("glass", "vec4 shade(vec4 c) { return vec4(texture(u_screen_blur, screen_uv()).rgb, 1.0); }");
+    auto glass = Shader::from_code(
+        "glass", "vec4 shade(vec4 c) { return vec4(texture(u_screen_blur, screen_uv()).rgb, 1.0); }");
     const float radii[3] = {2.0f, 2.0f, 8.0f};
     for (int i = 0; i < 3; ++i) {
         auto mat = std::make_shared<ShaderMaterial>(glass);
@@ -273,6 +280,43 @@ TEST_F(ScreenReadTest, OneCopyPerFrameAndOneBlurPerRadius) {
     EXPECT_GT(narrow, 2);
     EXPECT_NEAR(narrow, same, 1);
     EXPECT_GT(wide, narrow * 2);
+}
+
+// The screen is copied only where it is read: a reader placed by its transform (drawn as an
+// instance, in its own space) must still find, under it, the frame drawn behind it, and a second
+// reader far from the first must find its own part too.
+TEST_F(ScreenReadTest, ReadersFindTheFrameBehindThemWhereverTheySit) {
+    SceneTree tree;
+    CanvasRenderer renderer;
+    renderer.set_clear_color({0, 0, 0, 1});
+    gl.window()->attach(tree, renderer, *gl.backend());
+    tree.root()->make_child<Shape>([](DrawList& l) {
+        l.draw_rect({0, 0, 320, 480}, {1, 0, 0});
+        l.draw_rect({320, 0, 320, 480}, {0, 1, 0});
+    });
+    // Reads the sharp frame; local_position() puts it in its own space, placed by its transform.
+    auto see_through = Shader::from_code("see_through",
+                                         "vec4 shade(vec4 c) { return vec4(texture(u_screen, "
+                                         "screen_uv()).rgb + 0.0 * local_position().x, 1.0); }");
+    const Vec2 places[2] = {{270, 40}, {20, 360}};
+    for (Vec2 at : places) {
+        auto* reader = tree.root()->make_child<Shape>([](DrawList& l) {
+            l.draw_rect({0, 0, 100, 60}, {1, 1, 1});
+        });
+        reader->set_material(std::make_shared<ShaderMaterial>(see_through));
+        reader->set_position(at);
+    }
+    for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+    const Image img = gl.backend()->capture();
+    const struct {
+        int x, y;
+        Color want;
+    } probes[] = {{280, 70, {1, 0, 0}}, {360, 70, {0, 1, 0}}, {30, 390, {1, 0, 0}}, {110, 410, {1, 0, 0}}};
+    for (const auto& p : probes) {
+        const Color c = img.get_pixel(p.x, p.y);
+        EXPECT_NEAR(c.r, p.want.r, 0.02f) << p.x << "," << p.y;
+        EXPECT_NEAR(c.g, p.want.g, 0.02f) << p.x << "," << p.y;
+    }
 }
 
 }  // namespace

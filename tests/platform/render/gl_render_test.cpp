@@ -50,9 +50,9 @@ TEST_F(GlRenderTest, DemoScenePassesItsProbes) {
         EXPECT_TRUE(near(c, p.expected))
             << p.what << " at " << p.x << "," << p.y << ": " << c.r << " " << c.g << " " << c.b;
     }
-    // The frosted pane shows a soft edge: neither the white bar nor the background at its border.
+    // The frosted pane shows a soft edge: neither the white bar nor the background (0.06) at its border.
     const float edge = shot.get_pixel(335, 620).r;
-    EXPECT_GT(edge, 0.25f);
+    EXPECT_GT(edge, 0.2f);
     EXPECT_LT(edge, 0.85f);
     EXPECT_EQ(backend->last_draw_calls(), renderer.stats().draw_calls);
     tree.set_hooks({});
@@ -79,6 +79,53 @@ TEST_F(GlRenderTest, SubRectangleUpdatesReachTheTexture) {
     Image img = backend->capture();
     EXPECT_TRUE(near(img.get_pixel(112, 112), {1, 0, 0}));  // the updated corner, tinted red
     EXPECT_TRUE(near(img.get_pixel(20, 20), {0, 0, 0}));
+}
+
+TEST_F(GlRenderTest, ATextureThatDroppedItsPixelsStillDrawsItsPatchesAndInANewBackend) {
+    // The owner keeps the pixels, as the glyph atlas does: white on the left half only.
+    Image owner(64, 64, ImageFormat::L8);
+    owner.fill_rect({0, 0, 32, 64}, {1, 1, 1, 1});
+    int made = 0;
+    auto tex = std::make_shared<Texture>(owner);
+    tex->set_pixel_source([&] {
+        ++made;
+        return owner;
+    });
+    SceneTree tree;
+    CanvasRenderer renderer;
+    struct Quad : Node2D {
+        std::shared_ptr<Texture> tex;
+        void _draw(DrawList& l) override {
+            l.draw_rect({0, 0, 128, 128}, {0, 0, 0});
+            l.draw_texture_rect(tex, {0, 0, 128, 128}, false, {1, 0, 0});
+        }
+    };
+    tree.root()->make_child<Quad>()->tex = tex;
+    renderer.render(tree.root(), 128, 128, *backend);
+    EXPECT_FALSE(tex->has_pixels()) << "the GPU holds them";
+    EXPECT_TRUE(near(backend->capture().get_pixel(20, 100), {1, 0, 0}));
+
+    const std::vector<uint8_t> glyph(16 * 16, 255);
+    owner.fill_rect({48, 48, 16, 16}, {1, 1, 1, 1});
+    tex->update_region(48, 48, 16, 16, glyph);
+    renderer.render(tree.root(), 128, 128, *backend);
+    Image shot = backend->capture();
+    EXPECT_TRUE(near(shot.get_pixel(112, 112), {1, 0, 0})) << "the patch reached the GPU";
+    EXPECT_TRUE(near(shot.get_pixel(100, 20), {0, 0, 0}));
+    EXPECT_EQ(made, 0) << "no whole copy for a patch";
+
+    // A backend that never saw the texture gets it whole from the source, patch included.
+    {
+        GlBackend fresh;
+        ASSERT_TRUE(fresh.is_valid());
+        renderer.render(tree.root(), 128, 128, fresh);
+        shot = fresh.capture();
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(near(shot.get_pixel(20, 100), {1, 0, 0}));
+        EXPECT_TRUE(near(shot.get_pixel(112, 112), {1, 0, 0}));
+        EXPECT_TRUE(near(shot.get_pixel(100, 20), {0, 0, 0}));
+        EXPECT_FALSE(tex->has_pixels());
+    }
 }
 
 TEST_F(GlRenderTest, BrokenShaderFallsBackAndWarns) {

@@ -133,6 +133,70 @@ TEST(Texture, RegionUpdatesMergeIntoOneDirtyRectAndRejectOverflow) {
     EXPECT_EQ(t->dirty().x1, 12);
 }
 
+// What a backend does with a texture: takes the pixels of a whole upload, then reports it done.
+void upload_whole(const Texture& t) {
+    (void)t.pixels_for_upload();
+    t.uploaded();
+}
+
+TEST(Texture, WithASourceItDropsItsPixelsOnceUploadedAndKeepsRegionUpdatesAsPatches) {
+    Image owner(16, 8, ImageFormat::L8);  // the pixels' owner, as a glyph atlas keeps its pages
+    int made = 0;
+    auto t = std::make_shared<Texture>(owner);
+    t->set_pixel_source([&] {
+        ++made;
+        return owner;
+    });
+    upload_whole(*t);
+    EXPECT_FALSE(t->has_pixels());
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 8);
+    EXPECT_EQ(t->format(), ImageFormat::L8);
+    EXPECT_FALSE(t->dirty().any());
+
+    const std::vector<uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8};  // 3 x 2, rows 4 bytes apart
+    t->update_region(5, 1, 3, 2, px, 4);
+    ASSERT_EQ(t->patches().size(), 1u);
+    EXPECT_EQ(t->patches()[0].pixels, (std::vector<uint8_t>{1, 2, 3, 5, 6, 7})) << "packed rows";
+    EXPECT_EQ(t->dirty().x0, 5);
+    EXPECT_EQ(t->dirty().y1, 3);
+    EXPECT_FALSE(t->has_pixels()) << "a patch takes no whole copy";
+    t->uploaded();
+    EXPECT_TRUE(t->patches().empty());
+
+    // Patches that would outgrow the picture give way to one whole upload from the source.
+    const std::vector<uint8_t> all(16 * 8, 9);
+    t->update_region(0, 0, 16, 8, all);
+    t->update_region(0, 0, 1, 1, all);
+    EXPECT_TRUE(t->patches().empty());
+    EXPECT_TRUE(t->dirty().full);
+    owner.fill({0, 0, 0, 1});
+    EXPECT_EQ(t->pixels_for_upload().get_pixel(3, 3).a, 1.0f) << "made again from the source";
+    EXPECT_EQ(made, 1);
+    t->uploaded();
+    EXPECT_FALSE(t->has_pixels());
+
+    // Pixels given by update() are not the source's: they stay.
+    t->update(Image(4, 4));
+    upload_whole(*t);
+    EXPECT_TRUE(t->has_pixels());
+    EXPECT_EQ(t->width(), 4);
+    EXPECT_EQ(made, 1);
+}
+
+TEST(Texture, WithoutASourceItKeepsItsPixelsAndViewsRefuseRegionUpdates) {
+    auto t = Texture::create(8, 8);
+    upload_whole(*t);
+    EXPECT_TRUE(t->has_pixels());
+    EXPECT_EQ(t->image().width(), 8);
+    auto view = Texture::create_view(t, Rect2{2, 2, 4, 4});
+    ASSERT_TRUE(view);
+    LogCapture log;
+    view->update_region(0, 0, 2, 2, std::vector<uint8_t>(16, 255));
+    EXPECT_EQ(log.warnings(), 1);
+    EXPECT_TRUE(view->patches().empty());
+}
+
 TEST(Gradient, SamplesStopsAndRendersStrips) {
     Gradient g{{0.0f, {1, 0, 0}}, {1.0f, {0, 0, 1}}, {0.5f, {0, 1, 0}}};  // stops given out of order
     EXPECT_EQ(g.sample(-1), (Color{1, 0, 0}));

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "platform/core/log.h"
+#include "platform/text/font_bytes.h"
 #include "platform/text/text_shaper.h"
 #include "text_fixture.h"
 
@@ -26,6 +34,36 @@ TEST(FontFile, UnreadableInputGivesNothingAndWarns) {
     EXPECT_EQ(FontFace::from_memory("", 0), nullptr);
     EXPECT_EQ(FontFile::load(CJK_TTC, 999), nullptr);
     EXPECT_GE(log.warnings(), 4);
+}
+
+TEST(FontBytes, MapsARegularFileWholeAndRefusesEverythingElse) {
+    std::ifstream in(LATIN_TTF, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    auto mapped = FontBytes::map_file(LATIN_TTF, file.size());
+    ASSERT_TRUE(mapped);
+    EXPECT_TRUE(mapped->is_mapped());
+    ASSERT_EQ(mapped->size(), file.size());
+    EXPECT_EQ(std::memcmp(mapped->data(), file.data(), file.size()), 0);
+
+    const std::string empty = ::testing::TempDir() + "qv_empty_font.ttf";
+    std::ofstream(empty).close();
+    struct Refused {
+        const char* what;
+        std::string path;
+        size_t max_bytes;
+    };
+    for (const Refused& r :
+         {Refused{"missing", "/nonexistent/font.ttf", size_t{1} << 30},
+          Refused{"a folder", "/usr/share/fonts", size_t{1} << 30},
+          Refused{"a device", "/dev/zero", size_t{1} << 30}, Refused{"empty", empty, size_t{1} << 30},
+          Refused{"too large", LATIN_TTF, file.size() - 1}})
+        EXPECT_EQ(FontBytes::map_file(r.path, r.max_bytes), nullptr) << r.what;
+    std::remove(empty.c_str());
+
+    auto copied = FontBytes::copy_of("abc");
+    EXPECT_FALSE(copied->is_mapped());
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(copied->data()), copied->size()), "abc");
 }
 
 TEST(SystemFont, SkipsMissingFamiliesAndKeepsOrder) {

@@ -1,7 +1,8 @@
 // The player robot's observer, linked only into the robot's build of the game. It changes nothing a
 // player could see: every few frames it writes what is drawn where (the named controls' rectangles
 // in window pixels, as the renderer places them, and the star map's nodes), the current screen and,
-// during a play, the song clock against the monotonic clock and the judgement counts. At the start
+// during a play, the song clock against the monotonic clock, the judgement counts and the mouse's
+// presses as the play saw them. At the start
 // of each play it writes the notes. The robot reads these files; it never asks the game where to
 // click through the hit test it is checking.
 //
@@ -10,6 +11,7 @@
 //                        so a play ends sooner. Unset: real time.
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,9 @@
 #include <vector>
 
 #include "game/play/play_loop.h"
+#include "game/screens/menu/star_map.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main.h"
-#include "game/screens/menu/star_map.h"
 #include "game/screens/shell/uitest_registry.h"
 #include "game/services/game_data.h"
 #include "game/ui_kit/toggle_pill.h"
@@ -92,7 +94,9 @@ class RobotDriver : public Node {
         if (game != _game) {
             _game = game;
             _notes_written = false;
+            _mouse = {};
         }
+        if (game && game->loop()) follow_mouse(*game->loop());
         if (game && !_notes_written && game->loop()) write_notes(*game);
         // A play reports its clock every frame; elsewhere a few times a second is plenty.
         if (!game && ++_frames % 4 != 0) return;
@@ -100,6 +104,43 @@ class RobotDriver : public Node {
     }
 
   private:
+    // The play forgets a press when it ends: its length, path and fastest reading are kept here. The
+    // mouse is pointer 0, or the first touch where the mouse stands in for a finger.
+    struct MousePresses {
+        int count = 0;
+        int id = -1;  // the pointer followed, while it is pressed
+        bool live = false;
+        double down_at = 0.0, up_at = 0.0;
+        FieldPoint press, last;
+        double peak = 0.0;
+    };
+
+    void follow_mouse(const PlayLoop& loop) {
+        if (!_mouse.live)
+            for (int id : {0, 1})
+                if (loop.pointer(id).live) {
+                    _mouse.id = id;
+                    break;
+                }
+        if (_mouse.id < 0) return;
+        const PointerTrack& p = loop.pointer(_mouse.id);
+        if (p.live && (!_mouse.live || p.down_at != _mouse.down_at)) {
+            ++_mouse.count;
+            _mouse.down_at = p.down_at;
+            _mouse.press = p.press;
+            _mouse.peak = 0.0;
+        }
+        if (p.live) {
+            _mouse.peak = std::max(_mouse.peak, p.speed);
+            _mouse.up_at = loop.clock().now();
+            _mouse.last = p.pos;
+        } else if (_mouse.live) {
+            _mouse.up_at = p.up_at;
+            _mouse.last = p.pos;
+        }
+        _mouse.live = p.live;
+    }
+
     void write_notes(GameScreen& game) {
         std::vector<PlayNote>& notes = game.field().notes();
         if (notes.empty()) return;
@@ -143,6 +184,10 @@ class RobotDriver : public Node {
                          game->results_shown() ? 1 : 0, game->finished() ? 1 : 0);
             const PlayTally& t = loop.tally();
             std::fprintf(f, "tally\t%d\t%d\t%d\t%d\n", t.count(0), t.count(1), t.count(2), t.count(3));
+            std::fprintf(f, "pointer\t%d\t%d\t%.4f\t%.4f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%d\n", _mouse.count,
+                         _mouse.live ? 1 : 0, _mouse.down_at, _mouse.up_at, _mouse.press.x, _mouse.press.y,
+                         _mouse.last.x, _mouse.last.y, _mouse.peak,
+                         _mouse.peak >= PlayLoop::FLICK_SPEED ? 1 : 0);
         }
         main.walk([&](Node& n) {
             auto* c = dynamic_cast<Control*>(&n);
@@ -186,6 +231,7 @@ class RobotDriver : public Node {
     long long _seq = 0;
     int _frames = 0;
     std::vector<Vec2> _stars;
+    MousePresses _mouse;
 };
 
 const UitestRegistry::Entry registered{std::string(Main::UITEST_OBSERVER),
