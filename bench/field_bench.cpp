@@ -12,6 +12,7 @@
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
 #include "game/field/note_node.h"
+#include "gl_frame_probe.h"
 #include "platform/io/resources.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/null/null_backend.h"
@@ -165,6 +166,31 @@ void BM_FieldFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FieldFrame)->ArgName("stage")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Stage 2 drawn on the GL backend (an off-screen window on whatever driver the machine has): the
+// main thread's CPU per frame for the views' update, the frame's building and its GL calls, the
+// GPU's work waited for apart.
+void BM_FieldFrame_GL(benchmark::State& state) {
+    bench::GlFrameProbe gl;
+    if (!gl.open(state, 1920, 1080)) return;
+    Field field;
+    CanvasRenderer renderer;
+    std::vector<double> per_frame;
+    per_frame.reserve(1 << 14);
+    for (auto _ : state) {
+        const double c0 = bench::thread_cpu_ms();
+        field.step();
+        renderer.render(field.tree.root(), 1920, 1080, *gl.backend);
+        per_frame.push_back(bench::thread_cpu_ms() - c0);
+        state.PauseTiming();
+        gl.backend->finish();
+        state.ResumeTiming();
+    }
+    state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
+    state.counters["draw_calls"] = gl.backend->last_draw_calls();
+    state.counters["vertices"] = renderer.stats().vertices;
+}
+BENCHMARK(BM_FieldFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "game/screens/game_screen_probe.h"
 #include "game/screens/play/game_screen.h"
@@ -131,11 +132,15 @@ void BM_PlayFrame_GL(benchmark::State& state) {
     CanvasRenderer renderer;
     double cpu = 0.0, peak_rss = 0.0;
     int64_t frames = 0;
+    std::vector<double> per_frame;
+    per_frame.reserve(1 << 14);
     for (auto _ : state) {
         const double c0 = bench::thread_cpu_ms();
         p.tree->step(1.0 / 60.0);
         renderer.render(p.tree->root(), 1920, 1080, backend);
-        cpu += bench::thread_cpu_ms() - c0;
+        const double spent = bench::thread_cpu_ms() - c0;
+        cpu += spent;
+        per_frame.push_back(spent);
         ++frames;
         state.PauseTiming();
         backend.finish();
@@ -144,6 +149,7 @@ void BM_PlayFrame_GL(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
+    state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
     state.counters["draw_calls"] = backend.last_draw_calls();
     state.counters["resident_mb"] = peak_rss;
     state.counters["buffer_reallocations"] = static_cast<double>(backend.buffer_reallocations());

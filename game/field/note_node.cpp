@@ -602,12 +602,6 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
             field_draw::circle_outline(list, {0, 0}, 30, 44, main.with_alpha(0.5f), 2.0f);
             if (level >= 2)
                 list.draw_arc({0, 0}, 30, 1.08f * PI, 1.52f * PI, 12, WHITE.with_alpha(0.85f), 2.4f, true);
-        } else if (note_type == NoteKind::Drag && level >= 1) {
-            for (float s : {-1.0f, 1.0f}) {
-                const float y0 = 20 * s + 2 * s * std::sin(5 * t);
-                const Vec2 pts[3] = {{-7, y0 - 6 * s}, {0, y0}, {7, y0 - 6 * s}};
-                list.draw_polyline(pts, WHITE.with_alpha(0.7f), 2.2f, true);
-            }
         } else if (note_type == NoteKind::Flick && level >= 2) {
             const Vec2 pts[3] = {{-9, -30}, {0, -40}, {9, -30}};
             list.draw_polyline(pts, WHITE.with_alpha(0.9f), 3.0f, true);
@@ -629,10 +623,17 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
         }
         return;
     }
-    // Spark
-    if (note_type == NoteKind::Drag && level >= 1)
+    // Spark. A drag's chevrons ride here above its spark rather than with the lines: they take the
+    // clock, so no two drags draw them alike, and among the lines they would split the runs of
+    // identical tap rings that otherwise go out as one instanced draw.
+    if (note_type == NoteKind::Drag && level >= 1) {
         field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 26, WHITE.with_alpha(0.5f));
-    else if (note_type == NoteKind::Flick && level >= 2)
+        for (float s : {-1.0f, 1.0f}) {
+            const float y0 = 20 * s + 2 * s * std::sin(5 * t);
+            const Vec2 pts[3] = {{-7, y0 - 6 * s}, {0, y0}, {7, y0 - 6 * s}};
+            list.draw_polyline(pts, WHITE.with_alpha(0.7f), 2.2f, true);
+        }
+    } else if (note_type == NoteKind::Flick && level >= 2)
         field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 30, WHITE.with_alpha(0.72f));
 }
 

@@ -96,6 +96,12 @@ class CanvasItem : public Node {
     const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true, Vec2 origin_fraction = {},
                                      GlyphScratch* glyphs = nullptr);
     [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
+    // False when the drawing is empty and neither a queued redraw nor a change of raster could fill
+    // it at the next update: the renderer then leaves the item out (its children still draw).
+    [[nodiscard]] bool may_draw() const {
+        return _redraw || !_list.is_empty() || _list.uses_raster_scale() || _list.uses_raster_alignment() ||
+               _list.uses_raster_origin();
+    }
 
     // What the renderer knows of this item's drawing: a fingerprint of its content, redone only when
     // it is recorded again, so runs of items drawing the same thing can be drawn as instances.

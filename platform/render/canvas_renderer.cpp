@@ -103,8 +103,12 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     // Children drawn behind their parent come first, then the item, then the rest of its children.
     const auto& children = item->children();
     Entry self{item, nullptr, 0, xf, mod * item->self_modulate(), own_clip, f, z};
+    // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more,
+    // nor do items tinted fully transparent: blended at alpha 0 they leave every pixel as it was. (A
+    // material's shader may not follow the tint, so those still draw.)
+    const bool draws = item->may_draw() && (self.modulate.a != 0.0f || item->material());
     if (children.empty()) {
-        _layers[layer].items.push_back(self);
+        if (draws) _layers[layer].items.push_back(self);
         return;
     }
     // Each child is looked at once: its kind waits on a stack shared by the whole walk.
@@ -125,7 +129,7 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
             const ChildRef c = _child_stack[i];
             if (behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
         }
-    _layers[layer].items.push_back(self);
+    if (draws) _layers[layer].items.push_back(self);
     for (size_t i = first; i < last; ++i) {
         const ChildRef c = _child_stack[i];
         if (!behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
@@ -137,8 +141,10 @@ namespace {
 
 // Fewer items than this in a run are cheaper drawn plainly than set up as instances.
 constexpr size_t MIN_INSTANCE_RUN = 8;
-// A run that could join the batch before it is instanced only from this length on.
+// A run that could join the batch before it is instanced only from this length on, or when its
+// items together have this many vertices.
 constexpr size_t MIN_SEPARATE_RUN = 32;
+constexpr size_t MIN_SEPARATE_VERTICES = 1024;
 
 const Texture* list_texture(const DrawList& list) {
     return list.commands().empty() ? nullptr : list.commands()[0].texture.get();
@@ -170,31 +176,67 @@ uint64_t content_hash(const DrawList& list) {
     return h ? h : 1;
 }
 
+// v - floor(v), the same to the bit: below 2^23 a float holds the integers around it, so a cast
+// floors it without the library call a frame of thousands of items would pay for each.
+float pixel_fraction(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v - std::floor(v);
+    float f = static_cast<float>(static_cast<int32_t>(v));
+    if (f > v) f -= 1.0f;
+    return v - f;
+}
+
+// Where the c-th command's vertices end in its list (they start at its first_vertex).
+uint32_t command_end(const DrawList& list, size_t c) {
+    const auto cmds = list.commands();
+    return c + 1 < cmds.size() ? cmds[c + 1].first_vertex : static_cast<uint32_t>(list.vertices().size());
+}
+
+// The loops every plainly drawn vertex and index goes through, kept free of aliasing (and the
+// indices in blocks of a fixed size) so they vectorise.
+void place_vertices(Vertex* __restrict out, const Vertex* __restrict in, size_t n, const Transform2D xf,
+                    const Color m) {
+    if (m == Color{}) {
+        for (size_t i = 0; i < n; ++i) out[i] = {xf.xform(in[i].position), in[i].uv, in[i].color};
+    } else {
+        for (size_t i = 0; i < n; ++i) out[i] = {xf.xform(in[i].position), in[i].uv, in[i].color * m};
+    }
+}
+void offset_indices(uint32_t* __restrict out, const uint32_t* __restrict in, size_t n, uint32_t base) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t k = 0; k < 8; ++k) out[i + k] = in[i + k] + base;
+    for (; i + 4 <= n; i += 4)  // the quads' six
+        for (size_t k = 0; k < 4; ++k) out[i + k] = in[i + k] + base;
+    for (; i < n; ++i) out[i] = in[i] + base;
+}
+
 }  // namespace
 
 // A view of an atlas draws from its parent: its vertices' UVs move into the parent's space. A
-// command's vertices are its own (each draw appends its vertices), so the range from its lowest to
-// its highest index is remapped once.
-const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
-                                            uint32_t count) {
-    if (!tex || !tex->view_parent() || count == 0) return tex;
-    uint32_t lo = indices[0], hi = indices[0];
-    for (uint32_t i = 1; i < count; ++i) lo = std::min(lo, indices[i]), hi = std::max(hi, indices[i]);
-    for (uint32_t v = lo; v <= hi; ++v) vertices[v].uv = tex->view_uv(vertices[v].uv);
+// command's vertices are its own (each draw appends its vertices), so they are remapped as a range.
+const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* first, Vertex* last) {
+    if (!tex || !tex->view_parent()) return tex;
+    for (Vertex* v = first; v != last; ++v) v->uv = tex->view_uv(v->uv);
     return tex->view_parent();
 }
 
 void CanvasRenderer::prepare(Entry& e) {
-    if (e.item->is_redraw_queued()) ++_stats.redraws;
-    // Device pixels per local unit along the item's larger axis: text rasterises at that size.
-    const float scale = std::max(e.xform.x.length(), e.xform.y.length());
-    const bool aligned = std::fabs(e.xform.x.y) <= 1e-4f * scale && std::fabs(e.xform.y.x) <= 1e-4f * scale;
-    // Where the item's origin falls inside a device pixel, for text on the pixel grid.
-    Vec2 origin_fraction;
-    if (aligned)
-        origin_fraction = {e.xform.origin.x - std::floor(e.xform.origin.x),
-                           e.xform.origin.y - std::floor(e.xform.origin.y)};
-    e.list = &e.item->update_draw_list(scale, aligned, origin_fraction, &_glyphs);
+    CanvasItem& item = *e.item;
+    const DrawList& held = item.draw_list();
+    const bool queued = item.is_redraw_queued();
+    if (queued) ++_stats.redraws;
+    if (!queued && !held.uses_raster_scale() && !held.uses_raster_alignment() && !held.uses_raster_origin()) {
+        e.list = &held;  // nothing could record it again: it does not depend on where it lands
+    } else {
+        // Device pixels per local unit along the item's larger axis: text rasterises at that size.
+        const float scale = std::max(e.xform.x.length(), e.xform.y.length());
+        const bool aligned =
+            std::fabs(e.xform.x.y) <= 1e-4f * scale && std::fabs(e.xform.y.x) <= 1e-4f * scale;
+        // Where the item's origin falls inside a device pixel, for text on the pixel grid.
+        Vec2 origin_fraction;
+        if (aligned) origin_fraction = {pixel_fraction(e.xform.origin.x), pixel_fraction(e.xform.origin.y)};
+        e.list = &item.update_draw_list(scale, aligned, origin_fraction, &_glyphs);
+    }
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) {
         cache.generation = e.list->generation();
@@ -212,11 +254,13 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     const uint32_t instance = static_cast<uint32_t>(_instances.size());
     _instances.push_back({e.xform.x, e.xform.y, e.xform.origin, e.modulate});
-    for (const DrawList::Command& cmd : list.commands()) {
+    const auto cmds = list.commands();
+    for (size_t c = 0; c < cmds.size(); ++c) {
+        const DrawList::Command& cmd = cmds[c];
         if (cmd.index_count == 0) continue;
         RenderBatch b;
-        b.texture = resolve_view(cmd.texture.get(), _vertices.data() + vbase,
-                                 list.indices().data() + cmd.first_index, cmd.index_count);
+        Vertex* const placed = _vertices.data() + vbase;
+        b.texture = resolve_view(cmd.texture.get(), placed + cmd.first_vertex, placed + command_end(list, c));
         b.material = mat;
         b.blend = e.item->blend_mode();
         b.filter = b.texture ? (e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter)
@@ -226,8 +270,10 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
         b.index_count = cmd.index_count;
         b.first_instance = instance;
         b.instance_count = 1;
-        for (uint32_t k = 0; k < cmd.index_count; ++k)
-            _indices.push_back(vbase + list.indices()[cmd.first_index + k]);
+        const size_t at_index = _indices.size();
+        _indices.resize(at_index + cmd.index_count);
+        offset_indices(_indices.data() + at_index, list.indices().data() + cmd.first_index, cmd.index_count,
+                       vbase);
         _batches.push_back(b);
     }
 }
@@ -269,7 +315,9 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
                             _batches.back().material == mat && _batches.back().blend == a_blend &&
                             _batches.back().clip == a.clip &&
                             _batches.back().texture == view_root(list_texture(*a.list));
-    if (run < MIN_INSTANCE_RUN || (joins_last && run < MIN_SEPARATE_RUN)) {
+    // A run heavy in vertices is cheaper placed by the GPU even when it could join the batch.
+    const bool heavy = run * a_vertices >= MIN_SEPARATE_VERTICES;
+    if (run < MIN_INSTANCE_RUN || (joins_last && run < MIN_SEPARATE_RUN && !heavy)) {
         if (own_space) {
             emit_with_material(a, mat);
             return 1;
@@ -285,7 +333,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     RenderBatch b;
     b.texture = resolve_view(list.commands()[0].texture.get(), _vertices.data() + vbase,
-                             list.indices().data(), static_cast<uint32_t>(a_indices));
+                             _vertices.data() + _vertices.size());
     b.material = mat;
     b.blend = a_blend;
     b.filter = b.texture ? (a.filter == TextureFilter::Inherit ? TextureFilter::Linear : a.filter)
@@ -298,8 +346,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const auto src = list.indices();
     const size_t at_index = _indices.size();
     _indices.resize(at_index + src.size());
-    uint32_t* io = _indices.data() + at_index;
-    for (size_t i = 0; i < src.size(); ++i) io[i] = vbase + src[i];
+    offset_indices(_indices.data() + at_index, src.data(), src.size(), vbase);
     const size_t first_instance = _instances.size();
     _instances.resize(first_instance + run);
     RenderInstance* out = _instances.data() + first_instance;
@@ -319,40 +366,35 @@ void CanvasRenderer::emit(const Entry& e) {
     if (e.clip && (e.clip->w <= 0 || e.clip->h <= 0)) return;  // clipped away entirely
     ++_stats.items;
     const uint32_t vbase = static_cast<uint32_t>(_vertices.size());
-    const Color m = e.modulate;
     // Straight into the frame's buffers: grown once, written through pointers.
     const auto src = list.vertices();
     _vertices.resize(vbase + src.size());
-    Vertex* out = _vertices.data() + vbase;
-    const Transform2D& xf = e.xform;
-    if (m == Color{}) {
-        for (size_t i = 0; i < src.size(); ++i) out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color};
-    } else {
-        for (size_t i = 0; i < src.size(); ++i)
-            out[i] = {xf.xform(src[i].position), src[i].uv, src[i].color * m};
-    }
+    Vertex* const out = _vertices.data() + vbase;
+    place_vertices(out, src.data(), src.size(), e.xform, e.modulate);
     const auto idx_src = list.indices();
     const ShaderMaterial* mat = e.item->material().get();
     if (mat && !mat->shader()) mat = nullptr;
-    for (const DrawList::Command& cmd : list.commands()) {
+    const BlendMode blend = e.item->blend_mode();
+    // Untextured runs ignore the filter, so they still merge with their neighbours.
+    const TextureFilter filter = e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter;
+    const auto cmds = list.commands();
+    for (size_t c = 0; c < cmds.size(); ++c) {
+        const DrawList::Command& cmd = cmds[c];
         if (cmd.index_count == 0) continue;
+        Vertex* const first = out + cmd.first_vertex;
+        Vertex* const last = out + command_end(list, c);
         RenderBatch b;
-        const uint32_t* is = idx_src.data() + cmd.first_index;
-        b.texture = resolve_view(cmd.texture.get(), out, is, cmd.index_count);
+        b.texture = resolve_view(cmd.texture.get(), first, last);
         b.material = mat;
-        b.blend = e.item->blend_mode();
-        // Untextured runs ignore the filter, so they still merge with their neighbours.
-        b.filter = b.texture ? (e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter)
-                             : TextureFilter::Linear;
+        b.blend = blend;
+        b.filter = b.texture ? filter : TextureFilter::Linear;
         b.clip = e.clip;
         b.first_index = static_cast<uint32_t>(_indices.size());
-        if (!_batches.empty() && !_batches.back().same_state(b))
-            join_white(_batches.back(), b, out, is, cmd.index_count);
+        if (!_batches.empty() && !_batches.back().same_state(b)) join_white(_batches.back(), b, first, last);
         if (_batches.empty() || !_batches.back().same_state(b)) _batches.push_back(b);
         const size_t at = _indices.size();
         _indices.resize(at + cmd.index_count);
-        uint32_t* io = _indices.data() + at;
-        for (uint32_t i = 0; i < cmd.index_count; ++i) io[i] = vbase + is[i];
+        offset_indices(_indices.data() + at, idx_src.data() + cmd.first_index, cmd.index_count, vbase);
         _batches.back().index_count += cmd.index_count;
     }
 }
@@ -360,8 +402,7 @@ void CanvasRenderer::emit(const Entry& e) {
 // Plain shapes and a texture with a white texel (a glyph page) draw in one batch: the shapes' UVs
 // point at the white texel. Text over its own backing, as on every note's key tag, then costs one
 // draw call for a whole run instead of two per item.
-void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices,
-                                const uint32_t* indices, uint32_t count) {
+void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* first, Vertex* end) {
     if (last.instance_count != 0 || last.material || next.material || last.blend != next.blend ||
         last.clip != next.clip || (last.texture == nullptr) == (next.texture == nullptr))
         return;
@@ -376,7 +417,8 @@ void CanvasRenderer::join_white(RenderBatch& last, RenderBatch& next, Vertex* ve
     }
     const Vec2* white = last.texture->white_texel();
     if (!white) return;
-    for (uint32_t i = 0; i < count; ++i) vertices[indices[i]].uv = *white;
+    const Vec2 uv = *white;
+    for (Vertex* v = first; v != end; ++v) v->uv = uv;
     next.texture = last.texture;
     next.filter = last.filter;
 }

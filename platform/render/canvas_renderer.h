@@ -4,9 +4,9 @@
 // consecutive runs with the same texture, material, blend, filter and clip into batches. A run of
 // items whose drawings are identical (notes, sprites of one texture) goes out once, in local space,
 // with a transform per item: the GPU places the copies, so their vertices are not redone each frame.
-// Items drawing nothing (holder nodes) do not break such a run.
-// Items with a shader material always go this way (one instance each), so their shaders can read
-// positions in the item's own space.
+// A short run that the batch before could take goes out plainly in it, unless its vertices are many.
+// Items drawing nothing (holder nodes, items tinted fully transparent) are left out and do not break
+// such a run. Items whose shader reads positions in the item's own space go out as one instance each.
 // Buffers are kept between frames, so a steady scene allocates nothing. A frame of thousands of
 // items waits mostly on memory, so the walk and the emission ask for the nodes a few places ahead.
 #include <cstdint>
@@ -82,10 +82,9 @@ class CanvasRenderer {
     const Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
     void emit(const Entry& e);
-    static const Texture* resolve_view(const Texture* tex, Vertex* vertices, const uint32_t* indices,
-                                       uint32_t count);
-    void join_white(RenderBatch& last, RenderBatch& next, Vertex* vertices, const uint32_t* indices,
-                    uint32_t count);
+    // A command's placed vertices [first, last): UVs of an atlas view moved into the atlas.
+    static const Texture* resolve_view(const Texture* tex, Vertex* first, Vertex* last);
+    void join_white(RenderBatch& last, RenderBatch& next, Vertex* first, Vertex* end);
     // Emits the items from the k-th in drawing order as one instanced batch when a long enough run
     // draws the same; returns how many items it took (0 = none).
     size_t emit_instanced(std::vector<Entry>& items, size_t k);

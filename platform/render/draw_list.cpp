@@ -68,7 +68,8 @@ void DrawList::draw_set_transform(Vec2 position, float rotation, Vec2 scale) {
 
 uint32_t DrawList::begin(const std::shared_ptr<Texture>& texture, size_t vertex_count) {
     if (_commands.empty() || _commands.back().texture != texture) {
-        _commands.push_back({texture, static_cast<uint32_t>(_indices.size()), 0});
+        _commands.push_back(
+            {texture, static_cast<uint32_t>(_indices.size()), 0, static_cast<uint32_t>(_vertices.size())});
     }
     _vertices.reserve(_vertices.size() + vertex_count);
     return static_cast<uint32_t>(_vertices.size());

@@ -26,11 +26,13 @@ struct Vertex {
 
 class DrawList {
   public:
-    // A run of triangles sharing one texture (null = plain colour).
+    // A run of triangles sharing one texture (null = plain colour). Its indices name only its own
+    // vertices: the list's from first_vertex up to the next command's first (or the list's end).
     struct Command {
         std::shared_ptr<Texture> texture;
         uint32_t first_index = 0;
         uint32_t index_count = 0;
+        uint32_t first_vertex = 0;
     };
 
     void clear();

@@ -190,6 +190,21 @@ TEST_F(CanvasRendererTest, VisibilityAndTints) {
     EXPECT_FALSE(child->is_visible_in_tree());
     render();
     EXPECT_TRUE(backend.vertices().empty());
+
+    // Fully transparent: the parent's own rect alone, then both (the child inherits the tint), but
+    // not an item whose material may ignore the tint.
+    parent->show();
+    parent->set_self_modulate({1, 1, 1, 0});
+    render();
+    ASSERT_EQ(backend.vertices().size(), 4u);
+    EXPECT_EQ(backend.vertices()[0].color, (Color{1, 0.5f, 1, 1}));
+    parent->set_modulate({1, 1, 1, 0});
+    render();
+    EXPECT_TRUE(backend.vertices().empty());
+    child->set_material(std::make_shared<ShaderMaterial>(
+        Shader::from_code("opaque", "vec4 shade(vec4 c) { return vec4(1.0); }")));
+    render();
+    EXPECT_EQ(backend.vertices().size(), 4u);
 }
 
 TEST_F(CanvasRendererTest, ClipsIntersectAndEmptyClipsDropItems) {
@@ -333,6 +348,35 @@ TEST_F(CanvasRendererTest, ItemsDrawingNothingDoNotSplitARun) {
     EXPECT_EQ(renderer.stats().instanced, 10);
 }
 
+// Draws only once it lands at two device pixels per unit or more, or once told to.
+class Late : public Node2D {
+  public:
+    Late() : Node2D("Late") {}
+    bool on = false;
+
+  protected:
+    void _draw(DrawList& list) override {
+        if (on || list.raster_scale() >= 2.0f) list.draw_rect({0, 0, 4, 4}, {0.7f, 1, 1});
+    }
+};
+
+// An item drawing nothing is left out of the frame only while nothing could make it draw.
+TEST_F(CanvasRendererTest, AnEmptyItemStillDrawsOnceARedrawOrItsRasterFillsIt) {
+    auto* told = root()->make_child<Late>();
+    auto* scaled = root()->make_child<Late>();
+    scaled->set_position({50, 0});
+    render();
+    EXPECT_EQ(renderer.stats().items, 0);
+    told->on = true;
+    told->queue_redraw();
+    render();
+    EXPECT_EQ(renderer.stats().items, 1);
+    scaled->set_scale({3, 3});  // no redraw asked for: the list read the raster, so it records again
+    render();
+    EXPECT_EQ(renderer.stats().items, 2);
+    EXPECT_EQ(order(), (std::vector<float>{0.7f, 0.7f}));
+}
+
 TEST_F(CanvasRendererTest, RunsOfTheSameDrawingGoOutAsInstances) {
     std::vector<Box*> notes;
     for (int i = 0; i < 12; ++i) {
@@ -435,6 +479,27 @@ TEST_F(CanvasRendererTest, AShortRunJoinsTheBatchBeforeIt) {
     render();
     ASSERT_EQ(backend.last_draw_calls(), 2) << "a long run still pays for its instances";
     EXPECT_EQ(backend.batches()[1].instance_count, 72u);
+}
+
+// A ring: a drawing heavy in vertices.
+class Ring : public Node2D {
+  public:
+    Ring() : Node2D("Ring") {}
+
+  protected:
+    void _draw(DrawList& list) override {
+        list.draw_arc({0, 0}, 30, 0.0f, 2.0f * std::numbers::pi_v<float>, 45, {1, 1, 1}, 2.0f, true);
+    }
+};
+
+TEST_F(CanvasRendererTest, AShortRunHeavyInVerticesIsStillInstanced) {
+    root()->make_child<Box>(0.9f);
+    for (int i = 0; i < 10; ++i) root()->make_child<Ring>()->set_position({70.0f * i, 100});
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 2) << "ten rings are cheaper placed by the GPU";
+    EXPECT_EQ(backend.batches()[1].instance_count, 10u);
+    EXPECT_EQ(backend.instances()[9].origin, (Vec2{630, 100}));
+    EXPECT_LT(backend.vertices().size(), 400u) << "one ring's vertices, not ten";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "platform/render/draw_list.h"
 
@@ -123,7 +124,8 @@ TEST(DrawList, TransformAndRegionsShapeTexturedQuads) {
     ASSERT_EQ(l.vertices().size(), 8u);
     const auto mid = [&](int i) {
         return Vertex{(l.vertices()[i].position + l.vertices()[i + 4].position) * 0.5f,
-                      (l.vertices()[i].uv + l.vertices()[i + 4].uv) * 0.5f, {}};
+                      (l.vertices()[i].uv + l.vertices()[i + 4].uv) * 0.5f,
+                      {}};
     };
     EXPECT_NEAR(mid(1).position.x, 100.0f, 1e-4);  // local (10,0) turned onto +y
     EXPECT_NEAR(mid(1).position.y, 10.0f, 1e-4);
@@ -152,7 +154,22 @@ TEST(DrawList, RunsSplitOnlyWhenTheTextureChanges) {
     l.draw_texture(b, {16, 0});
     l.draw_rect({0, 0, 1, 1}, {});
     l.draw_circle({0, 0}, 3, {});
-    EXPECT_EQ(l.commands().size(), 3u);
+    l.draw_polyline(std::vector<Vec2>{{0, 0}, {5, 5}, {9, 0}}, {}, 2.0f, true);
+    ASSERT_EQ(l.commands().size(), 3u);
+    // Each run owns the vertices from its first up to the next run's first, and names no others:
+    // the renderer remaps and places a run's vertices as one range.
+    for (size_t c = 0; c < l.commands().size(); ++c) {
+        const auto& cmd = l.commands()[c];
+        const uint32_t end = c + 1 < l.commands().size() ? l.commands()[c + 1].first_vertex
+                                                         : static_cast<uint32_t>(l.vertices().size());
+        EXPECT_LT(cmd.first_vertex, end) << c;
+        for (uint32_t i = 0; i < cmd.index_count; ++i) {
+            const uint32_t v = l.indices()[cmd.first_index + i];
+            EXPECT_TRUE(v >= cmd.first_vertex && v < end) << "run " << c << " index " << i;
+        }
+    }
+    EXPECT_EQ(l.commands()[0].first_vertex, 0u);
+    EXPECT_EQ(l.commands()[1].first_vertex, 8u);
     l.clear();
     EXPECT_TRUE(l.is_empty());
     EXPECT_TRUE(l.commands().empty());
