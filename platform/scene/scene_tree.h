@@ -40,6 +40,11 @@ class SceneTree {
     T* add_service_of(std::unique_ptr<T> s) {
         return static_cast<T*>(add_service(std::move(s)));
     }
+    // The tree's GUI service, kept by the tree for whoever asks for it (its controls); the GUI layer
+    // sets it when installed and clears it when it goes.
+    void set_gui_service(Node* gui) { _gui_service = gui; }
+    [[nodiscard]] Node* gui_service() const { return _gui_service; }
+
     void set_main_scene_factory(std::function<std::unique_ptr<Node>()> factory);
     Node* reload_main_scene();  // frees the current main scene at the end of the frame, then builds a new one
     [[nodiscard]] Node* main_scene() const { return _main_view; }
@@ -117,6 +122,7 @@ class SceneTree {
 
     std::unique_ptr<Node> _root;
     Node* _main_view = nullptr;  // a child of the top node
+    Node* _gui_service = nullptr;
     bool _main_reload_pending = false;
     std::function<std::unique_ptr<Node>()> _main_factory;
     Hooks _hooks;

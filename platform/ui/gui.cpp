@@ -12,11 +12,6 @@
 namespace qv {
 namespace {
 
-std::vector<std::pair<const SceneTree*, Gui*>>& registry() {
-    static std::vector<std::pair<const SceneTree*, Gui*>> r;
-    return r;
-}
-
 bool focusable(const Control* c) {
     return c && c->focus_mode() == FocusMode::All && c->is_inside_tree() && c->is_visible_in_tree() &&
            !c->is_queued_for_deletion();
@@ -32,16 +27,18 @@ int depth_of(const Node* n) {
 
 Gui::Gui() : Node("Gui") {}
 
-Gui::~Gui() {
-    auto& r = registry();
-    std::erase_if(r, [this](const auto& e) { return e.second == this; });
+Gui::~Gui() = default;
+
+void Gui::_exit_tree() {
+    if (_installed_tree && _installed_tree->gui_service() == this) _installed_tree->set_gui_service(nullptr);
+    _installed_tree = nullptr;
 }
 
 Gui* Gui::install(SceneTree& tree) {
     if (Gui* existing = of(&tree)) return existing;
     auto* g = static_cast<Gui*>(tree.add_service(std::make_unique<Gui>()));
     g->_installed_tree = &tree;
-    registry().emplace_back(&tree, g);
+    tree.set_gui_service(g);
     auto& hooks = tree.hooks();
     auto previous_gui = hooks.gui_input;
     WeakRef<Gui> weak(g);
@@ -74,11 +71,7 @@ Gui* Gui::install(SceneTree& tree) {
 }
 
 Gui* Gui::of(const SceneTree* tree) {
-    if (!tree) return nullptr;
-    for (const auto& [t, g] : registry()) {
-        if (t == tree) return g;
-    }
-    return nullptr;
+    return tree ? static_cast<Gui*>(tree->gui_service()) : nullptr;
 }
 
 void Gui::set_viewport_size(Vec2 size) {

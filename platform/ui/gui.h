@@ -67,6 +67,9 @@ class Gui : public Node {
     // Called by controls
     void control_exiting(Control* control);
 
+  protected:
+    void _exit_tree() override;  // a GUI that leaves its tree no longer serves it
+
   private:
     void deliver_pointer(Control* target, InputEvent& event, bool& handled);
     void update_hover(Control* top);

@@ -77,22 +77,9 @@ class TutorialRun : public Control {
     Signal<bool> finished;  // skipped
     void close_modal();
 
-    // Read-outs for the host and for tests.
-    [[nodiscard]] int step_index() const { return _step; }
-    [[nodiscard]] double clock() const { return _clock; }
-    [[nodiscard]] double step_elapsed() const { return _step_elapsed; }
-    [[nodiscard]] int combo() const { return _combo; }
-    [[nodiscard]] int goal_hits() const { return _goal_hits; }
-    [[nodiscard]] int misses() const { return _misses; }
-    [[nodiscard]] double auto_advance_at() const { return _auto_advance_at; }
-    [[nodiscard]] double drag_travel() const { return _drag_accum; }
-    [[nodiscard]] bool is_closing() const { return _closing; }
-    [[nodiscard]] const std::vector<TutorialNote>& notes() const { return _notes; }
-    [[nodiscard]] const Geometry& geometry() const { return _geo; }
+    // What a tool driving the overlay presses, and whether it is on its way out.
     [[nodiscard]] QuorvaleButton* next_button() const { return _next; }
-    [[nodiscard]] QuorvaleButton* skip_button() const { return _skip; }
-    [[nodiscard]] Label* feedback() const { return _feedback; }
-    [[nodiscard]] int last_grade() const { return _feedback_grade; }
+    [[nodiscard]] bool is_closing() const { return _closing; }
     [[nodiscard]] static Geometry geometry_for(Vec2 window, const Geometry& previous);
 
     // Input as the overlay receives it: a lane-key press, a pointer tap at a screen point, pointer
@@ -108,6 +95,22 @@ class TutorialRun : public Control {
     void _notification(int what) override;
 
   private:
+    friend struct TutorialRunProbe;  // tests read the practice's counters and notes through it
+
+    // Read-outs of the practice.
+    [[nodiscard]] int step_index() const { return _step; }
+    [[nodiscard]] double clock() const { return _clock; }
+    [[nodiscard]] double step_elapsed() const { return _step_elapsed; }
+    [[nodiscard]] int combo() const { return _combo; }
+    [[nodiscard]] int goal_hits() const { return _goal_hits; }
+    [[nodiscard]] int misses() const { return _misses; }
+    [[nodiscard]] double auto_advance_at() const { return _auto_advance_at; }
+    [[nodiscard]] double drag_travel() const { return _drag_accum; }
+    [[nodiscard]] const std::vector<TutorialNote>& notes() const { return _notes; }
+    [[nodiscard]] const Geometry& geometry() const { return _geo; }
+    [[nodiscard]] QuorvaleButton* skip_button() const { return _skip; }
+    [[nodiscard]] int last_grade() const { return _feedback_grade; }
+
     void build();
     void apply_geometry();
     void enter_step(int index);

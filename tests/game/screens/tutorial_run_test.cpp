@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tutorial_run_probe.h"
+
 #include "game/field/note_node.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "tests/game/screens/services_fixture.h"
@@ -31,13 +33,13 @@ struct Tutorial {
         l.frames(1);
     }
     void to_step(int step) {
-        while (run->step_index() < step) {
+        while (TutorialRunProbe::step_index(*run) < step) {
             run->next_button()->pressed.emit();
         }
         l.frames(1);
     }
     const TutorialRun::TutorialNote& target() const {
-        for (const auto& n : run->notes())
+        for (const auto& n : TutorialRunProbe::notes(*run))
             if (!n.done && !n.autoplay) return n;
         static TutorialRun::TutorialNote none;
         return none;
@@ -45,11 +47,12 @@ struct Tutorial {
     // Fine steps until the tutorial clock is `offset` from the target's time.
     void until_offset(double offset) {
         const double at = target().t + offset;
-        while (run->clock() + 0.004 <= at) l.tree.step(std::min(1.0 / 60.0, at - run->clock()));
+        while (TutorialRunProbe::clock(*run) + 0.004 <= at)
+            l.tree.step(std::min(1.0 / 60.0, at - TutorialRunProbe::clock(*run)));
     }
     Vec2 target_screen() {
         const auto* v = target().node.get();
-        return run->geometry().origin + v->position();
+        return TutorialRunProbe::geometry(*run).origin + v->position();
     }
 };
 
@@ -68,12 +71,13 @@ TEST(TutorialRunTest, TapJudgingFollowsTheWindows) {
         t.until_offset(c.offset);
         EXPECT_TRUE(l.send(test::key_event('K')));
         if (c.grade < 0) {
-            EXPECT_EQ(t.run->goal_hits(), 0);
-            EXPECT_EQ(t.run->misses(), 0) << "a tap that finds nothing is no miss";
+            EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 0);
+            EXPECT_EQ(TutorialRunProbe::misses(*t.run), 0) << "a tap that finds nothing is no miss";
         } else {
-            EXPECT_EQ(t.run->goal_hits(), 1);
-            EXPECT_EQ(t.run->last_grade(), c.grade);
-            EXPECT_NEAR(t.run->auto_advance_at(), t.run->step_elapsed() + 1.1, 1e-9);
+            EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 1);
+            EXPECT_EQ(TutorialRunProbe::last_grade(*t.run), c.grade);
+            EXPECT_NEAR(TutorialRunProbe::auto_advance_at(*t.run),
+                        TutorialRunProbe::step_elapsed(*t.run) + 1.1, 1e-9);
         }
     }
 }
@@ -87,13 +91,13 @@ TEST(TutorialRunTest, PointerTapsAboveThreeHundredPixelsNeverHit) {
     const Vec2 at = t.target_screen();
     l.send(test::mouse_event({at.x, 299.0f}));
     l.send(test::mouse_event({at.x, 299.0f}, false));
-    EXPECT_EQ(t.run->goal_hits(), 0);
+    EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 0);
     l.send(test::mouse_event({at.x + 271.0f, at.y}));
     l.send(test::mouse_event({at.x + 271.0f, at.y}, false));
-    EXPECT_EQ(t.run->goal_hits(), 0) << "too far across";
+    EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 0) << "too far across";
     l.send(test::mouse_event({at.x + 200.0f, 300.0f}));
-    EXPECT_EQ(t.run->goal_hits(), 1);
-    EXPECT_EQ(t.run->last_grade(), 0);
+    EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 1);
+    EXPECT_EQ(TutorialRunProbe::last_grade(*t.run), 0);
 }
 
 TEST(TutorialRunTest, MissesRespawnAndTheStepAdvancesAfterAHit) {
@@ -103,31 +107,31 @@ TEST(TutorialRunTest, MissesRespawnAndTheStepAdvancesAfterAHit) {
     t.to_step(TutorialRun::TAP);
     const double first = t.target().t;
     l.frames(2 * 60);  // past the window and the grace
-    EXPECT_EQ(t.run->misses(), 1);
-    EXPECT_EQ(t.run->combo(), 0);
+    EXPECT_EQ(TutorialRunProbe::misses(*t.run), 1);
+    EXPECT_EQ(TutorialRunProbe::combo(*t.run), 0);
     EXPECT_NEAR(t.target().t, first + 0.145 + 0.1 + 0.85, 0.02) << "respawned 0.85 s ahead of the miss";
     t.until_offset(0.0);
     l.send(test::key_event('A'));
-    EXPECT_EQ(t.run->goal_hits(), 1);
+    EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 1);
     l.frames(70);
-    EXPECT_EQ(t.run->step_index(), TutorialRun::DRAG);
+    EXPECT_EQ(TutorialRunProbe::step_index(*t.run), TutorialRun::DRAG);
 }
 
 TEST(TutorialRunTest, DemonstrationsPlayThemselvesAndStepsAdvanceOnTime) {
     UserFolder folder;
     Launch l;
     Tutorial t(l);
-    EXPECT_EQ(t.run->notes().size(), 3u);
+    EXPECT_EQ(TutorialRunProbe::notes(*t.run).size(), 3u);
     l.frames(static_cast<int>(4.3 * 60));
-    EXPECT_EQ(t.run->step_index(), TutorialRun::INTRO);
-    EXPECT_EQ(t.run->combo(), 3) << "demonstration hits count for the combo";
-    EXPECT_EQ(t.run->misses(), 0);
+    EXPECT_EQ(TutorialRunProbe::step_index(*t.run), TutorialRun::INTRO);
+    EXPECT_EQ(TutorialRunProbe::combo(*t.run), 3) << "demonstration hits count for the combo";
+    EXPECT_EQ(TutorialRunProbe::misses(*t.run), 0);
     l.frames(10);
-    EXPECT_EQ(t.run->step_index(), TutorialRun::NOTES);
+    EXPECT_EQ(TutorialRunProbe::step_index(*t.run), TutorialRun::NOTES);
     l.frames(5 * 60 + 5);
-    EXPECT_EQ(t.run->step_index(), TutorialRun::TAP);
+    EXPECT_EQ(TutorialRunProbe::step_index(*t.run), TutorialRun::TAP);
     l.frames(30 * 60);
-    EXPECT_EQ(t.run->step_index(), TutorialRun::TAP) << "an exercise waits for the player";
+    EXPECT_EQ(TutorialRunProbe::step_index(*t.run), TutorialRun::TAP) << "an exercise waits for the player";
 }
 
 TEST(TutorialRunTest, DragTravelCountsOneStreamPerTouch) {
@@ -152,21 +156,21 @@ TEST(TutorialRunTest, DragTravelCountsOneStreamPerTouch) {
     mouse.relative = {30, 0};
     l.send(drag);
     l.send(mouse);
-    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 30.0);
+    EXPECT_DOUBLE_EQ(TutorialRunProbe::drag_travel(*t.run), 30.0);
     InputEvent second = drag;  // a second finger does not add its own travel
     second.index = 1;
     l.send(second);
-    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 30.0);
+    EXPECT_DOUBLE_EQ(TutorialRunProbe::drag_travel(*t.run), 30.0);
     l.send(drag);
-    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 60.0) << "outside the window the travel is kept";
+    EXPECT_DOUBLE_EQ(TutorialRunProbe::drag_travel(*t.run), 60.0) << "outside the window the travel is kept";
     // Inside the window the travel already gathered makes the next motion a hit.
     touch.pressed = false;
     l.send(touch);
     t.until_offset(-0.02);
     mouse.relative = {2, 0};
     l.send(mouse);
-    EXPECT_EQ(t.run->goal_hits(), 1);
-    EXPECT_DOUBLE_EQ(t.run->drag_travel(), 0.0);
+    EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 1);
+    EXPECT_DOUBLE_EQ(TutorialRunProbe::drag_travel(*t.run), 0.0);
 }
 
 TEST(TutorialRunTest, APointerRestingOnTheDragNoteHitsWhenTheWindowOpens) {
@@ -174,11 +178,11 @@ TEST(TutorialRunTest, APointerRestingOnTheDragNoteHitsWhenTheWindowOpens) {
     Launch l;
     Tutorial t(l);
     t.to_step(TutorialRun::DRAG);
-    t.run->drag_motion(0.0f, t.run->geometry().origin);  // resting on the line's centre
+    t.run->drag_motion(0.0f, TutorialRunProbe::geometry(*t.run).origin);  // resting on the line's centre
     l.frames(2 * 60);  // the window opens at 1.62 s; the step moves on 1.1 s after the hit
-    EXPECT_EQ(t.run->goal_hits(), 1);
-    EXPECT_EQ(t.run->last_grade(), 2) << "taken as the window opens: Good";
-    EXPECT_EQ(t.run->misses(), 0);
+    EXPECT_EQ(TutorialRunProbe::goal_hits(*t.run), 1);
+    EXPECT_EQ(TutorialRunProbe::last_grade(*t.run), 2) << "taken as the window opens: Good";
+    EXPECT_EQ(TutorialRunProbe::misses(*t.run), 0);
 }
 
 TEST(TutorialRunTest, FiveSecondsWithoutFocusMakeNoMisses) {
@@ -186,17 +190,17 @@ TEST(TutorialRunTest, FiveSecondsWithoutFocusMakeNoMisses) {
     Launch l;
     Tutorial t(l);
     t.to_step(TutorialRun::TAP);
-    const double clock = t.run->clock();
+    const double clock = TutorialRunProbe::clock(*t.run);
     l.tree.notify_all(NOTIFICATION_APPLICATION_FOCUS_OUT);
     l.frames(5 * 60);
-    EXPECT_EQ(t.run->misses(), 0);
-    EXPECT_DOUBLE_EQ(t.run->clock(), clock);
+    EXPECT_EQ(TutorialRunProbe::misses(*t.run), 0);
+    EXPECT_DOUBLE_EQ(TutorialRunProbe::clock(*t.run), clock);
     l.tree.notify_all(NOTIFICATION_APPLICATION_FOCUS_IN);
     l.tree.step(5.0);  // a long first frame back is skipped whole
-    EXPECT_DOUBLE_EQ(t.run->clock(), clock);
-    EXPECT_EQ(t.run->misses(), 0);
+    EXPECT_DOUBLE_EQ(TutorialRunProbe::clock(*t.run), clock);
+    EXPECT_EQ(TutorialRunProbe::misses(*t.run), 0);
     l.frames(1);
-    EXPECT_GT(t.run->clock(), clock);
+    EXPECT_GT(TutorialRunProbe::clock(*t.run), clock);
 }
 
 TEST(TutorialRunTest, EveryExitCompletesTheTutorialAndReportsOnce) {
@@ -215,7 +219,7 @@ TEST(TutorialRunTest, EveryExitCompletesTheTutorialAndReportsOnce) {
             EXPECT_TRUE(l.send(test::key_event(Key::ESCAPE)));
             l.send(test::key_event(Key::ESCAPE));
         } else if (name == "skip button") {
-            t.run->skip_button()->pressed.emit();
+            TutorialRunProbe::skip_button(*t.run)->pressed.emit();
         } else if (name == "close_modal") {
             t.run->close_modal();
             t.run->close_modal();

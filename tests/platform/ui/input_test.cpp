@@ -14,6 +14,20 @@
 namespace qv {
 namespace {
 
+TEST(GuiService, EachTreeKeepsItsOwnGuiUntilItLeaves) {
+    auto first = std::make_unique<SceneTree>();
+    Gui* gui = Gui::install(*first);
+    EXPECT_EQ(Gui::install(*first), gui) << "installed once per tree";
+    auto* c = first->root()->make_child<Control>("C");
+    EXPECT_EQ(c->gui(), gui);
+    auto removed = first->root()->remove_child(gui);  // a GUI that leaves its tree no longer serves it
+    EXPECT_EQ(Gui::of(first.get()), nullptr);
+    EXPECT_EQ(c->gui(), nullptr);
+    first.reset();
+    SceneTree second;
+    EXPECT_EQ(Gui::of(&second), nullptr) << "a new tree starts without one";
+}
+
 // A control that logs what reaches it.
 struct Probe : Control {
     explicit Probe(std::string n, std::string* log, bool accepts = false)
