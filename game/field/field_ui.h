@@ -1,7 +1,8 @@
 #pragma once
 // What the play HUD's drawn elements (medallion, key rail, tilt gauge) read from outside: the kit's
-// fonts, texts by key and the input mode. The defaults ask UiKit and Locale and take the desktop;
-// FieldWiring points the mode at the data service; tests replace them.
+// fonts, texts by key and the input mode. Whoever builds those views owns one and lends it to them
+// (the play screen fills it from the kit, the texts and the device; tests fill their own). An unset
+// hook gives no font, the key itself as text, and the desktop.
 #include <functional>
 #include <memory>
 #include <span>
@@ -22,9 +23,20 @@ class FieldUi {
         std::function<std::string(std::string_view key, std::span<const Variant> args)> text;
         std::function<bool()> desktop;
     };
-    [[nodiscard]] static Env& env();
-    static void reset_env();
-    [[nodiscard]] static std::string text(std::string_view key) { return env().text(key, {}); }
+
+    FieldUi() = default;
+    explicit FieldUi(Env env) : env(std::move(env)) {}
+
+    [[nodiscard]] std::shared_ptr<Font> font_ui() const { return env.font_ui ? env.font_ui() : nullptr; }
+    [[nodiscard]] std::shared_ptr<Font> font_display() const {
+        return env.font_display ? env.font_display() : nullptr;
+    }
+    [[nodiscard]] std::string text(std::string_view key, std::span<const Variant> args = {}) const {
+        return env.text ? env.text(key, args) : std::string(key);
+    }
+    [[nodiscard]] bool desktop() const { return env.desktop ? env.desktop() : true; }
+
+    Env env;
 };
 
 }  // namespace qv

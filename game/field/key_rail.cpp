@@ -24,7 +24,7 @@ std::shared_ptr<StyleBoxFlat> box(Color fill, int border, Color border_color, in
 }
 }  // namespace
 
-KeyRail::KeyRail() {
+KeyRail::KeyRail(const FieldUi& ui) : _ui(&ui) {
     set_mouse_filter(MouseFilter::Ignore);
     set_custom_minimum_size(PANEL_SIZE);
     _pulse_color.fill(UiKit::CYAN);
@@ -97,13 +97,13 @@ Rect2 KeyRail::cap_rect(int i) const {
 void KeyRail::_draw(DrawList& list) {
     const float w = size().x, h = size().y;
     _panel->draw(list, Rect2{{0, 0}, {w, h}});
-    const auto ui = FieldUi::env().font_ui();
-    const auto display = FieldUi::env().font_display();
+    const auto ui = _ui->font_ui();
+    const auto display = _ui->font_display();
     if (ui) {
-        draw_string(list, *ui, {20, 24}, FieldUi::text("game.keyrail_title"), HorizontalAlignment::Left, -1,
-                    14, _accent.with_alpha(0.9f));
-        draw_string(list, *ui, {20, 24}, FieldUi::text("game.keyrail_hint"), HorizontalAlignment::Right,
-                    w - 40, 13, UiKit::DIM);
+        draw_string(list, *ui, {20, 24}, _ui->text("game.keyrail_title"), HorizontalAlignment::Left, -1, 14,
+                    _accent.with_alpha(0.9f));
+        draw_string(list, *ui, {20, 24}, _ui->text("game.keyrail_hint"), HorizontalAlignment::Right, w - 40,
+                    13, UiKit::DIM);
     }
     for (int i = 0; i < KEYS; ++i) {
         const size_t k = static_cast<size_t>(i);
@@ -124,10 +124,10 @@ void KeyRail::_draw(DrawList& list) {
                         CAP_SIZE.x, 24, label);
     }
     if (ui) {
-        draw_string(list, *ui, {20, h - 4}, FieldUi::text("game.left"), HorizontalAlignment::Left, -1, 13,
+        draw_string(list, *ui, {20, h - 4}, _ui->text("game.left"), HorizontalAlignment::Left, -1, 13,
                     UiKit::DIM.with_alpha(0.95f));
-        draw_string(list, *ui, {20, h - 4}, FieldUi::text("game.right"), HorizontalAlignment::Right, w - 40,
-                    13, UiKit::DIM.with_alpha(0.95f));
+        draw_string(list, *ui, {20, h - 4}, _ui->text("game.right"), HorizontalAlignment::Right, w - 40, 13,
+                    UiKit::DIM.with_alpha(0.95f));
     }
 }
 

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class FieldUi;
+
 class KeyRail : public Control {
   public:
     static constexpr Vec2 PANEL_SIZE{960, 108};
@@ -21,7 +23,8 @@ class KeyRail : public Control {
     static constexpr float CAP_TOP = 42;
     static constexpr int KEYS = 9;
 
-    KeyRail();
+    // `ui` is the owner's (the play screen or the results), which outlives the view.
+    explicit KeyRail(const FieldUi& ui);
     [[nodiscard]] const char* class_name() const override { return "KeyRail"; }
 
     void set_accent(Color color);
@@ -55,6 +58,7 @@ class KeyRail : public Control {
     bool _set_up = false;
     int _redraws = 0;
     std::shared_ptr<StyleBoxFlat> _panel, _normal_style, _near_style, _held_style;
+    const FieldUi* _ui;
 };
 
 }  // namespace qv

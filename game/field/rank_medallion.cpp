@@ -18,7 +18,7 @@ constexpr float DEG = PI / 180.0f;
 constexpr Color WHITE{1, 1, 1, 1};
 }  // namespace
 
-RankMedallion::RankMedallion() {
+RankMedallion::RankMedallion(const FieldUi& ui) : _ui(&ui) {
     set_mouse_filter(MouseFilter::Ignore);
     set_process(true);
 }
@@ -124,7 +124,7 @@ void RankMedallion::_draw(DrawList& list) {
     list.draw_arc(c, (74 + 44 * phase) * k, 0, 2 * PI, 73, col(_rank_color, 0.18f * (1 - phase)), 1.2f * s,
                   true);
 
-    const auto font = FieldUi::env().font_display();
+    const auto font = _ui->font_display();
     if (!font) return;
     const float F = static_cast<float>(letter_size());
     const Color bright = _rank_color.lerp(WHITE, 0.15f + 0.08f * beat).with_alpha(a);

@@ -12,6 +12,8 @@
 
 namespace qv {
 
+class FieldUi;
+
 class Tween;
 
 class RankMedallion : public Control {
@@ -19,7 +21,8 @@ class RankMedallion : public Control {
     static constexpr float BASE_SIZE = 248.0f;
     static constexpr double REVEAL_TIME = 0.55;
 
-    RankMedallion();
+    // `ui` is the owner's (the play screen or the results), which outlives the view.
+    explicit RankMedallion(const FieldUi& ui);
     ~RankMedallion() override;
     [[nodiscard]] const char* class_name() const override { return "RankMedallion"; }
 
@@ -54,6 +57,7 @@ class RankMedallion : public Control {
     bool _letter_drawn = false;
     WeakRef<Tween> _tween;
     Connection _delay;
+    const FieldUi* _ui;
 };
 
 }  // namespace qv

@@ -14,11 +14,11 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 }
 
-TiltGauge::TiltGauge() {
+TiltGauge::TiltGauge(const FieldUi& ui) : _ui(&ui) {
     set_mouse_filter(MouseFilter::Ignore);
     set_custom_minimum_size(GAUGE_SIZE);
     set_size(GAUGE_SIZE);
-    const std::string first = "PULSE · " + FieldUi::text("game.tilt_device");
+    const std::string first = "PULSE · " + _ui->text("game.tilt_device");
     std::unique_ptr<Label> l;
     if (const UiKit* kit = UiKit::get()) {
         l = kit->label(first, 13, UiKit::MUTED);
@@ -47,12 +47,11 @@ void TiltGauge::update_state(double p_tilt, double p_threshold, int p_dir, doubl
     if (_dir != _seen_dir) {
         _seen_dir = _dir;
         if (_dir != 0) {
-            const std::string action =
-                FieldUi::text(FieldUi::env().desktop() ? "game.tilt_key" : "game.tilt_device");
-            const std::string side = FieldUi::text(_dir < 0 ? "game.tilt_left" : "game.tilt_right");
+            const std::string action = _ui->text(_ui->desktop() ? "game.tilt_key" : "game.tilt_device");
+            const std::string side = _ui->text(_dir < 0 ? "game.tilt_left" : "game.tilt_right");
             const Variant args[] = {Variant(action), Variant(side),
                                     Variant(static_cast<int64_t>(std::lround(_threshold)))};
-            const std::string text = FieldUi::env().text("game.tilt_format", args);
+            const std::string text = _ui->text("game.tilt_format", args);
             if (text != _caption->text()) _caption->set_text(text);
             _caption->add_theme_color_override("font_color", VALID);
         } else {

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class FieldUi;
+
 class Label;
 
 class TiltGauge : public Control {
@@ -20,7 +22,8 @@ class TiltGauge : public Control {
     static constexpr Color VALID = palette::GOLD;
     static constexpr Color INVALID = Color::rgb8(0xFF, 0x8F, 0xA3);
 
-    TiltGauge();
+    // `ui` is the owner's (the play screen or the results), which outlives the view.
+    explicit TiltGauge(const FieldUi& ui);
     [[nodiscard]] const char* class_name() const override { return "TiltGauge"; }
 
     void update_state(double p_tilt, double p_threshold, int p_dir, double delta);
@@ -43,6 +46,7 @@ class TiltGauge : public Control {
     int _seen_dir = 0;
     double _opacity = 0.0;
     Label* _caption = nullptr;
+    const FieldUi* _ui;
 };
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
 #include "game/screens/shell/achievement_toast.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/haptics.h"
@@ -68,7 +69,10 @@ GameScreen::Options GameScreen::Options::from_process() {
 }
 
 GameScreen::GameScreen(Options options)
-    : Control("GameScreen"), _options(options), _field(config_now(_options.data), this) {}
+    : Control("GameScreen"),
+      _options(options),
+      _field_ui(FieldWiring::field_ui(_options.data)),
+      _field(config_now(_options.data), this) {}
 
 GameScreen::~GameScreen() = default;
 
@@ -347,7 +351,7 @@ void GameScreen::_build_hud() {
     s.pad = _pad;
     s.difficulty = _diff;
     s.data = _options.data;
-    auto hud = std::make_unique<PlayHud>(std::move(s));
+    auto hud = std::make_unique<PlayHud>(std::move(s), _field_ui);
     _hud = add(std::move(hud));
     _hud->pause_requested.connect(this, [this] { _set_paused(true); });
 }
@@ -406,7 +410,7 @@ TutorialModal* GameScreen::tutorial() const {
 
 void GameScreen::_ensure_results() {
     if (_results.get() && !_results->is_queued_for_deletion()) return;
-    auto panel = std::make_unique<ResultsPanel>(_options.data);
+    auto panel = std::make_unique<ResultsPanel>(_options.data, _field_ui);
     panel->configure(PlayResult{}, _diff, false, _options.autoplay);
     panel->set_prewarm_only(true);
     panel->retry_pressed.connect(this, [this] { _request_retry(); });

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/data/play_result.h"
+#include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/field/hit_feedback.h"
 #include "game/field/judgment_line.h"
@@ -182,6 +183,7 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] SafePad compute_safe_pad() const;
 
     Options _options;
+    FieldUi _field_ui;  // the fonts, texts and mode lent to the HUD and result views
     PlayField _field;
     MusicClock _music_clock;
     AnalyzerSpectrum _spectrum;

@@ -51,7 +51,7 @@ std::string tr(std::string_view key) {
 
 }  // namespace
 
-PlayHud::PlayHud(Setup setup) : Control("PlayHud"), _setup(std::move(setup)) {
+PlayHud::PlayHud(Setup setup, const FieldUi& ui) : Control("PlayHud"), _setup(std::move(setup)), _ui(&ui) {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_mouse_filter(MouseFilter::Ignore);
     set_z_index(DRAW_ORDER);
@@ -260,7 +260,7 @@ void PlayHud::build_hint_panel() {
 }
 
 void PlayHud::build_tilt_gauge() {
-    auto gauge = std::make_unique<TiltGauge>();
+    auto gauge = std::make_unique<TiltGauge>(*_ui);
     gauge->accent = _setup.accent;
     if (_setup.hide_tilt) gauge->hide();
     _tilt = add(std::move(gauge));
@@ -268,7 +268,7 @@ void PlayHud::build_tilt_gauge() {
 
 void PlayHud::build_key_rail() {
     if (_setup.touch) return;
-    auto rail = std::make_unique<KeyRail>();
+    auto rail = std::make_unique<KeyRail>(*_ui);
     rail->set_accent(_setup.accent);
     _key_rail = add(std::move(rail));
 }

@@ -21,6 +21,7 @@
 namespace qv {
 
 class BoxContainer;
+class FieldUi;
 class ColorRect;
 class Label;
 class PanelContainer;
@@ -68,7 +69,8 @@ class PlayHud : public Control {
         int combo = 0;
     };
 
-    explicit PlayHud(Setup setup);
+    // `ui` is lent by the play screen, which outlives the HUD.
+    PlayHud(Setup setup, const FieldUi& ui);
     [[nodiscard]] const char* class_name() const override { return "PlayHud"; }
 
     // Pure rules, shared with the tests.
@@ -124,6 +126,7 @@ class PlayHud : public Control {
     [[nodiscard]] std::string speed_text() const;
 
     Setup _setup;
+    const FieldUi* _ui;
     bool _built = false;
     float _band_top = BAND_TOP_START;
 

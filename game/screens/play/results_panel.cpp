@@ -70,7 +70,8 @@ std::unique_ptr<PanelContainer> chip(const UiKit& kit, std::string_view text, Co
 
 }  // namespace
 
-ResultsPanel::ResultsPanel(GameDataParts data) : Control("ResultsPanel"), _data(std::move(data)) {
+ResultsPanel::ResultsPanel(GameDataParts data, const FieldUi& ui)
+    : Control("ResultsPanel"), _data(std::move(data)), _ui(&ui) {
     set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     set_z_index(DRAW_ORDER);
 }
@@ -182,7 +183,7 @@ void ResultsPanel::build() {
     // Hero row.
     auto* hero = col->make_child<HBoxContainer>();
     hero->add_theme_constant_override("separation", 24);
-    auto medal = std::make_unique<RankMedallion>();
+    auto medal = std::make_unique<RankMedallion>(*_ui);
     medal->set_custom_minimum_size({250, 250});
     medal->configure(_rank, _rank_color, _accent);
     _medal = hero->add(std::move(medal));

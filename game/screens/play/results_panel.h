@@ -20,6 +20,7 @@
 namespace qv {
 
 class BoxContainer;
+class FieldUi;
 class ColorRect;
 class Label;
 class PanelContainer;
@@ -33,8 +34,8 @@ class ResultsPanel : public Control {
     static constexpr double COUNT_TIME = 1.05;
     static constexpr double UNLOCK_TIME = INTRO_SCALE_TIME + COUNT_PAUSE + COUNT_TIME;  // 1.69 s
 
-    // Shows the song and the records of `data`.
-    explicit ResultsPanel(GameDataParts data);
+    // Shows the song and the records of `data`; `ui` is lent by the play screen, which outlives the panel.
+    ResultsPanel(GameDataParts data, const FieldUi& ui);
     [[nodiscard]] const char* class_name() const override { return "ResultsPanel"; }
 
     void configure(const PlayResult& result, const std::string& difficulty, bool is_record,
@@ -118,6 +119,7 @@ class ResultsPanel : public Control {
     std::array<Label*, 4> _stat_labels{};
     std::vector<QuorvaleButton*> _buttons;
     GameDataParts _data;
+    const FieldUi* _ui;
 };
 
 }  // namespace qv

@@ -5,6 +5,8 @@
 #include "game/field/note_node.h"
 #include "game/services/game_data.h"
 #include "game/services/game_data_parts.h"
+#include "game/services/locale.h"
+#include "game/ui_kit/ui_kit.h"
 
 namespace qv {
 
@@ -22,7 +24,28 @@ void FieldWiring::install(GameData& game_data) {
     NoteNode::env().fx_scale = fx_scale;
     NoteNode::env().desktop = desktop;
     FxLayer::env().fx_scale = fx_scale;
-    FieldUi::env().desktop = desktop;
+}
+
+FieldUi FieldWiring::field_ui(GameDataParts data) {
+    FieldUi::Env e;
+    e.font_ui = []() -> std::shared_ptr<Font> {
+        const UiKit* kit = UiKit::get();
+        return kit ? kit->font_ui() : nullptr;
+    };
+    e.font_display = []() -> std::shared_ptr<Font> {
+        const UiKit* kit = UiKit::get();
+        return kit ? kit->font_display() : nullptr;
+    };
+    e.text = [](std::string_view key, std::span<const Variant> args) {
+        const Locale* l = Locale::get();
+        if (!l) return std::string(key);
+        return args.empty() ? l->t(key) : l->tf(key, args);
+    };
+    e.desktop = [data = std::move(data)] {
+        const DeviceMode* device = data.device();
+        return device ? device->is_desktop_mode() : true;
+    };
+    return FieldUi(std::move(e));
 }
 
 }  // namespace qv

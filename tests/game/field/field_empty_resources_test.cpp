@@ -31,14 +31,12 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         Resources::set_root(dir.string());
         NoteNode::reset_env();
         FxLayer::reset_env();
-        FieldUi::reset_env();
         NoteNode::env().clock = [] { return 4.0; };
         FxLayer::env().seed = [] { return uint64_t{9}; };
     }
     void TearDown() override {
         NoteNode::reset_env();
         FxLayer::reset_env();
-        FieldUi::reset_env();
         Resources::set_root("");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -50,7 +48,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         std::vector<size_t> lines;
         size_t fx = 0, medallion = 0, rail = 0, gauge = 0;
     };
-    static Drawn play(SceneTree& tree) {
+    Drawn play(SceneTree& tree) const {
         Drawn d;
         Node* root = tree.root()->make_child<Node2D>("Field");
         for (NoteKind k : {NoteKind::Tap, NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse,
@@ -87,15 +85,15 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         fx->trail_dot({600, 300}, Color{0.3f, 1, 0.7f, 1});
         fx->update(1.0 / 60.0);
         d.fx = vertices(*fx);
-        auto* m = tree.root()->add(std::make_unique<RankMedallion>());
+        auto* m = tree.root()->add(std::make_unique<RankMedallion>(ui));
         m->set_size({248, 248});
         m->configure("S", Color{1, 0.3f, 0.6f, 1}, Color{0, 1, 0.8f, 1});
         m->set_reveal_amount(1.0);
         d.medallion = vertices(*m);
-        auto* rail = tree.root()->add(std::make_unique<KeyRail>());
+        auto* rail = tree.root()->add(std::make_unique<KeyRail>(ui));
         rail->set_size(KeyRail::PANEL_SIZE);
         d.rail = vertices(*rail);
-        auto* gauge = tree.root()->add(std::make_unique<TiltGauge>());
+        auto* gauge = tree.root()->add(std::make_unique<TiltGauge>(ui));
         gauge->update_state(12, 10, 1, 0.1);
         d.gauge = vertices(*gauge);
         for (int i = 0; i < 5; ++i) {
@@ -111,6 +109,14 @@ class FieldEmptyResourcesTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    // The kit's fonts when a test installs it, as the play screen lends them; texts stay keys.
+    FieldUi ui{FieldUi::Env{
+        .font_ui = []() -> std::shared_ptr<Font> { return UiKit::get() ? UiKit::get()->font_ui() : nullptr; },
+        .font_display = []() -> std::shared_ptr<Font> {
+            return UiKit::get() ? UiKit::get()->font_display() : nullptr;
+        },
+        .text = {},
+        .desktop = {}}};
 };
 
 TEST_F(FieldEmptyResourcesTest, EveryViewDrawsItsFallbackAndEachMissingFileIsLoggedOnce) {

@@ -68,7 +68,6 @@ class FieldGalleryTest : public ::testing::Test {
         font.reset();
         NoteNode::reset_env();
         FxLayer::reset_env();
-        FieldUi::reset_env();
         Resources::set_root("");
     }
     void SetUp() override {
@@ -93,10 +92,10 @@ class FieldGalleryTest : public ::testing::Test {
             loaded.emplace(std::string(p), t);
             return t;
         };
-        FieldUi::env().font_ui = [] { return font; };
-        FieldUi::env().font_display = [] { return font; };
-        FieldUi::env().desktop = [] { return true; };
-        FieldUi::env().text = [](std::string_view key, std::span<const Variant> args) -> std::string {
+        ui.env.font_ui = [] { return font; };
+        ui.env.font_display = [] { return font; };
+        ui.env.desktop = [] { return true; };
+        ui.env.text = [](std::string_view key, std::span<const Variant> args) -> std::string {
             if (key == "game.tilt_format" && args.size() == 3)
                 return "PULSE · " + args[0].as_string() + ", tilt " + args[1].as_string() + " " +
                        std::to_string(args[2].as_int()) + "°+";
@@ -243,11 +242,11 @@ class FieldGalleryTest : public ::testing::Test {
         }
         return st.shot();
     }
-    static Image hud_picture(HudProbes& probe) {
+    Image hud_picture(HudProbes& probe) const {
         Stage st;
         Node* root = st.tree.root();
         auto medal = [&](const char* rank, Vec2 at) {
-            auto* m = root->add(std::make_unique<RankMedallion>());
+            auto* m = root->add(std::make_unique<RankMedallion>(ui));
             m->set_position(at);
             m->set_size({300, 300});
             m->configure(rank, palette::MAGENTA, palette::CYAN);
@@ -256,7 +255,7 @@ class FieldGalleryTest : public ::testing::Test {
         };
         medal("Λ", {80, 60});
         medal("S", {420, 60});
-        auto* rail = root->add(std::make_unique<KeyRail>());
+        auto* rail = root->add(std::make_unique<KeyRail>(ui));
         rail->set_position({820, 80});
         rail->set_size(KeyRail::PANEL_SIZE);
         const bool down[9] = {false, false, true};
@@ -270,7 +269,7 @@ class FieldGalleryTest : public ::testing::Test {
         const G gauges[4] = {{-15, -1}, {4, 1}, {14, 1}, {30, 1}};
         std::array<TiltGauge*, 4> gs{};
         for (int i = 0; i < 4; ++i) {
-            auto* g = root->add(std::make_unique<TiltGauge>());
+            auto* g = root->add(std::make_unique<TiltGauge>(ui));
             g->caption()->add_theme_font_override("font", font);
             g->set_position({40.0f + 470 * i, 520});
             for (int f = 0; f < 30; ++f) g->update_state(gauges[i].tilt, 10, gauges[i].dir, 1.0 / 60.0);
@@ -286,6 +285,7 @@ class FieldGalleryTest : public ::testing::Test {
     static inline bool ready = false;
     static inline std::shared_ptr<Font> font;
     static inline std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
+    FieldUi ui;  // lent to the HUD views; filled in SetUp
 };
 
 TEST_F(FieldGalleryTest, NotesInEveryLookAndShape) {

@@ -14,8 +14,10 @@ struct HudEnv {
         FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
     bool fonts = true;
 
+    FieldUi ui;  // lent to the views the test builds
+
     HudEnv() {
-        FieldUi::Env& e = FieldUi::env();
+        FieldUi::Env& e = ui.env;
         e.font_ui = [this] { return fonts ? font : nullptr; };
         e.font_display = [this] { return fonts ? font : nullptr; };
         e.desktop = [this] { return desktop; };
@@ -27,7 +29,6 @@ struct HudEnv {
             return s;
         };
     }
-    ~HudEnv() { FieldUi::reset_env(); }
     HudEnv(const HudEnv&) = delete;
     HudEnv& operator=(const HudEnv&) = delete;
 };

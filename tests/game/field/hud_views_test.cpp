@@ -31,7 +31,7 @@ class HudViewsTest : public ::testing::Test {
 };
 
 TEST_F(HudViewsTest, MedallionSizeFollowsTheSmallerSide) {
-    auto* m = tree.root()->add(std::make_unique<RankMedallion>());
+    auto* m = tree.root()->add(std::make_unique<RankMedallion>(env.ui));
     EXPECT_EQ(m->custom_minimum_size(), Vec2(248, 248));
     struct Row {
         Vec2 size;
@@ -51,7 +51,7 @@ TEST_F(HudViewsTest, MedallionSizeFollowsTheSmallerSide) {
 }
 
 TEST_F(HudViewsTest, MedallionIsInvisibleUntilRevealAndTheOvershootDoesNotEnlargeIt) {
-    auto* m = tree.root()->add(std::make_unique<RankMedallion>());
+    auto* m = tree.root()->add(std::make_unique<RankMedallion>(env.ui));
     m->set_size({248, 248});
     m->configure("S", Color{1, 0.3f, 0.6f, 1}, Color{0, 1, 0.8f, 1});
     tree.step(1.0 / 60.0);
@@ -72,7 +72,7 @@ TEST_F(HudViewsTest, MedallionIsInvisibleUntilRevealAndTheOvershootDoesNotEnlarg
 }
 
 TEST_F(HudViewsTest, LambdaIsStrokedAndOtherRanksAreText) {
-    auto* m = tree.root()->add(std::make_unique<RankMedallion>());
+    auto* m = tree.root()->add(std::make_unique<RankMedallion>(env.ui));
     m->set_size({248, 248});
     m->set_reveal_amount(1.0);
     m->configure("Λ", Color{1, 0.3f, 0.6f, 1}, Color{0, 1, 0.8f, 1});
@@ -94,7 +94,7 @@ TEST_F(HudViewsTest, LambdaIsStrokedAndOtherRanksAreText) {
 }
 
 TEST_F(HudViewsTest, MedallionLeftOrFreedDuringTheDelayNeverAnimates) {
-    auto* m = tree.root()->add(std::make_unique<RankMedallion>());
+    auto* m = tree.root()->add(std::make_unique<RankMedallion>(env.ui));
     m->reveal(0.3);
     std::unique_ptr<Node> out = tree.root()->remove_child(m);
     for (int i = 0; i < 30; ++i) tree.step(1.0 / 60.0);
@@ -102,11 +102,11 @@ TEST_F(HudViewsTest, MedallionLeftOrFreedDuringTheDelayNeverAnimates) {
     for (int i = 0; i < 60; ++i) tree.step(1.0 / 60.0);
     EXPECT_EQ(m->reveal_amount(), 0.0);
 
-    auto* freed = tree.root()->add(std::make_unique<RankMedallion>());
+    auto* freed = tree.root()->add(std::make_unique<RankMedallion>(env.ui));
     freed->reveal(0.2);
     freed->queue_free();
     for (int i = 0; i < 30; ++i) tree.step(1.0 / 60.0);  // the timer fires with nobody left to hear it
-    auto* mid = tree.root()->add(std::make_unique<RankMedallion>());
+    auto* mid = tree.root()->add(std::make_unique<RankMedallion>(env.ui));
     mid->reveal(0.0);
     for (int i = 0; i < 10; ++i) tree.step(1.0 / 60.0);
     mid->queue_free();                                   // freed halfway through its reveal
@@ -120,7 +120,7 @@ TEST_F(HudViewsTest, MedallionLeftOrFreedDuringTheDelayNeverAnimates) {
 }
 
 TEST_F(HudViewsTest, KeyRailCopiesStateAndRedrawsOnlyOnChange) {
-    auto* rail = tree.root()->add(std::make_unique<KeyRail>());
+    auto* rail = tree.root()->add(std::make_unique<KeyRail>(env.ui));
     rail->set_size(KeyRail::PANEL_SIZE);
     const int base = rail->redraw_count();
     const bool down[3] = {true, false, true};
@@ -142,7 +142,7 @@ TEST_F(HudViewsTest, KeyRailCopiesStateAndRedrawsOnlyOnChange) {
 }
 
 TEST_F(HudViewsTest, KeyRailPulsesFadeAndIgnoreOutsideIndices) {
-    auto* rail = tree.root()->add(std::make_unique<KeyRail>());
+    auto* rail = tree.root()->add(std::make_unique<KeyRail>(env.ui));
     const int base = rail->redraw_count();
     rail->pulse(9);
     rail->pulse(-1);
@@ -161,17 +161,17 @@ TEST_F(HudViewsTest, KeyRailPulsesFadeAndIgnoreOutsideIndices) {
 }
 
 TEST_F(HudViewsTest, KeyRailAccentRebuildsItsCapStyles) {
-    KeyRail loose;
+    KeyRail loose(env.ui);
     loose.set_accent(Color{1, 0, 0, 1});
     EXPECT_EQ(loose.redraw_count(), 0);  // not set up yet: only stored
-    auto* rail = tree.root()->add(std::make_unique<KeyRail>());
+    auto* rail = tree.root()->add(std::make_unique<KeyRail>(env.ui));
     rail->set_accent(Color{1, 0, 0, 1});
     EXPECT_TRUE(rail->near_style().border_color.is_equal_approx(Color{1, 0, 0, 0.8f}));
     EXPECT_TRUE(rail->held_style().bg_color.is_equal_approx(Color{1, 0, 0, 0.92f}));
 }
 
 TEST_F(HudViewsTest, GaugeClampsThresholdAndPlacesMarker) {
-    TiltGauge g;
+    TiltGauge g(env.ui);
     struct Row {
         double tilt, threshold;
         int dir;
@@ -195,7 +195,7 @@ TEST_F(HudViewsTest, GaugeClampsThresholdAndPlacesMarker) {
 }
 
 TEST_F(HudViewsTest, GaugeCaptionChangesOnlyWithTheDirection) {
-    TiltGauge g;
+    TiltGauge g(env.ui);
     EXPECT_EQ(g.caption()->text(), "PULSE · game.tilt_device");
     g.update_state(0, 10, 1, 0.016);
     EXPECT_EQ(g.caption()->text(), "game.tilt_format|game.tilt_key|game.tilt_right|10");
@@ -209,7 +209,7 @@ TEST_F(HudViewsTest, GaugeCaptionChangesOnlyWithTheDirection) {
 }
 
 TEST_F(HudViewsTest, GaugeFadesAndKeepsBothThresholdTicksWhileFadingOut) {
-    TiltGauge g;
+    TiltGauge g(env.ui);
     EXPECT_EQ(g.modulate().a, 0.0f);
     int frames = 0;
     while (g.opacity() < 1.0 && frames < 60) {

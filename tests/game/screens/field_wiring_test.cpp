@@ -21,8 +21,8 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
     fs.install_as_current();
     NoteNode::reset_env();
     FxLayer::reset_env();
-    FieldUi::reset_env();
     std::map<std::string, std::string> env = {{"QV_FAKE_HANDHELD", "1"}};
+    FieldUi ui;  // the HUD's, as a play screen builds it
     {
         SceneTree tree;
         GameDataOptions o;
@@ -37,8 +37,9 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
         tree.step(0.0);
         EXPECT_TRUE(NoteNode::env().desktop()) << "before the wiring, the field knows no service";
         FieldWiring::install(*gd);
+        ui = FieldWiring::field_ui(GameDataParts(gd));
         EXPECT_FALSE(NoteNode::env().desktop());
-        EXPECT_FALSE(FieldUi::env().desktop());
+        EXPECT_FALSE(ui.desktop());
         EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 0.55);  // a handheld starts at the low level
         gd->settings().set_setting(SettingKey::FxLevel, EffectLevel::High);
         EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.35);
@@ -48,10 +49,9 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
     }
     // With the service gone the views fall back to the full scale on the desktop.
     EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.0);
-    EXPECT_TRUE(FieldUi::env().desktop());
+    EXPECT_TRUE(ui.desktop());
     NoteNode::reset_env();
     FxLayer::reset_env();
-    FieldUi::reset_env();
 }
 
 }  // namespace

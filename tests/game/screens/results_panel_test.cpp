@@ -1,6 +1,7 @@
 // The results overlay: which tag chips a result shows, the prewarmed overlay staying inert, the
 // actions locked until the count-up ends, each choice once, the distribution bar and the record box.
 #include "game/screens/play/results_panel.h"
+#include "game/screens/shell/field_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class ResultsPanelTest : public ::testing::Test {
         h.services.locale->set_language("en", false);
     }
     ResultsPanel* prewarmed() {
-        auto p = std::make_unique<ResultsPanel>(h.services.data());
+        auto p = std::make_unique<ResultsPanel>(h.services.data(), ui);
         p->configure(PlayResult{}, "EZ", false, false);
         p->set_prewarm_only(true);
         ResultsPanel* r = h.host->add(std::move(p));
@@ -65,6 +66,7 @@ class ResultsPanelTest : public ::testing::Test {
         return out;
     }
     test::ScreenHarness h;
+    FieldUi ui = FieldWiring::field_ui(h.services.data());  // as the play screen lends it
     int retry = 0, next = 0, menu = 0;
 };
 
