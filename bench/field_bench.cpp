@@ -28,6 +28,7 @@ constexpr double WINDOW = 1.2;  // note times spread over this many seconds; the
 constexpr double DT = 1.0 / 60.0;
 
 struct Field {
+    FxLayer::Env fx_env = FxLayer::resource_env();  // outlives the tree and its layer
     SceneTree tree;
     std::vector<NoteNode*> notes;
     std::vector<double> curves{0.0, 40.0, 0.0};
@@ -43,10 +44,10 @@ struct Field {
         NoteNode::env().desktop = [] { return true; };
         NoteNode::env().fx_scale = [] { return 1.0; };
         NoteNode::env().clock = [this] { return frame * DT; };
-        FxLayer::env().request = [](std::span<const std::string>) {};
-        FxLayer::env().fx_scale = [] { return 1.0; };
-        FxLayer::env().seed = [] { return uint64_t{5}; };
-        FxLayer::env().texture = [](std::string_view p) -> std::shared_ptr<Texture> {
+        fx_env.request = [](std::span<const std::string>) {};
+        fx_env.fx_scale = [] { return 1.0; };
+        fx_env.seed = [] { return uint64_t{5}; };
+        fx_env.texture = [](std::string_view p) -> std::shared_ptr<Texture> {
             static std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
             if (auto it = loaded.find(p); it != loaded.end()) return it->second;
             const auto full = Resources::path_of(p);
@@ -83,7 +84,7 @@ struct Field {
             v->set_line_half(560);
             notes.push_back(v);
         }
-        fx = root->add(std::make_unique<FxLayer>());
+        fx = root->add(std::make_unique<FxLayer>(fx_env));
         for (NoteNode* v : notes) {
             items.emplace_back(v, nullptr);
             gather(v);

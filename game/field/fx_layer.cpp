@@ -7,7 +7,6 @@
 
 #include "game/data/palette.h"
 #include "game/field/field_draw.h"
-#include "game/services/tex_stream.h"
 #include "platform/io/resources.h"
 #include "platform/render/curve.h"
 #include "platform/render/gradient.h"
@@ -20,10 +19,12 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr double TAU = 2.0 * std::numbers::pi;
 
-FxLayer::Env default_env() {
-    FxLayer::Env e;
-    e.texture = [](std::string_view p) { return TexStream::get_tex(p); };
-    e.request = [](std::span<const std::string> paths) { TexStream::request_all(paths); };
+}  // namespace
+
+FxLayer::Env FxLayer::resource_env() {
+    Env e;
+    e.texture = [](std::string_view) { return std::shared_ptr<Texture>(); };
+    e.request = [](std::span<const std::string>) {};
     e.exists = [](std::string_view p) { return Resources::exists(p); };
     e.list_files = [](std::string_view folder) { return Resources::list_files(folder); };
     e.fx_scale = [] { return 1.0; };
@@ -33,6 +34,8 @@ FxLayer::Env default_env() {
     e.load_shader = [](std::string_view name) { return Shader::load(std::string(name) + ".glsl"); };
     return e;
 }
+
+namespace {
 
 double life_fraction(double life, double full) {
     return std::clamp(full > 0 ? life / full : 0.0, 0.0, 1.0);
@@ -51,33 +54,12 @@ void age(std::vector<T>& list, double delta) {
     std::erase_if(list, [](const T& r) { return r.life <= 0.0; });
 }
 
-// The flash shader, loaded by the first layer and shared by every later one, a failure included.
-struct FlashShader {
-    std::shared_ptr<Shader> shader;
-    bool tried = false;
-};
-FlashShader& flash_shader() {
-    static FlashShader f;
-    return f;
-}
-
 }  // namespace
 
-FxLayer::Env& FxLayer::env() {
-    static Env e = default_env();
-    return e;
-}
-
-void FxLayer::reset_env() {
-    env() = default_env();
-    flash_shader() = FlashShader{};
-    field_draw::forget_missing();
-}
-
-std::vector<std::string> FxLayer::spark_files() {
+std::vector<std::string> FxLayer::spark_files(const Env& env) {
     std::vector<std::string> out;
     for (std::string_view dir : DROVAN_DIRS) {
-        const std::vector<std::string> names = env().list_files(dir);
+        const std::vector<std::string> names = env.list_files(dir);
         if (names.empty()) field_draw::report_missing(dir);
         for (const std::string& name : names) {
             if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
@@ -89,7 +71,7 @@ std::vector<std::string> FxLayer::spark_files() {
     return out;
 }
 
-void FxLayer::prewarm() {
+void FxLayer::prewarm(const Env& env) {
     std::vector<std::string> paths;
     paths.emplace_back(TRAIL_TEXTURE);
     for (auto p : RING_TEXTURES) paths.emplace_back(p);
@@ -97,11 +79,11 @@ void FxLayer::prewarm() {
     paths.emplace_back(FLASH_TEXTURE);
     for (const auto& grade : GRADE_TEXTURES)
         for (auto p : grade) paths.emplace_back(p);
-    for (std::string& p : spark_files()) paths.push_back(std::move(p));
-    env().request(paths);
+    for (std::string& p : spark_files(env)) paths.push_back(std::move(p));
+    env.request(paths);
 }
 
-FxLayer::FxLayer() : Node2D("FxLayer") {
+FxLayer::FxLayer(Env& env) : Node2D("FxLayer"), _env(&env) {
     set_z_index(20);
     _glows.reserve(GLOW_CAP + 4);
     _rings.reserve(RING_CAP + 4);
@@ -120,7 +102,7 @@ void FxLayer::start() {
     _started = true;
     set_z_index(20);
     _rng.set_seed(env().seed());
-    prewarm();
+    prewarm(env());
     Curve size_curve;
     size_curve.add_point(0.0f, 1.0f);
     size_curve.add_point(0.35f, 0.82f);
@@ -146,12 +128,12 @@ void FxLayer::start() {
             _emitters[g][i] = add(std::move(e));
         }
     }
-    FlashShader& fs = flash_shader();
-    if (!fs.tried) {
-        fs.tried = true;
-        fs.shader = env().load_shader(FLASH_SHADER);
+    Env& shared = env();
+    if (!shared.flash_tried) {
+        shared.flash_tried = true;
+        shared.flash_shader = shared.load_shader(FLASH_SHADER);
     }
-    const auto shader = fs.shader;
+    const auto shader = shared.flash_shader;
     for (Flash& f : _flashes) {
         auto s = std::make_unique<Sprite2D>("HitFlash");
         s->set_centered(true);
@@ -166,9 +148,9 @@ void FxLayer::start() {
         f.life = 0.0;
         f.base_scale = 0.2;
     }
-    _sparks = spark_files();
+    _sparks = spark_files(env());
     // What this install lacks, named once; the layer draws its fallbacks meanwhile.
-    auto check = [](std::string_view p) {
+    auto check = [this](std::string_view p) {
         if (!env().exists(p)) field_draw::report_missing(p);
     };
     check(TRAIL_TEXTURE);

@@ -56,9 +56,9 @@ class FxLayer : public Node2D {
     static constexpr std::array<std::string_view, 5> SPARK_SKIP_PREFIXES = {"smoke_", "dirt_", "window_",
                                                                             "symbol_", "scorch_"};
 
-    // What the layer reads from outside; the defaults are the texture streamer, the packaged
-    // resources, the full effects scale and the clock. FieldWiring points the effects scale at the
-    // settings; tests replace them.
+    // What the layers of a play read from outside, and the shader they share. Whoever makes the play
+    // owns one and lends it to its layers (FieldWiring fills it from the texture streamer and the
+    // settings); tests fill their own.
     struct Env {
         std::function<std::shared_ptr<Texture>(std::string_view)> texture;  // loaded, else null
         std::function<void(std::span<const std::string>)> request;
@@ -67,16 +67,21 @@ class FxLayer : public Node2D {
         std::function<double()> fx_scale;
         std::function<uint64_t()> seed;
         std::function<std::shared_ptr<Shader>(std::string_view)> load_shader;
+        // The flash shader, loaded by the first layer that starts and shared by later ones, a failure
+        // included.
+        std::shared_ptr<Shader> flash_shader;
+        bool flash_tried = false;
     };
-    [[nodiscard]] static Env& env();
-    static void reset_env();
+    // The packaged resources, the full effects scale and the clock; no textures and no loads queued.
+    [[nodiscard]] static Env resource_env();
 
     // Queues background loads of every effect texture (and the spark files of both folders).
-    static void prewarm();
+    static void prewarm(const Env& env);
     // The spark texture files of the folders, in listing order.
-    [[nodiscard]] static std::vector<std::string> spark_files();
+    [[nodiscard]] static std::vector<std::string> spark_files(const Env& env);
 
-    FxLayer();
+    // `env` is the owner's, which outlives the layer.
+    explicit FxLayer(Env& env);
     ~FxLayer() override;
     [[nodiscard]] const char* class_name() const override { return "FxLayer"; }
 
@@ -144,6 +149,9 @@ class FxLayer : public Node2D {
     void fill_textures();
     [[nodiscard]] double rand_range(double a, double b) { return a + (b - a) * _rng.randf(); }
 
+    [[nodiscard]] Env& env() const { return *_env; }
+
+    Env* _env;
     bool _started = false;
     Rng _rng;
     std::array<std::array<CpuParticles2D*, 5>, 3> _emitters{};

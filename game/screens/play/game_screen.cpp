@@ -72,6 +72,7 @@ GameScreen::GameScreen(Options options)
     : Control("GameScreen"),
       _options(options),
       _field_ui(FieldWiring::field_ui(_options.data)),
+      _fx_env(FieldWiring::fx_env(_options.data)),
       _field(config_now(_options.data), this) {}
 
 GameScreen::~GameScreen() = default;
@@ -261,7 +262,7 @@ void GameScreen::_build_world() {
     _field.slots().set_accents(_accent, UiKit::MAGENTA);
     for (JudgmentLine* l : _lines) l->set_base_accent(_accent);
 
-    auto fx = std::make_unique<FxLayer>();
+    auto fx = std::make_unique<FxLayer>(_fx_env);
     fx->set_z_index(20);
     _fx = _world->add(std::move(fx));
 

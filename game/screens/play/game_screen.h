@@ -183,7 +183,8 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] SafePad compute_safe_pad() const;
 
     Options _options;
-    FieldUi _field_ui;  // the fonts, texts and mode lent to the HUD and result views
+    FieldUi _field_ui;     // the fonts, texts and mode lent to the HUD and result views
+    FxLayer::Env _fx_env;  // what the hit effects read, lent likewise
     PlayField _field;
     MusicClock _music_clock;
     AnalyzerSpectrum _spectrum;

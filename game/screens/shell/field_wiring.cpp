@@ -6,6 +6,7 @@
 #include "game/services/game_data.h"
 #include "game/services/game_data_parts.h"
 #include "game/services/locale.h"
+#include "game/services/tex_stream.h"
 #include "game/ui_kit/ui_kit.h"
 
 namespace qv {
@@ -23,7 +24,17 @@ void FieldWiring::install(GameData& game_data) {
     };
     NoteNode::env().fx_scale = fx_scale;
     NoteNode::env().desktop = desktop;
-    FxLayer::env().fx_scale = fx_scale;
+}
+
+FxLayer::Env FieldWiring::fx_env(GameDataParts data) {
+    FxLayer::Env e = FxLayer::resource_env();
+    e.texture = [](std::string_view p) { return TexStream::get_tex(p); };
+    e.request = [](std::span<const std::string> paths) { TexStream::request_all(paths); };
+    e.fx_scale = [data = std::move(data)] {
+        const SettingsStore* settings = data.settings();
+        return settings ? settings->fx_scale() : 1.0;
+    };
+    return e;
 }
 
 FieldUi FieldWiring::field_ui(GameDataParts data) {

@@ -4,6 +4,7 @@
 // this once the service is up. (The note look is the play screen's, lent to its views; so are the
 // HUD's fonts and texts, built here.)
 #include "game/field/field_ui.h"
+#include "game/field/fx_layer.h"
 #include "game/services/game_data_parts.h"
 
 namespace qv {
@@ -16,6 +17,8 @@ class FieldWiring {
     static void install(GameData& game_data);
     // What the HUD views read, from the kit's fonts, the texts and `data`'s device mode.
     [[nodiscard]] static FieldUi field_ui(GameDataParts data);
+    // What the hit effects read: the texture streamer and `data`'s effects scale.
+    [[nodiscard]] static FxLayer::Env fx_env(GameDataParts data);
 };
 
 }  // namespace qv

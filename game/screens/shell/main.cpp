@@ -10,6 +10,7 @@
 #include "game/field/judgment_line.h"
 #include "game/screens/menu/menu_screen.h"
 #include "game/screens/play/game_screen.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/screens/shell/uitest_registry.h"
 #include "game/screens/startup/age_gate.h"
 #include "game/screens/startup/first_run_setup.h"
@@ -179,7 +180,7 @@ void Main::_enter_tree() {
     open_boot();
     if (UiKit* kit = UiKit::get()) kit->prewarm_icons_async();
     _guard.init(env_on("QV_NOVSYNC"));
-    FxLayer::prewarm();
+    FxLayer::prewarm(FieldWiring::fx_env(_options.data));
     TexStream::request_all(JudgmentLine::LINE_TEX);
     TexStream::request_all(JudgmentLine::HALO_TEX);
     BootGuard::mark("main: 贴图预热已排队");

@@ -30,13 +30,11 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         std::filesystem::create_directories(dir);
         Resources::set_root(dir.string());
         NoteNode::reset_env();
-        FxLayer::reset_env();
         NoteNode::env().clock = [] { return 4.0; };
-        FxLayer::env().seed = [] { return uint64_t{9}; };
+        fx_env.seed = [] { return uint64_t{9}; };
     }
     void TearDown() override {
         NoteNode::reset_env();
-        FxLayer::reset_env();
         Resources::set_root("");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -48,7 +46,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         std::vector<size_t> lines;
         size_t fx = 0, medallion = 0, rail = 0, gauge = 0;
     };
-    Drawn play(SceneTree& tree) const {
+    Drawn play(SceneTree& tree) {
         Drawn d;
         Node* root = tree.root()->make_child<Node2D>("Field");
         for (NoteKind k : {NoteKind::Tap, NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse,
@@ -78,7 +76,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
             l->update_visual(1.0 / 60.0, 0.8);
             d.lines.push_back(vertices(*l));
         }
-        auto* fx = root->add(std::make_unique<FxLayer>());
+        auto* fx = root->add(std::make_unique<FxLayer>(fx_env));
         fx->burst({300, 300}, Color{0, 1, 0.8f, 1});
         fx->ring({300, 300}, Color{0, 1, 0.8f, 1});
         fx->miss_crack({500, 300});
@@ -109,6 +107,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    FxLayer::Env fx_env = FxLayer::resource_env();  // lent to the effect layers
     // The kit's fonts when a test installs it, as the play screen lends them; texts stay keys.
     FieldUi ui{FieldUi::Env{
         .font_ui = []() -> std::shared_ptr<Font> { return UiKit::get() ? UiKit::get()->font_ui() : nullptr; },
@@ -124,7 +123,7 @@ TEST_F(FieldEmptyResourcesTest, EveryViewDrawsItsFallbackAndEachMissingFileIsLog
     SceneTree tree;
     UiKit::install(tree, GameDataParts());  // no data service: the default settings
     tree.step(0.0);
-    FxLayer::prewarm();  // as the main scene does at start-up
+    FxLayer::prewarm(fx_env);  // as the main scene does at start-up
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const Drawn d = play(tree);

@@ -67,7 +67,6 @@ class FieldGalleryTest : public ::testing::Test {
         ctx = nullptr;
         font.reset();
         NoteNode::reset_env();
-        FxLayer::reset_env();
         Resources::set_root("");
     }
     void SetUp() override {
@@ -77,14 +76,14 @@ class FieldGalleryTest : public ::testing::Test {
         NoteNode::env().key_font = [] { return font; };
         NoteNode::env().desktop = [] { return true; };
         NoteNode::env().fx_scale = [] { return 1.0; };
-        FxLayer::reset_env();
-        FxLayer::env().seed = [] {
+        fx_env = FxLayer::resource_env();
+        fx_env.seed = [] {
             static uint64_t n = 77;
             return n++;
         };
-        FxLayer::env().fx_scale = [] { return 1.0; };
-        FxLayer::env().request = [](std::span<const std::string>) {};
-        FxLayer::env().texture = [](std::string_view p) -> std::shared_ptr<Texture> {
+        fx_env.fx_scale = [] { return 1.0; };
+        fx_env.request = [](std::span<const std::string>) {};
+        fx_env.texture = [](std::string_view p) -> std::shared_ptr<Texture> {
             auto it = loaded.find(p);
             if (it != loaded.end()) return it->second;
             auto full = Resources::path_of(p);
@@ -192,7 +191,7 @@ class FieldGalleryTest : public ::testing::Test {
         std::array<Rect2, 9> caps{};
         std::array<float, 4> markers{};
     };
-    static Image lines_picture() {
+    Image lines_picture() {
         Stage st;
         Node* root = st.tree.root();
         auto line_at = [&](Vec2 p) {
@@ -219,8 +218,8 @@ class FieldGalleryTest : public ::testing::Test {
             for (JudgmentLine* l : {straight, bent, split[0], split[1], split[2]})
                 l->update_visual(1.0 / 60.0, 0.9);
 
-        FxLayer* late = root->add(std::make_unique<FxLayer>());
-        FxLayer* early = root->add(std::make_unique<FxLayer>());
+        FxLayer* late = root->add(std::make_unique<FxLayer>(fx_env));
+        FxLayer* early = root->add(std::make_unique<FxLayer>(fx_env));
         const Color accent = palette::CYAN;
         auto fire = [&](FxLayer* fx, float x) {
             fx->burst({x, 200}, accent, 14, 1.0, 0, NoteKind::Tap, NoteNode::HALO_TINTS[2]);
@@ -285,7 +284,8 @@ class FieldGalleryTest : public ::testing::Test {
     static inline bool ready = false;
     static inline std::shared_ptr<Font> font;
     static inline std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
-    FieldUi ui;  // lent to the HUD views; filled in SetUp
+    FieldUi ui;           // lent to the HUD views; filled in SetUp
+    FxLayer::Env fx_env;  // lent to the effect layers; likewise
 };
 
 TEST_F(FieldGalleryTest, NotesInEveryLookAndShape) {

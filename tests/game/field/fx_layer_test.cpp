@@ -15,8 +15,7 @@ namespace {
 class FxLayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FxLayer::reset_env();
-        FxLayer::Env& e = FxLayer::env();
+        FxLayer::Env& e = env;
         e.seed = [] { return uint64_t{1234}; };
         e.fx_scale = [this] { return fx; };
         e.exists = [this](std::string_view p) {
@@ -39,9 +38,9 @@ class FxLayerTest : public ::testing::Test {
         };
         e.load_shader = [](std::string_view) { return std::shared_ptr<Shader>(); };
     }
-    void TearDown() override { FxLayer::reset_env(); }
-    FxLayer* add_layer() { return tree.root()->add(std::make_unique<FxLayer>()); }
+    FxLayer* add_layer() { return tree.root()->add(std::make_unique<FxLayer>(env)); }
 
+    FxLayer::Env env;  // lent to the layers, which the tree below frees first
     double fx = 1.0;
     bool textures = true;
     bool drovan = true;
@@ -51,7 +50,7 @@ class FxLayerTest : public ::testing::Test {
 };
 
 TEST_F(FxLayerTest, NothingHappensBeforeTheLayerStarts) {
-    FxLayer layer;
+    FxLayer layer(env);
     layer.burst({100, 100}, Color{1, 1, 1, 1});
     EXPECT_FALSE(layer.started());
     EXPECT_TRUE(layer.glows().empty());

@@ -20,9 +20,9 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
     test::MemoryFileSystem fs;
     fs.install_as_current();
     NoteNode::reset_env();
-    FxLayer::reset_env();
     std::map<std::string, std::string> env = {{"QV_FAKE_HANDHELD", "1"}};
-    FieldUi ui;  // the HUD's, as a play screen builds it
+    FieldUi ui;       // the HUD's, as a play screen builds it
+    FxLayer::Env fx;  // the hit effects', likewise
     {
         SceneTree tree;
         GameDataOptions o;
@@ -38,20 +38,21 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
         EXPECT_TRUE(NoteNode::env().desktop()) << "before the wiring, the field knows no service";
         FieldWiring::install(*gd);
         ui = FieldWiring::field_ui(GameDataParts(gd));
+        fx = FieldWiring::fx_env(GameDataParts(gd));
         EXPECT_FALSE(NoteNode::env().desktop());
         EXPECT_FALSE(ui.desktop());
         EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 0.55);  // a handheld starts at the low level
         gd->settings().set_setting(SettingKey::FxLevel, EffectLevel::High);
         EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.35);
-        EXPECT_DOUBLE_EQ(FxLayer::env().fx_scale(), 1.35);
+        EXPECT_DOUBLE_EQ(fx.fx_scale(), 1.35);
         gd->settings().set_session_quality(0.4, false);
-        EXPECT_DOUBLE_EQ(FxLayer::env().fx_scale(), 0.4);
+        EXPECT_DOUBLE_EQ(fx.fx_scale(), 0.4);
     }
     // With the service gone the views fall back to the full scale on the desktop.
     EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.0);
     EXPECT_TRUE(ui.desktop());
+    EXPECT_DOUBLE_EQ(fx.fx_scale(), 1.0);
     NoteNode::reset_env();
-    FxLayer::reset_env();
 }
 
 }  // namespace
