@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 
+#include "tools/assetgen/dsp.h"
+
 namespace qv::assetgen {
 namespace {
 
@@ -13,28 +15,6 @@ constexpr int COEFFS = 12;
 // Up to 11 kHz: above it the coder's own cut-off, not the instruments, decides what is left.
 constexpr double MEL_LO_HZ = 30.0, MEL_HI_HZ = 11000.0;
 constexpr double FLOOR_DB = 60.0;  // bands further below the frame's loudest count as this far
-
-void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> wl = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1.0);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
-}
 
 double mel(double hz) {
     return 2595.0 * std::log10(1.0 + hz / 700.0);
