@@ -16,6 +16,15 @@
 namespace qv {
 namespace {
 
+// A 128 x 128 black square with a texture drawn over it in red.
+struct RedTexturedQuad : Node2D {
+    std::shared_ptr<Texture> tex;
+    void _draw(DrawList& l) override {
+        l.draw_rect({0, 0, 128, 128}, {0, 0, 0});
+        l.draw_texture_rect(tex, {0, 0, 128, 128}, false, {1, 0, 0});
+    }
+};
+
 class GlRenderTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { gl.open(demo::WIDTH, demo::HEIGHT); }
@@ -62,14 +71,7 @@ TEST_F(GlRenderTest, SubRectangleUpdatesReachTheTexture) {
     auto atlas = Texture::create(64, 64, ImageFormat::L8);  // white where the level is high
     SceneTree tree;
     CanvasRenderer renderer;
-    struct Quad : Node2D {
-        std::shared_ptr<Texture> tex;
-        void _draw(DrawList& l) override {
-            l.draw_rect({0, 0, 128, 128}, {0, 0, 0});
-            l.draw_texture_rect(tex, {0, 0, 128, 128}, false, {1, 0, 0});
-        }
-    };
-    auto* q = tree.root()->make_child<Quad>();
+    auto* q = tree.root()->make_child<RedTexturedQuad>();
     q->tex = atlas;
     renderer.render(tree.root(), 128, 128, *backend);
     EXPECT_TRUE(near(backend->capture().get_pixel(100, 100), {0, 0, 0}));
@@ -93,14 +95,7 @@ TEST_F(GlRenderTest, ATextureThatDroppedItsPixelsStillDrawsItsPatchesAndInANewBa
     });
     SceneTree tree;
     CanvasRenderer renderer;
-    struct Quad : Node2D {
-        std::shared_ptr<Texture> tex;
-        void _draw(DrawList& l) override {
-            l.draw_rect({0, 0, 128, 128}, {0, 0, 0});
-            l.draw_texture_rect(tex, {0, 0, 128, 128}, false, {1, 0, 0});
-        }
-    };
-    tree.root()->make_child<Quad>()->tex = tex;
+    tree.root()->make_child<RedTexturedQuad>()->tex = tex;
     renderer.render(tree.root(), 128, 128, *backend);
     EXPECT_FALSE(tex->has_pixels()) << "the GPU holds them";
     EXPECT_TRUE(near(backend->capture().get_pixel(20, 100), {1, 0, 0}));
