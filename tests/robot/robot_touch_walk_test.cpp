@@ -103,6 +103,7 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     // Paused, back to the star map, and out by the menu's Quit: the whole song is the desktop walk's.
     p.x().tap("Escape");
     ASSERT_TRUE(p.until([](const Snapshot& x) { return x.paused; }, 5).valid) << p.describe();
+    Player::sleep(0.5);  // the overlay fades and grows in over 0.36 s; the picture is of it shown
     p.shot("pause");
     ASSERT_TRUE(p.click(at("PauseOverlay", "Star map"))) << p.describe();
     ASSERT_TRUE(p.until([](const Snapshot& x) { return x.screen == "menu" && !x.busy; }, 10).valid);

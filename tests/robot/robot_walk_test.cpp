@@ -65,6 +65,7 @@ TEST_P(RobotWalk, FirstLaunchPlayMenusAndRestart) {
     Player::sleep(1.0);
     p.x().tap("Escape");
     ASSERT_TRUE(p.until([](const Snapshot& s) { return s.paused; }, 5).valid);
+    Player::sleep(0.5);  // the overlay fades and grows in over 0.36 s; the picture is of it shown
     p.shot("paused");
     ASSERT_TRUE(p.click(at("PauseOverlay", "Resume"))) << p.describe();
     ASSERT_TRUE(p.until([](const Snapshot& s) { return !s.paused && s.music; }, 8).valid) << p.describe();
