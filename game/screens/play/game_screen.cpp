@@ -332,7 +332,7 @@ void GameScreen::_build_music() {
         }
     }
     _music = add(std::move(player));
-    _music_clock.set_player(_music);
+    _music_clock.set_source(_music, AudioServer::get());
     if (has_stream && _loop) _loop->clock().set_source(&_music_clock);
     _music->finished.connect(this, [this] { _on_music_finished(); });
     if (_loop) _loop->raise_duration(_duration);
