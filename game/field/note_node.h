@@ -2,8 +2,7 @@
 // The drawn view of one note: its fall towards the line, its body by type, look and shape, the lane-key
 // tag, the glow behind the head and the short finish after a hit or a miss. It judges nothing and
 // keeps no clock: its owner passes the clock, the line's curve and the outcome, and lends it the look
-// the play's views share. Class-wide, it holds the two texture caches (smooth copies and white
-// silhouettes) that the judgment line uses too.
+// the play's views share and the field context whose textures, glow materials and hooks they draw with.
 #include <array>
 #include <memory>
 #include <string>
