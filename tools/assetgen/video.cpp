@@ -51,7 +51,8 @@ std::vector<float> wordmark(const std::string& font_path) {
     if (!font) return cover;
     constexpr float SIZE = 40.0f, TRACKING = 9.0f;
     ShapedText line;
-    shape_text(*font, STUDIO_NAME, SIZE, line);
+    TextShaper shaper;
+    shaper.shape(*font, STUDIO_NAME, SIZE, line);
     const float width = line.width + TRACKING * (line.glyphs.size() - 1);
     GlyphAtlas atlas(1024);
     FontSettings settings;

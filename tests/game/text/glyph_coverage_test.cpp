@@ -59,10 +59,11 @@ TEST_P(GlyphCoverage, EveryTextOfEveryTableHasAllItsGlyphs) {
     ASSERT_NE(file, nullptr) << GetParam();
     auto font = with_system_fallback(file);
     ShapedText out;
+    TextShaper shaper;
     int texts = 0;
     for (const auto& [name, table] : all_tables()) {
         for (const auto& [key, text] : *table) {
-            shape_text(*font, text, 24.0f, out);
+            shaper.shape(*font, text, 24.0f, out);
             ++texts;
             EXPECT_EQ(out.missing, 0) << name << " " << key << ": " << text;
         }
@@ -84,10 +85,11 @@ TEST(ButtonFit, CalibrationApplyFitsItsButtonInEveryLanguage) {
         ASSERT_NE(file, nullptr) << font_name;
         auto font = with_system_fallback(file);
         ShapedText out;
+        TextShaper shaper;
         for (const auto& [name, table] : tables) {
             auto it = table->find("calib.apply");
             if (it == table->end()) continue;
-            shape_text(*font, it->second, PRIMARY_SIZE, out);
+            shaper.shape(*font, it->second, PRIMARY_SIZE, out);
             EXPECT_LE(out.width, APPLY_TEXT_MAX) << font_name << " " << name << ": " << it->second;
         }
     }

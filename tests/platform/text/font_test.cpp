@@ -84,7 +84,8 @@ class Coverage : public ::testing::TestWithParam<CoverageCase> {};
 
 TEST_P(Coverage, EveryCharacterHasAGlyph) {
     ShapedText out;
-    shape_text(*ui_font(), GetParam().text, 24.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), GetParam().text, 24.0f, out);
     EXPECT_EQ(out.missing, 0) << GetParam().what;
     EXPECT_GT(out.width, 0.0f);
 }
@@ -103,14 +104,15 @@ TEST(Font, FallbackChainOrderAndMissingGlyphs) {
     auto latin = latin_only();
     ASSERT_TRUE(latin);
     ShapedText out;
-    shape_text(*latin, "abc 节奏", 20.0f, out);
+    TextShaper shaper;
+    shaper.shape(*latin, "abc 节奏", 20.0f, out);
     EXPECT_EQ(out.missing, 2) << "no fallback: the two Han characters are boxes (glyph 0)";
 
     auto cjk = FontFile::load(CJK_TTC, 2);
     latin->add_fallback(cjk);
     EXPECT_EQ(latin->face_for_char('a'), latin->primary_face());
     EXPECT_EQ(latin->face_for_char(U'节'), cjk->primary_face());
-    shape_text(*latin, "abc 节奏", 20.0f, out);
+    shaper.shape(*latin, "abc 节奏", 20.0f, out);
     EXPECT_EQ(out.missing, 0) << "the fallback font has them";
     EXPECT_EQ(out.glyphs.front().face, latin->primary_face());
     EXPECT_EQ(out.glyphs.back().face, cjk->primary_face());
@@ -129,7 +131,8 @@ TEST(Font, PackagedFontsFallBackToTheSystemChain) {
         ASSERT_TRUE(f) << file;
         f->add_fallback(ui_font());
         ShapedText out;
-        shape_text(*f, "Score 节奏 ★ ภาษา Việt", 22.0f, out);
+        TextShaper shaper;
+        shaper.shape(*f, "Score 节奏 ★ ภาษา Việt", 22.0f, out);
         EXPECT_EQ(out.missing, 0) << file;
         EXPECT_EQ(out.glyphs.front().face, f->primary_face()) << file << ": Latin from the packaged font";
     }
@@ -160,7 +163,8 @@ TEST(Font, MeasurementScalesWithSizeAndRepeats) {
 
 TEST(Shaping, BadUtf8IsReplacedNotFatal) {
     ShapedText out;
-    shape_text(*ui_font(), std::string_view("\xff\xfe a\xc3", 6), 16.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), std::string_view("\xff\xfe a\xc3", 6), 16.0f, out);
     EXPECT_FALSE(out.glyphs.empty());
     size_t pos = 0;
     EXPECT_EQ(decode_utf8("\xe2\x82", pos), U'\uFFFD');
@@ -169,7 +173,8 @@ TEST(Shaping, BadUtf8IsReplacedNotFatal) {
 
 TEST(Shaping, SpacesAfterAnEmojiLeaveTheColourFace) {
     ShapedText out;
-    shape_text(*ui_font(), "🔒 a", 20.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), "🔒 a", 20.0f, out);
     ASSERT_EQ(out.glyphs.size(), 3u);
     EXPECT_TRUE(out.glyphs[0].face->is_color());
     EXPECT_FALSE(out.glyphs[1].face->is_color()) << "the colour face's space is an em wide";
@@ -178,7 +183,8 @@ TEST(Shaping, SpacesAfterAnEmojiLeaveTheColourFace) {
 
 TEST(Shaping, ThaiMarksStayInTheirCluster) {
     ShapedText out;
-    shape_text(*ui_font(), "น้ำ", 24.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), "น้ำ", 24.0f, out);
     EXPECT_EQ(out.missing, 0);
     ASSERT_FALSE(out.glyphs.empty());
     for (const auto& g : out.glyphs) EXPECT_EQ(g.face, out.glyphs.front().face) << "marks never split off";
