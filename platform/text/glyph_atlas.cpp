@@ -62,11 +62,6 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, int sw, int sh, i
 
 GlyphAtlas::GlyphAtlas(int page_size) : _page_size(std::max(64, page_size)) {}
 
-GlyphAtlas& GlyphAtlas::shared() {
-    static GlyphAtlas atlas;
-    return atlas;
-}
-
 void GlyphAtlas::clear() {
     _pages.clear();
     _shelves.clear();

@@ -18,9 +18,9 @@ struct AtlasPage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    bool mipmaps = false;                                        // its texture carries mipmaps
+    bool mipmaps = false;      // its texture carries mipmaps
     bool white_block = false;  // plain pages keep WHITE_BLOCK x WHITE_BLOCK opaque white texels at (0, 0)
-    uint64_t version = 0;                                        // bumped whenever pixels change
+    uint64_t version = 0;      // bumped whenever pixels change
     int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;  // changed since take_dirty (x1/y1 exclusive)
 };
 
@@ -36,7 +36,6 @@ class GlyphAtlas {
   public:
     static constexpr int WHITE_BLOCK = 4;
     explicit GlyphAtlas(int page_size = 1024);
-    [[nodiscard]] static GlyphAtlas& shared();  // the one the controls draw with
 
     // The image of a glyph drawn at a pen position whose fractional x (in device pixels) is
     // `pen_x_fraction`. `outline` > 0 gives the stroked border of that width instead of the glyph.

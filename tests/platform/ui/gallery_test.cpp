@@ -52,7 +52,7 @@ class GalleryTest : public ::testing::Test {
     }
     // How many glyphs of a paragraph have the same image as their face's missing-glyph box.
     static int box_images(TextParagraph& p) {
-        GlyphAtlas& atlas = GlyphAtlas::shared();
+        GlyphAtlas atlas;
         int boxes = 0;
         for (const ShapedGlyph& g : p.glyphs()) {
             const Font* f = p.span_font(g.span);
