@@ -39,7 +39,8 @@ struct Field {
 
     Field() {
         Resources::set_root(QV_TEST_RESOURCE_DIR);
-        font = FontFile::load(std::string(QV_TEST_RESOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+        font = FontFile::load(std::make_shared<FontLibrary>(),
+                              std::string(QV_TEST_RESOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
         NoteNode::env().key_font = [this] { return font; };
         NoteNode::env().desktop = [] { return true; };
         NoteNode::env().fx_scale = [] { return 1.0; };

@@ -37,6 +37,7 @@ constexpr int LABELS = 200;
 
 std::shared_ptr<SystemFont> font() {
     static auto f = std::make_shared<SystemFont>(
+        std::make_shared<FontLibrary>(),
         std::vector<std::string>{"Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Sans CJK KR"});
     return f;
 }

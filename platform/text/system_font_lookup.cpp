@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/font_library.h"
+
 namespace qv {
 namespace {
 
@@ -30,6 +32,7 @@ struct SystemFontLookup::Impl {
         bool color = false;
         bool scalable = true;
     };
+    FontLibrary* library = nullptr;
     FcConfig* config = nullptr;
     FcFontSet* sorted = nullptr;
     std::vector<Candidate> candidates;
@@ -45,7 +48,7 @@ struct SystemFontLookup::Impl {
         auto key = std::make_pair(path, index);
         auto it = faces.find(key);
         if (it != faces.end()) return it->second.get();
-        auto f = FontFace::load(path, index);
+        auto f = library->load_face(path, index);
         FontFace* raw = f.get();
         faces[key] = std::move(f);
         return raw;
@@ -83,20 +86,14 @@ struct SystemFontLookup::Impl {
     }
 };
 
-SystemFontLookup& SystemFontLookup::get() {
-    static SystemFontLookup lookup;
-    return lookup;
-}
-
-SystemFontLookup::SystemFontLookup() : _impl(std::make_unique<Impl>()) {
+SystemFontLookup::SystemFontLookup(FontLibrary& library) : _impl(std::make_unique<Impl>()) {
+    _impl->library = &library;
+    // fontconfig's own configuration, shared by every lookup (loading one reads every font's data).
     if (FcInit()) _impl->config = FcConfigGetCurrent();
 }
 
 SystemFontLookup::~SystemFontLookup() {
     if (_impl->sorted) FcFontSetDestroy(_impl->sorted);
-    _impl->candidates.clear();
-    // Nothing asks fontconfig anything after this (process exit): let it free its configuration.
-    if (_impl->config) FcFini();
 }
 
 std::optional<FontLocation> SystemFontLookup::find_family(std::string_view family, int weight, bool italic) {

@@ -26,7 +26,7 @@ int ink(const GlyphAtlas& atlas, const GlyphSlot& s) {
 
 TEST(GlyphAtlas, RastersCachesOutlinesAndBins) {
     GlyphAtlas atlas(256);
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     FontFace& face = *font->primary_face();
     const uint32_t a = face.glyph_index('A');
     FontSettings s;

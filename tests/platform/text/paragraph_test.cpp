@@ -86,7 +86,7 @@ TEST(LineBreaker, ThaiAndChineseBreakWithoutSpaces) {
 }
 
 TEST(Paragraph, AWordWiderThanTheLineIsCut) {
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     TextParagraph p;
     p.set_font(font.get());
     p.set_font_size(20.0f);
@@ -100,7 +100,7 @@ TEST(Paragraph, AWordWiderThanTheLineIsCut) {
 }
 
 TEST(Paragraph, HardBreaksAlignmentAndRewrap) {
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     TextParagraph p;
     p.set_font(font.get());
     p.set_font_size(20.0f);
@@ -134,7 +134,7 @@ TEST(Paragraph, FallbackChangeReshapes) {
     p.set_font(latin.get());
     p.set_text("节奏");
     EXPECT_EQ(p.missing_glyphs(), 2);
-    latin->add_fallback(FontFile::load(CJK_TTC, 2));
+    latin->add_fallback(FontFile::load(test_fonts(), CJK_TTC, 2));
     EXPECT_EQ(p.missing_glyphs(), 0) << "the paragraph notices the font's new version";
 }
 
@@ -142,7 +142,8 @@ TEST(Paragraph, FallbackChangeReshapes) {
 // whose letters come from a fallback (Chinese, Russian, Thai) is drawn with the fallback's capital
 // height, not a size smaller; a line the file draws alone, symbols included, keeps its size.
 TEST(Paragraph, LatinInsideAFallbackScriptTakesTheFallbacksCapitalHeight) {
-    auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    auto file =
+        FontFile::load(test_fonts(), std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
     ASSERT_TRUE(file);
     file->add_fallback(ui_font());
     const float own_cap = file->primary_face()->cap_height_ratio();
@@ -214,7 +215,7 @@ Layout lay_out(const Font& font, const std::string& text, float width) {
 // shared by every paragraph mix the runs and line breaks of one into another.
 TEST(Paragraph, LayoutsRunningAtOnceMatchOnesRunOneAfterAnother) {
     auto latin = latin_only();
-    auto cjk = FontFile::load(CJK_TTC, 2);
+    auto cjk = FontFile::load(test_fonts(), CJK_TTC, 2);
     ASSERT_TRUE(latin && cjk);
     cjk->set_system_fallback(false);
     latin->add_fallback(cjk);  // mixed lines: fallback runs, own faces scaled to the fallback's capitals

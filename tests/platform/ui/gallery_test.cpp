@@ -156,7 +156,8 @@ TEST_F(GalleryTest, EveryLanguageInkedWrappedAndShown) {
 }
 
 TEST_F(GalleryTest, TheBoxCheckCatchesAMissingGlyph) {
-    auto latin = FontFile::load("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    auto latin = FontFile::load(std::make_shared<FontLibrary>(),
+                                "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
     ASSERT_TRUE(latin);
     latin->set_system_fallback(false);
     TextParagraph p;
