@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,22 @@
 
 namespace qv {
 namespace {
+
+// fontconfig keeps one configuration for the whole process, whoever asks: the first lookup has it
+// loaded, the last lets it go (what fontconfig read stays allocated until FcFini).
+std::mutex g_fontconfig_mutex;
+int g_fontconfig_users = 0;
+
+FcConfig* use_fontconfig() {
+    const std::lock_guard lock(g_fontconfig_mutex);
+    ++g_fontconfig_users;
+    return FcInit() ? FcConfigGetCurrent() : nullptr;
+}
+
+void release_fontconfig() {
+    const std::lock_guard lock(g_fontconfig_mutex);
+    if (--g_fontconfig_users == 0) FcFini();
+}
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -88,12 +105,14 @@ struct SystemFontLookup::Impl {
 
 SystemFontLookup::SystemFontLookup(FontLibrary& library) : _impl(std::make_unique<Impl>()) {
     _impl->library = &library;
-    // fontconfig's own configuration, shared by every lookup (loading one reads every font's data).
-    if (FcInit()) _impl->config = FcConfigGetCurrent();
+    _impl->config = use_fontconfig();
 }
 
 SystemFontLookup::~SystemFontLookup() {
     if (_impl->sorted) FcFontSetDestroy(_impl->sorted);
+    _impl->candidates.clear();
+    _impl->sorted = nullptr;
+    release_fontconfig();
 }
 
 std::optional<FontLocation> SystemFontLookup::find_family(std::string_view family, int weight, bool italic) {
