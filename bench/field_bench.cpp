@@ -41,7 +41,8 @@ struct Field {
 
     Field() {
         Resources::set_root(QV_TEST_RESOURCE_DIR);
-        font = FontFile::load(std::string(QV_TEST_RESOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+        font = FontFile::load(std::make_shared<FontLibrary>(),
+                              std::string(QV_TEST_RESOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
         field.env.key_font = [this] { return font; };
         field.env.clock = [this] { return frame * DT; };
         fx_env.request = [](std::span<const std::string>) {};
@@ -113,8 +114,10 @@ struct Field {
         tree.step(DT);  // the emitters' particles
     }
     // Every drawn item of the field with its drawn parent, for recording the draw lists that asked
-    // for it, as the renderer's walk would.
+    // for it, as the renderer's walk would (with what it lends the lists).
     std::vector<std::pair<CanvasItem*, CanvasItem*>> items;
+    GlyphScratch scratch;
+    GlyphCache glyphs;
     void gather(CanvasItem* parent) {
         for (const auto& c : parent->children())
             if (auto* ci = dynamic_cast<CanvasItem*>(c.get())) {
@@ -127,7 +130,7 @@ struct Field {
         for (auto [ci, parent] : items) {
             if (!ci->is_visible() || (parent && !parent->is_visible())) continue;
             n += ci->is_redraw_queued();
-            (void)ci->update_draw_list(1.0f, true);
+            (void)ci->update_draw_list(1.0f, true, {}, &scratch, &glyphs);
         }
         return n;
     }

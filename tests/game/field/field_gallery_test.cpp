@@ -55,7 +55,8 @@ class FieldGalleryTest : public ::testing::Test {
     static void SetUpTestSuite() {
         Resources::set_root(QV_TEST_RESOURCE_DIR);
         if (!Resources::exists(JudgmentLine::LINE_TEX[0])) return;  // no generated textures in this build
-        font = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+        font = FontFile::load(std::make_shared<FontLibrary>(),
+                              std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
         ctx = new test::GlTestContext();
         if (!ctx->open(1920, 1080)) return;
         ready = true;
