@@ -354,7 +354,7 @@ std::vector<BedStage> chord_shape(Family family) {
     using K = BedStage::Kind;
     switch (family) {
         case Family::Orchestral:
-            // A string section's wooden body: the middle forward, no sub-bass, a soft top.
+            // A string section's body: no sub-bass and a soft top, the hall bringing its middle forward.
             return {{K::High, 220, 0, 0.7}, {K::Low, 2600, 0, 0.7}};
         default:
             return {};
@@ -376,8 +376,11 @@ std::vector<BedStage> hall_shape(Family family) {
     using K = BedStage::Kind;
     switch (family) {
         case Family::Orchestral:
-            // The hall: the whole orchestra's middle forward.
-            return {{K::Bell, 1400, 7, 0.5}};
+            // The hall: the whole orchestra's middle and presence forward.
+            return {{K::Bell, 1400, 7, 0.5}, {K::Bell, 2000, 6, 0.8}};
+        case Family::Ambient:
+            // Glassy: the bells' and the choir's air lifted over their dark bed.
+            return {{K::Bell, 3000, 6, 0.5}};
         default:
             return {};
     }
