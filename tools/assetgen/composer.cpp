@@ -372,9 +372,10 @@ class Composer {
         const int steps = bpb * 4;
         const bool fill = last_bar && s.kind != SectionKind::Intro && !outro &&
                           _style.drums != DrumStyle::Swing && _style.drums != DrumStyle::Ambient;
-        // The slow song of the top tier doubles its pace at full strength: the hats roll on
-        // sixteenth-note triplets, which its shuffle's off-beats already fall on.
-        const bool triplet_roll = _top_tier && _style.bpm < 120 && level == 2 && !outro;
+        // The slow song of the top tier picks up its pace in its choruses and its climax: the hats
+        // roll on sixteenth-note triplets, which its shuffle's off-beats already fall on.
+        const bool triplet_roll =
+            _top_tier && _style.bpm < 120 && (level == 2 || s.kind == SectionKind::Chorus) && !outro;
         for (const RolePattern& rp : drum_patterns(_style.drums)) {
             const char* pat = rp.level[level];
             const int len = static_cast<int>(std::strlen(pat));

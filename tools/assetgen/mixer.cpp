@@ -162,7 +162,7 @@ void master_signal(StereoBuffer& buf, double target_lufs, double ceiling) {
 
 namespace {
 
-constexpr double RADIO_CLIMAX_DIP = 0.45;  // -5 dB
+constexpr double RADIO_DIP = 0.45;  // -5 dB
 
 constexpr size_t ATTACK_SAMPLES = SAMPLE_RATE / 100;  // 10 ms
 constexpr double UPPER_HZ = 800.0;                    // attacks heard over the bass
@@ -528,16 +528,17 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
     if (style.extra == Extra::Static) {
         Svf hl, hr, ll, lr;
         hl.set(250, 0.7), hr.set(250, 0.7), ll.set(5200, 0.7), lr.set(5200, 0.7);
-        // In the climax the radio sinks under the drums in the room, whose hats roll there.
+        // In the choruses and the climax the radio sinks under the drums in the room, whose hats
+        // roll there.
         std::vector<float> band(n, 1.0f);
         for (const Section& s : score.sections) {
-            if (s.kind != SectionKind::Climax) continue;
+            if (s.kind != SectionKind::Climax && s.kind != SectionKind::Chorus) continue;
             const double ramp = 0.15;
             for (size_t i = static_cast<size_t>(std::max(0.0, s.t0 - ramp) * SAMPLE_RATE);
                  i < n && i < static_cast<size_t>((s.t1 + ramp) * SAMPLE_RATE); ++i) {
                 const double t = static_cast<double>(i) / SAMPLE_RATE;
                 const double in = std::clamp(std::min(t - (s.t0 - ramp), s.t1 + ramp - t) / ramp, 0.0, 1.0);
-                band[i] = static_cast<float>(1.0 - RADIO_CLIMAX_DIP * in);
+                band[i] = static_cast<float>(1.0 - RADIO_DIP * in);
             }
         }
         for (size_t i = 0; i < n; ++i) {

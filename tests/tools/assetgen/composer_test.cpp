@@ -49,16 +49,17 @@ TEST(ComposerTest, TheSlowTopTierSongKeepsSixteenthsGoing) {
     }
 }
 
-// Sixteenths alone cannot carry a slow song to the top tier's pace: its climax rolls its hats on
-// sixteenth-note triplets, evenly spaced in time whatever the swing does to the written grid.
-TEST(ComposerTest, TheSlowTopTierSongRollsTripletsInItsClimax) {
+// Sixteenths alone cannot carry a slow song to the top tier's pace: its choruses and its climax
+// roll their hats on sixteenth-note triplets, evenly spaced in time whatever the swing does to the
+// written grid.
+TEST(ComposerTest, TheSlowTopTierSongRollsTripletsInItsLoudSections) {
     int climaxes = 0;
     for (int i = 0; i < static_cast<int>(song_styles().size()); ++i) {
         if (song_tier(i) != 3 || song_styles()[i].bpm >= 120) continue;
         const Score score = compose_song(song_styles()[i], i);
         for (const Section& s : score.sections) {
-            if (s.kind != SectionKind::Climax) continue;
-            ++climaxes;
+            if (s.kind != SectionKind::Climax && s.kind != SectionKind::Chorus) continue;
+            climaxes += s.kind == SectionKind::Climax ? 1 : 0;
             std::set<long> at;  // hat strokes, to the tenth of a millisecond
             for (const DrumEvent& d : score.drums)
                 if ((d.role == DrumRole::Hat || d.role == DrumRole::Perc) && d.t >= s.t0 - 1e-6 &&
