@@ -226,9 +226,12 @@ TEST(KeptWalk, EveryChangeDrawsAsAWalkFromScratch) {
             Scene s;
             CanvasRenderer kept, fresh;
             fresh.set_kept_walk(false);
+            // Parents the change may free are let go.
+            const std::vector<WeakRef<Box>> parents{s.a, s.a2, s.clip, s.l1};
             const auto frame = [&](const std::string& what) {
                 if (churn)
-                    for (Box* parent : {s.a, s.a2, s.clip, s.l1}) parent->queue_redraw();
+                    for (const WeakRef<Box>& parent : parents)
+                        if (Box* p = parent.get()) p->queue_redraw();
                 expect_same(build(kept, s), build(fresh, s), name + ", " + what);
                 s.tree.step(1.0 / 60);
             };
