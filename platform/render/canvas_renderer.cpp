@@ -32,6 +32,8 @@ size_t CanvasRenderer::add_layer(int layer, CanvasLayer* node, const Transform2D
     e.node = node;
     e.base = base;
     e.items.clear();  // keeps its capacity: a steady scene allocates nothing
+    // Most of last frame's items come again: grown once, not step by step.
+    if (_layer_count < _prev_items.size()) e.items.reserve(_prev_items[_layer_count].size());
     return _layer_count++;
 }
 
