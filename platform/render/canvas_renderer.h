@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/glyph_cache.h"
 #include "platform/render/render_backend.h"
 #include "platform/scene/node.h"
 #include "platform/text/glyph_quad.h"
@@ -137,7 +138,7 @@ class CanvasRenderer {
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
     std::vector<std::vector<Entry>> _prev_items;  // last frame's items, by its layer index
-    // Tells this renderer's kept walks from another's; a copy is another renderer.
+    // Tells this renderer's kept walks from another's.
     struct Id {
         uint64_t value = next();
         Id() = default;
@@ -150,10 +151,11 @@ class CanvasRenderer {
     };
     Id _id;
     bool _keep_walk = true;
-    uint64_t _started = 0;  // render epoch at the start of this frame
-    uint64_t _since = 0;    // and of the last one
-    Transform2D _screen;    // the tree's content scaling, read once per build
-    GlyphScratch _glyphs;   // lent to each list while it records its text
+    uint64_t _started = 0;    // render epoch at the start of this frame
+    uint64_t _since = 0;      // and of the last one
+    Transform2D _screen;      // the tree's content scaling, read once per build
+    GlyphScratch _glyphs;     // lent to each list while it records its text
+    GlyphCache _glyph_cache;  // the same: the glyph images of this renderer's frames
     std::vector<size_t> _layer_order;
     // Grown without filling: every vertex and index is written right after the buffer grows.
     template <class T>

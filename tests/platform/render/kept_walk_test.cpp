@@ -244,7 +244,7 @@ TEST(KeptWalk, EveryChangeDrawsAsAWalkFromScratch) {
         }
 }
 
-// Renderers drawing the same tree in turn, or a copy of one, do not take each other's walks.
+// Renderers drawing the same tree in turn do not take each other's walks.
 TEST(KeptWalk, RenderersSharingATreeStayApart) {
     Scene s;
     CanvasRenderer one, two, fresh;
@@ -255,11 +255,6 @@ TEST(KeptWalk, RenderersSharingATreeStayApart) {
         expect_same(build(two, s), want, "two, frame " + std::to_string(i));
         s.a->set_position({20.0f + static_cast<float>(i), 20});
     }
-    CanvasRenderer copy = one;
-    s.a21->set_position({9, 9});
-    const Frame want = build(fresh, s);
-    expect_same(build(copy, s), want, "copy");
-    expect_same(build(one, s), want, "original after its copy");
 }
 
 // A subtree kept for frames while items before it come and go, then walked again from its parent:
