@@ -376,5 +376,53 @@ TEST_F(ScreenReadTest, PicturesLookLikeTheDrawingTheyReplace) {
     EXPECT_LE(worst, 3.0f / 255.0f) << "at " << wx << "," << wy;
 }
 
+// Drawn straight into the window, a frame with glass reading the sharp and the blurred screen
+// (from the window's own framebuffer then) looks as it does drawn off screen and copied there.
+TEST_F(ScreenReadTest, AFrameDrawnStraightIntoTheWindowLooksLikeTheOffScreenOne) {
+    SceneTree tree;
+    tree.root()->make_child<Shape>([](DrawList& l) {
+        l.draw_rect({0, 0, 320, 480}, {1, 0.2f, 0});
+        l.draw_rect({320, 0, 320, 480}, {0, 0.4f, 1});
+        l.draw_circle({200, 300}, 60.0f, {1, 1, 1, 0.5f});
+    });
+    auto glass =
+        Shader::from_code("sharp_and_soft",
+                          "vec4 shade(vec4 c) { vec2 uv = screen_uv(); return vec4(0.5 * "
+                          "texture(u_screen, uv).rgb + 0.5 * texture(u_screen_blur, uv).bgr, 1.0); }");
+    auto* pane = tree.root()->make_child<Shape>([](DrawList& l) {
+        l.draw_rect({220, 60, 200, 300}, {1, 1, 1});
+    });
+    pane->set_material(std::make_shared<ShaderMaterial>(glass));
+    tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({260, 100, 120, 40}, {0, 0, 0, 0.5f}); });
+    GlBackend& backend = *gl.backend();
+    const auto shoot = [&](bool to_window) {
+        CanvasRenderer renderer;
+        renderer.set_clear_color({0, 0, 0, 1});
+        backend.set_draw_to_window(to_window);
+        // Captured before any swap: the window's back buffer holds the frame only until then.
+        renderer.render(tree.root(), W, H, backend);
+        EXPECT_EQ(backend.draws_to_window(), to_window);
+        EXPECT_EQ(backend.last_screen_copies(), 1);
+        Image img = backend.capture();
+        backend.set_draw_to_window(false);
+        return img;
+    };
+    const Image copied = shoot(false), direct = shoot(true);
+    ASSERT_EQ(direct.width(), W);
+    ASSERT_EQ(direct.height(), H);
+    float worst = 0.0f;
+    int wx = 0, wy = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color a = copied.get_pixel(x, y), b = direct.get_pixel(x, y);
+            const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            if (d > worst) worst = d, wx = x, wy = y;
+        }
+    EXPECT_LE(worst, 1.0f / 255.0f) << "at " << wx << "," << wy;
+    // The pane shows the frame behind it: red on the left of the edge, blue on the right.
+    EXPECT_GT(direct.get_pixel(240, 200).r, 0.4f);
+    EXPECT_GT(direct.get_pixel(400, 200).b, 0.4f);
+}
+
 }  // namespace
 }  // namespace qv
