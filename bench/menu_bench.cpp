@@ -123,7 +123,8 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
     CanvasRenderer renderer;
-    renderer.set_still_caching(true);  // as the game draws
+    renderer.set_still_caching(true);  // as the game draws,
+    backend.set_draw_to_window(true);  // into the window it shows
     float out[2 * 800];
     for (int i = 0; i < 120; ++i) {
         tree->step(1.0 / 60.0);
