@@ -508,6 +508,7 @@ ClipRect quarter_of(const ClipRect& r, int w, int h, int bw, int bh) {
 
 void GlBackend::plan_screen_reads(const FrameData& frame) {
     _sharp_reads.clear();
+    _read_radii.clear();
     _read_bounds = {};
     _read_reach = 0;
     bool any = false;
@@ -519,7 +520,10 @@ void GlBackend::plan_screen_reads(const FrameData& frame) {
         const ClipRect r = flip(grow(*at, SCREEN_READ_MARGIN, frame.width, frame.height), frame.height);
         if (r.w <= 0 || r.h <= 0) continue;
         if (p->reads_sharp) _sharp_reads.push_back(r);
-        _read_reach = std::max(_read_reach, blur_shape(blur_radius_of(b.material)).reach());
+        const float radius = blur_radius_of(b.material);
+        _read_reach = std::max(_read_reach, blur_shape(radius).reach());
+        if (std::find(_read_radii.begin(), _read_radii.end(), radius) == _read_radii.end())
+            _read_radii.push_back(radius);
         if (!any) {
             _read_bounds = r;
             any = true;
@@ -530,6 +534,43 @@ void GlBackend::plan_screen_reads(const FrameData& frame) {
             _read_bounds.w = x1 - _read_bounds.x, _read_bounds.h = y1 - _read_bounds.y;
         }
     }
+}
+
+size_t GlBackend::blur_slot(const FrameData& frame, float radius, const ClipRect& out_q) {
+    const int bw = std::max(1, frame.width / 4), bh = std::max(1, frame.height / 4);
+    const int key = static_cast<int>(std::lround(radius * 16.0f));
+    size_t slot = 0;
+    while (slot < _blur_count && _blur_keys[slot] != key) ++slot;
+    if (slot == _blur_count) {
+        if (_blur_count == _blur_targets.size()) {
+            _blur_targets.emplace_back();
+            _blur_keys.push_back(key);
+        }
+        _blur_keys[slot] = key;
+        ++_blur_count;
+        ++_screen_blurs;
+        Target& out = _blur_targets[slot];
+        ensure_target(out, bw, bh);
+        const BlurShape shape = blur_shape(radius);
+        // Only where the readers sit (a texel more for the bilinear read).
+        const ClipRect region = grow(out_q, 2, bw, bh);
+        glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+        glViewport(0, 0, bw, bh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x, region.y, region.w, region.h);
+        glUseProgram(_blur->id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, 0);
+        glBindTexture(GL_TEXTURE_2D, _blur_a.tex);
+        glUniform1i(glGetUniformLocation(_blur->id, "u_source"), 0);
+        glUniform2f(glGetUniformLocation(_blur->id, "u_texel"), 1.0f / bw, 1.0f / bh);
+        glUniform1f(glGetUniformLocation(_blur->id, "u_sigma"), shape.sigma);
+        glUniform1f(glGetUniformLocation(_blur->id, "u_step"), shape.step);
+        glUniform1i(glGetUniformLocation(_blur->id, "u_taps"), shape.taps);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return slot;
 }
 
 uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
@@ -564,38 +605,13 @@ uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
         _copied = true;
         ++_screen_copies;
     }
-    const int key = static_cast<int>(std::lround(radius * 16.0f));
-    size_t slot = 0;
-    while (slot < _blur_count && _blur_keys[slot] != key) ++slot;
-    if (slot == _blur_count) {
-        if (_blur_count == _blur_targets.size()) {
-            _blur_targets.emplace_back();
-            _blur_keys.push_back(key);
-        }
-        _blur_keys[slot] = key;
-        ++_blur_count;
-        ++_screen_blurs;
-        Target& out = _blur_targets[slot];
-        ensure_target(out, bw, bh);
-        const BlurShape shape = blur_shape(radius);
-        // Only where the readers sit (a texel more for the bilinear read).
-        const ClipRect region = grow(out_q, 2, bw, bh);
-        glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-        glViewport(0, 0, bw, bh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(region.x, region.y, region.w, region.h);
-        glUseProgram(_blur->id);
-        glActiveTexture(GL_TEXTURE0);
-        glBindSampler(0, 0);
-        glBindTexture(GL_TEXTURE_2D, _blur_a.tex);
-        glUniform1i(glGetUniformLocation(_blur->id, "u_source"), 0);
-        glUniform2f(glGetUniformLocation(_blur->id, "u_texel"), 1.0f / bw, 1.0f / bh);
-        glUniform1f(glGetUniformLocation(_blur->id, "u_sigma"), shape.sigma);
-        glUniform1f(glGetUniformLocation(_blur->id, "u_step"), shape.step);
-        glUniform1i(glGetUniformLocation(_blur->id, "u_taps"), shape.taps);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDisable(GL_SCISSOR_TEST);
+    // Every radius the frame's readers ask for is blurred now, from the one copy: going back to the
+    // frame between blurs would make a software driver finish the frame drawn so far each time.
+    if (!_blurred_all) {
+        for (float r : _read_radii) blur_slot(frame, r, out_q);
+        _blurred_all = true;
     }
+    const size_t slot = blur_slot(frame, radius, out_q);
     glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
     glViewport(0, 0, w, h);
     return _blur_targets[slot].tex;
@@ -634,6 +650,7 @@ void GlBackend::render(const FrameData& frame) {
     _draw_calls = 0;
     _screen_copies = _screen_blurs = 0;
     _copied = false;
+    _blurred_all = false;
     _blur_count = 0;
     if (!_valid || frame.width <= 0 || frame.height <= 0) return;
     for (const Texture::Released& r : Texture::take_released_handles(_backend_id))

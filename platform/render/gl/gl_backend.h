@@ -3,7 +3,7 @@
 // the window's framebuffer, or, when asked, straight into that framebuffer. Needs a current GL
 // context (see Window). One draw call per batch; the whole frame's vertices go up in one buffer
 // upload. Screen-reading materials get a copy of the target drawn so far (u_screen) and a blurred
-// copy (u_screen_blur) at their own radius. Both are made once per frame, at the first reader, and
+// copy (u_screen_blur) at their own radius. All are made once per frame, at the first reader, and
 // only where the frame's readers draw (with a margin of SCREEN_READ_MARGIN pixels for shaders that
 // bend what they read): elsewhere they hold nothing meaningful.
 #include <cstdint>
@@ -66,6 +66,9 @@ class GlBackend : public RenderBackend {
     // The blurred copy of the frame so far for `radius`: the frame is copied once per frame and
     // blurred once per distinct radius; later readers share them. Returns the texture.
     uint32_t screen_blur(const FrameData& frame, float radius);
+    // The blur of `radius` into its slot of _blur_targets (made when this frame has none yet), over
+    // the quarter-size texels `out_q`; leaves its target bound.
+    size_t blur_slot(const FrameData& frame, float radius, const ClipRect& out_q);
     // Finds where this frame's screen readers draw (before the frame is drawn).
     void plan_screen_reads(const FrameData& frame);
     // Draws the frame's pictures that need it, and drops those it no longer uses.
@@ -104,12 +107,14 @@ class GlBackend : public RenderBackend {
     std::vector<ClipRect> _sharp_reads;
     ClipRect _read_bounds;
     int _read_reach = 0;
+    std::vector<float> _read_radii;     // the distinct blur radii of this frame's readers
     std::vector<Target> _blur_targets;  // one per distinct radius this frame (kept for reuse)
     std::vector<Target> _pictures;      // by the slot of a cached layer
     std::vector<bool> _picture_seen;
     std::vector<int> _blur_keys;
     size_t _blur_count = 0;
     bool _copied = false;
+    bool _blurred_all = false;
     int _screen_copies = 0, _screen_blurs = 0;
     uint32_t _vao = 0, _white = 0, _warm_vbo = 0;
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap
