@@ -18,9 +18,9 @@ struct AtlasPage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    bool mipmaps = false;                                        // its texture carries mipmaps
+    bool mipmaps = false;      // its texture carries mipmaps
     bool white_block = false;  // plain pages keep WHITE_BLOCK x WHITE_BLOCK opaque white texels at (0, 0)
-    uint64_t version = 0;                                        // bumped whenever pixels change
+    uint64_t version = 0;      // bumped whenever pixels change
     int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;  // changed since take_dirty (x1/y1 exclusive)
 };
 
@@ -36,7 +36,6 @@ class GlyphAtlas {
   public:
     static constexpr int WHITE_BLOCK = 4;
     explicit GlyphAtlas(int page_size = 1024);
-    [[nodiscard]] static GlyphAtlas& shared();  // the one the controls draw with
 
     // The image of a glyph drawn at a pen position whose fractional x (in device pixels) is
     // `pen_x_fraction`. `outline` > 0 gives the stroked border of that width instead of the glyph.
@@ -69,7 +68,8 @@ class GlyphAtlas {
     std::vector<std::vector<Shelf>> _shelves;  // per page
     std::vector<int> _page_bottom;
     struct Key {
-        uint32_t face, glyph;
+        const FontFace* face;
+        uint32_t glyph;
         int32_t size64, frac4, outline64, raster64;
         uint32_t flags;
         bool operator==(const Key&) const = default;
@@ -77,7 +77,13 @@ class GlyphAtlas {
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    std::unordered_map<Key, GlyphSlot, KeyHash> _slots;
+    // A face's address names it only while it lives: each entry knows its face, and one whose face
+    // died belongs to whatever face comes to live at that address next.
+    struct Entry {
+        GlyphSlot slot;
+        std::weak_ptr<const FontFace> face;
+    };
+    std::unordered_map<Key, Entry, KeyHash> _slots;
 };
 
 }  // namespace qv
