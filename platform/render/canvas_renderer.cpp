@@ -551,8 +551,10 @@ void CanvasRenderer::emit_still_run(std::vector<Entry>& items, size_t k, size_t 
     // last, a new one, or one laid last frame only (its run has not come this frame, yet).
     constexpr size_t NONE = ~size_t{0};
     size_t slot = NONE;
+    // Only one laid last frame: the backend lets go of a picture the frame it is not laid, so a
+    // run that comes back after a gap (an item hidden for a frame) is drawn into a picture anew.
     for (size_t i = 0; i < _pictures.size() && slot == NONE; ++i)
-        if (_pictures[i].key == key && _pictures[i].frame != _frame) slot = i;
+        if (_pictures[i].key == key && _pictures[i].frame + 1 == _frame) slot = i;
     if (slot != NONE) {
         _pictures[slot].frame = _frame;
         _layers_out.push_back({static_cast<uint32_t>(slot), _pictures[slot].rect, false, 0, 0});

@@ -507,37 +507,103 @@ ClipRect quarter_of(const ClipRect& r, int w, int h, int bw, int bh) {
 }  // namespace
 
 void GlBackend::plan_screen_reads(const FrameData& frame) {
+    _copies.clear();
     _sharp_reads.clear();
-    _read_radii.clear();
-    _read_bounds = {};
-    _read_reach = 0;
-    bool any = false;
-    for (const RenderBatch& b : frame.batches) {
+    _drawn_since_copy.clear();
+    _next_copy = 0;
+    const auto reads = [&](const RenderBatch& b) -> const Program* {
         const Program* p = program_for(b.material ? b.material->shader().get() : nullptr);
-        if (!p || !p->reads_screen) continue;
+        return p && p->reads_screen ? p : nullptr;
+    };
+    size_t last_reader = frame.batches.size();
+    for (size_t i = frame.batches.size(); i-- > 0;)
+        if (reads(frame.batches[i])) {
+            last_reader = i;
+            break;
+        }
+    if (last_reader == frame.batches.size()) return;
+    // What is drawn since a copy, as a few boxes: past this many they become one box around all.
+    constexpr size_t MAX_DRAWN = 24;
+    for (size_t i = 0; i <= last_reader; ++i) {
+        const RenderBatch& b = frame.batches[i];
+        const Program* p = reads(b);
+        if (!p && _copies.empty()) continue;  // drawn before the first copy: it is in it
         const std::optional<ClipRect> at = batch_bounds(frame.vertices, frame.indices, frame.instances, b);
         if (!at) continue;
-        const ClipRect r = flip(grow(*at, SCREEN_READ_MARGIN, frame.width, frame.height), frame.height);
-        if (r.w <= 0 || r.h <= 0) continue;
-        if (p->reads_sharp) _sharp_reads.push_back(r);
-        const float radius = blur_radius_of(b.material);
-        _read_reach = std::max(_read_reach, blur_shape(radius).reach());
-        if (std::find(_read_radii.begin(), _read_radii.end(), radius) == _read_radii.end())
-            _read_radii.push_back(radius);
-        if (!any) {
-            _read_bounds = r;
-            any = true;
+        if (p) {
+            const ClipRect r = flip(grow(*at, SCREEN_READ_MARGIN, frame.width, frame.height), frame.height);
+            if (r.w > 0 && r.h > 0) {
+                // A reader under something drawn since the copy needs a copy of its own; the margin
+                // is left out here, since a bend reaches only a few pixels past the reader's edge.
+                const bool covered =
+                    std::any_of(_drawn_since_copy.begin(), _drawn_since_copy.end(), [&](const ClipRect& d) {
+                        const ClipRect o = intersect(d, *at);
+                        return o.w > 0 && o.h > 0;
+                    });
+                if (_copies.empty() || covered) {
+                    _copies.push_back({i, _sharp_reads.size(), _sharp_reads.size(), {}, 0});
+                    _drawn_since_copy.clear();
+                }
+                ScreenCopy& c = _copies.back();
+                if (p->reads_sharp) {
+                    _sharp_reads.push_back(r);
+                    c.sharp_end = _sharp_reads.size();
+                }
+                c.reach = std::max(c.reach, blur_shape(blur_radius_of(b.material)).reach());
+                c.bounds = unite(c.bounds, r);
+            }
+        }
+        if (_drawn_since_copy.size() == MAX_DRAWN) {
+            ClipRect all = *at;
+            for (const ClipRect& d : _drawn_since_copy) all = unite(all, d);
+            _drawn_since_copy.assign(1, all);
         } else {
-            const int x1 = std::max(_read_bounds.x + _read_bounds.w, r.x + r.w);
-            const int y1 = std::max(_read_bounds.y + _read_bounds.h, r.y + r.h);
-            _read_bounds.x = std::min(_read_bounds.x, r.x), _read_bounds.y = std::min(_read_bounds.y, r.y);
-            _read_bounds.w = x1 - _read_bounds.x, _read_bounds.h = y1 - _read_bounds.y;
+            _drawn_since_copy.push_back(*at);
         }
     }
 }
 
-size_t GlBackend::blur_slot(const FrameData& frame, float radius, const ClipRect& out_q) {
-    const int bw = std::max(1, frame.width / 4), bh = std::max(1, frame.height / 4);
+uint32_t GlBackend::screen_blur(const FrameData& frame, float radius, size_t batch) {
+    const int w = frame.width, h = frame.height;
+    const int bw = std::max(1, w / 4), bh = std::max(1, h / 4);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    // The copy this reader shares: the last one that starts at or before it (the first one for a
+    // reader the plan found nothing of).
+    size_t which = 0;
+    while (which + 1 < _copies.size() && _copies[which + 1].first_batch <= batch) ++which;
+    static const ScreenCopy NONE;
+    const ScreenCopy& copy = _copies.empty() ? NONE : _copies[which];
+    // The quarter-size texels under the readers, and, around them, as far as the widest blur reaches.
+    const ClipRect out_q = quarter_of(copy.bounds, w, h, bw, bh);
+    const ClipRect src_q = grow(out_q, copy.reach, bw, bh);
+    if (_copies.empty() ? _next_copy == 0 : _next_copy <= which) {
+        // The frame so far, only where it is read, shared by the readers of this copy: the sharp
+        // copy under the items that read it, the quarter-size copy that every blur starts from.
+        ensure_target(_copy, w, h);
+        ensure_target(_blur_a, bw, bh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
+        for (size_t k = copy.sharp_begin; k < copy.sharp_end; ++k) {
+            const ClipRect& r = _sharp_reads[k];
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (src_q.w > 0 && src_q.h > 0) {
+            const auto sx = [&](int q) {
+                return static_cast<int>(std::lround(static_cast<double>(q) * w / bw));
+            };
+            const auto sy = [&](int q) {
+                return static_cast<int>(std::lround(static_cast<double>(q) * h / bh));
+            };
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
+            glBlitFramebuffer(sx(src_q.x), sy(src_q.y), sx(src_q.x + src_q.w), sy(src_q.y + src_q.h), src_q.x,
+                              src_q.y, src_q.x + src_q.w, src_q.y + src_q.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        _next_copy = std::max(_next_copy, which + 1);
+        _blur_count = 0;  // the blurs of an earlier copy are of an older frame
+        ++_screen_copies;
+    }
     const int key = static_cast<int>(std::lround(radius * 16.0f));
     size_t slot = 0;
     while (slot < _blur_count && _blur_keys[slot] != key) ++slot;
@@ -570,48 +636,6 @@ size_t GlBackend::blur_slot(const FrameData& frame, float radius, const ClipRect
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDisable(GL_SCISSOR_TEST);
     }
-    return slot;
-}
-
-uint32_t GlBackend::screen_blur(const FrameData& frame, float radius) {
-    const int w = frame.width, h = frame.height;
-    const int bw = std::max(1, w / 4), bh = std::max(1, h / 4);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    // The quarter-size texels under the readers, and, around them, as far as the widest blur reaches.
-    const ClipRect out_q = quarter_of(_read_bounds, w, h, bw, bh);
-    const ClipRect src_q = grow(out_q, _read_reach, bw, bh);
-    if (!_copied) {
-        // The frame so far, once per frame and only where it is read, shared by every reader: the
-        // sharp copy under the items that read it, the quarter-size copy that every blur starts from.
-        ensure_target(_copy, w, h);
-        ensure_target(_blur_a, bw, bh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
-        for (const ClipRect& r : _sharp_reads)
-            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (src_q.w > 0 && src_q.h > 0) {
-            const auto sx = [&](int q) {
-                return static_cast<int>(std::lround(static_cast<double>(q) * w / bw));
-            };
-            const auto sy = [&](int q) {
-                return static_cast<int>(std::lround(static_cast<double>(q) * h / bh));
-            };
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
-            glBlitFramebuffer(sx(src_q.x), sy(src_q.y), sx(src_q.x + src_q.w), sy(src_q.y + src_q.h), src_q.x,
-                              src_q.y, src_q.x + src_q.w, src_q.y + src_q.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        }
-        _copied = true;
-        ++_screen_copies;
-    }
-    // Every radius the frame's readers ask for is blurred now, from the one copy: going back to the
-    // frame between blurs would make a software driver finish the frame drawn so far each time.
-    if (!_blurred_all) {
-        for (float r : _read_radii) blur_slot(frame, r, out_q);
-        _blurred_all = true;
-    }
-    const size_t slot = blur_slot(frame, radius, out_q);
     glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
     glViewport(0, 0, w, h);
     return _blur_targets[slot].tex;
@@ -649,8 +673,6 @@ void GlBackend::draw_pictures(const FrameData& frame) {
 void GlBackend::render(const FrameData& frame) {
     _draw_calls = 0;
     _screen_copies = _screen_blurs = 0;
-    _copied = false;
-    _blurred_all = false;
     _blur_count = 0;
     if (!_valid || frame.width <= 0 || frame.height <= 0) return;
     for (const Texture::Released& r : Texture::take_released_handles(_backend_id))
@@ -702,7 +724,8 @@ void GlBackend::draw_batches(const FrameData& frame, std::span<const RenderBatch
         if (!p || (p->reads_screen && !scene)) p = program_for(nullptr);
         uint32_t blurred = 0;
         if (p->reads_screen) {
-            blurred = screen_blur(frame, blur_radius_of(b.material));
+            blurred =
+                screen_blur(frame, blur_radius_of(b.material), static_cast<size_t>(&b - batches.data()));
             glBindVertexArray(_vao);
             glEnable(GL_BLEND);  // the copy ran without blending
             current = nullptr;

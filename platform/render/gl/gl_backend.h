@@ -3,9 +3,11 @@
 // the window's framebuffer, or, when asked, straight into that framebuffer. Needs a current GL
 // context (see Window). One draw call per batch; the whole frame's vertices go up in one buffer
 // upload. Screen-reading materials get a copy of the target drawn so far (u_screen) and a blurred
-// copy (u_screen_blur) at their own radius. All are made once per frame, at the first reader, and
-// only where the frame's readers draw (with a margin of SCREEN_READ_MARGIN pixels for shaders that
-// bend what they read): elsewhere they hold nothing meaningful.
+// copy (u_screen_blur) at their own radius. Both are made at the first reader and shared by the
+// readers after it, until one of them sits under something drawn since the copy (a dimmer, a
+// panel): that reader gets a fresh copy, so a glass shows what is really behind it. Copies are made
+// only where their readers draw (with a margin of SCREEN_READ_MARGIN pixels for shaders that bend
+// what they read): elsewhere they hold nothing meaningful.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,12 +65,10 @@ class GlBackend : public RenderBackend {
     void upload(const Texture& texture);
     void ensure_target(Target& t, int w, int h);
     static void drop_target(Target& t);
-    // The blurred copy of the frame so far for `radius`: the frame is copied once per frame and
-    // blurred once per distinct radius; later readers share them. Returns the texture.
-    uint32_t screen_blur(const FrameData& frame, float radius);
-    // The blur of `radius` into its slot of _blur_targets (made when this frame has none yet), over
-    // the quarter-size texels `out_q`; leaves its target bound.
-    size_t blur_slot(const FrameData& frame, float radius, const ClipRect& out_q);
+    // The blurred copy of the frame so far for `radius`, for the reader at `batch` of the frame: the
+    // frame is copied when that reader's copy is not made yet and blurred once per distinct radius
+    // of a copy; readers that share the copy share them. Returns the texture.
+    uint32_t screen_blur(const FrameData& frame, float radius, size_t batch);
     // Finds where this frame's screen readers draw (before the frame is drawn).
     void plan_screen_reads(const FrameData& frame);
     // Draws the frame's pictures that need it, and drops those it no longer uses.
@@ -102,19 +102,25 @@ class GlBackend : public RenderBackend {
     void warm_draw(Program& p);
     Target _warm;                   // a few pixels for warm_draw
     Target _scene, _copy, _blur_a;  // _blur_a: the quarter-size copy
-    // This frame's readers (bottom-up window pixels, grown by the margin): those of u_screen, the
-    // bounds of all, and how far (quarter texels) the widest of their blurs reaches.
+    // One copy of the frame so far and the readers that share it, from `first_batch` of the frame
+    // to the next copy's: their rects (bottom-up window pixels, grown by the margin) in
+    // _sharp_reads[sharp_begin, sharp_end) for those of u_screen, the bounds of all, and how far
+    // (quarter texels) the widest of their blurs reaches.
+    struct ScreenCopy {
+        size_t first_batch = 0;
+        size_t sharp_begin = 0, sharp_end = 0;
+        ClipRect bounds;
+        int reach = 0;
+    };
+    std::vector<ScreenCopy> _copies;  // this frame's, in drawing order
     std::vector<ClipRect> _sharp_reads;
-    ClipRect _read_bounds;
-    int _read_reach = 0;
-    std::vector<float> _read_radii;     // the distinct blur radii of this frame's readers
-    std::vector<Target> _blur_targets;  // one per distinct radius this frame (kept for reuse)
-    std::vector<Target> _pictures;      // by the slot of a cached layer
+    std::vector<ClipRect> _drawn_since_copy;  // planning only: what a later reader may sit under
+    size_t _next_copy = 0;                    // the first of _copies not made yet this frame
+    std::vector<Target> _blur_targets;        // one per distinct radius this frame (kept for reuse)
+    std::vector<Target> _pictures;            // by the slot of a cached layer
     std::vector<bool> _picture_seen;
     std::vector<int> _blur_keys;
     size_t _blur_count = 0;
-    bool _copied = false;
-    bool _blurred_all = false;
     int _screen_copies = 0, _screen_blurs = 0;
     uint32_t _vao = 0, _white = 0, _warm_vbo = 0;
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap

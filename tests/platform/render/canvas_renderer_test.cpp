@@ -609,6 +609,52 @@ TEST_F(StillPictureTest, TextureAndMaterialChangesAndFrameReadersAreSeen) {
     }
 }
 
+// The backend keeps a picture only while every frame lays it, so a run that comes back after a
+// frame or more without it (an item hidden for a frame, a button that grew on hover and shrank back)
+// must be drawn into its picture again, not laid from one that is gone: that showed as a white
+// rectangle for a frame.
+TEST_F(StillPictureTest, ARunBackAfterAGapIsDrawnAgainNotLaidFromAGonePicture) {
+    const struct {
+        const char* name;
+        std::function<void(Box*)> away, back;
+    } cases[] = {
+        {"hidden for a frame", [](Box* b) { b->hide(); }, [](Box* b) { b->show(); }},
+        {"moved and moved back",
+         [](Box* b) {
+             b->set_position({24.0f, 30.0f});
+         },
+         [](Box* b) {
+             b->set_position({24.0f, 0.0f});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root()->queue_free_children();
+        tree.step(1.0 / 60.0);
+        auto boxes = row(6);
+        std::vector<uint32_t> laid_before;
+        const auto frame = [&] {
+            render();
+            const FrameData f = renderer.frame();
+            std::vector<uint32_t> laid;
+            for (const CachedLayer& l : f.layers) {
+                laid.push_back(l.slot);
+                const bool kept =
+                    std::find(laid_before.begin(), laid_before.end(), l.slot) != laid_before.end();
+                EXPECT_TRUE(l.redraw || kept) << "picture " << l.slot << " laid without being drawn";
+            }
+            laid_before = laid;
+        };
+        for (int i = 0; i < 4; ++i) frame();
+        ASSERT_EQ(renderer.stats().pictures, 1);
+        c.away(boxes[2]);
+        frame();
+        c.back(boxes[2]);
+        for (int i = 0; i < 4; ++i) frame();
+        EXPECT_EQ(renderer.stats().pictures, 1) << "the row is one picture again";
+    }
+}
+
 // A plain quad over much of the window (a dimmer) is drawn as it is: in a picture it would stretch
 // the picture over the whole window.
 TEST_F(StillPictureTest, AWideQuadStaysOutOfPictures) {

@@ -320,6 +320,47 @@ TEST_F(ScreenReadTest, ReadersFindTheFrameBehindThemWhereverTheySit) {
     }
 }
 
+// A glass drawn after a dimmer or a panel shows them, not the frame as it was at an earlier glass:
+// a reader under something drawn since the last copy gets a copy of its own, and readers that
+// nothing new covers still share one.
+TEST_F(ScreenReadTest, ReadersSeeWhatWasDrawnSinceAnEarlierReader) {
+    auto see_through = Shader::from_code(
+        "see_through_blur", "vec4 shade(vec4 c) { return vec4(texture(u_screen, screen_uv()).rgb, 1.0); }");
+    const struct {
+        const char* name;
+        Rect2 between;  // drawn in black at half opacity between the two readers
+        float first_shows, second_sees;
+        int copies;
+    } cases[] = {
+        {"a dimmer over the whole frame", {0, 0, 640, 480}, 0.5f, 0.5f, 2},
+        {"a box beside the second reader", {0, 300, 200, 100}, 1.0f, 1.0f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneTree tree;
+        CanvasRenderer renderer;
+        renderer.set_clear_color({0, 0, 0, 1});
+        gl.window()->attach(tree, renderer, *gl.backend());
+        tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 640, 480}, {1, 1, 1}); });
+        const Rect2 readers[2] = {{40, 40, 120, 60}, {300, 300, 200, 100}};
+        auto* first = tree.root()->make_child<Shape>([r = readers[0]](DrawList& l) {
+            l.draw_rect(r, {1, 1, 1});
+        });
+        first->set_material(std::make_shared<ShaderMaterial>(see_through));
+        tree.root()->make_child<Shape>([r = c.between](DrawList& l) { l.draw_rect(r, {0, 0, 0, 0.5f}); });
+        auto* second = tree.root()->make_child<Shape>([r = readers[1]](DrawList& l) {
+            l.draw_rect(r, {1, 1, 1});
+        });
+        second->set_material(std::make_shared<ShaderMaterial>(see_through));
+        for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+        EXPECT_EQ(gl.backend()->last_screen_copies(), c.copies);
+        const Image img = gl.backend()->capture();
+        EXPECT_NEAR(img.get_pixel(100, 70).r, c.first_shows, 0.03f) << "the first reader";
+        EXPECT_NEAR(img.get_pixel(400, 350).r, c.second_sees, 0.03f) << "the second reader";
+        tree.set_hooks({});
+    }
+}
+
 // A frame laid from pictures looks like the same frame drawn item by item: translucent and added
 // shapes over a clear picture, a clipped item, a texture, and a glass reading what lies behind it.
 TEST_F(ScreenReadTest, PicturesLookLikeTheDrawingTheyReplace) {
