@@ -16,6 +16,7 @@
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
+#include "game/services/tutorial_service.h"
 #include "game/ui_kit/ui_kit.h"
 #include "gl_frame_probe.h"
 #include "platform/audio/audio_server.h"
@@ -98,7 +99,9 @@ BENCHMARK(BM_MenuSongChange)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The real menu on the packaged songs, covers and fonts, drawn on the GL backend in a hidden window
 // (whatever driver the machine has): the main thread's CPU per idle frame for the step and the draw,
-// the GPU's work waited for apart, the draw calls and the resident memory.
+// the GPU's work waited for apart, the draw calls and the resident memory. Argument 0: a first run,
+// the new-or-returning prompt (a glass panel over a dimmer) open over the menu; 1: a returning
+// player, the menu alone.
 void BM_MenuFrame_GL(benchmark::State& state) {
     LogCapture quiet;
     bench::GlFrameProbe gl;
@@ -122,11 +125,13 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     UiKit::install(*tree, s.data());
     s.locale->set_language("en", false);
     s.game_data->start();
+    if (state.range(0) == 1) s.tutorial_service->skip_as_returning();
     auto host = std::make_unique<Control>("ScreenHost");
     host->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     tree->root()->add(std::move(host))->add(std::make_unique<MenuScreen>(s.data()));
     CanvasRenderer renderer;
-    renderer.set_still_caching(true);  // as the game draws
+    renderer.set_still_caching(true);  // as the game draws,
+    backend.set_draw_to_window(true);  // into the window it shows
     float out[2 * 800];
     for (int i = 0; i < 120; ++i) {
         tree->step(1.0 / 60.0);
@@ -175,7 +180,7 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     tree.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_MenuFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_MenuFrame_GL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 }  // namespace qv

@@ -65,6 +65,9 @@ bool AppShell::open_window() {
         log_error(_options.title + ": 无法初始化 OpenGL 3.3");
         return false;
     }
+    // A window that shows the frames gets them drawn straight in; an off-screen one (screenshots)
+    // keeps each frame in the backend's own target for capture().
+    _backend->set_draw_to_window(_options.visible);
     _renderer = std::make_unique<CanvasRenderer>();
     // What does not move between frames (panels, text) is drawn once and laid from its picture:
     // on a software driver every draw call and every triangle costs the main thread.

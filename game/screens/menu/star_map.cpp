@@ -447,6 +447,7 @@ void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
     const Color a = accent_of(i);
     if (!c.valid || c.glow != g || c.scale != s || c.raster != raster || c.accent != a ||
         c.ranked != ranked || c.rank_color != rank_color) {
+        if (static_cast<size_t>(i) < _sprites.drawn.size()) _sprites.drawn[static_cast<size_t>(i)] = false;
         c.list.clear();
         c.list.set_raster(raster, true);
         record_node_shapes(c.list, i, {}, s);
@@ -458,10 +459,63 @@ void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
         c.ranked = ranked;
         c.rank_color = rank_color;
     }
+    if (draw_node_sprite(list, i, p, s, c)) return;
     const Transform2D before = list.current_transform();
     list.draw_set_transform_matrix(before * Transform2D::make(p, 0.0f, {1.0f, 1.0f}));
     list.draw_triangles(nullptr, c.list.vertices(), c.list.indices());
     list.draw_set_transform_matrix(before);
+}
+
+bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c) {
+    const float raster = list.raster_scale();
+    if (!list.raster_axis_aligned() || !(raster > 0.0f) || list.current_transform() != Transform2D{})
+        return false;
+    // The shapes reach 30 s from the node (the glow at full hover, the badge's ring), plus their soft
+    // edges of about a device pixel.
+    const int half = static_cast<int>(std::ceil(30.0f * s * raster + 2.0f));
+    const int cell = 2 * half;
+    Sprites& sp = _sprites;
+    if (sp.cell != cell || sp.cells.size() != static_cast<size_t>(_count)) {
+        const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(_count))));
+        const int rows = (_count + cols - 1) / cols;
+        if (!Image::size_allowed(int64_t{cols} * cell, int64_t{rows} * cell + 2)) return false;
+        // Below the cells, a block of white that plain shapes point their UVs at to join the batch.
+        sp.atlas = Texture::create(cols * cell, rows * cell + 2);
+        const std::vector<uint8_t> white(2 * 2 * 4, 255);
+        sp.atlas->update_region(0, rows * cell, 2, 2, white);
+        sp.atlas->set_white_texel(
+            {1.0f / static_cast<float>(cols * cell),
+             static_cast<float>(rows * cell + 1) / static_cast<float>(rows * cell + 2)});
+        sp.cells.clear();
+        for (int k = 0; k < _count; ++k)
+            sp.cells.push_back(Texture::create_view(
+                sp.atlas, Rect2(static_cast<float>(k % cols * cell), static_cast<float>(k / cols * cell),
+                                static_cast<float>(cell), static_cast<float>(cell))));
+        sp.drawn.assign(static_cast<size_t>(_count), false);
+        sp.cell = cell;
+        sp.scratch = Image(cell, cell);
+    }
+    const size_t k = static_cast<size_t>(i);
+    if (!sp.cells[k]) return false;
+    if (!sp.drawn[k]) {
+        // The node's centre on a pixel corner of its cell, where it is laid on the window's grid.
+        sp.raster.begin(cell, cell);
+        const Transform2D to_cell{
+            {raster, 0.0f}, {0.0f, raster}, {static_cast<float>(half), static_cast<float>(half)}};
+        if (!sp.raster.draw(c.list, to_cell)) return false;
+        sp.raster.store(sp.scratch, 0, 0);
+        const int cols = sp.atlas->width() / cell;
+        sp.atlas->update_region(i % cols * cell, i / cols * cell, cell, cell, sp.scratch.data());
+        sp.drawn[k] = true;
+        ++_sprite_draws;
+    }
+    // The node's place moved onto the device pixel grid, as its texts are.
+    const Vec2 of = list.raster_origin();
+    const Vec2 d = p * raster + of;
+    const Vec2 on_grid = (Vec2(std::round(d.x), std::round(d.y)) - of) / raster;
+    const float side = static_cast<float>(cell) / raster, back = static_cast<float>(half) / raster;
+    list.draw_texture_rect(sp.cells[k], Rect2(on_grid - Vec2(back, back), Vec2(side, side)));
+    return true;
 }
 
 void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s) {

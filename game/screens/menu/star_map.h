@@ -15,6 +15,7 @@
 #include "platform/core/vec2.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/image.h"
+#include "platform/render/soft_rasterizer.h"
 #include "platform/scene/signal.h"
 #include "platform/text/text_paragraph.h"
 #include "platform/ui/control.h"
@@ -145,6 +146,7 @@ class StarMap : public Control {
     uint64_t _redraw_requests = 0;
     bool _created = false;
     int _star_bakes = 0;
+    uint64_t _sprite_draws = 0;
     std::vector<MapStar> _stars;
     std::shared_ptr<Texture> _star_tex;
     std::vector<NodeInfo> _node_info;
@@ -173,6 +175,21 @@ class StarMap : public Control {
     };
     void record_node_shapes(DrawList& list, int i, Vec2 p, float s);
     std::vector<ShapeCache> _shape_cache;
+    // Those shapes drawn once more, into a cell of one picture per node, and laid as one quad at the
+    // node's place on the pixel grid: a quad each instead of hundreds of triangles on every redraw.
+    // All cells share one texture, so the nodes go out in one batch with the plain shapes around.
+    struct Sprites {
+        std::shared_ptr<Texture> atlas;
+        std::vector<std::shared_ptr<Texture>> cells;
+        std::vector<bool> drawn;  // the cell shows the node's current shapes
+        int cell = 0;             // pixels a side
+        SoftRasterizer raster;
+        Image scratch;
+    };
+    // Lays node i's cell for the shapes cached in `c`, drawing the cell first when they changed;
+    // false when the list cannot take a picture (turned axes): the shapes are then drawn as usual.
+    bool draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c);
+    Sprites _sprites;
     GameDataParts _data;
 };
 

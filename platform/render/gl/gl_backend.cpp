@@ -356,7 +356,7 @@ void GlBackend::warm_draw(Program& p) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
 }
 
 GlBackend::Program* GlBackend::program_for(const Shader* shader) {
@@ -582,7 +582,7 @@ uint32_t GlBackend::screen_blur(const FrameData& frame, float radius, size_t bat
         // copy under the items that read it, the quarter-size copy that every blur starts from.
         ensure_target(_copy, w, h);
         ensure_target(_blur_a, bw, bh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
         for (size_t k = copy.sharp_begin; k < copy.sharp_end; ++k) {
             const ClipRect& r = _sharp_reads[k];
@@ -636,7 +636,7 @@ uint32_t GlBackend::screen_blur(const FrameData& frame, float radius, size_t bat
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDisable(GL_SCISSOR_TEST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
     glViewport(0, 0, w, h);
     return _blur_targets[slot].tex;
 }
@@ -682,8 +682,18 @@ void GlBackend::render(const FrameData& frame) {
     stream(frame);
     draw_pictures(frame);
 
-    ensure_target(_scene, frame.width, frame.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, _scene.fbo);
+    // Straight into the window when it shows the frame and nothing else keeps it: the off-screen
+    // target would cost a copy of every pixel, and on a software driver a wait for the whole frame.
+    _direct = _present && _to_window;
+    if (_direct) {
+        drop_target(_scene);
+        _frame_fbo = 0;
+    } else {
+        ensure_target(_scene, frame.width, frame.height);
+        _frame_fbo = _scene.fbo;
+    }
+    _frame_w = frame.width, _frame_h = frame.height;
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
     glViewport(0, 0, frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(frame.clear_color.r, frame.clear_color.g, frame.clear_color.b, frame.clear_color.a);
@@ -693,7 +703,7 @@ void GlBackend::render(const FrameData& frame) {
 
     _fences[_segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glDisable(GL_SCISSOR_TEST);
-    if (_present) {
+    if (_present && !_direct) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
@@ -805,17 +815,18 @@ void GlBackend::finish() {
 }
 
 Image GlBackend::capture() {
-    if (!_valid || !_scene.fbo) return {};
-    Image img(_scene.w, _scene.h);
-    std::vector<uint8_t> rows(static_cast<size_t>(_scene.w) * _scene.h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _scene.fbo);
+    const int w = _direct ? _frame_w : _scene.w, h = _direct ? _frame_h : _scene.h;
+    if (!_valid || w <= 0 || h <= 0 || (!_direct && !_scene.fbo)) return {};
+    Image img(w, h);
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame_fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _scene.w, _scene.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     // GL rows run bottom-up; images top-down.
     auto dst = img.data();
-    const size_t stride = static_cast<size_t>(_scene.w) * 4;
-    for (int y = 0; y < _scene.h; ++y)
-        std::copy_n(&rows[static_cast<size_t>(_scene.h - 1 - y) * stride], stride,
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * stride], stride,
                     &dst[static_cast<size_t>(y) * stride]);
     return img;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // GlBackend: draws frames with OpenGL 3.3 core into an off-screen RGBA8 target, then copies it to
-// the window's framebuffer. Needs a current GL context (see Window). One draw call per batch; the
-// whole frame's vertices go up in one buffer upload. Screen-reading materials get a copy of the
-// target drawn so far (u_screen) and a blurred copy (u_screen_blur) at their own radius. Both are
-// made at the first reader and shared by the readers after it, until one of them sits under
-// something drawn since the copy (a dimmer, a panel): that reader gets a fresh copy, so a glass
-// shows what is really behind it. Copies are made only where their readers draw (with a margin of
-// SCREEN_READ_MARGIN pixels for shaders that bend what they read): elsewhere they hold nothing
-// meaningful.
+// the window's framebuffer, or, when asked, straight into that framebuffer. Needs a current GL
+// context (see Window). One draw call per batch; the whole frame's vertices go up in one buffer
+// upload. Screen-reading materials get a copy of the target drawn so far (u_screen) and a blurred
+// copy (u_screen_blur) at their own radius. Both are made at the first reader and shared by the
+// readers after it, until one of them sits under something drawn since the copy (a dimmer, a
+// panel): that reader gets a fresh copy, so a glass shows what is really behind it. Copies are made
+// only where their readers draw (with a margin of SCREEN_READ_MARGIN pixels for shaders that bend
+// what they read): elsewhere they hold nothing meaningful.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +40,11 @@ class GlBackend : public RenderBackend {
     [[nodiscard]] int last_screen_copies() const { return _screen_copies; }
     [[nodiscard]] int last_screen_blurs() const { return _screen_blurs; }
     void set_present_to_window(bool on) { _present = on; }  // blit to framebuffer 0 after each frame
+    // Draw each presented frame straight into the window's framebuffer instead of an off-screen
+    // target copied there. capture() then reads the window's back buffer, which holds the frame only
+    // until the window swaps: for windows that show the frame, not for screenshots taken later.
+    void set_draw_to_window(bool on) { _to_window = on; }
+    [[nodiscard]] bool draws_to_window() const { return _direct; }  // the last frame went straight there
     void finish();  // waits until the GPU has drawn everything (benchmarks, timing)
     // Compiles and links a shader's program now instead of at its first draw, and draws with it once
     // off screen in each blend mode, so drivers that finish their code at the first draw do it now;
@@ -127,6 +132,10 @@ class GlBackend : public RenderBackend {
     uint32_t _backend_id = 0;  // tells this context's texture handles from another's
     bool _valid = false;
     bool _present = true;
+    bool _to_window = false;
+    bool _direct = false;     // this frame draws into framebuffer 0
+    uint32_t _frame_fbo = 0;  // where this frame draws: the window's framebuffer or _scene
+    int _frame_w = 0, _frame_h = 0;
 };
 
 }  // namespace qv

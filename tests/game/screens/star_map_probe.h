@@ -42,6 +42,10 @@ struct StarMapProbe {
     static NodeInfo node_info(const StarMap& m, int index) { return m.node_info(index); }
     static uint64_t redraw_requests(const StarMap& m) { return m._redraw_requests; }
     static int star_bakes(const StarMap& m) { return m._star_bakes; }
+    // The picture holding the shapes of the nodes that are not selected (null before the first
+    // redraw), and how many cells have been drawn into it so far.
+    static const std::shared_ptr<Texture>& node_sprites(const StarMap& m) { return m._sprites.atlas; }
+    static uint64_t sprite_draws(const StarMap& m) { return m._sprite_draws; }
 };
 
 }  // namespace qv

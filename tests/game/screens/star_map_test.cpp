@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "game/screens/menu_fixture.h"
@@ -289,6 +290,83 @@ TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
         return p[4];
     }());
     EXPECT_EQ(none.emitted, std::vector<int>{4});
+}
+
+// The shapes of the nodes that are not selected come from one picture, a cell per node, drawn once
+// and again only for a node whose look changed: its hover glow, its rank, the accent; a node that
+// stops being the selected one gets its cell then.
+TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    m.set_selected(3, false);
+    const auto cells_laid = [&] {
+        const DrawList& list = m.update_draw_list();
+        int n = 0;
+        for (const DrawList::Command& c : list.commands())
+            n += c.texture && StarMapProbe::node_sprites(m) &&
+                 c.texture->view_parent() == StarMapProbe::node_sprites(m).get();
+        return n;
+    };
+    EXPECT_EQ(cells_laid(), 24) << "every node but the selected one";
+    ASSERT_TRUE(StarMapProbe::node_sprites(m));
+    EXPECT_EQ(StarMapProbe::sprite_draws(m), 24u);
+    // The cell of a plain node holds its bright core at the centre and nothing at its corners.
+    const Image& atlas = StarMapProbe::node_sprites(m)->image();
+    const int cell = atlas.width() / 5;
+    EXPECT_GT(atlas.get_pixel(cell / 2, cell / 2).a, 0.6f);
+    EXPECT_EQ(atlas.get_pixel(1, cell - 2).a, 0.0f);
+    // A steady map only moves its nodes: no cell is drawn again, and few vertices go out.
+    w.frames(30);
+    EXPECT_EQ(cells_laid(), 24);
+    EXPECT_EQ(StarMapProbe::sprite_draws(m), 24u);
+    EXPECT_LT(m.update_draw_list().vertices().size(), 4000u) << "the shapes themselves take about 10,000";
+
+    // The theme colour redraws the cells of the nodes whose colour it changes (all but the selected
+    // node 4 and those already in that colour).
+    uint64_t recoloured = 0;
+    for (int i = 0; i < 25; ++i)
+        recoloured += i != 4 && StarMapProbe::node_infos(m)[static_cast<size_t>(i)].accent.to_rgba8() !=
+                                    palette::GOLD.to_rgba8();
+    ASSERT_GT(recoloured, 12u);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        uint64_t cells;  // drawn again
+    } changes[] = {
+        {"hover on node 5, until its glow is full",
+         [&] {
+             std::vector<Vec2> p;
+             m.projected_nodes(p);
+             w.pointer(InputKind::MouseMotion, p[5]);
+         },
+         0},
+        {"a new rank on node 9",
+         [&] { w.data->records().save_best("HD", w.result(990000, 99.1, true, false, "S"), 9); }, 1},
+        {"another selection", [&] { m.set_selected(4, false); }, 1},
+        {"a theme colour for every node",
+         [&] { w.data->settings().set_setting(SettingKey::ThemeColor, "琥珀"); }, recoloured},
+    };
+    for (const Change& c : changes) {
+        const uint64_t before = StarMapProbe::sprite_draws(m);
+        c.make();
+        if (c.cells == 0) {
+            // One cell a frame while the glow rises, then none.
+            for (int f = 0; f < 14; ++f) {
+                w.frames(1);
+                cells_laid();
+            }
+            const uint64_t rising = StarMapProbe::sprite_draws(m) - before;
+            EXPECT_GE(rising, 9u) << c.what;
+            EXPECT_LE(rising, 12u) << c.what;
+            w.frames(5);
+            cells_laid();
+            EXPECT_EQ(StarMapProbe::sprite_draws(m) - before, rising) << c.what;
+            continue;
+        }
+        w.frames(1);
+        EXPECT_EQ(cells_laid(), 24) << c.what;
+        EXPECT_EQ(StarMapProbe::sprite_draws(m) - before, c.cells) << c.what;
+    }
 }
 
 }  // namespace

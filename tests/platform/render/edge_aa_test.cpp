@@ -11,6 +11,7 @@
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/node2d.h"
 #include "platform/render/shader_material.h"
+#include "platform/render/soft_rasterizer.h"
 #include "platform/scene/scene_tree.h"
 #include "support/gl_test_context.h"
 
@@ -415,6 +416,109 @@ TEST_F(ScreenReadTest, PicturesLookLikeTheDrawingTheyReplace) {
             if (d > worst) worst = d, wx = x, wy = y;
         }
     EXPECT_LE(worst, 3.0f / 255.0f) << "at " << wx << "," << wy;
+}
+
+// Shapes drawn once on the CPU into a picture and laid as a texture at whole pixels look as the
+// shapes drawn by the GPU there: soft-edged discs, an antialiased ring and translucent layers over
+// a background of many colours.
+TEST_F(ScreenReadTest, ShapesDrawnOnTheCpuLookAsTheGpuDrawsThem) {
+    const auto shapes = [](DrawList& l) {
+        l.draw_circle({0, 0}, 26.0f, {0.3f, 0.9f, 0.8f, 0.12f});
+        l.draw_arc({0, 0}, 16.3f, 0.0f, 2.0f * std::numbers::pi_v<float>, 33, {0.3f, 0.9f, 0.8f, 0.6f}, 1.3f,
+                   true);
+        l.draw_circle({0, 0}, 5.7f, {0.92f, 1.0f, 1.0f, 0.7f});
+        l.draw_circle({0, 0}, 12.5f, {0.3f, 0.9f, 0.8f, 0.14f});
+        l.draw_circle({19.5f, -17.25f}, 9.5f, {0.015f, 0.03f, 0.06f, 0.92f});
+        l.draw_arc({19.5f, -17.25f}, 9.5f, 0.0f, 2.0f * std::numbers::pi_v<float>, 25, {1, 0.4f, 1, 0.85f},
+                   1.1f, true);
+    };
+    const auto background = [](DrawList& l) {
+        for (int i = 0; i < 8; ++i) l.draw_rect({80.0f * i, 0, 80, 480}, {0.1f * i, 0.3f, 1.0f - 0.1f * i});
+    };
+    constexpr int HALF = 32;
+    const Vec2 at{203, 151};
+    SoftRasterizer raster;
+    raster.begin(2 * HALF, 2 * HALF);
+    DrawList recorded;
+    shapes(recorded);
+    ASSERT_TRUE(raster.draw(recorded, Transform2D{{1, 0}, {0, 1}, {HALF, HALF}}));
+    Image picture(2 * HALF, 2 * HALF);
+    raster.store(picture, 0, 0);
+    auto tex = Texture::create_from_image(picture);
+    const auto shoot = [&](bool from_picture) {
+        SceneTree tree;
+        tree.root()->make_child<Shape>(background);
+        if (from_picture) {
+            tree.root()->make_child<Shape>([&](DrawList& l) {
+                l.draw_texture_rect(tex, {at - Vec2(HALF, HALF), {2 * HALF, 2 * HALF}});
+            });
+        } else {
+            tree.root()->make_child<Shape>(shapes)->set_position(at);
+        }
+        CanvasRenderer renderer;
+        renderer.render(tree.root(), W, H, *gl.backend());
+        return gl.backend()->capture();
+    };
+    const Image live = shoot(false), laid = shoot(true);
+    float worst = 0.0f;
+    int wx = 0, wy = 0;
+    for (int y = 100; y < 200; ++y)
+        for (int x = 150; x < 260; ++x) {
+            const Color a = live.get_pixel(x, y), b = laid.get_pixel(x, y);
+            const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            if (d > worst) worst = d, wx = x, wy = y;
+        }
+    EXPECT_LE(worst, 3.0f / 255.0f) << "at " << wx << "," << wy;
+    // The ring shows in both (not a frame of background alone).
+    EXPECT_GT(laid.get_pixel(static_cast<int>(at.x + 16), static_cast<int>(at.y)).g, 0.5f);
+}
+
+// Drawn straight into the window, a frame with glass reading the sharp and the blurred screen
+// (from the window's own framebuffer then) looks as it does drawn off screen and copied there.
+TEST_F(ScreenReadTest, AFrameDrawnStraightIntoTheWindowLooksLikeTheOffScreenOne) {
+    SceneTree tree;
+    tree.root()->make_child<Shape>([](DrawList& l) {
+        l.draw_rect({0, 0, 320, 480}, {1, 0.2f, 0});
+        l.draw_rect({320, 0, 320, 480}, {0, 0.4f, 1});
+        l.draw_circle({200, 300}, 60.0f, {1, 1, 1, 0.5f});
+    });
+    auto glass =
+        Shader::from_code("sharp_and_soft",
+                          "vec4 shade(vec4 c) { vec2 uv = screen_uv(); return vec4(0.5 * "
+                          "texture(u_screen, uv).rgb + 0.5 * texture(u_screen_blur, uv).bgr, 1.0); }");
+    auto* pane = tree.root()->make_child<Shape>([](DrawList& l) {
+        l.draw_rect({220, 60, 200, 300}, {1, 1, 1});
+    });
+    pane->set_material(std::make_shared<ShaderMaterial>(glass));
+    tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({260, 100, 120, 40}, {0, 0, 0, 0.5f}); });
+    GlBackend& backend = *gl.backend();
+    const auto shoot = [&](bool to_window) {
+        CanvasRenderer renderer;
+        renderer.set_clear_color({0, 0, 0, 1});
+        backend.set_draw_to_window(to_window);
+        // Captured before any swap: the window's back buffer holds the frame only until then.
+        renderer.render(tree.root(), W, H, backend);
+        EXPECT_EQ(backend.draws_to_window(), to_window);
+        EXPECT_EQ(backend.last_screen_copies(), 1);
+        Image img = backend.capture();
+        backend.set_draw_to_window(false);
+        return img;
+    };
+    const Image copied = shoot(false), direct = shoot(true);
+    ASSERT_EQ(direct.width(), W);
+    ASSERT_EQ(direct.height(), H);
+    float worst = 0.0f;
+    int wx = 0, wy = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color a = copied.get_pixel(x, y), b = direct.get_pixel(x, y);
+            const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            if (d > worst) worst = d, wx = x, wy = y;
+        }
+    EXPECT_LE(worst, 1.0f / 255.0f) << "at " << wx << "," << wy;
+    // The pane shows the frame behind it: red on the left of the edge, blue on the right.
+    EXPECT_GT(direct.get_pixel(240, 200).r, 0.4f);
+    EXPECT_GT(direct.get_pixel(400, 200).b, 0.4f);
 }
 
 }  // namespace
