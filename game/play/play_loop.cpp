@@ -840,10 +840,14 @@ void PlayLoop::pointer_up(int id, FieldPoint pos, double stamp, double now) {
     if (p.moved) flush_motion(p);
     const double speed = std::max(dist(pos, p.press) / std::max(stamp - p.down_time, 0.001), p.speed);
     if (speed >= FLICK_SPEED) try_flick(pos, speed, now);
-    const FieldPoint last = p.pos;
-    const double down_at = p.down_at;
+    // The released record keeps where the press began and ended and how fast it went at the end,
+    // so a press that came and went within one frame can still be looked back on.
+    const PointerTrack released = p;
     p = PointerTrack{};
-    p.pos = last;
+    p.pos = released.pos;
+    p.press = released.press;
+    p.speed = speed;
+    const double down_at = released.down_at;
     p.down_at = down_at;
     p.up_at = std::max(now, down_at);
 }

@@ -236,6 +236,13 @@ TEST(PlayInput, AFastReleaseFlicksAndAPlainPressHitsFlicksAndDrags) {
     play.sim->mouse(InputKind::MouseButton, false, play.global({-120.0, 0.0}), 2.05);
     play.sim->run_until_song(2.3);
     EXPECT_EQ(verdict_of(play.sim->log(), 0), 1);  // 0.05 s late: Great
+    // The released record still tells where the press went and how fast, for a look back at a press
+    // that came and went between two frames.
+    const PointerTrack& gone = play.sim->loop().pointer(0);
+    EXPECT_FALSE(gone.live);
+    EXPECT_GT(gone.pos.x - gone.press.x, 100.0);  // 180 units to the right
+    EXPECT_GE(gone.speed, PlayLoop::FLICK_SPEED);
+    EXPECT_GE(gone.up_at, gone.down_at);
     play.sim->mouse(InputKind::MouseButton, true, play.global({600.0, 0.0}), 2.45);
     play.sim->run_until_song(2.6);
     const auto drag = verdicts(play.sim->log(), 1);
