@@ -149,11 +149,14 @@ void BM_FieldFrame(benchmark::State& state) {
     Field field;
     CanvasRenderer renderer;
     const int64_t mode = state.range(0);
-    int64_t recorded = 0, frames = 0;
+    int64_t recorded = 0, frames = 0, kept = 0;
     for (auto _ : state) {
         field.step();
         if (mode == 1) recorded += field.record();
-        if (mode == 2) renderer.build(field.tree.root(), 1920, 1080);
+        if (mode == 2) {
+            renderer.build(field.tree.root(), 1920, 1080);
+            kept += renderer.stats().kept;
+        }
         ++frames;
         benchmark::ClobberMemory();
     }
@@ -167,6 +170,7 @@ void BM_FieldFrame(benchmark::State& state) {
         state.counters["draw_calls"] = renderer.stats().draw_calls;
         state.counters["instanced"] = renderer.stats().instanced;
         state.counters["redraws"] = renderer.stats().redraws;
+        state.counters["kept_per_frame"] = static_cast<double>(kept) / std::max<int64_t>(frames, 1);
         state.counters["vertices"] = renderer.stats().vertices;
     }
 }

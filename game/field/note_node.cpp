@@ -35,8 +35,55 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
     if (!slot) {
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
+        // In the recorder's glyph images: letters on a page of their own would each take a draw call.
+        slot->lend_glyph_cache(&list.glyph_cache());
         draw_string(*slot, *font, pos, LANE_KEYS[static_cast<size_t>(letter)], HorizontalAlignment::Center,
                     width, size, color);
+        slot->lend_glyph_cache(nullptr);
+    }
+    for (const DrawList::Command& cmd : slot->commands())
+        list.draw_triangles(cmd.texture, slot->vertices(),
+                            slot->indices().subspan(cmd.first_index, cmd.index_count));
+}
+
+// A key tag: its backing, its frame and its letter, recorded once per font, letter and raster (kept
+// with the letters, at a place of its own). When the letter's glyph page has a white texel, the
+// backing and frame draw from it, so the whole tag is one run of one texture (the renderer would
+// join them so anyway, at every frame).
+constexpr int WHOLE_TAG = -1;
+void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Font>& font, int letter,
+                  const Rect2& box, Color fill, Color frame, Vec2 label_pos, Color label_color) {
+    const float raster = list.raster_scale();
+    const bool aligned = list.raster_axis_aligned();
+    const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
+    auto& slot = field.key_label(font.get(), letter, WHOLE_TAG, raster_key);
+    if (!slot) {
+        auto tag = std::make_unique<DrawList>();
+        DrawList backing, label;
+        backing.set_raster(raster, aligned);
+        backing.draw_rect(box, fill);
+        backing.draw_rect(box, frame, false, 1.0f);
+        label.set_raster(raster, aligned);
+        label.lend_glyph_cache(&list.glyph_cache());
+        draw_key_label(field, label, font, letter, 0, label_pos, box.size.x, 13, label_color);
+        const auto glyphs = label.commands();
+        const Vec2* white =
+            glyphs.size() == 1 && glyphs[0].texture ? glyphs[0].texture->white_texel() : nullptr;
+        if (white && !glyphs[0].texture->view_parent()) {
+            std::vector<Vertex> vertices(backing.vertices().begin(), backing.vertices().end());
+            for (Vertex& v : vertices) v.uv = *white;
+            std::vector<uint32_t> indices(backing.indices().begin(), backing.indices().end());
+            const auto base = static_cast<uint32_t>(vertices.size());
+            vertices.insert(vertices.end(), label.vertices().begin(), label.vertices().end());
+            for (uint32_t i : label.indices()) indices.push_back(base + i);
+            tag->draw_triangles(glyphs[0].texture, vertices, indices);
+        } else {
+            for (const DrawList* part : {&backing, &label})
+                for (const DrawList::Command& cmd : part->commands())
+                    tag->draw_triangles(cmd.texture, part->vertices(),
+                                        part->indices().subspan(cmd.first_index, cmd.index_count));
+        }
+        slot = std::move(tag);
     }
     for (const DrawList::Command& cmd : slot->commands())
         list.draw_triangles(cmd.texture, slot->vertices(),
@@ -555,9 +602,14 @@ void NoteNode::draw_tag(DrawList& list) const {
         return;
     }
     const Rect2 box{{-13, 36}, {26, 17}};
-    list.draw_rect(box, Color{0.008f, 0.018f, 0.045f, 0.72f});
+    const Color fill{0.008f, 0.018f, 0.045f, 0.72f};
+    if (font) {
+        draw_key_tag(*_field, list, font, letter, box, fill, WHITE.with_alpha(0.22f), {-13, 49},
+                     WHITE.with_alpha(0.95f));
+        return;
+    }
+    list.draw_rect(box, fill);
     list.draw_rect(box, WHITE.with_alpha(0.22f), false, 1.0f);
-    if (font) draw_key_label(*_field, list, font, letter, 0, {-13, 49}, 26, 13, WHITE.with_alpha(0.95f));
 }
 
 }  // namespace qv

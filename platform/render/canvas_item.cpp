@@ -18,6 +18,7 @@ Transform2D CanvasItem::screen_transform() const {
 void CanvasItem::set_visible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
+    mark_render_changed();
     _visibility_changed();
 }
 
@@ -33,7 +34,10 @@ bool CanvasItem::is_visible_in_tree() const {
 }
 
 void CanvasItem::set_z_index(int z) {
-    _z_index = std::clamp(z, Z_MIN, Z_MAX);
+    z = std::clamp(z, Z_MIN, Z_MAX);
+    if (z == _z_index) return;
+    _z_index = z;
+    mark_render_changed();
 }
 
 CanvasItem* CanvasItem::parent_item() const {
@@ -79,6 +83,7 @@ const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_align
         (_list.uses_raster_origin() && (std::fabs(origin_fraction.x - _list_origin.x) > ORIGIN_STEP ||
                                         std::fabs(origin_fraction.y - _list_origin.y) > ORIGIN_STEP));
     if (_redraw || rescaled) {
+        const bool could_draw = may_draw();
         _redraw = false;
         _list_scale = raster_scale;
         _list_axis_aligned = axis_aligned;
@@ -92,6 +97,8 @@ const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_align
         _list.lend_glyph_scratch(nullptr);
         _list.lend_glyph_cache(nullptr);
         _list.draw_set_transform_matrix({});
+        // A walk leaves out items that cannot draw: one that now can, or no longer can, changed.
+        if (may_draw() != could_draw) mark_render_changed();
     }
     return _list;
 }

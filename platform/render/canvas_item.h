@@ -37,17 +37,25 @@ class CanvasItem : public Node {
     void hide() { set_visible(false); }
 
     // Tints: modulate multiplies this item and its children; self_modulate only this item's drawing.
-    void set_modulate(Color c) { _modulate = c; }
+    void set_modulate(Color c) {
+        if (c != _modulate) _modulate = c, mark_render_changed();
+    }
     [[nodiscard]] Color modulate() const { return _modulate; }
-    void set_self_modulate(Color c) { _self_modulate = c; }
+    void set_self_modulate(Color c) {
+        if (c != _self_modulate) _self_modulate = c, mark_render_changed();
+    }
     [[nodiscard]] Color self_modulate() const { return _self_modulate; }
 
     // Order: z index adds to the parent's when relative; behind-parent draws before the parent.
     void set_z_index(int z);
     [[nodiscard]] int z_index() const { return _z_index; }
-    void set_z_as_relative(bool on) { _z_relative = on; }
+    void set_z_as_relative(bool on) {
+        if (on != _z_relative) _z_relative = on, mark_render_changed();
+    }
     [[nodiscard]] bool is_z_relative() const { return _z_relative; }
-    void set_show_behind_parent(bool on) { _behind_parent = on; }
+    void set_show_behind_parent(bool on) {
+        if (on != _behind_parent) _behind_parent = on, mark_render_changed();
+    }
     [[nodiscard]] bool is_show_behind_parent() const { return _behind_parent; }
 
     // Transforms
@@ -67,21 +75,33 @@ class CanvasItem : public Node {
     [[nodiscard]] CanvasLayer* canvas_layer() const;  // nearest enclosing layer (null = the base canvas)
 
     // Texture filter (Inherit takes the parent's; the base is Linear)
-    void set_texture_filter(TextureFilter f) { _filter = f; }
+    void set_texture_filter(TextureFilter f) {
+        if (f != _filter) _filter = f, mark_render_changed();
+    }
     [[nodiscard]] TextureFilter texture_filter() const { return _filter; }
 
     // Clip this item and its descendants to a rectangle in local space (none = no clip).
-    void set_clip_rect(std::optional<Rect2> rect) { _clip = rect; }
+    void set_clip_rect(std::optional<Rect2> rect) {
+        _clip = rect;
+        mark_render_changed();
+    }
     [[nodiscard]] const std::optional<Rect2>& clip_rect() const { return _clip; }
 
     // Material and blending (the material is shared if the same instance is set on several items)
-    void set_material(std::shared_ptr<ShaderMaterial> m) { _material = std::move(m); }
+    void set_material(std::shared_ptr<ShaderMaterial> m) {
+        _material = std::move(m);
+        mark_render_changed();
+    }
     [[nodiscard]] const std::shared_ptr<ShaderMaterial>& material() const { return _material; }
-    void set_blend_mode(BlendMode mode) { _blend = mode; }
+    void set_blend_mode(BlendMode mode) {
+        if (mode != _blend) _blend = mode, mark_render_changed();
+    }
     [[nodiscard]] BlendMode blend_mode() const { return _blend; }
 
     // Retained drawing
-    void queue_redraw() { _redraw = true; }
+    void queue_redraw() {
+        if (!_redraw) _redraw = true, mark_render_changed();
+    }
     [[nodiscard]] bool is_redraw_queued() const { return _redraw; }
     // Records again if a redraw is queued; returns the item's drawing. Called by the renderer.
     const DrawList& update_draw_list() {
@@ -112,10 +132,35 @@ class CanvasItem : public Node {
     };
     [[nodiscard]] RenderCache& render_cache() { return _cache; }
 
+    // What a renderer's walk found below this item in its last frame, kept while nothing there
+    // changes (see Node::mark_render_changed): the walk then takes its items from that frame.
+    struct WalkMemo {
+        uint64_t renderer = 0;  // the renderer and frame it belongs to (0 = none)
+        uint64_t frame = 0;
+        uint32_t layer = 0;  // where its items sit in that frame's lists
+        uint32_t first = 0;
+        uint32_t count = 0;
+        // What the walk brought down from above
+        Transform2D parent_xf;
+        Color modulate;
+        int32_t clip[4] = {};
+        bool has_clip = false;
+        TextureFilter filter = TextureFilter::Inherit;
+        int z = 0;
+    };
+    [[nodiscard]] WalkMemo& walk_memo() { return _walk; }
+    // Whether get_transform() reads only state whose setters mark the change: only then may a
+    // renderer keep this item's subtree between frames.
+    [[nodiscard]] bool is_transform_tracked() const { return _transform_tracked; }
+
   protected:
+    void set_transform_tracked(bool on) { _transform_tracked = on; }
     virtual void _draw(DrawList& list) {}
     virtual void _visibility_changed() {}  // after set_visible changed the flag (layout reacts)
-    void _enter_tree() override { _redraw = true; }
+    void _enter_tree() override {
+        _redraw = true;
+        mark_render_changed();
+    }
 
   private:
     // The state the renderer reads every frame comes first, in as few cache lines as it takes: a
@@ -130,12 +175,14 @@ class CanvasItem : public Node {
     BlendMode _blend = BlendMode::Mix;
     TextureFilter _filter = TextureFilter::Inherit;
     bool _list_axis_aligned = true;
+    bool _transform_tracked = false;
     float _list_scale = 1.0f;  // the raster the list was recorded at
     Vec2 _list_origin;         // and the fraction of a device pixel its origin fell on
     std::optional<Rect2> _clip;
     std::shared_ptr<ShaderMaterial> _material;
     RenderCache _cache;
     DrawList _list;
+    WalkMemo _walk;
 
   public:
     Signal<> draw;  // emitted while recording, after _draw; receivers may add to draw_list()

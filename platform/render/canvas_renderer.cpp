@@ -32,6 +32,8 @@ size_t CanvasRenderer::add_layer(int layer, CanvasLayer* node, const Transform2D
     e.node = node;
     e.base = base;
     e.items.clear();  // keeps its capacity: a steady scene allocates nothing
+    // Most of last frame's items come again: grown once, not step by step.
+    if (_layer_count < _prev_items.size()) e.items.reserve(_prev_items[_layer_count].size());
     return _layer_count++;
 }
 
@@ -46,13 +48,20 @@ void prefetch_node(const Node* node) {
 
 }  // namespace
 
-void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
+uint64_t CanvasRenderer::Id::next() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+bool CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
-    if (kind == Kind::Item) {
-        collect_item(static_cast<CanvasItem*>(node), layer, xf, modulate, clip, filter, z);
-    } else if (kind == Kind::Layer) {
+    if (kind == Kind::Item)
+        return collect_item(static_cast<CanvasItem*>(node), layer, xf, modulate, clip, filter, z);
+    // Layers and plain nodes are few and read state that marks no change: they are walked every
+    // frame (the items below them are still kept).
+    if (kind == Kind::Layer) {
         auto* cl = static_cast<CanvasLayer*>(node);
-        if (!cl->is_visible()) return;
+        if (!cl->is_visible()) return false;
         const Transform2D base = _screen * cl->transform();
         const size_t l = add_layer(cl->layer(), cl, base);
         collect_children(cl, l, base, {}, std::nullopt, TextureFilter::Linear, 0);
@@ -62,10 +71,12 @@ void CanvasRenderer::collect_node(Node* node, Kind kind, size_t layer, Transform
         const Transform2D base = _layers[layer].base;
         collect_children(node, layer, base, {}, std::nullopt, TextureFilter::Linear, 0);
     }
+    return false;
 }
 
-void CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
+bool CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                                       const std::optional<ClipRect>& clip, TextureFilter filter, int z) {
+    bool keep = true;
     // Without a parent item there is nothing to sit behind: "behind parent" children keep tree order.
     const auto& children = node->children();
     const size_t n = children.size();
@@ -84,13 +95,40 @@ void CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, 
                 if (kind_of(grandchild.get()) == Kind::Item)
                     static_cast<const CanvasItem*>(grandchild.get())->prefetch_render_state(true);
         Node* c = children[i].get();
-        collect_node(c, kind_of(c), layer, xf, modulate, clip, filter, z);
+        keep = collect_node(c, kind_of(c), layer, xf, modulate, clip, filter, z) && keep;
     }
+    return keep;
 }
 
-void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
+bool CanvasRenderer::take_kept(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
+                               const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
+    CanvasItem::WalkMemo& m = item->walk_memo();
+    if (!_keep_walk || m.renderer != _id.value || m.frame + 1 != _frame || item->render_changed() > _since)
+        return false;
+    if (!(m.parent_xf == parent_xf) || !(m.modulate == modulate) || m.filter != filter || m.z != parent_z ||
+        m.has_clip != clip.has_value())
+        return false;
+    if (clip &&
+        (m.clip[0] != clip->x || m.clip[1] != clip->y || m.clip[2] != clip->w || m.clip[3] != clip->h))
+        return false;
+    std::vector<Entry>& out = _layers[layer].items;
+    const auto from = _prev_items[m.layer].begin() + m.first;
+    const size_t at_pos = out.size();
+    out.insert(out.end(), from, from + m.count);
+    for (size_t i = at_pos; i < out.size(); ++i) out[i].kept = true;
+    _stats.kept += static_cast<int>(m.count);
+    m.frame = _frame;
+    m.layer = static_cast<uint32_t>(layer);
+    m.first = static_cast<uint32_t>(at_pos);
+    return true;
+}
+
+bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
-    if (!item->is_visible() || item->is_queued_for_deletion()) return;
+    // Hidden or leaving, it adds nothing; showing it again or freeing it marks the change.
+    if (!item->is_visible() || item->is_queued_for_deletion()) return true;
+    if (take_kept(item, layer, parent_xf, modulate, clip, filter, parent_z)) return true;
+    const size_t start = _layers[layer].items.size();
     const Transform2D xf = parent_xf * item->get_transform();
     const Color mod = modulate * item->modulate();
     const int z = std::clamp(item->is_z_relative() ? parent_z + item->z_index() : item->z_index(),
@@ -107,9 +145,11 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     // nor do items tinted fully transparent: blended at alpha 0 they leave every pixel as it was. (A
     // material's shader may not follow the tint, so those still draw.)
     const bool draws = item->may_draw() && (self.modulate.a != 0.0f || item->material());
+    const bool tracked = item->is_transform_tracked();
     if (children.empty()) {
         if (draws) _layers[layer].items.push_back(self);
-        return;
+        remember(item, tracked, layer, start, parent_xf, modulate, clip, filter, parent_z);
+        return tracked;
     }
     // Each child is looked at once: its kind waits on a stack shared by the whole walk.
     const size_t first = _child_stack.size();
@@ -124,17 +164,42 @@ void CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     const auto behind = [](const ChildRef& c) {
         return c.kind == Kind::Item && static_cast<CanvasItem*>(c.node)->is_show_behind_parent();
     };
+    bool keep = tracked;
     if (any_behind)
         for (size_t i = first; i < last; ++i) {
             const ChildRef c = _child_stack[i];
-            if (behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
+            if (behind(c)) keep = collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z) && keep;
         }
     if (draws) _layers[layer].items.push_back(self);
     for (size_t i = first; i < last; ++i) {
         const ChildRef c = _child_stack[i];
-        if (!behind(c)) collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z);
+        if (!behind(c)) keep = collect_node(c.node, c.kind, layer, xf, mod, own_clip, f, z) && keep;
     }
     _child_stack.resize(first);
+    remember(item, keep, layer, start, parent_xf, modulate, clip, filter, parent_z);
+    return keep;
+}
+
+void CanvasRenderer::remember(CanvasItem* item, bool keep, size_t layer, size_t start,
+                              const Transform2D& parent_xf, Color modulate,
+                              const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
+    if (!_keep_walk) return;
+    CanvasItem::WalkMemo& m = item->walk_memo();
+    if (!keep) {
+        m.renderer = 0;
+        return;
+    }
+    m.renderer = _id.value;
+    m.frame = _frame;
+    m.layer = static_cast<uint32_t>(layer);
+    m.first = static_cast<uint32_t>(start);
+    m.count = static_cast<uint32_t>(_layers[layer].items.size() - start);
+    m.parent_xf = parent_xf;
+    m.modulate = modulate;
+    m.has_clip = clip.has_value();
+    if (clip) m.clip[0] = clip->x, m.clip[1] = clip->y, m.clip[2] = clip->w, m.clip[3] = clip->h;
+    m.filter = filter;
+    m.z = parent_z;
 }
 
 namespace {
@@ -225,7 +290,10 @@ void CanvasRenderer::prepare(Entry& e) {
     const DrawList& held = item.draw_list();
     const bool queued = item.is_redraw_queued();
     if (queued) ++_stats.redraws;
-    if (!queued && !held.uses_raster_scale() && !held.uses_raster_alignment() && !held.uses_raster_origin()) {
+    // A kept item lands where it did last frame, so its drawing could only be recorded again for a
+    // redraw, and a redraw marks the change.
+    if (e.kept || (!queued && !held.uses_raster_scale() && !held.uses_raster_alignment() &&
+                   !held.uses_raster_origin())) {
         e.list = &held;  // nothing could record it again: it does not depend on where it lands
     } else {
         // Device pixels per local unit along the item's larger axis: text rasterises at that size.
@@ -626,6 +694,11 @@ void CanvasRenderer::build(Node* root, int width, int height) {
     _indices.clear();
     _batches.clear();
     _instances.clear();
+    // Last frame's items stay for the subtrees that did not change since it began.
+    if (_prev_items.size() < _layers.size()) _prev_items.resize(_layers.size());
+    for (size_t i = 0; i < _layer_count; ++i) std::swap(_layers[i].items, _prev_items[i]);
+    // Kept subtrees must not have changed since the last frame began.
+    _since = std::exchange(_started, Node::advance_render_epoch());
     _layer_count = 0;
     _order = 0;
     _screen = root && root->tree() ? root->tree()->screen_transform() : Transform2D{};

@@ -37,6 +37,7 @@ struct RenderStats {
     int pictures = 0;         // still runs laid over the frame from their pictures
     int picture_redraws = 0;  // of them, drawn again this frame
     int pictured_items = 0;   // items inside those pictures
+    int kept = 0;             // items the walk took from last frame's, their subtrees unchanged
 };
 
 class CanvasRenderer {
@@ -54,6 +55,10 @@ class CanvasRenderer {
     [[nodiscard]] bool still_caching() const { return _caching; }
     static constexpr size_t MAX_PICTURES = 8;
     static constexpr size_t MIN_PICTURE_ITEMS = 3;  // shorter still runs are drawn as usual
+
+    // Take unchanged subtrees from last frame's walk (on by default). Off, every frame is walked
+    // afresh and nothing is noted for later frames.
+    void set_kept_walk(bool on) { _keep_walk = on; }
 
     void set_clear_color(Color c) { _clear = c; }
     void set_time(double seconds) { _time = seconds; }
@@ -73,6 +78,7 @@ class CanvasRenderer {
         TextureFilter filter;
         int z;
         bool still = false;  // drew the same last frame, and may be drawn from a picture
+        bool kept = false;   // taken from last frame's walk: placed as then, its drawing as then
     };
     struct LayerEntry {
         int layer;
@@ -83,12 +89,21 @@ class CanvasRenderer {
     };
     using Kind = Node::DrawKind;
     [[nodiscard]] static Kind kind_of(const Node* node) { return node->draw_kind(); }
-    void collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
+    // The walk. Each returns whether what it found may be kept for the next frame (the subtree
+    // holds only items whose every input marks its changes).
+    bool collect_children(Node* node, size_t layer, Transform2D xf, Color modulate,
                           const std::optional<ClipRect>& clip, TextureFilter filter, int z);
-    void collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
+    bool collect_node(Node* node, Kind kind, size_t layer, Transform2D xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int z);
-    void collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
+    bool collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
+    // The item's subtree as the last frame found it, when nothing in it changed since and it
+    // hangs below the same placement, tints, clip, filter and z.
+    bool take_kept(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
+                   const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
+    // Notes what the walk found below `item` (from `start` in the layer's items) for the next frame.
+    void remember(CanvasItem* item, bool keep, size_t layer, size_t start, const Transform2D& parent_xf,
+                  Color modulate, const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     size_t add_layer(int layer, CanvasLayer* node, const Transform2D& base);
     // Orders a layer's items by z, keeping tree order within a z (into _sorted).
     void sort_by_z(const std::vector<Entry>& items);
@@ -122,6 +137,22 @@ class CanvasRenderer {
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
+    std::vector<std::vector<Entry>> _prev_items;  // last frame's items, by its layer index
+    // Tells this renderer's kept walks from another's.
+    struct Id {
+        uint64_t value = next();
+        Id() = default;
+        Id(const Id&) {}
+        Id& operator=(const Id&) {
+            value = next();
+            return *this;
+        }
+        static uint64_t next();
+    };
+    Id _id;
+    bool _keep_walk = true;
+    uint64_t _started = 0;    // render epoch at the start of this frame
+    uint64_t _since = 0;      // and of the last one
     Transform2D _screen;      // the tree's content scaling, read once per build
     GlyphScratch _glyphs;     // lent to each list while it records its text
     GlyphCache _glyph_cache;  // the same: the glyph images of this renderer's frames

@@ -5,12 +5,12 @@
 namespace qv {
 
 void Node2D::set_rotation_degrees(float degrees) {
-    _rotation = degrees * std::numbers::pi_v<float> / 180.0f;
+    set_rotation(degrees * std::numbers::pi_v<float> / 180.0f);
 }
 
 void Node2D::set_global_position(Vec2 p) {
     const CanvasItem* parent = parent_item();
-    _position = parent ? parent->get_global_transform().xform_inv(p) : p;
+    set_position(parent ? parent->get_global_transform().xform_inv(p) : p);
 }
 
 }  // namespace qv

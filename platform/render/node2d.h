@@ -9,18 +9,25 @@ namespace qv {
 
 class Node2D : public CanvasItem {
   public:
-    explicit Node2D(std::string name = {}) : CanvasItem(std::move(name)) {}
+    explicit Node2D(std::string name = {}) : CanvasItem(std::move(name)) { set_transform_tracked(true); }
     [[nodiscard]] const char* class_name() const override { return "Node2D"; }
 
-    void set_position(Vec2 p) { _position = p; }
+    void set_position(Vec2 p) {
+        if (!same_bits(p, _position)) _position = p, mark_render_changed();
+    }
     [[nodiscard]] Vec2 position() const { return _position; }
-    void set_rotation(float radians) { _rotation = radians; }
+    void set_rotation(float radians) {
+        if (std::bit_cast<uint32_t>(radians) != std::bit_cast<uint32_t>(_rotation))
+            _rotation = radians, mark_render_changed();
+    }
     [[nodiscard]] float rotation() const { return _rotation; }
     void set_rotation_degrees(float degrees);
-    void set_scale(Vec2 s) { _scale = s; }
+    void set_scale(Vec2 s) {
+        if (!same_bits(s, _scale)) _scale = s, mark_render_changed();
+    }
     [[nodiscard]] Vec2 scale() const { return _scale; }
-    void translate(Vec2 offset) { _position += offset; }
-    void rotate(float radians) { _rotation += radians; }
+    void translate(Vec2 offset) { set_position(_position + offset); }
+    void rotate(float radians) { set_rotation(_rotation + radians); }
 
     void set_global_position(Vec2 p);  // in the canvas layer's space
     [[nodiscard]] Vec2 global_position() const { return get_global_transform().origin; }
@@ -33,6 +40,11 @@ class Node2D : public CanvasItem {
     }
 
   private:
+    // Bit for bit: a zero's sign still shows in the transform.
+    static bool same_bits(Vec2 a, Vec2 b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+    }
     Vec2 _position;
     float _rotation = 0.0f;
     Vec2 _scale{1.0f, 1.0f};

@@ -40,6 +40,7 @@ Node* Node::add_child_at(std::unique_ptr<Node> child, int index) {
     if (index < 0 || index > n) index = n;
     raw->_parent = this;
     _children.insert(_children.begin() + index, std::move(child));
+    mark_render_changed();
     // Lifecycle handlers may remove, move or free this node or the child: check after each.
     WeakRef<Node> self(this);
     WeakRef<Node> added(raw);
@@ -99,6 +100,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     std::unique_ptr<Node> owned = std::move(*it);
     _children.erase(it);
     owned->_parent = nullptr;
+    mark_render_changed();
     _children_changed();
     return owned;
 }
@@ -113,6 +115,7 @@ void Node::move_child(Node* child, int index) {
     std::unique_ptr<Node> owned = std::move(_children[from]);
     _children.erase(_children.begin() + from);
     _children.insert(_children.begin() + index, std::move(owned));
+    mark_render_changed();
     mark_tree_dirty();
     _children_changed();
 }
@@ -167,6 +170,7 @@ bool Node::is_ancestor_of(const Node* node) const {
 void Node::queue_free() {
     if (_queued_free) return;
     _queued_free = true;
+    mark_render_changed();
     if (SceneTree* t = _tree ? _tree : SceneTree::current()) t->queue_free(this);
 }
 

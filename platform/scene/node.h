@@ -39,6 +39,18 @@ class Node : public Object {
     ~Node() override;
     [[nodiscard]] DrawKind draw_kind() const { return _draw_kind; }
 
+    // Change stamps for renderers that keep what they found in a subtree between frames: every
+    // change that can alter what is drawn (placement, tints, visibility, order, children, freeing)
+    // stamps the node and its ancestors with the current epoch. A renderer advances the epoch as it
+    // starts a frame; a subtree whose stamp is not newer than that frame's start has not changed.
+    void mark_render_changed() {
+        const uint64_t now = s_render_epoch;
+        for (Node* n = this; n && n->_render_changed != now; n = n->_parent) n->_render_changed = now;
+    }
+    [[nodiscard]] uint64_t render_changed() const { return _render_changed; }
+    // Returns the epoch that was current, and starts a new one.
+    static uint64_t advance_render_epoch() { return s_render_epoch++; }
+
     // Identity
     [[nodiscard]] const std::string& name() const { return _name; }
     void set_name(std::string name);
@@ -166,6 +178,9 @@ class Node : public Object {
     bool _unhandled_on = true;
     int _process_index = -1;  // slot in the tree's process list
     DrawKind _draw_kind = DrawKind::Plain;
+    uint64_t _render_changed = 0;
+    // The scene lives on the main thread, as do its renderers.
+    static inline uint64_t s_render_epoch = 1;
 };
 
 template <class F>

@@ -339,7 +339,7 @@ class ChartMaker {
         const double min_gap = diff == 0 ? 0.36 - 0.004 * i : diff == 1 ? 0.2 - 0.003 * i : 0.14 - 0.0022 * i;
         // The advanced tier's clear, busy mixes would out-chart the expert tier, and the beginners'
         // clear mixes the intermediate tier: hold both back a little.
-        const double tier_scale = diff == 2 && _tier == 2 ? 0.6 : diff == 2 && _tier == 0 ? 0.8 : 1.0;
+        const double tier_scale = diff == 2 && _tier == 2 ? 0.6 : diff == 2 && _tier == 0 ? 0.72 : 1.0;
         const double density = (diff == 0    ? 0.75 + 0.045 * i + (_tier == 3 ? 0.3 : 0.0)
                                 : diff == 1  ? 1.45 + 0.09 * i
                                 : _tier == 3 ? 3.4 + 0.16 * i

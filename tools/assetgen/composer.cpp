@@ -236,6 +236,12 @@ class Composer {
     }
 
   private:
+    // The written position within a beat that the swing moves to the fraction `u` of the beat.
+    double swung_position(double u) const {
+        const double mid = 0.5 + _style.swing;
+        return u < mid ? u / mid * 0.5 : 0.5 + (u - mid) / (1.0 - mid) * 0.5;
+    }
+
     int degree_pitch(int idx, int base) const {
         return base + 12 * floor_div(idx, 7) + _scale[floor_mod(idx, 7)];
     }
@@ -366,10 +372,14 @@ class Composer {
         const int steps = bpb * 4;
         const bool fill = last_bar && s.kind != SectionKind::Intro && !outro &&
                           _style.drums != DrumStyle::Swing && _style.drums != DrumStyle::Ambient;
+        // The slow song of the top tier picks up its pace in its choruses and its climax: the hats
+        // roll on sixteenth-note triplets, which its shuffle's off-beats already fall on.
+        const bool triplet_roll =
+            _top_tier && _style.bpm < 120 && (level == 2 || s.kind == SectionKind::Chorus) && !outro;
         for (const RolePattern& rp : drum_patterns(_style.drums)) {
             const char* pat = rp.level[level];
             const int len = static_cast<int>(std::strlen(pat));
-            if (len == 0) continue;
+            if (len == 0 || (triplet_roll && rp.role == DrumRole::Hat)) continue;
             if (s.kind == SectionKind::Break && rp.role == DrumRole::Kick && bar_in_section < s.bars - 1)
                 continue;
             for (int st = 0; st < steps; ++st) {
@@ -395,10 +405,18 @@ class Composer {
                     add_drum(DrumRole::Hat, b0 + st * 0.25, st % 2 ? 0.5f : st % 4 ? 0.7f : 0.85f);
             // A slow song climbs on sixteenths: a second closed hat, on the other side, plays the
             // steps between the first one's eighths.
-            if (_style.bpm < 120)
+            if (_style.bpm < 120 && !triplet_roll)
                 for (int st = 1; st < steps; st += 2)
-                    add_drum(DrumRole::Perc, b0 + st * 0.25, st % 4 == 3 ? 0.9f : 0.8f, 45.0, Drum::HatClosed);
+                    add_drum(DrumRole::Perc, b0 + st * 0.25, st % 4 == 3 ? 0.9f : 0.8f, 45.0,
+                             Drum::HatClosed);
         }
+        if (triplet_roll)
+            for (int k = 0; k < bpb * 6; ++k)
+                add_drum(DrumRole::Perc, b0 + k / 6 + swung_position((k % 6) / 6.0),
+                         k % 6 == 0   ? 1.4f
+                         : k % 3 == 0 ? 1.3f
+                                      : 1.2f,
+                         45.0, Drum::HatClosed);
         if (fill) {
             DrumRole fr =
                 (_style.kit == Kit::War || _style.kit == Kit::Orchestral) ? DrumRole::Tom : DrumRole::Snare;

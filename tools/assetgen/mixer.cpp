@@ -162,6 +162,8 @@ void master_signal(StereoBuffer& buf, double target_lufs, double ceiling) {
 
 namespace {
 
+constexpr double RADIO_DIP = 0.45;  // -5 dB
+
 constexpr size_t ATTACK_SAMPLES = SAMPLE_RATE / 100;  // 10 ms
 constexpr double UPPER_HZ = 800.0;                    // attacks heard over the bass
 
@@ -339,6 +341,67 @@ void balance_bands(StereoBuffer& mix, Family family) {
     }
 }
 
+// Tone shapes of the families: a family's mixes differ from the others' in the middle of the range,
+// where a mix's tone colour is heard, not only in the bass and treble the mastering sets. Shapes are
+// broad (no ringing filter smears an attack) and leave the drums alone, whose attacks most notes
+// follow: the chord bed, all tonal parts, or the whole mix once its attacks are read.
+struct BedStage {
+    enum class Kind { Bell, High, Low } kind;
+    double hz, gain_db, q;
+};
+
+std::vector<BedStage> chord_shape(Family family) {
+    using K = BedStage::Kind;
+    switch (family) {
+        case Family::Orchestral:
+            // A string section's body: no sub-bass and a soft top, the hall bringing its middle forward.
+            return {{K::High, 220, 0, 0.7}, {K::Low, 2600, 0, 0.7}};
+        default:
+            return {};
+    }
+}
+
+std::vector<BedStage> voice_shape(Family family) {
+    using K = BedStage::Kind;
+    switch (family) {
+        case Family::Synthwave:
+            // Scooped saws: weight and sizzle, the middle hollowed out.
+            return {{K::Bell, 900, -10, 0.6}, {K::Bell, 5000, 8, 0.7}};
+        default:
+            return {};
+    }
+}
+
+std::vector<BedStage> hall_shape(Family family) {
+    using K = BedStage::Kind;
+    switch (family) {
+        case Family::Orchestral:
+            // The hall: the whole orchestra's middle and presence forward.
+            return {{K::Bell, 1400, 7, 0.5}, {K::Bell, 2000, 6, 0.8}};
+        case Family::Ambient:
+            // Glassy: the bells' and the choir's air lifted over their dark bed.
+            return {{K::Bell, 3000, 6, 0.5}};
+        default:
+            return {};
+    }
+}
+
+void shape_bed(StereoBuffer& bed, const std::vector<BedStage>& stages) {
+    for (const BedStage& st : stages) {
+        const double k = 1.0 / st.q, lift = std::pow(10.0, st.gain_db / 20.0) - 1.0;
+        for (std::vector<float>* ch : {&bed.l, &bed.r}) {
+            Svf f;
+            f.set(st.hz, st.q);
+            for (float& x : *ch) {
+                f.process(x);
+                x = static_cast<float>(st.kind == BedStage::Kind::High  ? f.high
+                                       : st.kind == BedStage::Kind::Low ? f.low
+                                                                        : x + lift * k * f.band);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 StereoBuffer render_score(const Score& score, const SongStyle& style, int index, AttackMap* attacks) {
@@ -375,6 +438,7 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         if (e.bus != Bus::Bass) send_rev.add_mono(s, at, g * style.reverb, e.pan);
         if (e.bus == Bus::Lead || e.bus == Bus::Arp) send_delay.add_mono(s, at, g * style.delay, e.pan);
     }
+    shape_bed(chords, chord_shape(song_family(index)));
     // Chords duck under the kick in electronic styles, the pumping those styles are known for.
     std::vector<float> duck(n, 1.0f);
     if (electronic || top_tier) {
@@ -403,6 +467,10 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         }
     chords = StereoBuffer{};
     bass = StereoBuffer{};
+    const std::vector<BedStage> bed = voice_shape(song_family(index));
+    shape_bed(dry, bed);
+    shape_bed(send_rev, bed);
+    shape_bed(send_delay, bed);
     // Through a broken radio the band plays, but the beat is in the room: the kit stays out of
     // the radio's narrow band, so its hats keep their top and its kick its weight.
     const bool radio = style.extra == Extra::Static;
@@ -460,11 +528,26 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
     if (style.extra == Extra::Static) {
         Svf hl, hr, ll, lr;
         hl.set(250, 0.7), hr.set(250, 0.7), ll.set(5200, 0.7), lr.set(5200, 0.7);
+        // In the choruses and the climax the radio sinks under the drums in the room, whose hats
+        // roll there.
+        std::vector<float> band(n, 1.0f);
+        for (const Section& s : score.sections) {
+            if (s.kind != SectionKind::Climax && s.kind != SectionKind::Chorus) continue;
+            const double ramp = 0.15;
+            for (size_t i = static_cast<size_t>(std::max(0.0, s.t0 - ramp) * SAMPLE_RATE);
+                 i < n && i < static_cast<size_t>((s.t1 + ramp) * SAMPLE_RATE); ++i) {
+                const double t = static_cast<double>(i) / SAMPLE_RATE;
+                const double in = std::clamp(std::min(t - (s.t0 - ramp), s.t1 + ramp - t) / ramp, 0.0, 1.0);
+                band[i] = static_cast<float>(1.0 - RADIO_DIP * in);
+            }
+        }
         for (size_t i = 0; i < n; ++i) {
             hl.process(dry.l[i]), hr.process(dry.r[i]);
             ll.process(hl.high), lr.process(hr.high);
-            dry.l[i] = static_cast<float>(std::tanh(ll.low * 1.5) / 1.5 + 0.25 * dry.l[i] + room.l[i]);
-            dry.r[i] = static_cast<float>(std::tanh(lr.low * 1.5) / 1.5 + 0.25 * dry.r[i] + room.r[i]);
+            dry.l[i] =
+                static_cast<float>((std::tanh(ll.low * 1.5) / 1.5 + 0.25 * dry.l[i]) * band[i] + room.l[i]);
+            dry.r[i] =
+                static_cast<float>((std::tanh(lr.low * 1.5) / 1.5 + 0.25 * dry.r[i]) * band[i] + room.r[i]);
         }
         room = StereoBuffer{};
     }
@@ -500,6 +583,9 @@ StereoBuffer render_score(const Score& score, const SongStyle& style, int index,
         for (size_t i = 0; i < score.drums.size(); ++i)
             attacks->drum_db[i] = clarity_db(drum_attack[i], mono, upper, score.drums[i].t);
     }
+    // Once the attacks are read: the hall's lift of the middle would count against the orchestra's
+    // own attacks, which it raises as much as the bed around them.
+    shape_bed(dry, hall_shape(song_family(index)));
     master_signal(dry, -14.5, 0.78);  // headroom for the coder's overshoot on sharp attacks
     return dry;
 }

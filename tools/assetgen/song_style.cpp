@@ -69,8 +69,9 @@ const SongStyle ROWS[] = {
     {"Abyssal Echo", "深渊回声", "在无光的海沟里，回声总比心跳慢半拍。", "HADAL TRENCH", "迟到的回声",
      120, 4, 37, Mode::Minor, {0, 0, 5, 6}, 4, 1, 0.0, DrumStyle::Dub, Kit::E808, BassStyle::Sub, T::SubBass,
      CompStyle::Stabs, T::Organ, T::Pluck, true, T::Bell, 2, 130, 0.5f, 0.5f, Extra::Echo, false, 0.8},
+    // Its shuffle swings on triplets, the grid its climax's hat rolls run on.
     {"Broken Frequency", "破碎频率", "在杂音里，仍有一颗心跳在打拍子。", "DEAD AIR", "杂音里的心跳",
-     92, 4, 41, Mode::Dorian, {0, 3, 1, 4}, 4, 1, 0.12, DrumStyle::Lofi, Kit::Acoustic, BassStyle::Syncopated, T::Upright,
+     92, 4, 41, Mode::Dorian, {0, 3, 1, 4}, 4, 1, 1.0 / 6.0, DrumStyle::Lofi, Kit::Acoustic, BassStyle::Syncopated, T::Upright,
      CompStyle::Piano, T::EPiano, T::EPiano, false, T::Sine, 3, 124, 0.3f, 0.2f, Extra::Static, true, 0.85},
     {"Glass Horizon", "玻璃地平线", "每一次触碰，玻璃地平线都会折射。", "PRISM COAST", "折射地平线",
      150, 4, 45, Mode::Major, {3, 4, 5, 0}, 4, 1, 0.0, DrumStyle::Trap, Kit::E808, BassStyle::Syncopated, T::SubBass,

@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "field_env.h"
+#include "platform/render/glyph_cache.h"
 #include "platform/render/image.h"
+#include "platform/text/font_file.h"
 
 namespace qv {
 namespace {
@@ -214,6 +216,28 @@ TEST_F(NoteNodeTest, HalosFollowKeyColumnsAndTagsShowOnlyOnDesktop) {
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     v.update_visual(1.0, 0, 0.016);
     EXPECT_EQ(vertex_count(*v.part(NotePart::Layer::Tag)), 0u);
+}
+
+// The tags of all nine keys, recorded with the recorder's glyph images as a renderer records them:
+// each is one run, and all of one texture, so a field of tags goes out in one draw call.
+TEST_F(NoteNodeTest, TagsOfEveryKeyAreOneRunOfOneGlyphPage) {
+    const auto font = FontFile::load(std::make_shared<FontLibrary>(),
+                                     std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    ASSERT_TRUE(font);
+    env.field.env.key_font = [font] { return font; };
+    GlyphCache glyphs;
+    const Texture* page = nullptr;
+    for (int k = 0; k < 9; ++k) {
+        NoteNode v(env.field);
+        v.configure(note(NoteKind::Tap, 1.0, -0.8 + 0.2 * k), 1.0, 600);
+        const DrawList& tag =
+            v.part(NotePart::Layer::Tag)->update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        ASSERT_EQ(tag.commands().size(), 1u) << "key " << k;
+        const Texture* t = tag.commands()[0].texture.get();
+        ASSERT_NE(t, nullptr);
+        if (!page) page = t;
+        EXPECT_EQ(t, page) << "key " << k;
+    }
 }
 
 TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <set>
 
 #include "tools/assetgen/composer.h"
@@ -46,6 +47,33 @@ TEST(ComposerTest, TheSlowTopTierSongKeepsSixteenthsGoing) {
             EXPECT_EQ(static_cast<long>(steps.size()), want) << song_styles()[i].id << " bar " << s.bar0;
         }
     }
+}
+
+// Sixteenths alone cannot carry a slow song to the top tier's pace: its choruses and its climax
+// roll their hats on sixteenth-note triplets, evenly spaced in time whatever the swing does to the
+// written grid.
+TEST(ComposerTest, TheSlowTopTierSongRollsTripletsInItsLoudSections) {
+    int climaxes = 0;
+    for (int i = 0; i < static_cast<int>(song_styles().size()); ++i) {
+        if (song_tier(i) != 3 || song_styles()[i].bpm >= 120) continue;
+        const Score score = compose_song(song_styles()[i], i);
+        for (const Section& s : score.sections) {
+            if (s.kind != SectionKind::Climax && s.kind != SectionKind::Chorus) continue;
+            climaxes += s.kind == SectionKind::Climax ? 1 : 0;
+            std::set<long> at;  // hat strokes, to the tenth of a millisecond
+            for (const DrumEvent& d : score.drums)
+                if ((d.role == DrumRole::Hat || d.role == DrumRole::Perc) && d.t >= s.t0 - 1e-6 &&
+                    d.t < s.t1 - 1e-6)
+                    at.insert(std::lround(d.t * 10000.0));
+            const double step = score.beat_sec / 6.0;
+            EXPECT_EQ(static_cast<long>(at.size()), static_cast<long>(s.bars) * score.beats_per_bar * 6)
+                << song_styles()[i].id << " bar " << s.bar0;
+            for (auto a = at.begin(), b = std::next(a); b != at.end(); ++a, ++b)
+                EXPECT_NEAR((*b - *a) / 10000.0, step, 0.001)
+                    << song_styles()[i].id << " at " << *a / 10000.0;
+        }
+    }
+    EXPECT_GT(climaxes, 0);
 }
 
 }  // namespace

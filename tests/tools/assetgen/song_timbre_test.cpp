@@ -54,7 +54,13 @@ class SongTimbre : public ::testing::Test {
         for (size_t k = 0; k < 8 && k < pairs().size(); ++k)
             std::printf("  %.3f %s - %s\n", pairs()[k].sim, song_styles()[pairs()[k].a].id,
                         song_styles()[pairs()[k].b].id);
+        std::printf("most alike across families:\n");
+        int shown = 0;
+        for (const Pair& p : pairs())
+            if (!same_family(p) && shown++ < 5)
+                std::printf("  %.3f %s - %s\n", p.sim, song_styles()[p.a].id, song_styles()[p.b].id);
     }
+    static bool same_family(const Pair& p) { return song_family(p.a) == song_family(p.b); }
     static std::vector<TimbreProfile>& profiles() {
         static std::vector<TimbreProfile> all;
         return all;
@@ -80,6 +86,15 @@ class SongTimbre : public ::testing::Test {
 // seconds; the bass shares printed beside are checked with the loudness in SongBands.
 TEST_F(SongTimbre, SongsDoNotShareOnePalette) {
     EXPECT_LE(median(), 0.9);
+}
+
+// Each family has instruments of its own: no song sounds like one of another family as much as
+// two songs of one style do.
+TEST_F(SongTimbre, FamiliesKeepVoicesOfTheirOwn) {
+    for (const Pair& p : pairs())
+        if (!same_family(p)) {
+            EXPECT_LT(p.sim, 0.99) << song_styles()[p.a].id << " - " << song_styles()[p.b].id;
+        }
 }
 
 }  // namespace
