@@ -793,8 +793,8 @@ int PlayLoop::pulse_checked(const PlayNote& note, int grade) const {
 void PlayLoop::pointer_down(int id, FieldPoint pos, double stamp, double now) {
     PointerTrack& p = _pointers[static_cast<size_t>(id)];
     p = PointerTrack{};
-    p.pos = p.press = p.anchor = pos;
-    p.down_time = p.last_time = stamp;
+    p.pos = p.press = p.anchor = p.reading_anchor = pos;
+    p.down_time = p.last_time = p.reading_time = stamp;
     p.live = true;
     p.down_at = now;
     p.up_at = FOREVER;
@@ -808,16 +808,27 @@ void PlayLoop::pointer_move(int id, FieldPoint pos, double stamp, double now) {
     p.moved = true;
     p.move_time = stamp;
     p.move_input_time = now;
+    // A move stamped well apart from the last reading is read at once, by the stamps alone: a slow
+    // frame that hands over a whole flick together must not average it with the still hold before.
+    if (stamp - p.last_time < MIN_READING_GAP) return;
+    p.speed = std::max(dist(p.anchor, pos) / (stamp - p.last_time), p.speed * 0.3);
+    p.reading_anchor = p.anchor;
+    p.reading_time = p.last_time;
+    p.anchor = pos;
+    p.last_time = stamp;
+    p.moved = false;
+    try_flick(pos, p.speed, now);
 }
 
 void PlayLoop::flush_motion(PointerTrack& p) {
-    // One reading per frame: the time since the last reading is at least the frame's own length
-    // (capped at 1/30 s), so moves handled together cannot make up a speed.
-    const double floor_dt = std::clamp(_frame_delta, 0.001, 1.0 / 30.0);
-    const double dt = std::max(p.move_time - p.last_time, floor_dt);
-    p.speed = std::max(dist(p.anchor, p.pos) / dt, p.speed * 0.3);
+    // Moves stamped too close to the last reading to be read alone (handed over together, or
+    // within the stamps' resolution) widen that reading instead, over at least the frame's length
+    // (capped at 1/30 s): moves handled together cannot make up a speed.
+    const double floor_dt = std::clamp(_frame_delta, MIN_READING_GAP, 1.0 / 30.0);
+    const double dt = std::max(p.move_time - p.reading_time, floor_dt);
+    p.speed = std::max(dist(p.reading_anchor, p.pos) / dt, p.speed);
     p.anchor = p.pos;
-    p.last_time = p.move_time;
+    p.last_time = std::max(p.last_time, p.move_time);
     p.moved = false;
     try_flick(p.pos, p.speed, p.move_input_time);
 }
@@ -829,10 +840,14 @@ void PlayLoop::pointer_up(int id, FieldPoint pos, double stamp, double now) {
     if (p.moved) flush_motion(p);
     const double speed = std::max(dist(pos, p.press) / std::max(stamp - p.down_time, 0.001), p.speed);
     if (speed >= FLICK_SPEED) try_flick(pos, speed, now);
-    const FieldPoint last = p.pos;
-    const double down_at = p.down_at;
+    // The released record keeps where the press began and ended and how fast it went at the end,
+    // so a press that came and went within one frame can still be looked back on.
+    const PointerTrack released = p;
     p = PointerTrack{};
-    p.pos = last;
+    p.pos = released.pos;
+    p.press = released.press;
+    p.speed = speed;
+    const double down_at = released.down_at;
     p.down_at = down_at;
     p.up_at = std::max(now, down_at);
 }

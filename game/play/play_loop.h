@@ -35,8 +35,9 @@ enum class PlayInput : uint8_t { Ignored, Consumed, TogglePause };
 class PlayLoop {
   public:
     static constexpr double JUDGE_STEP = SongClock::JUDGE_STEP;
-    static constexpr double END_FALLBACK = 0.35;  // s after the duration
-    static constexpr double FLICK_SPEED = 300.0;  // px/s
+    static constexpr double END_FALLBACK = 0.35;      // s after the duration
+    static constexpr double FLICK_SPEED = 300.0;      // px/s
+    static constexpr double MIN_READING_GAP = 0.004;  // s between stamps for a speed reading of its own
     static constexpr double HOLD_GAP_FAIL = 0.2;
     static constexpr double TRACE_RADIUS = 112.0;
     static constexpr double TRACE_PERFECT = 112.0 * 0.62;

@@ -89,6 +89,11 @@ void EventStamper::on_event(const SDL_Event& ev) {
             } else if (x.type == ButtonPress || x.type == ButtonRelease) {
                 _pending_system_class = 2;
                 _pending_system_ms = static_cast<uint32_t>(x.xbutton.time);
+            } else if (x.type == MotionNotify) {
+                // Moves too: a slow frame hands a whole flick over at once, and only their own
+                // stamps still tell how fast it went.
+                _pending_system_class = 3;
+                _pending_system_ms = static_cast<uint32_t>(x.xmotion.time);
             }
         }
 #endif
@@ -99,6 +104,7 @@ void EventStamper::on_event(const SDL_Event& ev) {
     // SDL makes the key or button event right after passing on the raw event it came from.
     const int cls = (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP)                   ? 1
                     : (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) ? 2
+                    : ev.type == SDL_MOUSEMOTION                                       ? 3
                                                                                        : 0;
     if (cls != 0 && cls == _pending_system_class) {
         const int64_t merged = merge_system_time(_pending_system_ms, now, _mono_minus_ticks);

@@ -56,7 +56,7 @@ class EventStamper {
     int _head = 0, _count = 0;
     // The window system's own stamp of the raw event that is being turned into an SDL event now.
     uint32_t _pending_system_ms = 0;
-    int _pending_system_class = 0;  // 0 none, 1 key, 2 button
+    int _pending_system_class = 0;  // 0 none, 1 key, 2 button, 3 pointer motion
     int64_t _mono_minus_ticks = 0;
     bool _system_time_seen = false;
 };

@@ -57,7 +57,6 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
 
     start_song(p);  // a tap on the star, on the HD then the EZ card, on PLAY
     if (HasFatalFailure()) return;
-    p.shot("play");
     // Over the lanes, under the middle of the window: a hold, a drag across and a flick upwards, each
     // seen by the play as the press it is.
     const Vec2 size_px = p.window().size;
@@ -65,6 +64,7 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     // The screen change swallows the pointer until its reveal has ended, as it would a finger's.
     const Snapshot before = p.until([](const Snapshot& x) { return !x.busy; }, 5);
     ASSERT_TRUE(before.valid) << "the change to the play ends";
+    p.shot("play");  // the play revealed, not the dark frame behind the change's fade
     const int presses = before.pointer.count;
     auto press_done = [&](int n) {
         // Generous: on a loaded machine the game may be seconds behind the X server.

@@ -1,6 +1,8 @@
 // Input and hit selection: lane keys, presses, flicks, pulse tilt and drag cover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "play_loop_probe.h"
 
 #include "game/data/lane_math.h"
@@ -193,6 +195,37 @@ TEST(PlayInput, FastDragFlicksButTwoMovesInOneFrameDoNot) {
     }
 }
 
+TEST(PlayInput, AFlickAfterAStillHoldReadsAsFastWhenItsMovesArriveTogether) {
+    // Held still from 1.0 s, then 30 px every 10 ms (3000 px/s): a flick whether each move is handled
+    // as it comes or a slow frame hands all four over at once. Moves 0.15 s apart stay a slow drag.
+    struct Case {
+        const char* name;
+        double step_s;   // between moves
+        double deliver;  // song time all moves reach the play; 0: each as it happens
+        int hits;        // verdicts of the flick note before its deadline
+    };
+    const std::vector<Case> cases = {
+        {"each move in its own frame", 0.01, 0.0, 1},
+        {"all moves in one late frame", 0.01, 2.0, 1},
+        {"slow drag, one late frame", 0.15, 2.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewPlay play({note("flick", 2.0)});
+        play.view(0).pinned = FieldPoint{0.0, 0.0};
+        play.sim->mouse(InputKind::MouseButton, true, play.global({0.0, 100.0}), 1.0);
+        const double first = 1.99 - 3 * c.step_s;
+        for (int i = 0; i < 4; ++i) {
+            const double t = first + i * c.step_s;
+            const double late = c.deliver > 0.0 ? std::max(c.deliver - t, 0.0) : 0.0;
+            play.sim->mouse(InputKind::MouseMotion, false, play.global({0.0, 100.0 - 30.0 * (i + 1)}), t,
+                            late);
+        }
+        play.sim->run_until_song(2.1);
+        EXPECT_EQ(verdicts(play.sim->log(), 0).size(), static_cast<size_t>(c.hits));
+    }
+}
+
 TEST(PlayInput, AFastReleaseFlicksAndAPlainPressHitsFlicksAndDrags) {
     ViewPlay play({note("flick", 2.0, -0.4), note("drag", 2.5, 0.4)});
     play.view(0).pinned = FieldPoint{0.0, 0.0};
@@ -203,6 +236,13 @@ TEST(PlayInput, AFastReleaseFlicksAndAPlainPressHitsFlicksAndDrags) {
     play.sim->mouse(InputKind::MouseButton, false, play.global({-120.0, 0.0}), 2.05);
     play.sim->run_until_song(2.3);
     EXPECT_EQ(verdict_of(play.sim->log(), 0), 1);  // 0.05 s late: Great
+    // The released record still tells where the press went and how fast, for a look back at a press
+    // that came and went between two frames.
+    const PointerTrack& gone = play.sim->loop().pointer(0);
+    EXPECT_FALSE(gone.live);
+    EXPECT_GT(gone.pos.x - gone.press.x, 100.0);  // 180 units to the right
+    EXPECT_GE(gone.speed, PlayLoop::FLICK_SPEED);
+    EXPECT_GE(gone.up_at, gone.down_at);
     play.sim->mouse(InputKind::MouseButton, true, play.global({600.0, 0.0}), 2.45);
     play.sim->run_until_song(2.6);
     const auto drag = verdicts(play.sim->log(), 1);

@@ -2,8 +2,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdlib>
 
 #include "platform/core/ticks.h"
+
+// Last: the window system's headers define macros (None, ...) that clash with names above.
+#include <SDL_syswm.h>
 
 namespace qv {
 namespace {
@@ -91,6 +97,52 @@ TEST_F(StamperWithSdl, EventsAreStampedWhenPushedNotWhenPolled) {
     }
     EXPECT_EQ(seen, 3);
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+TEST_F(StamperWithSdl, KeysButtonsAndMovesWaitingInTheQueueKeepTheWindowSystemsTime) {
+    // The X server stamps its events on the monotonic clock in milliseconds; each SDL event comes
+    // right after the raw event it was made from. A slow frame polls them all 40 ms late.
+    struct Case {
+        const char* what;
+        int x_type;
+        uint32_t sdl_type;
+    };
+    const Case cases[] = {
+        {"key", KeyPress, SDL_KEYDOWN},
+        {"button", ButtonPress, SDL_MOUSEBUTTONDOWN},
+        {"pointer move", MotionNotify, SDL_MOUSEMOTION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        EventStamper stamper;
+        const int64_t happened = ticks_usec() - 40'000;
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        const int64_t mono_ms = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+        SDL_SysWMmsg msg{};
+        msg.subsystem = SDL_SYSWM_X11;
+        msg.msg.x11.event.type = c.x_type;
+        // The time field sits at the same place in the key, button and motion records.
+        msg.msg.x11.event.xkey.time = static_cast<Time>(mono_ms - 40);
+        SDL_Event raw{};
+        raw.type = SDL_SYSWMEVENT;
+        raw.syswm.msg = &msg;
+        ASSERT_EQ(SDL_PushEvent(&raw), 1);
+        SDL_Event ev{};
+        ev.type = c.sdl_type;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+        bool seen = false;
+        while (SDL_PollEvent(&ev)) {
+            const int64_t s = stamper.stamp(ev);
+            if (ev.type != c.sdl_type) continue;
+            seen = true;
+            EXPECT_LE(std::abs(s - happened), 3000) << "stamped " << (ticks_usec() - s) / 1000 << " ms ago";
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+#endif
 
 TEST_F(StamperWithSdl, AnEventTheWatchNeverSawFallsBackToSdlTime) {
     EventStamper stamper;

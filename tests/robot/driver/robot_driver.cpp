@@ -118,23 +118,27 @@ class RobotDriver : public Node {
     void follow_mouse(const PlayLoop& loop) {
         if (!_mouse.live)
             for (int id : {0, 1})
-                if (loop.pointer(id).live) {
+                if (const PointerTrack& q = loop.pointer(id);
+                    q.live || (q.up_at >= q.down_at && q.down_at != _mouse.down_at)) {
                     _mouse.id = id;
                     break;
                 }
         if (_mouse.id < 0) return;
         const PointerTrack& p = loop.pointer(_mouse.id);
-        if (p.live && (!_mouse.live || p.down_at != _mouse.down_at)) {
+        // A press this report has not seen yet: still held, or (on a loaded machine, where one frame
+        // may hand over a whole quick gesture) already released again.
+        const bool fresh = p.down_at != _mouse.down_at && (p.live || p.up_at >= p.down_at);
+        if (fresh) {
             ++_mouse.count;
             _mouse.down_at = p.down_at;
             _mouse.press = p.press;
             _mouse.peak = 0.0;
         }
+        _mouse.peak = std::max(_mouse.peak, p.speed);
         if (p.live) {
-            _mouse.peak = std::max(_mouse.peak, p.speed);
             _mouse.up_at = loop.clock().now();
             _mouse.last = p.pos;
-        } else if (_mouse.live) {
+        } else if (_mouse.live || fresh) {
             _mouse.up_at = p.up_at;
             _mouse.last = p.pos;
         }
