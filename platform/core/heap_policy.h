@@ -12,6 +12,9 @@ class HeapPolicy {
   public:
     // Blocks of this size and larger get their own mapping.
     static constexpr size_t LARGE_BLOCK = 256 * 1024;
+    // Free memory at the top of the heap is kept up to this much: what a frame frees, the next frame
+    // takes again, and giving it back each time costs a system call and fresh pages every frame.
+    static constexpr size_t KEPT_TOP = 4 * 1024 * 1024;
 
     // Once, at the start of the program, before other threads run. False when the allocator refused.
     static bool map_large_blocks();

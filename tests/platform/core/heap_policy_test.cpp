@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/core/heap_policy.h"
 
@@ -31,6 +32,20 @@ TEST(HeapPolicy, LargeBlocksAreMappedApartAndGoBackWhenFreed) {
     std::free(large);
     EXPECT_EQ(mapped_blocks(), before);
     std::free(small);
+}
+
+TEST(HeapPolicy, WhatAFrameFreesAtTheTopOfTheHeapStaysForTheNext) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has no such policy";
+#endif
+    ASSERT_TRUE(HeapPolicy::map_large_blocks());
+    // A megabyte in blocks under the mapping size, freed newest first: the top of the heap.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 16; ++i) blocks.push_back(std::malloc(64 * 1024));
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    EXPECT_GE(mallinfo2().keepcost, 512u * 1024u) << "not handed back block by block";
+    HeapPolicy::release_free_pages();
+    EXPECT_LT(mallinfo2().keepcost, 256u * 1024u) << "handed back when asked";
 }
 
 TEST(HeapPolicy, ReleasingFreePagesIsCounted) {
