@@ -147,7 +147,7 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
     AtlasPage np;
     np.width = np.height = _page_size;
     np.mipmaps = mipmaps;
-    np.rgba.assign(static_cast<size_t>(_page_size) * _page_size * 4, 0);
+    np.rgba.resize(static_cast<size_t>(_page_size) * _page_size * 4);
     _shelves.emplace_back();
     _page_bottom.push_back(0);
     if (!mipmaps) {

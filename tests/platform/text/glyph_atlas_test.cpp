@@ -118,6 +118,27 @@ TEST(GlyphAtlas, SmallGlyphsFillTallShelvesBeforeANewPage) {
     EXPECT_GT(ink(atlas, slots.back()), 10) << "the last small glyph drew where it was placed";
 }
 
+// Pages come from the system unwritten: they must still read as clear wherever no glyph lies.
+TEST(GlyphAtlas, APageIsClearWhereNoGlyphLies) {
+    for (int round = 0; round < 2; ++round) {  // the second page may reuse freed memory
+        GlyphAtlas atlas(128);
+        auto font = FontFile::load(LATIN_TTF);
+        FontFace& face = *font->primary_face();
+        const GlyphSlot g = atlas.glyph(face, face.glyph_index('Q'), 30.0f, FontSettings{});
+        ASSERT_EQ(g.page, 0);
+        const AtlasPage& p = atlas.pages()[0];
+        int stray = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const bool white = x < GlyphAtlas::WHITE_BLOCK && y < GlyphAtlas::WHITE_BLOCK;
+                const bool glyph = g.source.has_point({x + 0.5f, y + 0.5f});
+                if (!white && !glyph) stray += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3] != 0;
+            }
+        EXPECT_EQ(stray, 0);
+        EXPECT_GT(ink(atlas, g), 20);
+    }
+}
+
 TEST(GlyphAtlas, EmojiKeepItsColoursAtTheAskedSize) {
     GlyphAtlas atlas;
     auto font = ui_font();
