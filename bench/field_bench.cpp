@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/data/palette.h"
+#include "game/field/field_context.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
 #include "game/field/note_node.h"
@@ -28,7 +29,8 @@ constexpr double WINDOW = 1.2;  // note times spread over this many seconds; the
 constexpr double DT = 1.0 / 60.0;
 
 struct Field {
-    FxLayer::Env fx_env = FxLayer::resource_env();  // outlives the tree and its layer
+    FieldContext field;                             // outlives the tree and its views
+    FxLayer::Env fx_env = FxLayer::resource_env();  // likewise
     SceneTree tree;
     std::vector<NoteNode*> notes;
     std::vector<double> curves{0.0, 40.0, 0.0};
@@ -39,11 +41,10 @@ struct Field {
 
     Field() {
         Resources::set_root(QV_TEST_RESOURCE_DIR);
-        font = FontFile::load(std::string(QV_TEST_RESOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
-        NoteNode::env().key_font = [this] { return font; };
-        NoteNode::env().desktop = [] { return true; };
-        NoteNode::env().fx_scale = [] { return 1.0; };
-        NoteNode::env().clock = [this] { return frame * DT; };
+        font = FontFile::load(std::make_shared<FontLibrary>(),
+                              std::string(QV_TEST_RESOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+        field.env.key_font = [this] { return font; };
+        field.env.clock = [this] { return frame * DT; };
         fx_env.request = [](std::span<const std::string>) {};
         fx_env.fx_scale = [] { return 1.0; };
         fx_env.seed = [] { return uint64_t{5}; };
@@ -55,14 +56,14 @@ struct Field {
             loaded.emplace(std::string(p), t);
             return t;
         };
-        NoteNode::prebake();
+        field.prebake();
         auto* root = tree.root()->make_child<Node2D>("LineRoot");
         root->set_position({960, 760});
         std::array<Node2D*, 3> holders{};
         for (int i = 0; i < 3; ++i) {
             holders[i] = root->make_child<Node2D>();
             holders[i]->set_position({0, -120.0f + 120.0f * i});
-            lines[i] = holders[i]->add(std::make_unique<JudgmentLine>());
+            lines[i] = holders[i]->add(std::make_unique<JudgmentLine>(field));
             lines[i]->set_bpm(150);
         }
         // A play's mix: mostly taps, then drags, flicks, holds, pulses and a few traces.
@@ -79,7 +80,7 @@ struct Field {
             n.lane = -0.8 + 0.2 * (i * 7 % 9);
             n.dur = n.kind == NoteKind::Hold || n.kind == NoteKind::Trace ? 0.6 : 0.0;
             if (n.kind == NoteKind::Trace) n.path = {{-200, 0}, {-60, -80}, {80, 20}, {220, -40}};
-            auto* v = holders[i % 3]->add(std::make_unique<NoteNode>());
+            auto* v = holders[i % 3]->add(std::make_unique<NoteNode>(field));
             v->configure(n, 1.0, 600);
             v->set_line_half(560);
             notes.push_back(v);
@@ -113,8 +114,10 @@ struct Field {
         tree.step(DT);  // the emitters' particles
     }
     // Every drawn item of the field with its drawn parent, for recording the draw lists that asked
-    // for it, as the renderer's walk would.
+    // for it, as the renderer's walk would (with what it lends the lists).
     std::vector<std::pair<CanvasItem*, CanvasItem*>> items;
+    GlyphScratch scratch;
+    GlyphCache glyphs;
     void gather(CanvasItem* parent) {
         for (const auto& c : parent->children())
             if (auto* ci = dynamic_cast<CanvasItem*>(c.get())) {
@@ -127,7 +130,7 @@ struct Field {
         for (auto [ci, parent] : items) {
             if (!ci->is_visible() || (parent && !parent->is_visible())) continue;
             n += ci->is_redraw_queued();
-            (void)ci->update_draw_list(1.0f, true);
+            (void)ci->update_draw_list(1.0f, true, {}, &scratch, &glyphs);
         }
         return n;
     }

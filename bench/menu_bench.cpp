@@ -34,6 +34,8 @@ namespace {
 
 struct Menu {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_menu_bench";
+    GlyphScratch scratch;  // what a renderer lends the lists it records
+    GlyphCache glyphs;
     std::unique_ptr<SceneTree> tree;
     Gui* gui = nullptr;
     GameData* data = nullptr;
@@ -68,8 +70,9 @@ struct Menu {
     void frame() {
         tree->step(1.0 / 60.0);
         gui->update_layout();
-        tree->root()->walk([](Node& n) {
-            if (auto* c = n.as<CanvasItem>(); c && c->is_visible()) c->update_draw_list();
+        tree->root()->walk([this](Node& n) {
+            if (auto* c = n.as<CanvasItem>(); c && c->is_visible())
+                c->update_draw_list(1.0f, true, {}, &scratch, &glyphs);
         });
     }
 };

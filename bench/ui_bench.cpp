@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/glyph_cache.h"
 #include "platform/scene/scene_tree.h"
+#include "platform/text/glyph_quad.h"
 #include "platform/text/system_font.h"
 #include "platform/text/text_paragraph.h"
 #include "platform/ui/box_container.h"
@@ -35,6 +37,7 @@ constexpr int LABELS = 200;
 
 std::shared_ptr<SystemFont> font() {
     static auto f = std::make_shared<SystemFont>(
+        std::make_shared<FontLibrary>(),
         std::vector<std::string>{"Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Sans CJK KR"});
     return f;
 }
@@ -143,12 +146,14 @@ BENCHMARK(BM_ResizeLayout200)->Unit(benchmark::kMicrosecond);
 // Recording the 200 labels' drawing (glyph quads from the atlas) after a redraw request.
 void BM_RecordDraw200(benchmark::State& state) {
     Screen s;
-    for (Label* l : s.labels) (void)l->update_draw_list();  // warm the atlas
+    GlyphScratch scratch;  // what a renderer lends its lists
+    GlyphCache glyphs;
+    for (Label* l : s.labels) (void)l->update_draw_list(1.0f, true, {}, &scratch, &glyphs);  // warm the atlas
     for (auto _ : state) {
         size_t verts = 0;
         for (Label* l : s.labels) {
             l->queue_redraw();
-            verts += l->update_draw_list().vertices().size();
+            verts += l->update_draw_list(1.0f, true, {}, &scratch, &glyphs).vertices().size();
         }
         benchmark::DoNotOptimize(verts);
     }

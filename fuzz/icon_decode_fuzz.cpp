@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     const bool written = std::fwrite(data, 1, size, f) == size;
     if (std::fclose(f) != 0 || !written) return 0;
-    const auto theme = qv::ThemeFile::parse("[Button]\nicon checked = icon.png\n", scratch.dir);
+    static const auto fonts = std::make_shared<qv::FontLibrary>();
+    const auto theme = qv::ThemeFile::parse("[Button]\nicon checked = icon.png\n", fonts, scratch.dir);
     check(theme != nullptr);
     const std::shared_ptr<qv::Texture>* found = theme->find_icon("checked", "Button");
     if (!found || !*found) return 0;

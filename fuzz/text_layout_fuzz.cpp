@@ -11,7 +11,8 @@
 #include "platform/ui/rich_text_label.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static auto font = std::make_shared<qv::SystemFont>(std::vector<std::string>{"Noto Sans CJK SC"});
+    static auto font = std::make_shared<qv::SystemFont>(std::make_shared<qv::FontLibrary>(),
+                                                        std::vector<std::string>{"Noto Sans CJK SC"});
     if (size < 2) return 0;
     const float width = 8.0f + data[0];  // 8..263 px
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <set>
 #include <string>
 
 #include "platform/core/format.h"
@@ -67,21 +66,8 @@ void circle_outline(DrawList& list, Vec2 c, float radius, int segments, Color co
     list.draw_arc(c, radius, 0.0f, 2.0f * std::numbers::pi_v<float>, segments + 1, color, width, true);
 }
 
-namespace {
-std::set<std::string, std::less<>>& reported() {
-    static std::set<std::string, std::less<>> s;
-    return s;
-}
-}  // namespace
-
-void report_missing(std::string_view path) {
-    if (reported().count(path)) return;
-    reported().emplace(path);
+void log_missing(std::string_view path) {
     log_warning(format_text("缺少演奏场资源，已跳过：%s", std::string(path)));
-}
-
-void forget_missing() {
-    reported().clear();
 }
 
 }  // namespace qv::field_draw

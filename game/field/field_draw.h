@@ -1,6 +1,6 @@
 #pragma once
 // Small drawing shapes the play-field views share: textured squares and frames, rounded bars, stars;
-// and the one warning per missing file they draw without.
+// and the warning for a missing file they draw without.
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,9 +27,7 @@ void star_points(Vec2 c, float outer, float inner, int points, std::span<Vec2> o
 // A closed circle outline of `segments` segments.
 void circle_outline(DrawList& list, Vec2 c, float radius, int segments, Color color, float width);
 
-// Logs that a file the views need is missing, the first time only: the views try each file once and
-// then draw without it, and a broken install should say so once rather than every frame or play.
-void report_missing(std::string_view path);
-void forget_missing();  // for tests: every file counts as not yet reported
+// Logs that a file the views need is missing (FieldContext says so once per file).
+void log_missing(std::string_view path);
 
 }  // namespace qv::field_draw

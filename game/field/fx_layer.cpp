@@ -32,6 +32,7 @@ FxLayer::Env FxLayer::resource_env() {
         return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     };
     e.load_shader = [](std::string_view name) { return Shader::load(std::string(name) + ".glsl"); };
+    e.missing = [](std::string_view p) { field_draw::log_missing(p); };
     return e;
 }
 
@@ -60,7 +61,7 @@ std::vector<std::string> FxLayer::spark_files(const Env& env) {
     std::vector<std::string> out;
     for (std::string_view dir : DROVAN_DIRS) {
         const std::vector<std::string> names = env.list_files(dir);
-        if (names.empty()) field_draw::report_missing(dir);
+        if (names.empty() && env.missing) env.missing(dir);
         for (const std::string& name : names) {
             if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
             const bool skip = std::any_of(SPARK_SKIP_PREFIXES.begin(), SPARK_SKIP_PREFIXES.end(),
@@ -151,7 +152,7 @@ void FxLayer::start() {
     _sparks = spark_files(env());
     // What this install lacks, named once; the layer draws its fallbacks meanwhile.
     auto check = [this](std::string_view p) {
-        if (!env().exists(p)) field_draw::report_missing(p);
+        if (!env().exists(p) && env().missing) env().missing(p);
     };
     check(TRAIL_TEXTURE);
     check(FLASH_TEXTURE);

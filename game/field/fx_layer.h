@@ -67,12 +67,15 @@ class FxLayer : public Node2D {
         std::function<double()> fx_scale;
         std::function<uint64_t()> seed;
         std::function<std::shared_ptr<Shader>(std::string_view)> load_shader;
+        // Says that a file is missing; the play screen's says so once per file through its field context.
+        std::function<void(std::string_view)> missing;
         // The flash shader, loaded by the first layer that starts and shared by later ones, a failure
         // included.
         std::shared_ptr<Shader> flash_shader;
         bool flash_tried = false;
     };
-    // The packaged resources, the full effects scale and the clock; no textures and no loads queued.
+    // The packaged resources, the full effects scale and the clock; no textures and no loads queued;
+    // a missing file is logged each time it is found missing.
     [[nodiscard]] static Env resource_env();
 
     // Queues background loads of every effect texture (and the spark files of both folders).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/field/field_context.h"
 #include "game/field/field_draw.h"
 #include "game/field/note_node.h"
 
@@ -16,14 +17,14 @@ double finite_or(double v, double fallback) {
 }
 }  // namespace
 
-JudgmentLine::JudgmentLine() : Node2D("JudgmentLine") {
+JudgmentLine::JudgmentLine(FieldContext& field) : Node2D("JudgmentLine"), _field(&field) {
     set_z_index(0);
     compute_points();
     auto s = std::make_unique<Sprite2D>("LineSprite");
     s->set_centered(true);
     s->set_z_index(-1);
     s->set_texture_filter(TextureFilter::LinearMipmap);
-    _pulse = std::make_shared<ShaderMaterial>(NoteNode::shared_shader(PULSE_SHADER));
+    _pulse = std::make_shared<ShaderMaterial>(_field->shared_shader(PULSE_SHADER));
     _pulse->set_shader_parameter("bpm", static_cast<float>(bpm));
     _pulse->set_shader_parameter("amount", 0.12f);
     _pulse->set_shader_parameter("time", 0.0f);
@@ -89,7 +90,7 @@ void JudgmentLine::update_sprite() {
     _sprite->show();
     _pulse->set_shader_parameter("time", static_cast<float>(_time));
     if (_step != _sprite_step) {
-        _sprite->set_texture(NoteNode::smooth_tex(LINE_TEX[_step]));
+        _sprite->set_texture(_field->smooth_tex(LINE_TEX[_step]));
         _sprite_step = _step;
     }
     Color tint = _accent_timer > 0.0 ? accent : base_accent.lerp(palette_color(), 0.55f);
@@ -120,7 +121,7 @@ void JudgmentLine::_draw(DrawList& list) {
     }
     list.draw_polyline(_points, white.with_alpha(0.9f * a), 1.8f + 0.6f * e, true);
     const float hw = static_cast<float>(half_width);
-    const auto halo = NoteNode::smooth_tex(HALO_TEX[_step]);
+    const auto halo = _field->smooth_tex(HALO_TEX[_step]);
     for (float x : {-hw, hw}) {
         const Vec2 c{x, 0.0f};
         field_draw::texture_square(list, halo, c, 66 + 12 * e, base.with_alpha(0.3f * m));

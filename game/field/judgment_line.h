@@ -2,7 +2,8 @@
 // The drawn judgment line of one slot: a bowed polyline from -half width to +half width in the four-
 // colour palette stepped per bar, the accent (or a temporary one), a brightness that follows the
 // field's energy and a flash after hits. While straight and not split, a pulsing sprite carries the
-// body; otherwise layered bands do. It decides nothing: the play screen sets and updates it.
+// body; otherwise layered bands do. It decides nothing: the play screen sets and updates it, and lends
+// it the field context it takes its textures and shader from.
 #include <array>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/render/sprite2d.h"
 
 namespace qv {
+
+class FieldContext;
 
 class JudgmentLine : public Node2D, public JudgmentLineView {
   public:
@@ -33,7 +36,8 @@ class JudgmentLine : public Node2D, public JudgmentLineView {
     static constexpr auto& PALETTE = palette::HALO_TINTS;
     static constexpr std::string_view PULSE_SHADER = "shaders/fx_bgm_pulse";
 
-    JudgmentLine();
+    // `field` is the owner's, which outlives the line.
+    explicit JudgmentLine(FieldContext& field);
     [[nodiscard]] const char* class_name() const override { return "JudgmentLine"; }
 
     // JudgmentLineView
@@ -76,6 +80,7 @@ class JudgmentLine : public Node2D, public JudgmentLineView {
     void compute_points();
     void update_sprite();
 
+    FieldContext* _field;
     double _accent_timer = 0.0;
     double _time = 0.0;
     int _step = 0;

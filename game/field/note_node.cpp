@@ -7,11 +7,8 @@
 #include <tuple>
 
 #include "game/data/palette.h"
+#include "game/field/field_context.h"
 #include "game/field/field_draw.h"
-#include "game/ui_kit/ui_kit.h"
-#include "platform/core/ticks.h"
-#include "platform/io/resources.h"
-#include "platform/render/shader.h"
 #include "platform/ui/text_draw.h"
 
 namespace qv {
@@ -27,74 +24,14 @@ double clamp01(double v) {
 double finite_or(double v, double fallback) {
     return std::isfinite(v) ? v : fallback;
 }
-uint64_t color_key(Color c) {
-    auto q = [](float v) { return static_cast<uint64_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)); };
-    return q(c.r) << 48 | q(c.g) << 32 | q(c.b) << 16 | q(c.a);
-}
-
-struct Caches {
-    std::map<std::string, std::shared_ptr<Texture>, std::less<>> smooth;
-    std::map<std::string, std::shared_ptr<Texture>, std::less<>> mask;
-    std::map<uint64_t, std::shared_ptr<ShaderMaterial>> glow_materials;
-    std::shared_ptr<Texture> halo_atlas;  // the four halos in one texture, 2 x 2 cells
-    bool halo_atlas_tried = false;
-    std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;  // null: missing
-    // Key letters as drawn, by font, letter, place and raster: a tag is rebuilt with its view many
-    // times, and shaping its letter each time would cost more than the rest of the view.
-    std::map<std::tuple<const Font*, int, int, int>, std::unique_ptr<DrawList>> labels;
-};
-Caches& caches() {
-    static Caches c;
-    return c;
-}
-
-NoteNode::Env default_env() {
-    NoteNode::Env e;
-    e.fx_scale = [] { return 1.0; };
-    e.desktop = [] { return true; };
-    e.clock = [] { return static_cast<double>(ticks_msec()) / 1000.0; };
-    e.key_font = []() -> std::shared_ptr<Font> {
-        const UiKit* kit = UiKit::get();
-        return kit ? kit->font_ui() : nullptr;
-    };
-    e.load_image = [](std::string_view path) -> Image {
-        if (!Resources::exists(path)) return {};
-        const auto full = Resources::path_of(path);
-        return full ? Image::load_png(*full) : Image{};
-    };
-    e.load_shader = [](std::string_view name) { return Shader::load(std::string(name) + ".glsl"); };
-    return e;
-}
-
-std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
-                                std::string_view path, bool silhouette) {
-    if (auto it = map.find(path); it != map.end()) return it->second;
-    // The GPU keeps the pixels; the file gives them again should a new GPU context need them.
-    const auto load = [file = std::string(path), silhouette] {
-        Image img = NoteNode::env().load_image(file);
-        if (img.is_empty()) return img;
-        img.decompress();
-        return silhouette ? NoteNode::silhouette_image(img) : img;
-    };
-    Image img = load();
-    std::shared_ptr<Texture> tex;
-    if (!img.is_empty()) {
-        tex = std::make_shared<Texture>(std::move(img), true);
-        tex->set_pixel_source(load);
-    }
-    if (!tex) field_draw::report_missing(path);
-    map.emplace(std::string(path), tex);
-    return tex;
-}
-
 // One key letter centred in `width` from `pos`, recorded once per font, letter, place and raster and
 // replayed afterwards.
-void draw_key_label(DrawList& list, const std::shared_ptr<Font>& font, int letter, int place, Vec2 pos,
-                    float width, float size, Color color) {
+void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<Font>& font, int letter,
+                    int place, Vec2 pos, float width, float size, Color color) {
     const float raster = list.raster_scale();
     const bool aligned = list.raster_axis_aligned();
     const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
-    auto& slot = caches().labels[{font.get(), letter, place, raster_key}];
+    auto& slot = field.key_label(font.get(), letter, place, raster_key);
     if (!slot) {
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
@@ -107,173 +44,6 @@ void draw_key_label(DrawList& list, const std::shared_ptr<Font>& font, int lette
 }
 
 }  // namespace
-
-NoteNode::Env& NoteNode::env() {
-    static Env e = default_env();
-    return e;
-}
-
-void NoteNode::reset_env() {
-    env() = default_env();
-    caches() = Caches{};
-    field_draw::forget_missing();
-}
-
-Image NoteNode::silhouette_image(const Image& source) {
-    Image img = source;
-    img.convert(ImageFormat::Rgba8);
-    auto px = img.data();
-    for (size_t i = 0; i + 3 < px.size(); i += 4) {
-        const double l = (0.299 * px[i] + 0.587 * px[i + 1] + 0.114 * px[i + 2]) / 255.0;
-        const double a = px[i + 3] * std::clamp(1.3 * l, 0.0, 1.0);
-        px[i] = px[i + 1] = px[i + 2] = 255;
-        px[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 255.0)));
-    }
-    return img;
-}
-
-std::shared_ptr<Texture> NoteNode::smooth_tex(std::string_view path) {
-    return cached(caches().smooth, path, false);
-}
-
-std::shared_ptr<Texture> NoteNode::mask_tex(std::string_view path) {
-    return cached(caches().mask, path, true);
-}
-
-std::shared_ptr<Shader> NoteNode::shared_shader(std::string_view name) {
-    auto& shaders = caches().shaders;
-    if (auto it = shaders.find(name); it != shaders.end()) return it->second;
-    auto shader = env().load_shader(name);
-    shaders.emplace(std::string(name), shader);
-    return shader;
-}
-
-// The four halos side by side in one texture: every glow of the field then draws from the same
-// texture and material and goes out in one batch, where four textures made a batch of each glow.
-// Null when the halos are missing or not of one square size (each view then uses its own halo).
-std::shared_ptr<Texture> NoteNode::halo_atlas() {
-    Caches& c = caches();
-    if (c.halo_atlas_tried) return c.halo_atlas;
-    c.halo_atlas_tried = true;
-    int side = 0;
-    for (std::string_view p : HALO_PATHS) {
-        const auto t = smooth_tex(p);
-        if (!t || t->width() != t->height() || (side && t->width() != side)) return nullptr;
-        side = t->width();
-    }
-    // Empty when a halo's pixels no longer match (a file changed since it was loaded).
-    const auto compose = [side] {
-        Image atlas(side * 2, side * 2);
-        auto dst = atlas.data();
-        for (size_t i = 0; i < HALO_PATHS.size(); ++i) {
-            const auto halo = smooth_tex(HALO_PATHS[i]);
-            const Image& src = halo->pixels();
-            if (src.width() != side || src.height() != side || src.format() != ImageFormat::Rgba8)
-                return Image{};
-            const auto px = src.data();
-            const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
-            for (int y = 0; y < side; ++y)
-                std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
-                            dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
-            // Views draw the atlas from now on: the halo keeps no copy of its own.
-            halo->release_pixels();
-        }
-        return atlas;
-    };
-    Image atlas = compose();
-    if (atlas.is_empty()) return nullptr;
-    c.halo_atlas = std::make_shared<Texture>(std::move(atlas), true);
-    c.halo_atlas->set_pixel_source(compose);
-    return c.halo_atlas;
-}
-
-namespace {
-
-// The note textures a view draws, packed into one mipmapped texture; the cached entries become views
-// of it, so a field of mixed notes draws from one texture instead of changing it at every part.
-// Cells sit on multiples of 8 with a gap of 8, so the smaller levels the views are drawn at do not
-// bleed neighbours together. The width fits the 1600 px flame sheet and the circle-flame sheet side
-// by side; the small textures stack under the latter.
-constexpr int NOTE_ATLAS_GAP = 8;
-constexpr int NOTE_ATLAS_WIDTH = 2096;
-constexpr int NOTE_ATLAS_HEIGHT = 1600;
-
-void pack_note_atlas() {
-    Caches& c = caches();
-    struct Member {
-        std::shared_ptr<Texture>* entry;
-        int x = 0, y = 0;
-    };
-    std::vector<Member> members;
-    const auto add = [&](auto& map, std::string_view path) {
-        auto it = map.find(path);
-        if (it != map.end() && it->second && !it->second->view_parent() && it->second->width() > 0)
-            members.push_back({&it->second});
-    };
-    for (std::string_view p :
-         {NoteNode::TEX_ORB, NoteNode::TEX_RING, NoteNode::TEX_STAR, NoteNode::TEX_SPARK})
-        add(c.mask, p);
-    for (std::string_view p : {NoteNode::TEX_TRACE, NoteNode::TEX_SIGIL, NoteNode::TEX_AURA,
-                               NoteNode::TEX_FIRE, NoteNode::TEX_CFLAME})
-        add(c.smooth, p);
-    if (members.size() < 2) return;
-    // Skyline packing in columns of the gap's width, tallest first: each goes where it sits lowest.
-    std::sort(members.begin(), members.end(),
-              [](const Member& a, const Member& b) { return (*a.entry)->height() > (*b.entry)->height(); });
-    constexpr int COLUMNS = NOTE_ATLAS_WIDTH / NOTE_ATLAS_GAP;
-    std::array<int, COLUMNS> sky{};
-    // The last cell keeps a white block, so the plain shapes a view draws between its textures
-    // join their batch.
-    sky[COLUMNS - 1] = NOTE_ATLAS_GAP * 2;
-    for (Member& m : members) {
-        const int cols = ((*m.entry)->width() + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP;
-        const int h = (*m.entry)->height();
-        int best_y = INT32_MAX, best_col = -1;
-        for (int col = 0; col + cols <= COLUMNS; ++col) {
-            const int y = *std::max_element(sky.begin() + col, sky.begin() + col + cols);
-            if (y < best_y) best_y = y, best_col = col;
-        }
-        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return;  // does not fit: keep them apart
-        m.x = best_col * NOTE_ATLAS_GAP, m.y = best_y;
-        const int top = (best_y + h + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP * NOTE_ATLAS_GAP + NOTE_ATLAS_GAP;
-        for (int col = best_col; col < std::min(COLUMNS, best_col + cols + 1); ++col) sky[col] = top;
-    }
-    Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
-    auto dst = atlas.data();
-    for (const Member& m : members) {
-        const Image& src = (*m.entry)->pixels();
-        if (src.format() != ImageFormat::Rgba8) return;
-        const auto px = src.data();
-        const size_t row = static_cast<size_t>(src.width()) * 4;
-        for (int r = 0; r < src.height(); ++r)
-            std::copy_n(px.begin() + static_cast<ptrdiff_t>(r * row), row,
-                        dst.begin() + static_cast<ptrdiff_t>(
-                                          (static_cast<size_t>(m.y + r) * NOTE_ATLAS_WIDTH + m.x) * 4));
-    }
-    constexpr int WHITE_X = NOTE_ATLAS_WIDTH - NOTE_ATLAS_GAP;
-    for (int r = 0; r < NOTE_ATLAS_GAP; ++r)
-        std::fill_n(
-            dst.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(r) * NOTE_ATLAS_WIDTH + WHITE_X) * 4),
-            NOTE_ATLAS_GAP * 4, uint8_t{255});
-    const auto texture = std::make_shared<Texture>(std::move(atlas), true);
-    // The block's centre stays white down to the third mipmap level.
-    texture->set_white_texel(
-        {(WHITE_X + NOTE_ATLAS_GAP * 0.5f) / NOTE_ATLAS_WIDTH, NOTE_ATLAS_GAP * 0.5f / NOTE_ATLAS_HEIGHT});
-    for (const Member& m : members) {
-        const Rect2 region{{static_cast<float>(m.x), static_cast<float>(m.y)}, (*m.entry)->size()};
-        if (auto view = Texture::create_view(texture, region)) *m.entry = std::move(view);
-    }
-}
-
-}  // namespace
-
-void NoteNode::prebake() {
-    for (std::string_view p : {TEX_ORB, TEX_RING, TEX_STAR, TEX_SPARK}) (void)mask_tex(p);
-    for (std::string_view p : {TEX_TRACE, TEX_SIGIL, TEX_AURA, TEX_FIRE, TEX_CFLAME}) (void)smooth_tex(p);
-    for (std::string_view p : HALO_PATHS) (void)smooth_tex(p);
-    (void)halo_atlas();
-    pack_note_atlas();
-}
 
 Color NoteNode::type_accent(NoteKind kind) {
     switch (kind) {
@@ -293,7 +63,7 @@ Color NoteNode::type_accent(NoteKind kind) {
     return palette::CYAN;
 }
 
-NoteNode::NoteNode() : Node2D("NoteNode") {
+NoteNode::NoteNode(FieldContext& field) : Node2D("NoteNode"), _field(&field) {
     set_z_index(2);
     set_texture_filter(TextureFilter::LinearMipmap);
     for (size_t i = 0; i < _parts.size(); ++i)
@@ -302,22 +72,6 @@ NoteNode::NoteNode() : Node2D("NoteNode") {
 }
 
 NoteNode::~NoteNode() = default;
-
-std::shared_ptr<ShaderMaterial> NoteNode::glow_material(Color color, float cells) const {
-    Caches& c = caches();
-    // One material per glow colour and halo layout, shared by the views that match: their glows can
-    // then be drawn together. The strength is one look's, the same for every view of the play, so sharing
-    // changes nothing.
-    auto& m = c.glow_materials[color_key(color) ^ (cells > 1.0f ? 1ULL << 63 : 0)];
-    if (!m) {
-        m = std::make_shared<ShaderMaterial>(shared_shader(GLOW_SHADER));
-        m->set_shader_parameter("strength", 1.35f);
-        m->set_shader_parameter("radius", 0.3f);
-        m->set_shader_parameter("glow_color", color);
-        m->set_shader_parameter("cells", cells);
-    }
-    return m;
-}
 
 void NoteNode::reset_view() {
     state = State::Pending;
@@ -367,7 +121,7 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
     }
     _glow->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);
     _glow->set_scale({GLOW_SCALE, GLOW_SCALE});
-    if (const auto atlas = halo_atlas()) {
+    if (const auto atlas = _field->halo_atlas()) {
         // The glow colour rides on the tint, so every glow shares one material: the shader multiplies
         // the two alike, and the accents are opaque.
         const float side = static_cast<float>(atlas->width()) * 0.5f;
@@ -375,12 +129,12 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
         _glow->set_region_enabled(true);
         _glow->set_region_rect({{(halo_index % 2) * side, (halo_index / 2) * side}, {side, side}});
         _glow->set_self_modulate(halo_color.with_alpha(0.55f) * accent);
-        _glow_mat = glow_material(WHITE, 2.0f);
+        _glow_mat = _field->glow_material(WHITE, 2.0f);
     } else {
-        _glow->set_texture(smooth_tex(HALO_PATHS[halo_index]));
+        _glow->set_texture(_field->smooth_tex(HALO_PATHS[halo_index]));
         _glow->set_region_enabled(false);
         _glow->set_self_modulate(halo_color.with_alpha(0.55f));
-        _glow_mat = glow_material(accent, 1.0f);
+        _glow_mat = _field->glow_material(accent, 1.0f);
     }
     _glow->set_material(_glow_mat);
     _glow_written = -1.0;
@@ -469,7 +223,7 @@ void NoteNode::update_visual(double now, double curve, double delta) {
     set_scale({s, s});
 
     if (_glow && !trace) {
-        const double target = 1.35 * env().fx_scale() * look().glow_strength;
+        const double target = 1.35 * _field->fx_scale() * look().glow_strength;
         if (_glow_mat && std::fabs(target - _glow_written) >= 0.001) {
             _glow_mat->set_shader_parameter("strength", static_cast<float>(target));
             _glow_written = target;
@@ -588,7 +342,7 @@ bool NoteNode::head_type() const {
 }
 
 void NoteNode::_draw(DrawList& list) {
-    const float t = static_cast<float>(env().clock());
+    const float t = static_cast<float>(_field->clock());
     const Color main = main_color();
     switch (note_type) {
         case NoteKind::Trace:
@@ -609,7 +363,7 @@ void NoteNode::_draw(DrawList& list) {
 void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
     const int level = style_rank(look().style);
     const Color main = main_color();
-    const float t = static_cast<float>(env().clock());
+    const float t = static_cast<float>(_field->clock());
     using L = NotePart::Layer;
     if (layer == L::Tag) {
         draw_tag(list);
@@ -633,13 +387,13 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
     }
     if (layer == L::Head) {
         if (note_type == NoteKind::Tap) {
-            const auto orb = mask_tex(TEX_ORB);
+            const auto orb = _field->mask_tex(TEX_ORB);
             if (level >= 1) field_draw::texture_square(list, orb, {0, 1}, 58, DEEP.with_alpha(0.9f));
             field_draw::texture_square(list, orb, {0, 0}, 54, main);
         } else if (note_type == NoteKind::Drag) {
-            field_draw::texture_square(list, mask_tex(TEX_RING), {0, 0}, 60, main);
+            field_draw::texture_square(list, _field->mask_tex(TEX_RING), {0, 0}, 60, main);
         } else if (note_type == NoteKind::Flick) {
-            const auto star = mask_tex(TEX_STAR);
+            const auto star = _field->mask_tex(TEX_STAR);
             if (level >= 1) field_draw::texture_square(list, star, {0, 1}, 62, DEEP.with_alpha(0.85f));
             field_draw::texture_square(list, star, {0, 0}, 58, main);
         }
@@ -649,14 +403,14 @@ void NoteNode::draw_layer(NotePart::Layer layer, DrawList& list) {
     // clock, so no two drags draw them alike, and among the lines they would split the runs of
     // identical tap rings that otherwise go out as one instanced draw.
     if (note_type == NoteKind::Drag && level >= 1) {
-        field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 26, WHITE.with_alpha(0.5f));
+        field_draw::texture_square(list, _field->mask_tex(TEX_SPARK), {0, 0}, 26, WHITE.with_alpha(0.5f));
         for (float s : {-1.0f, 1.0f}) {
             const float y0 = 20 * s + 2 * s * std::sin(5 * t);
             const Vec2 pts[3] = {{-7, y0 - 6 * s}, {0, y0}, {7, y0 - 6 * s}};
             list.draw_polyline(pts, WHITE.with_alpha(0.7f), 2.2f, true);
         }
     } else if (note_type == NoteKind::Flick && level >= 2)
-        field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 30, WHITE.with_alpha(0.72f));
+        field_draw::texture_square(list, _field->mask_tex(TEX_SPARK), {0, 0}, 30, WHITE.with_alpha(0.72f));
 }
 
 void NoteNode::draw_chassis(DrawList& list, Vec2 c, Color main) const {
@@ -689,18 +443,19 @@ void NoteNode::draw_pulse(DrawList& list, Color main, float t) const {
         const Rect2 cell{{static_cast<float>(frame % SHEET_COLS) * SHEET_CELL,
                           static_cast<float>(frame / SHEET_COLS) * SHEET_CELL},
                          {SHEET_CELL, SHEET_CELL}};
-        field_draw::texture_frame(list, smooth_tex(TEX_CFLAME), cell, {0, 0}, 112, -0.45f * t,
+        field_draw::texture_frame(list, _field->smooth_tex(TEX_CFLAME), cell, {0, 0}, 112, -0.45f * t,
                                   WHITE.with_alpha(0.55f));
     }
     if (level >= 1) {
         // The sigil and the aura are 2 x 2 sheets: step through their frames, each note on its own beat.
         const int f = ((static_cast<int>(std::floor(t * 8.0f)) + halo_index) % 4 + 4) % 4;
         const Vec2 cell{static_cast<float>(f % 2), static_cast<float>(f / 2)};
-        field_draw::texture_frame(list, smooth_tex(TEX_SIGIL), Rect2{cell * 128.0f, {128, 128}}, {0, 0}, 96,
-                                  0.9f * t, halo_color.with_alpha(0.55f));
-        field_draw::texture_frame(list, smooth_tex(TEX_AURA), Rect2{cell * 64.0f, {64, 64}}, {0, 2}, 74, 0.0f,
-                                  main.with_alpha(0.92f));
-        field_draw::texture_square(list, mask_tex(TEX_SPARK), {0, 0}, 46, Color::rgb8(0xFF, 0xF0, 0xC2));
+        field_draw::texture_frame(list, _field->smooth_tex(TEX_SIGIL), Rect2{cell * 128.0f, {128, 128}},
+                                  {0, 0}, 96, 0.9f * t, halo_color.with_alpha(0.55f));
+        field_draw::texture_frame(list, _field->smooth_tex(TEX_AURA), Rect2{cell * 64.0f, {64, 64}}, {0, 2},
+                                  74, 0.0f, main.with_alpha(0.92f));
+        field_draw::texture_square(list, _field->mask_tex(TEX_SPARK), {0, 0}, 46,
+                                   Color::rgb8(0xFF, 0xF0, 0xC2));
     }
     const Vec2 diamond[4] = {{0, -9}, {9, 0}, {0, 9}, {-9, 0}};
     list.draw_colored_polygon(diamond, WHITE.with_alpha(0.95f));
@@ -768,16 +523,17 @@ void NoteNode::draw_trace(DrawList& list, float t) {
             const int frame = ((static_cast<int>(std::floor(14.0f * t)) % 64) + 64) % 64;
             const Rect2 cell{{static_cast<float>(frame % 8) * 200.0f, static_cast<float>(frame / 8) * 200.0f},
                              {200, 200}};
-            field_draw::texture_frame(list, smooth_tex(TEX_FIRE), cell, h, 76, 1.6f * t, c.with_alpha(0.85f));
+            field_draw::texture_frame(list, _field->smooth_tex(TEX_FIRE), cell, h, 76, 1.6f * t,
+                                      c.with_alpha(0.85f));
         } else {
             list.draw_circle(h, 30, c.with_alpha(0.32f));
         }
         if (level >= 1)
-            field_draw::texture_square(list, smooth_tex(TEX_TRACE), h, 52 * (0.8f + 0.2f * std::sin(10 * t)),
-                                       WHITE.with_alpha(0.9f));
-        field_draw::texture_square(list, smooth_tex(TEX_ORB), h, 26, WHITE.with_alpha(0.95f));
+            field_draw::texture_square(list, _field->smooth_tex(TEX_TRACE), h,
+                                       52 * (0.8f + 0.2f * std::sin(10 * t)), WHITE.with_alpha(0.9f));
+        field_draw::texture_square(list, _field->smooth_tex(TEX_ORB), h, 26, WHITE.with_alpha(0.95f));
     }
-    const auto flame = smooth_tex(TEX_TRACE);
+    const auto flame = _field->smooth_tex(TEX_TRACE);
     field_draw::texture_square(list, flame, path_points.front(), 30, c.with_alpha(0.75f));
     field_draw::texture_square(list, flame, path_points.back(), 26, WHITE.with_alpha(0.45f));
     field_draw::circle_outline(list, path_points.front(), 19, 40,
@@ -785,8 +541,8 @@ void NoteNode::draw_trace(DrawList& list, float t) {
 }
 
 void NoteNode::draw_tag(DrawList& list) const {
-    if (note_type == NoteKind::Trace || !env().desktop()) return;
-    const auto font = env().key_font();
+    if (note_type == NoteKind::Trace || !_field->desktop()) return;
+    const auto font = _field->key_font();
     const int letter = std::clamp(lane_column(lane_x / LANE_HALF), 0, 8);
     if (note_type == NoteKind::Hold) {
         if (!font) return;
@@ -794,14 +550,14 @@ void NoteNode::draw_tag(DrawList& list) const {
                            : look().shape == NoteShape::Star ? 25.0f
                                                              : 22.0f;
         const float size = half >= 28 ? 15.0f : 13.0f;
-        draw_key_label(list, font, letter, static_cast<int>(half), {-half, 0.36f * size}, 2 * half, size,
-                       Color{0.01f, 0.05f, 0.07f, 0.92f});
+        draw_key_label(*_field, list, font, letter, static_cast<int>(half), {-half, 0.36f * size}, 2 * half,
+                       size, Color{0.01f, 0.05f, 0.07f, 0.92f});
         return;
     }
     const Rect2 box{{-13, 36}, {26, 17}};
     list.draw_rect(box, Color{0.008f, 0.018f, 0.045f, 0.72f});
     list.draw_rect(box, WHITE.with_alpha(0.22f), false, 1.0f);
-    if (font) draw_key_label(list, font, letter, 0, {-13, 49}, 26, 13, WHITE.with_alpha(0.95f));
+    if (font) draw_key_label(*_field, list, font, letter, 0, {-13, 49}, 26, 13, WHITE.with_alpha(0.95f));
 }
 
 }  // namespace qv

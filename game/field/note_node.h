@@ -2,11 +2,8 @@
 // The drawn view of one note: its fall towards the line, its body by type, look and shape, the lane-key
 // tag, the glow behind the head and the short finish after a hit or a miss. It judges nothing and
 // keeps no clock: its owner passes the clock, the line's curve and the outcome, and lends it the look
-// the play's views share. Class-wide, it holds the two texture caches (smooth copies and white
-// silhouettes) that the judgment line uses too.
+// the play's views share and the field context whose textures, glow materials and hooks they draw with.
 #include <array>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,15 +16,13 @@
 #include "game/field/note_part.h"
 #include "game/play/note_view.h"
 #include "platform/core/color.h"
-#include "platform/render/image.h"
 #include "platform/render/node2d.h"
 #include "platform/render/shader_material.h"
 #include "platform/render/sprite2d.h"
-#include "platform/render/texture.h"
 
 namespace qv {
 
-class Font;
+class FieldContext;
 
 class NoteNode : public Node2D, public NoteView {
   public:
@@ -57,30 +52,8 @@ class NoteNode : public Node2D, public NoteView {
 
     [[nodiscard]] static int style_rank(NoteStyle style) { return static_cast<int>(style); }  // 0, 1, 2
 
-    // What the views read from outside; the defaults are the full effects scale, the desktop, the UI
-    // kit's font and the process clock. FieldWiring points the first two at the settings; tests
-    // replace them to freeze the clock or change the mode.
-    struct Env {
-        std::function<double()> fx_scale;  // the effects scale
-        std::function<bool()> desktop;     // key tags show only on the desktop
-        std::function<double()> clock;     // decoration clock, seconds
-        std::function<std::shared_ptr<Font>()> key_font;
-        std::function<Image(std::string_view)> load_image;  // a packaged image, empty when missing
-        std::function<std::shared_ptr<Shader>(std::string_view)> load_shader;
-    };
-    [[nodiscard]] static Env& env();
-    static void reset_env();  // back to the defaults; also empties both texture caches
-
-    // Texture caches: the processed texture per packaged path, or null (a failure is remembered).
-    [[nodiscard]] static std::shared_ptr<Texture> smooth_tex(std::string_view path);
-    [[nodiscard]] static std::shared_ptr<Texture> halo_atlas();  // the four halos in 2 x 2 cells
-    [[nodiscard]] static std::shared_ptr<Texture> mask_tex(std::string_view path);
-    static void prebake();
-    // A packaged shader by name ("shaders/fx_note_glow"), loaded once per run, a failure included.
-    [[nodiscard]] static std::shared_ptr<Shader> shared_shader(std::string_view name);
-    [[nodiscard]] static Image silhouette_image(const Image& source);  // the white silhouette rule
-
-    NoteNode();
+    // `field` is the owner's, which outlives the view.
+    explicit NoteNode(FieldContext& field);
     ~NoteNode() override;
     [[nodiscard]] const char* class_name() const override { return "NoteNode"; }
 
@@ -157,8 +130,8 @@ class NoteNode : public Node2D, public NoteView {
     void draw_trace(DrawList& list, float t);
     void draw_finish_ring(DrawList& list) const;
     void draw_tag(DrawList& list) const;
-    [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color, float cells) const;
 
+    FieldContext* _field;
     double _finish_timer = 0.0;
     const std::array<Color, 4>* _grade_colors = nullptr;
     const NoteLook* _look = nullptr;

@@ -19,15 +19,10 @@ TiltGauge::TiltGauge(const FieldUi& ui) : _ui(&ui) {
     set_custom_minimum_size(GAUGE_SIZE);
     set_size(GAUGE_SIZE);
     const std::string first = "PULSE · " + _ui->text("game.tilt_device");
-    std::unique_ptr<Label> l;
-    if (const UiKit* kit = UiKit::get()) {
-        l = kit->label(first, 13, UiKit::MUTED);
-    } else {
-        l = std::make_unique<Label>();
-        l->set_text(first);
-        l->add_theme_font_size_override("font_size", UiKit::label_font_size(first, 13));
-        l->add_theme_color_override("font_color", UiKit::MUTED);
-    }
+    // As the kit's plain label: the theme's font at the kit's size for the text.
+    auto l = std::make_unique<Label>(first);
+    l->add_theme_font_size_override("font_size", UiKit::label_font_size(first, 13));
+    l->add_theme_color_override("font_color", UiKit::MUTED);
     l->set_horizontal_alignment(HorizontalAlignment::Center);
     l->set_mouse_filter(MouseFilter::Ignore);
     _caption = add(std::move(l));

@@ -7,7 +7,7 @@
 namespace qv {
 
 bool MusicClock::is_playing() const {
-    return _player && AudioServer::get() && _player->is_playing();
+    return _player && _server && _player->is_playing();
 }
 
 double MusicClock::playback_position() {
@@ -15,13 +15,11 @@ double MusicClock::playback_position() {
 }
 
 double MusicClock::time_since_last_mix() {
-    const AudioServer* s = AudioServer::get();
-    return s ? s->get_time_since_last_mix() : 0.0;
+    return _server ? _server->get_time_since_last_mix() : 0.0;
 }
 
 double MusicClock::output_latency() {
-    const AudioServer* s = AudioServer::get();
-    return s ? s->get_output_latency() : 0.0;
+    return _server ? _server->get_output_latency() : 0.0;
 }
 
 int64_t MusicClock::now_usec() const {

@@ -1,16 +1,23 @@
 #pragma once
 // The song clock's source on a real device: the music player's playback position and the audio
 // server's time since the last mix and output latency, on the monotonic clock the input stamps use.
+// Its owner hands it the player and the server; both outlive the clock's use in the play.
 #include "game/play/audio_clock_source.h"
 
 namespace qv {
 
+class AudioServer;
 class AudioStreamPlayer;
 
 class MusicClock : public AudioClockSource {
   public:
-    explicit MusicClock(AudioStreamPlayer* player = nullptr) : _player(player) {}
-    void set_player(AudioStreamPlayer* player) { _player = player; }
+    MusicClock() = default;
+    MusicClock(AudioStreamPlayer* player, const AudioServer* server) : _player(player), _server(server) {}
+    // Without a server nothing plays, and the mix time and latency read 0.
+    void set_source(AudioStreamPlayer* player, const AudioServer* server) {
+        _player = player;
+        _server = server;
+    }
 
     [[nodiscard]] bool is_playing() const override;
     [[nodiscard]] double playback_position() override;
@@ -20,6 +27,7 @@ class MusicClock : public AudioClockSource {
 
   private:
     AudioStreamPlayer* _player = nullptr;
+    const AudioServer* _server = nullptr;
 };
 
 }  // namespace qv

@@ -39,17 +39,19 @@ UiKit::Options with_defaults(UiKit::Options o) {
         };
     }
     if (!o.load_font) {
-        o.load_font = [](std::string_view name) -> std::shared_ptr<Font> {
+        o.load_font = [](const std::shared_ptr<FontLibrary>& fonts,
+                         std::string_view name) -> std::shared_ptr<Font> {
             const auto path = Resources::path_of(name);
             if (!path) return nullptr;
-            return FontFile::load(*path);
+            return FontFile::load(fonts, *path);
         };
     }
     if (!o.load_theme) {
-        o.load_theme = [](std::string_view name) -> std::shared_ptr<Theme> {
+        o.load_theme = [](const std::shared_ptr<FontLibrary>& fonts,
+                          std::string_view name) -> std::shared_ptr<Theme> {
             if (!Resources::exists(name)) return nullptr;
             const auto path = Resources::path_of(name);
-            return path ? ThemeFile::load(*path) : nullptr;
+            return path ? ThemeFile::load(*path, fonts) : nullptr;
         };
     }
     if (!o.settings) {
@@ -178,6 +180,7 @@ void UiKit::_exit_tree() {}
 
 void UiKit::start_kit() {
     _started = true;
+    _font_library = tree()->fonts();
     const Settings now = settings();
     _glass_enabled = now.glass;
     build_system_font();
@@ -195,7 +198,7 @@ void UiKit::start_kit() {
 
 void UiKit::build_system_font() {
     std::vector<std::string> names(SYSTEM_FAMILIES.begin(), SYSTEM_FAMILIES.end());
-    auto f = std::make_shared<SystemFont>(std::move(names), 400);
+    auto f = std::make_shared<SystemFont>(_font_library, std::move(names), 400);
     FontSettings s;
     s.antialiased = true;
     s.subpixel = SubpixelPositioning::OneHalf;
@@ -210,7 +213,7 @@ void UiKit::build_system_font() {
 std::shared_ptr<Font> UiKit::load_tech_font(std::string_view file) {
     const std::string name = std::string(FONT_DIR) + std::string(file);
     if (!_options.exists(name)) return _cn_font;
-    std::shared_ptr<Font> f = _options.load_font(name);
+    std::shared_ptr<Font> f = _options.load_font(_font_library, name);
     if (!f) return _cn_font;
     f->set_fallbacks({_cn_font});
     _fonts[std::string(file)] = f;
@@ -223,7 +226,7 @@ std::shared_ptr<Shader> UiKit::load_shader(std::string_view name) const {
 
 void UiKit::build_theme() {
     std::shared_ptr<Theme> t;
-    std::shared_ptr<Theme> shared = _options.load_theme(SHARED_THEME_PATH);
+    std::shared_ptr<Theme> shared = _options.load_theme(_font_library, SHARED_THEME_PATH);
     if (!shared) {
         log_warning(format_text("共享主题缺失，回退到代码内联主题：%s", std::string(SHARED_THEME_PATH)));
         t = fallback_theme();

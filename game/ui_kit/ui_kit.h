@@ -36,6 +36,7 @@ class Button;
 class CanvasLayer;
 class Control;
 class Font;
+class FontLibrary;
 class HSlider;
 class Label;
 class NinePatchRect;
@@ -105,12 +106,15 @@ class UiKit : public Node {
     struct Options {
         std::function<bool(std::string_view name)> exists;
         std::function<std::shared_ptr<Texture>(std::string_view name)> load_texture;  // null: not an image
-        std::function<std::shared_ptr<Font>(std::string_view name)> load_font;        // null: not a font
-        std::function<std::shared_ptr<Theme>(std::string_view name)> load_theme;      // null: missing
-        std::function<Settings()> settings;                                           // the current record
-        std::function<std::string(std::string_view key)> translate;                   // text keys
-        std::function<void()> play_ui;                                                // the click
-        std::function<Color()> song_accent;                                           // the accent
+        // Fonts load through the tree's font library (given).
+        std::function<std::shared_ptr<Font>(const std::shared_ptr<FontLibrary>&, std::string_view name)>
+            load_font;  // null: not a font
+        std::function<std::shared_ptr<Theme>(const std::shared_ptr<FontLibrary>&, std::string_view name)>
+            load_theme;                                              // null: missing
+        std::function<Settings()> settings;                          // the current record
+        std::function<std::string(std::string_view key)> translate;  // text keys
+        std::function<void()> play_ui;                               // the click
+        std::function<Color()> song_accent;                          // the accent
         GameDataParts data;  // where empty settings and accent hooks read; none: the defaults
     };
 
@@ -242,6 +246,7 @@ class UiKit : public Node {
     Options _options;
     bool _started = false;
     bool _glass_enabled = true;
+    std::shared_ptr<FontLibrary> _font_library;  // the tree's, from the start of the kit
     std::shared_ptr<Font> _cn_font;
     std::shared_ptr<Font> _font_ui, _font_display, _font_num, _font_alt, _font_label;
     std::map<std::string, std::shared_ptr<Font>, std::less<>> _fonts;

@@ -69,7 +69,7 @@ Transform2D CanvasItem::get_global_transform_in_design() const {
 }
 
 const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_aligned, Vec2 origin_fraction,
-                                             GlyphScratch* glyphs) {
+                                             GlyphScratch* glyphs, GlyphCache* glyph_cache) {
     if (!(raster_scale > 0.0f) || !std::isfinite(raster_scale)) raster_scale = 1.0f;
     if (!std::isfinite(origin_fraction.x) || !std::isfinite(origin_fraction.y)) origin_fraction = {};
     constexpr float ORIGIN_STEP = 1.0f / 64.0f;  // finer than a glyph's subpixel bin
@@ -86,9 +86,11 @@ const DrawList& CanvasItem::update_draw_list(float raster_scale, bool axis_align
         _list.clear();
         _list.set_raster(raster_scale, axis_aligned, origin_fraction);
         _list.lend_glyph_scratch(glyphs);
+        _list.lend_glyph_cache(glyph_cache);
         _draw(_list);
         draw.emit();
         _list.lend_glyph_scratch(nullptr);
+        _list.lend_glyph_cache(nullptr);
         _list.draw_set_transform_matrix({});
     }
     return _list;

@@ -91,9 +91,10 @@ class CanvasItem : public Node {
     // window's axes or not: a list that depends on the scale (text, soft edges) is recorded again
     // when it moved by more than a percent, one that depends on the alignment when that flips, one
     // that depends on where its origin falls inside a device pixel (text) when that moved.
-    // `glyphs` is the recorder's text scratch, lent to the list while it records.
+    // `glyphs` and `glyph_cache` are the recorder's text scratch and glyph images, lent to the list
+    // while it records.
     const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true, Vec2 origin_fraction = {},
-                                     GlyphScratch* glyphs = nullptr);
+                                     GlyphScratch* glyphs = nullptr, GlyphCache* glyph_cache = nullptr);
     [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
     // False when the drawing is empty and neither a queued redraw nor a change of raster could fill
     // it at the next update: the renderer then leaves the item out (its children still draw).

@@ -235,7 +235,7 @@ void CanvasRenderer::prepare(Entry& e) {
         // Where the item's origin falls inside a device pixel, for text on the pixel grid.
         Vec2 origin_fraction;
         if (aligned) origin_fraction = {pixel_fraction(e.xform.origin.x), pixel_fraction(e.xform.origin.y)};
-        e.list = &item.update_draw_list(scale, aligned, origin_fraction, &_glyphs);
+        e.list = &item.update_draw_list(scale, aligned, origin_fraction, &_glyphs, &_glyph_cache);
     }
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) {

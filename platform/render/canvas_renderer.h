@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/glyph_cache.h"
 #include "platform/render/render_backend.h"
 #include "platform/scene/node.h"
 #include "platform/text/glyph_quad.h"
@@ -121,8 +122,9 @@ class CanvasRenderer {
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
-    Transform2D _screen;   // the tree's content scaling, read once per build
-    GlyphScratch _glyphs;  // lent to each list while it records its text
+    Transform2D _screen;      // the tree's content scaling, read once per build
+    GlyphScratch _glyphs;     // lent to each list while it records its text
+    GlyphCache _glyph_cache;  // the same: the glyph images of this renderer's frames
     std::vector<size_t> _layer_order;
     // Grown without filling: every vertex and index is written right after the buffer grows.
     template <class T>

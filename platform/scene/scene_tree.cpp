@@ -8,6 +8,7 @@
 #include "platform/core/ticks.h"
 #include "platform/scene/task.h"
 #include "platform/scene/tween.h"
+#include "platform/text/font_library.h"
 
 namespace qv {
 namespace {
@@ -22,7 +23,7 @@ void post_deferred_call(std::function<void()> fn) {
     }
 }
 
-SceneTree::SceneTree() {
+SceneTree::SceneTree() : _fonts(std::make_shared<FontLibrary>()) {
     if (g_current) log_warning("SceneTree: 已有一个场景树");
     g_current = this;
     _root = std::make_unique<Node>("root");

@@ -20,6 +20,7 @@
 
 namespace qv {
 
+class FontLibrary;
 class Tween;
 struct TaskControl;
 
@@ -62,6 +63,10 @@ class SceneTree {
     void set_max_fps(int fps) { _max_fps = fps; }  // 0 = no cap (run() sleeps to hold the cap)
     [[nodiscard]] int max_fps() const { return _max_fps; }
     [[nodiscard]] double last_process_usec() const { return _last_process_usec; }
+
+    // Where the fonts of this tree's controls load their faces from. Fonts keep it, so it outlives
+    // the tree while any of them is alive.
+    [[nodiscard]] const std::shared_ptr<FontLibrary>& fonts() const { return _fonts; }
 
     // Design units -> window pixels (the content scaling), under every canvas layer of this tree.
     // The window that drives the tree sets it; a headless tree keeps plain design units.
@@ -127,6 +132,7 @@ class SceneTree {
     std::function<std::unique_ptr<Node>()> _main_factory;
     Hooks _hooks;
     Transform2D _screen_transform;
+    std::shared_ptr<FontLibrary> _fonts;
 
     std::vector<InputEvent> _input_queue;
     std::vector<Node*> _process_list;

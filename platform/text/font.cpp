@@ -1,5 +1,6 @@
 #include "platform/text/font.h"
 
+#include "platform/text/font_library.h"
 #include "platform/text/system_font_lookup.h"
 #include "platform/text/text_paragraph.h"
 
@@ -8,12 +9,14 @@ namespace {
 constexpr int MAX_FALLBACK_DEPTH = 8;  // fallback chains may loop; stop walking them here
 }
 
+Font::Font(std::shared_ptr<FontLibrary> library) : _library(std::move(library)) {}
+
 FontFace* Font::primary_face() const {
     if (!_faces.empty()) return _faces.front().get();
     for (const auto& fb : _fallbacks) {
         if (fb && !fb->_faces.empty()) return fb->_faces.front().get();
     }
-    return SystemFontLookup::get().default_face();
+    return _library ? _library->system().default_face() : nullptr;
 }
 
 void Font::set_fallbacks(std::vector<std::shared_ptr<Font>> fallbacks) {
@@ -57,7 +60,7 @@ FontFace* Font::find_face(char32_t cp, int depth) const {
 
 FontFace* Font::face_for_char(char32_t cp) const {
     if (FontFace* f = find_face(cp, 0)) return f;
-    return _system_fallback ? SystemFontLookup::get().face_for_char(cp) : nullptr;
+    return _system_fallback && _library ? _library->system().face_for_char(cp) : nullptr;
 }
 
 float Font::ascent(float size) const {

@@ -1,7 +1,8 @@
 #pragma once
 // Font: a resource the controls draw text with. It is an ordered list of faces of its own, then a
 // chain of fallback fonts, then (when allowed) whatever face the system has for a character.
-// FontFile and SystemFont fill the own faces; sizes are passed per call.
+// FontFile and SystemFont fill the own faces from a FontLibrary, which the font keeps (the system's
+// faces come from it too); sizes are passed per call.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -24,14 +25,18 @@ struct FontSettings {
     bool operator==(const FontSettings&) const = default;
 };
 
+class FontLibrary;
+
 class Font {
   public:
-    Font() = default;
+    // Without a library the font has no system faces: only its own and its fallbacks'.
+    explicit Font(std::shared_ptr<FontLibrary> library = nullptr);
     virtual ~Font() = default;
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     [[nodiscard]] const std::vector<std::shared_ptr<FontFace>>& faces() const { return _faces; }
+    [[nodiscard]] const std::shared_ptr<FontLibrary>& library() const { return _library; }
     [[nodiscard]] FontFace* primary_face() const;  // the first face of the chain (own, fallback or system)
 
     void set_fallbacks(std::vector<std::shared_ptr<Font>> fallbacks);
@@ -63,6 +68,7 @@ class Font {
     FontFace* find_face(char32_t cp, int depth) const;
     uint64_t chain_version(int depth) const;
 
+    std::shared_ptr<FontLibrary> _library;
     std::vector<std::shared_ptr<FontFace>> _faces;
     std::vector<std::shared_ptr<Font>> _fallbacks;
     FontSettings _settings;

@@ -13,14 +13,12 @@ namespace qv {
 
 #include <memory>
 
-// The FreeType library, shared by every face so that it outlives the last one (even at exit).
+// The FreeType library of a FontLibrary, shared by every face it made so that it outlives the last.
 struct FreeTypeLibrary {
     FT_Library lib = nullptr;
     FreeTypeLibrary();
     ~FreeTypeLibrary();
 };
-[[nodiscard]] const std::shared_ptr<FreeTypeLibrary>& ft_library_ref();
-[[nodiscard]] FT_Library ft_library();
 
 struct FontFace::Impl {
     std::shared_ptr<FreeTypeLibrary> library;

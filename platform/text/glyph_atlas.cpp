@@ -24,7 +24,7 @@ uint64_t hash_mix(uint64_t h, uint64_t v) {
 }  // namespace
 
 size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
-    uint64_t h = k.face;
+    uint64_t h = reinterpret_cast<uintptr_t>(k.face);
     for (uint64_t v : {static_cast<uint64_t>(k.glyph), static_cast<uint64_t>(k.size64),
                        static_cast<uint64_t>(k.frac4), static_cast<uint64_t>(k.outline64),
                        static_cast<uint64_t>(k.raster64), static_cast<uint64_t>(k.flags)})
@@ -61,11 +61,6 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, int sw, int sh, i
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(int page_size) : _page_size(std::max(64, page_size)) {}
-
-GlyphAtlas& GlyphAtlas::shared() {
-    static GlyphAtlas atlas;
-    return atlas;
-}
 
 void GlyphAtlas::clear() {
     _pages.clear();
@@ -197,7 +192,7 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
     const float scale = std::isfinite(raster_scale) ? std::clamp(raster_scale, 1.0f / 16.0f, 16.0f) : 1.0f;
     const float frac = snap_fraction(pen_x_fraction, settings.subpixel);
     const float raster_px = raster_pixels(size, over, scale);
-    const Key key{face.id(),
+    const Key key{&face,
                   glyph_id,
                   static_cast<int32_t>(std::lround(size * 64.0f)),
                   static_cast<int32_t>(std::lround(frac * 4.0f)),
@@ -206,9 +201,11 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
                   (settings.antialiased ? 1u : 0u) | (static_cast<unsigned>(settings.hinting) << 1) |
                       (settings.mipmaps ? 8u : 0u)};
     auto it = _slots.find(key);
-    if (it != _slots.end()) return it->second;
+    if (it != _slots.end() && !it->second.face.expired()) return it->second.slot;
 
-    GlyphSlot& slot = _slots[key];
+    Entry& entry = _slots[key];
+    entry = Entry{{}, face.weak_from_this()};
+    GlyphSlot& slot = entry.slot;
     FontFace::Impl& im = face.impl();
     // Raster pixels per unit of `size`, and per device pixel.
     const float eff = raster_px / size;
@@ -238,7 +235,7 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
         if (FT_Get_Glyph(gs, &g) != 0) return slot;
         if (outline > 0.0f) {
             FT_Stroker stroker = nullptr;
-            if (FT_Stroker_New(ft_library(), &stroker) == 0) {
+            if (FT_Stroker_New(im.library->lib, &stroker) == 0) {
                 FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outline * eff * 64.0f),
                                FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
                 FT_Glyph_StrokeBorder(&g, stroker, 0, 1);

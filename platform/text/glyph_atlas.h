@@ -66,7 +66,6 @@ class GlyphAtlas {
   public:
     static constexpr int WHITE_BLOCK = 4;
     explicit GlyphAtlas(int page_size = 1024);
-    [[nodiscard]] static GlyphAtlas& shared();  // the one the controls draw with
 
     // The image of a glyph drawn at a pen position whose fractional x (in device pixels) is
     // `pen_x_fraction`. `outline` > 0 gives the stroked border of that width instead of the glyph.
@@ -99,7 +98,8 @@ class GlyphAtlas {
     std::vector<std::vector<Shelf>> _shelves;  // per page
     std::vector<int> _page_bottom;
     struct Key {
-        uint32_t face, glyph;
+        const FontFace* face;
+        uint32_t glyph;
         int32_t size64, frac4, outline64, raster64;
         uint32_t flags;
         bool operator==(const Key&) const = default;
@@ -107,7 +107,13 @@ class GlyphAtlas {
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    std::unordered_map<Key, GlyphSlot, KeyHash> _slots;
+    // A face's address names it only while it lives: each entry knows its face, and one whose face
+    // died belongs to whatever face comes to live at that address next.
+    struct Entry {
+        GlyphSlot slot;
+        std::weak_ptr<const FontFace> face;
+    };
+    std::unordered_map<Key, Entry, KeyHash> _slots;
 };
 
 }  // namespace qv

@@ -4,19 +4,22 @@
 
 namespace qv {
 
-SystemFont::SystemFont(std::vector<std::string> font_names, int weight, bool italic)
-    : _names(std::move(font_names)), _weight(weight), _italic(italic) {
+SystemFont::SystemFont(std::shared_ptr<FontLibrary> library, std::vector<std::string> font_names, int weight,
+                       bool italic)
+    : Font(std::move(library)), _names(std::move(font_names)), _weight(weight), _italic(italic) {
     resolve();
 }
 
 void SystemFont::resolve() {
     std::vector<std::shared_ptr<FontFace>> faces;
     _found.clear();
-    auto& lookup = SystemFontLookup::get();
+    if (!library()) return;
+    FontLibrary& fonts = *library();
+    auto& lookup = fonts.system();
     for (const auto& name : _names) {
         auto loc = lookup.find_family(name, _weight, _italic);
         if (!loc) continue;
-        auto face = FontFace::load(loc->path, loc->index);
+        auto face = fonts.load_face(loc->path, loc->index);
         if (!face) continue;
         bool dup = false;
         for (const auto& f : faces) dup = dup || f == face;

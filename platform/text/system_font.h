@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "platform/text/font.h"
+#include "platform/text/font_library.h"
 
 namespace qv {
 
 class SystemFont : public Font {
   public:
-    SystemFont() = default;
-    explicit SystemFont(std::vector<std::string> font_names, int weight = 400, bool italic = false);
+    // The faces come from `library`, which the font keeps; null finds nothing.
+    SystemFont(std::shared_ptr<FontLibrary> library, std::vector<std::string> font_names, int weight = 400,
+               bool italic = false);
 
     [[nodiscard]] const std::vector<std::string>& font_names() const { return _names; }
     // The names that were found, in order (the others are not installed).

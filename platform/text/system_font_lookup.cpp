@@ -6,12 +6,31 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/font_library.h"
+
 namespace qv {
 namespace {
+
+// fontconfig keeps one configuration for the whole process, whoever asks: the first lookup has it
+// loaded, the last lets it go (what fontconfig read stays allocated until FcFini).
+std::mutex g_fontconfig_mutex;
+int g_fontconfig_users = 0;
+
+FcConfig* use_fontconfig() {
+    const std::lock_guard lock(g_fontconfig_mutex);
+    ++g_fontconfig_users;
+    return FcInit() ? FcConfigGetCurrent() : nullptr;
+}
+
+void release_fontconfig() {
+    const std::lock_guard lock(g_fontconfig_mutex);
+    if (--g_fontconfig_users == 0) FcFini();
+}
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -30,6 +49,7 @@ struct SystemFontLookup::Impl {
         bool color = false;
         bool scalable = true;
     };
+    FontLibrary* library = nullptr;
     FcConfig* config = nullptr;
     FcFontSet* sorted = nullptr;
     std::vector<Candidate> candidates;
@@ -45,7 +65,7 @@ struct SystemFontLookup::Impl {
         auto key = std::make_pair(path, index);
         auto it = faces.find(key);
         if (it != faces.end()) return it->second.get();
-        auto f = FontFace::load(path, index);
+        auto f = library->load_face(path, index);
         FontFace* raw = f.get();
         faces[key] = std::move(f);
         return raw;
@@ -83,20 +103,16 @@ struct SystemFontLookup::Impl {
     }
 };
 
-SystemFontLookup& SystemFontLookup::get() {
-    static SystemFontLookup lookup;
-    return lookup;
-}
-
-SystemFontLookup::SystemFontLookup() : _impl(std::make_unique<Impl>()) {
-    if (FcInit()) _impl->config = FcConfigGetCurrent();
+SystemFontLookup::SystemFontLookup(FontLibrary& library) : _impl(std::make_unique<Impl>()) {
+    _impl->library = &library;
+    _impl->config = use_fontconfig();
 }
 
 SystemFontLookup::~SystemFontLookup() {
     if (_impl->sorted) FcFontSetDestroy(_impl->sorted);
     _impl->candidates.clear();
-    // Nothing asks fontconfig anything after this (process exit): let it free its configuration.
-    if (_impl->config) FcFini();
+    _impl->sorted = nullptr;
+    release_fontconfig();
 }
 
 std::optional<FontLocation> SystemFontLookup::find_family(std::string_view family, int weight, bool italic) {

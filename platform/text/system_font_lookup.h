@@ -1,5 +1,6 @@
 #pragma once
-// fontconfig queries behind SystemFont and the system fallback; results are cached per process.
+// fontconfig queries behind SystemFont and the system fallback, for one FontLibrary (which loads
+// the faces); results are cached: the installed fonts do not change in a run.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +15,11 @@ struct FontLocation {
     int index = 0;
 };
 
+class FontLibrary;
+
 class SystemFontLookup {
   public:
-    [[nodiscard]] static SystemFontLookup& get();
+    explicit SystemFontLookup(FontLibrary& library);  // the library owns it
 
     // The installed file of a family (exact family name, any case), nothing when it is not installed.
     [[nodiscard]] std::optional<FontLocation> find_family(std::string_view family, int weight, bool italic);
@@ -30,7 +33,6 @@ class SystemFontLookup {
     ~SystemFontLookup();
 
   private:
-    SystemFontLookup();
     [[nodiscard]] std::optional<FontLocation> match_family(std::string_view family, int weight, bool italic);
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -113,8 +113,8 @@ void TextParagraph::reshape() {
     _missing = 0;
     _font_version = _font ? _font->version() : 0;
     for (const TextSpan& sp : _spans) _font_version = _font_version * 31 + (sp.font ? sp.font->version() : 0);
-    static ShapedText shaped;
-    static std::vector<LineBreak> breaks;
+    ShapedText& shaped = _shaped;
+    std::vector<LineBreak>& breaks = _breaks;
     size_t start = 0;
     while (true) {
         size_t end = _text.find('\n', start);
@@ -143,7 +143,7 @@ void TextParagraph::reshape() {
             from = std::max(from, to);
             const Font* f = span_font(static_cast<uint16_t>(si));
             if (f && b > a)
-                line_fallback = fallback_letter_face(*f, std::string_view(_text.data() + a, b - a));
+                line_fallback = _shaper.fallback_letter_face(*f, std::string_view(_text.data() + a, b - a));
         }
         for (size_t si = 0; si < span_count; ++si) {
             const uint32_t span_end =
@@ -161,8 +161,8 @@ void TextParagraph::reshape() {
                 }
                 continue;
             }
-            shape_text(*f, std::string_view(_text.data() + a, b - a), span_size(index), shaped, _language,
-                       own_face_scale(*f, line_fallback));
+            _shaper.shape(*f, std::string_view(_text.data() + a, b - a), span_size(index), shaped, _language,
+                          own_face_scale(*f, line_fallback));
             for (ShapedGlyph g : shaped.glyphs) {
                 g.cluster += a;
                 g.x += pen;
@@ -179,7 +179,7 @@ void TextParagraph::reshape() {
             hl.ascent = _font->ascent(_size);
             hl.descent = _font->descent(_size);
         }
-        LineBreaker::opportunities(piece, breaks);
+        _breaker.opportunities(piece, breaks);
         hl.breaks.reserve(breaks.size());
         for (const LineBreak& b : breaks)
             hl.breaks.push_back({b.offset + static_cast<uint32_t>(start), false});

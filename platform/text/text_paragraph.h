@@ -1,7 +1,8 @@
 #pragma once
 // A paragraph: text shaped with a font and size, split into lines at "\n" and (when wrapping) at
 // line-break opportunities within a width, each line aligned. Shaping is redone only when the text,
-// font or size change; wrapping only when the width changes.
+// font or size change; wrapping only when the width changes. A paragraph shapes and breaks with
+// buffers of its own, so laying one out never disturbs another.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "platform/text/font.h"
 #include "platform/text/line_breaker.h"
 #include "platform/text/shaped_text.h"
+#include "platform/text/text_shaper.h"
 
 namespace qv {
 
@@ -89,6 +91,11 @@ class TextParagraph {
     std::vector<Line> _lines;
     Vec2 _size_px;
     int _missing = 0;
+    // Working buffers of reshape(), kept to spare the allocations.
+    TextShaper _shaper;
+    LineBreaker _breaker;
+    ShapedText _shaped;
+    std::vector<LineBreak> _breaks;
 };
 
 }  // namespace qv

@@ -63,13 +63,36 @@ bool neutral_script(hb_script_t s) {
     return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
 
-struct ShapeScratch {
-    std::vector<CharInfo> chars;
-    hb_buffer_t* buffer = hb_buffer_create();
-    ~ShapeScratch() { hb_buffer_destroy(buffer); }
+struct LetterCount {
+    FontFace* face;
+    int letters;
 };
 
 }  // namespace
+
+struct TextShaper::Scratch {
+    std::vector<CharInfo> chars;
+    std::vector<LetterCount> counts;
+    hb_buffer_t* buffer = hb_buffer_create();
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { hb_buffer_destroy(buffer); }
+};
+
+TextShaper::TextShaper() = default;
+TextShaper::~TextShaper() = default;
+TextShaper::TextShaper(const TextShaper&) {}
+TextShaper& TextShaper::operator=(const TextShaper&) {
+    return *this;  // the buffers hold nothing between calls: each shaper keeps its own
+}
+TextShaper::TextShaper(TextShaper&&) noexcept = default;
+TextShaper& TextShaper::operator=(TextShaper&&) noexcept = default;
+
+TextShaper::Scratch& TextShaper::scratch() {
+    if (!_scratch) _scratch = std::make_unique<Scratch>();
+    return *_scratch;
+}
 
 namespace {
 
@@ -81,13 +104,9 @@ bool is_own_face(const Font& font, const FontFace* face) {
 
 }  // namespace
 
-FontFace* fallback_letter_face(const Font& font, std::string_view utf8) {
+FontFace* TextShaper::fallback_letter_face(const Font& font, std::string_view utf8) {
     if (font.faces().empty()) return nullptr;
-    struct Count {
-        FontFace* face;
-        int letters;
-    };
-    static thread_local std::vector<Count> counts;
+    std::vector<LetterCount>& counts = scratch().counts;
     counts.clear();
     hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
     for (size_t pos = 0; pos < utf8.size();) {
@@ -95,15 +114,16 @@ FontFace* fallback_letter_face(const Font& font, std::string_view utf8) {
         if (neutral_script(hb_unicode_script(ufuncs, cp)) || joins_previous(cp)) continue;
         FontFace* face = font.face_for_char(cp);
         if (!face || is_own_face(font, face) || face->is_color()) continue;
-        auto it =
-            std::find_if(counts.begin(), counts.end(), [face](const Count& c) { return c.face == face; });
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [face](const LetterCount& c) { return c.face == face; });
         if (it == counts.end())
             counts.push_back({face, 1});
         else
             ++it->letters;
     }
-    const auto best = std::max_element(counts.begin(), counts.end(),
-                                       [](const Count& a, const Count& b) { return a.letters < b.letters; });
+    const auto best =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const LetterCount& a, const LetterCount& b) { return a.letters < b.letters; });
     return best == counts.end() ? nullptr : best->face;
 }
 
@@ -115,8 +135,8 @@ float own_face_scale(const Font& font, const FontFace* fallback) {
     return std::clamp(other / own, 1.0f, 1.25f);
 }
 
-void shape_text(const Font& font, std::string_view utf8, float size, ShapedText& out,
-                std::string_view language, float own_scale) {
+void TextShaper::shape(const Font& font, std::string_view utf8, float size, ShapedText& out,
+                       std::string_view language, float own_scale) {
     out.clear();
     FontFace* primary = font.primary_face();
     if (primary) {
@@ -126,8 +146,8 @@ void shape_text(const Font& font, std::string_view utf8, float size, ShapedText&
     }
     if (utf8.empty() || !primary || size <= 0.0f) return;
 
-    static ShapeScratch scratch;
-    auto& chars = scratch.chars;
+    Scratch& work = scratch();
+    auto& chars = work.chars;
     chars.clear();
     hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
     FontFace* prev_face = nullptr;
@@ -171,7 +191,7 @@ void shape_text(const Font& font, std::string_view utf8, float size, ShapedText&
     hb_language_t lang = language.empty()
                              ? hb_language_get_default()
                              : hb_language_from_string(language.data(), static_cast<int>(language.size()));
-    hb_buffer_t* buf = scratch.buffer;
+    hb_buffer_t* buf = work.buffer;
     float pen = 0.0f;
     float ascent = out.ascent, descent = out.descent;
     FontFace* metrics_seen = primary;

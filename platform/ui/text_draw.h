@@ -1,6 +1,7 @@
 #pragma once
-// Drawing text into a draw list: glyph quads from the shared atlas, whose pages become textures
-// (uploaded where they changed). Outlines draw under the glyphs, shadows under both.
+// Drawing text into a draw list: glyph quads from the list's glyph cache (the recorder's), whose
+// atlas pages become textures (uploaded where they changed). Outlines draw under the glyphs, shadows under
+// both.
 #include <memory>
 #include <span>
 #include <string_view>
@@ -34,8 +35,5 @@ void draw_string(DrawList& list, const Font& font, Vec2 pos, std::string_view te
 void draw_string_outline(DrawList& list, const Font& font, Vec2 pos, std::string_view text,
                          HorizontalAlignment align = HorizontalAlignment::Left, float width = -1.0f,
                          float size = 16.0f, float outline_size = 1.0f, Color color = {1, 1, 1, 1});
-
-// The texture of a glyph atlas page, brought up to date with the atlas.
-[[nodiscard]] const std::shared_ptr<Texture>& glyph_page_texture(int page);
 
 }  // namespace qv

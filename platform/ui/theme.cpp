@@ -203,7 +203,9 @@ std::shared_ptr<StyleBoxFlat> flat(Color bg, int radius, float margin_h, float m
 
 std::shared_ptr<Theme> build_default_theme() {
     auto t = std::make_shared<Theme>();
+    // The theme of last resort keeps a library of its own: it serves controls outside any tree.
     t->set_default_font(std::make_shared<SystemFont>(
+        std::make_shared<FontLibrary>(),
         std::vector<std::string>{"Noto Sans", "Noto Sans CJK SC", "DejaVu Sans"}));
     t->set_default_font_size(16);
     const Color ink(0.875f, 0.875f, 0.875f), dim(0.55f, 0.55f, 0.55f);

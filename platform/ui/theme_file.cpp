@@ -81,16 +81,17 @@ bool is_file(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-std::shared_ptr<Font> parse_font(std::string_view v, const std::string& base) {
+std::shared_ptr<Font> parse_font(std::string_view v, const std::string& base,
+                                 const std::shared_ptr<FontLibrary>& fonts) {
     if (v.starts_with("system:")) {
         std::vector<std::string> names;
         for (auto n : split(v.substr(7), ',')) {
             if (!n.empty()) names.emplace_back(n);
         }
-        return std::make_shared<SystemFont>(std::move(names));
+        return std::make_shared<SystemFont>(fonts, std::move(names));
     }
     const std::string path = join_path(base, v);
-    return is_file(path) ? FontFile::load(path) : nullptr;
+    return is_file(path) ? FontFile::load(fonts, path) : nullptr;
 }
 
 std::shared_ptr<StyleBox> parse_style(std::string_view v, bool& ok) {
@@ -220,7 +221,8 @@ std::string font_text(const Font& f) {
 
 }  // namespace
 
-std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string& base_dir) {
+std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::shared_ptr<FontLibrary>& fonts,
+                                        const std::string& base_dir) {
     auto theme = std::make_shared<Theme>();
     std::string type;
     int line_no = 0;
@@ -255,7 +257,7 @@ std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string
         const std::string_view name =
             sp == std::string_view::npos ? std::string_view{} : trim(lhs.substr(sp + 1));
         if (kind == "default_font" && name.empty()) {
-            auto f = parse_font(value, base_dir);
+            auto f = parse_font(value, base_dir, fonts);
             if (f)
                 theme->set_default_font(std::move(f));
             else
@@ -285,7 +287,7 @@ std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string
             else
                 theme->set_font_size(name, type, v);
         } else if (kind == "font") {
-            auto f = parse_font(value, base_dir);
+            auto f = parse_font(value, base_dir, fonts);
             if (f)
                 theme->set_font(name, type, std::move(f));
             else
@@ -309,7 +311,7 @@ std::shared_ptr<Theme> ThemeFile::parse(std::string_view text, const std::string
     return theme;
 }
 
-std::shared_ptr<Theme> ThemeFile::load(const std::string& path) {
+std::shared_ptr<Theme> ThemeFile::load(const std::string& path, const std::shared_ptr<FontLibrary>& fonts) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         log_warning(format_text("无法打开主题文件：%s", path));
@@ -318,7 +320,7 @@ std::shared_ptr<Theme> ThemeFile::load(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     const size_t slash = path.find_last_of('/');
-    return parse(ss.str(), slash == std::string::npos ? std::string() : path.substr(0, slash));
+    return parse(ss.str(), fonts, slash == std::string::npos ? std::string() : path.substr(0, slash));
 }
 
 std::string ThemeFile::to_text(const Theme& theme) {

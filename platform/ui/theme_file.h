@@ -20,16 +20,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/font_library.h"
 #include "platform/ui/theme.h"
 
 namespace qv {
 
 class ThemeFile {
   public:
-    // Null (and a warning) when the file cannot be read.
-    [[nodiscard]] static std::shared_ptr<Theme> load(const std::string& path);
+    // Null (and a warning) when the file cannot be read. The fonts it names load through `fonts`.
+    [[nodiscard]] static std::shared_ptr<Theme> load(const std::string& path,
+                                                     const std::shared_ptr<FontLibrary>& fonts);
     // `base_dir` resolves relative font and icon paths.
     [[nodiscard]] static std::shared_ptr<Theme> parse(std::string_view text,
+                                                      const std::shared_ptr<FontLibrary>& fonts,
                                                       const std::string& base_dir = {});
     // Writes every item that has a text form (icons without a known file are left out).
     [[nodiscard]] static std::string to_text(const Theme& theme);

@@ -47,11 +47,12 @@ constexpr const char* STUDIO_NAME = "Tessarine Studio";
 // of the height. Empty (all zero) when the font cannot be read.
 std::vector<float> wordmark(const std::string& font_path) {
     std::vector<float> cover(static_cast<size_t>(W) * H, 0.0f);
-    auto font = FontFile::load(font_path);
+    auto font = FontFile::load(std::make_shared<FontLibrary>(), font_path);
     if (!font) return cover;
     constexpr float SIZE = 40.0f, TRACKING = 9.0f;
     ShapedText line;
-    shape_text(*font, STUDIO_NAME, SIZE, line);
+    TextShaper shaper;
+    shaper.shape(*font, STUDIO_NAME, SIZE, line);
     const float width = line.width + TRACKING * (line.glyphs.size() - 1);
     GlyphAtlas atlas(1024);
     FontSettings settings;

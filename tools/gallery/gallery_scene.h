@@ -65,11 +65,13 @@ inline const char* const WRAPPED_TH = "แตะโน้ตเมื่อม�
 inline const char* const SYMBOLS = "★ ☆ ◆ Λ · × ← → – 🔒 📄 📋";
 
 // The game's kind of font chain: family names that may or may not exist, then the system fallback.
-inline std::shared_ptr<SystemFont> ui_font() {
-    auto f = std::make_shared<SystemFont>(std::vector<std::string>{
-        "Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", "PingFang SC",
-        "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo", "Noto Sans CJK JP", "Hiragino Sans",
-        "Malgun Gothic", "Apple SD Gothic Neo", "Noto Sans CJK KR", "Arial Unicode MS"});
+inline std::shared_ptr<SystemFont> ui_font(const std::shared_ptr<FontLibrary>& fonts) {
+    auto f = std::make_shared<SystemFont>(
+        fonts,
+        std::vector<std::string>{"Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei",
+                                 "PingFang SC", "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo",
+                                 "Noto Sans CJK JP", "Hiragino Sans", "Malgun Gothic", "Apple SD Gothic Neo",
+                                 "Noto Sans CJK KR", "Arial Unicode MS"});
     FontSettings s;
     s.subpixel = SubpixelPositioning::OneHalf;
     s.hinting = FontHinting::Normal;
@@ -129,9 +131,9 @@ inline std::shared_ptr<Texture> frame_texture() {
     return Texture::create_from_image(img);
 }
 
-inline std::shared_ptr<Theme> make_theme() {
+inline std::shared_ptr<Theme> make_theme(const std::shared_ptr<FontLibrary>& fonts) {
     auto t = std::make_shared<Theme>();
-    t->set_default_font(ui_font());
+    t->set_default_font(ui_font(fonts));
     t->set_default_font_size(18);
     t->set_type_variation("Title", "Label");
     t->set_type_variation("Number", "Label");
@@ -202,7 +204,7 @@ inline std::shared_ptr<Theme> make_theme() {
     t->set_font_size("normal_font_size", "RichTextLabel", 15);
     t->set_font_size("bold_font_size", "RichTextLabel", 17);
     t->set_font("bold_font", "RichTextLabel",
-                std::make_shared<SystemFont>(std::vector<std::string>{"Noto Sans CJK SC"}, 700));
+                std::make_shared<SystemFont>(fonts, std::vector<std::string>{"Noto Sans CJK SC"}, 700));
     return t;
 }
 
@@ -231,7 +233,7 @@ inline Scene build(Node& parent) {
     backdrop->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     auto* root = parent.make_child<MarginContainer>("Gallery");
     s.root = root;
-    root->set_theme(make_theme());
+    root->set_theme(make_theme(parent.tree()->fonts()));
     root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
     for (const char* m : {"margin_left", "margin_top", "margin_right", "margin_bottom"})
         root->add_theme_constant_override(m, 24);

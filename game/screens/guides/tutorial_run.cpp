@@ -5,8 +5,10 @@
 #include <cmath>
 #include <memory>
 
+#include "game/field/field_context.h"
 #include "game/field/note_node.h"
 #include "game/play/judge_rules.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -42,7 +44,11 @@ AudioDirector* audio() {
 
 }  // namespace
 
-TutorialRun::TutorialRun(GameDataParts data) : Control("TutorialRun"), _data(std::move(data)) {}
+TutorialRun::TutorialRun(GameDataParts data, FieldContext* field)
+    : Control("TutorialRun"),
+      _data(std::move(data)),
+      _own_field_context(field ? nullptr : std::make_unique<FieldContext>(FieldWiring::field_env(_data))),
+      _field_context(field ? *field : *_own_field_context) {}
 TutorialRun::~TutorialRun() = default;
 
 TutorialRun::Geometry TutorialRun::geometry_for(Vec2 window, const Geometry& previous) {
@@ -94,7 +100,7 @@ void TutorialRun::_ready() {
     set_modulate(Color(1, 1, 1, 0));
     tween_alpha(*create_tween(), this, 1.0f, 0.28);
     if (_next) _next->grab_focus();
-    NoteNode::prebake();
+    _field_context.prebake();
 }
 
 void TutorialRun::build() {
@@ -307,7 +313,7 @@ void TutorialRun::enter_step(int index) {
 }
 
 void TutorialRun::spawn(NoteKind type, double lane, double delay, bool autoplay) {
-    auto view = std::make_unique<NoteNode>();
+    auto view = std::make_unique<NoteNode>(_field_context);
     view->set_look(&_note_look);
     ChartNote rec;
     rec.kind = type;

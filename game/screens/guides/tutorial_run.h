@@ -2,6 +2,7 @@
 // The interactive tutorial: a small play field of its own with one judgment line, six steps (two
 // demonstrations, three exercises, a closing step) and a side panel that explains each one.
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ class QuorvaleButton;
 class TextureRect;
 class Tween;
 class NoteNode;
+class FieldContext;
 
 class TutorialRun : public Control {
   public:
@@ -69,8 +71,9 @@ class TutorialRun : public Control {
         float vscale = 1.0f;
     };
 
-    // Plays the practice run with the settings of `data`.
-    explicit TutorialRun(GameDataParts data);
+    // Plays the practice run with the settings of `data`, its notes drawn with `field`, lent by the
+    // menu (none: the run keeps one of its own, pointed at `data`).
+    explicit TutorialRun(GameDataParts data, FieldContext* field = nullptr);
     ~TutorialRun() override;
     [[nodiscard]] const char* class_name() const override { return "TutorialRun"; }
 
@@ -178,6 +181,8 @@ class TutorialRun : public Control {
     Vec2 _ribbon_from, _ribbon_to;
     WeakRef<Tween> _feedback_tween;
     GameDataParts _data;
+    std::unique_ptr<FieldContext> _own_field_context;  // when none is lent
+    FieldContext& _field_context;
 };
 
 }  // namespace qv

@@ -29,7 +29,8 @@ namespace qv {
 
 using namespace menu_parts;
 
-MenuScreen::MenuScreen(GameDataParts data) : Control("MenuScreen"), _data(std::move(data)) {
+MenuScreen::MenuScreen(GameDataParts data, FieldContext* field)
+    : Control("MenuScreen"), _data(std::move(data)), _field_context(field) {
     set_mouse_filter(MouseFilter::Pass);
 }
 

@@ -34,6 +34,7 @@ class QuorvaleBackground;
 class QuorvaleButton;
 class RailTile;
 class ScrollContainer;
+class FieldContext;
 class StarMap;
 class StyleBoxFlat;
 class TextureRect;
@@ -53,8 +54,9 @@ class MenuScreen : public Control {
     static constexpr float TOUCH_ACTIONS_RAISE = 10.0f;
     static constexpr float TOUCH_CARD_BOTTOM = 42.0f + 8.0f;
 
-    // Lists the catalogue of `data` and changes its selection and settings.
-    explicit MenuScreen(GameDataParts data);
+    // Lists the catalogue of `data` and changes its selection and settings. `field` is lent on to the
+    // interactive tutorial (none: the tutorial keeps one of its own); its owner outlives the menu.
+    explicit MenuScreen(GameDataParts data, FieldContext* field = nullptr);
     ~MenuScreen() override;
     [[nodiscard]] const char* class_name() const override { return "MenuScreen"; }
 
@@ -228,6 +230,7 @@ class MenuScreen : public Control {
     bool _discard_queued = false;
     bool _layout_queued = false;
     GameDataParts _data;
+    FieldContext* _field_context = nullptr;
 };
 
 }  // namespace qv

@@ -316,7 +316,7 @@ void MenuScreen::_open_interactive_tutorial() {
     play_click();
     // Start lets go of the keys: they belong to the tutorial now.
     if (_start_btn && _start_btn->has_focus()) _start_btn->release_focus();
-    auto* run = add(std::make_unique<TutorialRun>(_data));
+    auto* run = add(std::make_unique<TutorialRun>(_data, _field_context));
     _tutorial_run = WeakRef<TutorialRun>(run);
     run->finished.connect(this, [this](bool skipped) { _on_tutorial_finished(skipped); });
 }

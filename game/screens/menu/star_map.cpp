@@ -281,12 +281,12 @@ int StarMap::node_at(Vec2 local, float radius) const {
 
 void StarMap::set_selected(int index, bool animate) {
     const int wrapped = ((index % _count) + _count) % _count;
-    if (wrapped == selected_index && _travel_t >= 1.0f) {
+    if (wrapped == _selected_index && _travel_t >= 1.0f) {
         _select_flash = 1.0f;
         return;
     }
-    const int previous = selected_index;
-    selected_index = wrapped;
+    const int previous = _selected_index;
+    _selected_index = wrapped;
     _select_flash = 1.0f;
     if (animate && previous != wrapped) {
         _travel_from = previous;
@@ -385,11 +385,11 @@ void StarMap::_draw(DrawList& list) {
 
 void StarMap::draw_path(DrawList& list, float s) {
     const int n = static_cast<int>(_points.size());
-    const Color sel = accent_of(selected_index);
+    const Color sel = accent_of(_selected_index);
     float length = 0.0f;
     for (int i = 0; i + 1 < n; ++i) {
         const Vec2 a = _points[static_cast<size_t>(i)], b = _points[static_cast<size_t>(i + 1)];
-        const bool touches = i == selected_index || i + 1 == selected_index;
+        const bool touches = i == _selected_index || i + 1 == _selected_index;
         list.draw_dashed_line(a, b, rgb(0.55f, 0.8f, 1.0f, touches ? 0.24f : 0.15f), 1.2f, 8.0f * s);
         if (touches) list.draw_dashed_line(a, b, sel.with_alpha(0.16f), 2.4f, 11.0f * s);
         length += a.distance_to(b);
@@ -418,10 +418,10 @@ void StarMap::draw_travel(DrawList& list, float s) {
     const int n = static_cast<int>(_points.size());
     if (_travel_t >= 1.0f || _travel_from < 0 || _travel_from >= n) return;
     const Vec2 from = _points[static_cast<size_t>(_travel_from)];
-    const Vec2 to = _points[static_cast<size_t>(selected_index)];
+    const Vec2 to = _points[static_cast<size_t>(_selected_index)];
     const float inv = 1.0f - _travel_t;
     const float e = 1.0f - inv * inv * inv;
-    const Color a = accent_of(selected_index);
+    const Color a = accent_of(_selected_index);
     for (int k = 0; k < 6; ++k) {
         const float fk = static_cast<float>(k);
         list.draw_circle(lerp2(from, to, std::max(e - 0.035f * fk, 0.0f)), (4.0f - 0.5f * fk) * s,
@@ -433,7 +433,7 @@ void StarMap::draw_travel(DrawList& list, float s) {
 }
 
 void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
-    if (i == selected_index || i < 0 || i >= static_cast<int>(_shape_cache.size())) {
+    if (i == _selected_index || i < 0 || i >= static_cast<int>(_shape_cache.size())) {
         record_node_shapes(list, i, p, s);
         return;
     }
@@ -467,7 +467,7 @@ void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
 void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s) {
     const float g = hover_glow(i);
     const Color a = accent_of(i);
-    const bool selected = i == selected_index;
+    const bool selected = i == _selected_index;
     const float t = static_cast<float>(_t);
     float core = (selected ? 8.2f : 5.2f) + 1.8f * g;
     if (selected) {
@@ -532,7 +532,7 @@ void StarMap::draw_node_texts(DrawList& list, int i, Vec2 p, float s, bool touch
         i < static_cast<int>(_node_info.size()) ? _node_info[static_cast<size_t>(i)] : neutral;
     NodeText& texts = _texts[static_cast<size_t>(i)];
     const Color a = info.accent;
-    const bool selected = i == selected_index;
+    const bool selected = i == _selected_index;
     const float g = hover_glow(i);
     auto px = [s](float v) { return std::floor(v * s); };
     if (!info.rank.empty()) {

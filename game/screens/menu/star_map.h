@@ -68,21 +68,16 @@ class StarMap : public Control {
     ~StarMap() override;
     [[nodiscard]] const char* class_name() const override { return "StarMap"; }
 
-    int selected_index = 0;
+    // Set by the owner's layout.
     float content_inset_right = 0.0f;   // kept free at the right edge for the song card
     float content_bottom_limit = 0.0f;  // > 0: the node band ends 40 px above it
 
     Signal<int> sector_selected;
 
     void set_selected(int index, bool animate = true);
-
-    // Layout (pure arithmetic, also used by the owner's tests)
-    [[nodiscard]] static MapBand band_for(float height, bool touch, float bottom_limit);
-    [[nodiscard]] static float band_y(const MapBand& band, float design_y);
-    // Node positions before the bob and the hover lift.
-    static void layout_for(int count, Vec2 size, float inset_right, const MapBand& band,
-                           std::vector<Vec2>& out);
-    [[nodiscard]] static float design_scale_for(Vec2 size, bool touch);
+    void request_redraw();
+    // Where the nodes stand in the map's own pixels, for a driver that aims at them.
+    void projected_nodes(std::vector<Vec2>& out) const;
 
     // Where the node numbers stand: above their nodes, or at their upper left where the rows lie so
     // close (the touch layout's short band) that a number above would sit on the row above.
@@ -91,6 +86,25 @@ class StarMap : public Control {
     // neighbour in opposite phases; the numbers keep out of that reach of every other node.
     static constexpr float RING_REACH = 19.0f;
     static constexpr float NODE_REACH = RING_REACH + 6.0f;
+
+    [[nodiscard]] CursorShape get_cursor_shape(Vec2 local) const override;
+
+  protected:
+    void _enter_tree() override;
+    void _process(double delta) override;
+    void _draw(DrawList& list) override;
+    void _gui_input(const InputEvent& event) override;
+
+  private:
+    friend struct StarMapProbe;  // tests read the layout, the clock and the node records through it
+
+    // Layout (pure arithmetic)
+    [[nodiscard]] static MapBand band_for(float height, bool touch, float bottom_limit);
+    [[nodiscard]] static float band_y(const MapBand& band, float design_y);
+    // Node positions before the bob and the hover lift.
+    static void layout_for(int count, Vec2 size, float inset_right, const MapBand& band,
+                           std::vector<Vec2>& out);
+    [[nodiscard]] static float design_scale_for(Vec2 size, bool touch);
     [[nodiscard]] static NumberPlace number_place_for(const std::vector<Vec2>& nodes, float s);
     // The box that a node's two digits take (their ink, generously), with the node at `p`.
     [[nodiscard]] static Rect2 number_rect(Vec2 p, float s, bool selected, NumberPlace place);
@@ -102,38 +116,16 @@ class StarMap : public Control {
     [[nodiscard]] MapBand band() const { return band_for(size().y, touch_mode(), content_bottom_limit); }
     void node_layout(std::vector<Vec2>& out) const;
     [[nodiscard]] Vec2 project(Vec2 design_point, int index) const;
-    void projected_nodes(std::vector<Vec2>& out) const;
     // The first node, in index order, whose projected position lies within radius x scale of `local`.
     [[nodiscard]] int node_at(Vec2 local, float radius) const;
 
-    // State, for the owner and tests
-    [[nodiscard]] double elapsed() const { return _t; }
-    [[nodiscard]] int hovered() const { return _hovered; }
     [[nodiscard]] float hover_glow(int index) const;
-    [[nodiscard]] int travel_from() const { return _travel_from; }
-    [[nodiscard]] float travel_t() const { return _travel_t; }
-    [[nodiscard]] float select_flash() const { return _select_flash; }
-    [[nodiscard]] const std::vector<MapStar>& stars() const { return _stars; }
-    [[nodiscard]] const std::shared_ptr<Texture>& star_texture() const { return _star_tex; }
-    [[nodiscard]] const std::vector<NodeInfo>& node_infos() const { return _node_info; }
     [[nodiscard]] NodeInfo node_info(int index) const;  // a neutral record outside the list
-    [[nodiscard]] uint64_t redraw_requests() const { return _redraw_requests; }
-    [[nodiscard]] int star_bakes() const { return _star_bakes; }
 
     // The stars that the seed gives, and their baked picture (the same on every run).
     [[nodiscard]] static std::vector<MapStar> make_stars();
     [[nodiscard]] static Image bake_stars(const std::vector<MapStar>& stars);
 
-    [[nodiscard]] CursorShape get_cursor_shape(Vec2 local) const override;
-    void request_redraw();
-
-  protected:
-    void _enter_tree() override;
-    void _process(double delta) override;
-    void _draw(DrawList& list) override;
-    void _gui_input(const InputEvent& event) override;
-
-  private:
     void rebuild_node_info();
     void draw_path(DrawList& list, float s);
     void draw_travel(DrawList& list, float s);
@@ -141,6 +133,7 @@ class StarMap : public Control {
     void draw_node_texts(DrawList& list, int i, Vec2 p, float s, bool touch);
     [[nodiscard]] Color accent_of(int index) const;
 
+    int _selected_index = 0;
     int _count = MIN_NODES;
     double _t = 0.0;
     int _hovered = -1;

@@ -71,8 +71,11 @@ GameScreen::Options GameScreen::Options::from_process() {
 GameScreen::GameScreen(Options options)
     : Control("GameScreen"),
       _options(options),
+      _own_field_context(
+          _options.field ? nullptr : std::make_unique<FieldContext>(FieldWiring::field_env(_options.data))),
+      _field_context(_options.field ? *_options.field : *_own_field_context),
       _field_ui(FieldWiring::field_ui(_options.data)),
-      _fx_env(FieldWiring::fx_env(_options.data)),
+      _fx_env(FieldWiring::fx_env(_options.data, _field_context)),
       _field(config_now(_options.data), this) {}
 
 GameScreen::~GameScreen() = default;
@@ -179,7 +182,7 @@ void GameScreen::prepare_programs() {
     auto prepare = [this](const std::shared_ptr<Shader>& shader) {
         if (shader && _prepared_shaders.insert(shader->id()).second) (void)Shader::prepare(*shader);
     };
-    if (_build_step == 4) prepare(NoteNode::shared_shader(NoteNode::GLOW_SHADER));
+    if (_build_step == 4) prepare(_field_context.shared_shader(NoteNode::GLOW_SHADER));
     walk([&](Node& n) {
         if (auto* item = dynamic_cast<CanvasItem*>(&n))
             if (const auto& m = item->material()) prepare(m->shader());
@@ -253,7 +256,7 @@ void GameScreen::_build_world() {
     _field.build_slots();
     for (int i = 0; i < 3; ++i) {
         auto holder = std::make_unique<Node2D>(format_text("Slot%d", i));
-        auto line = std::make_unique<JudgmentLine>();
+        auto line = std::make_unique<JudgmentLine>(_field_context);
         line->half_width = layout.line_half_width();
         _lines[static_cast<size_t>(i)] = holder->add(std::move(line));
         _holders[static_cast<size_t>(i)] = _line_root->add(std::move(holder));
@@ -332,7 +335,7 @@ void GameScreen::_build_music() {
         }
     }
     _music = add(std::move(player));
-    _music_clock.set_player(_music);
+    _music_clock.set_source(_music, AudioServer::get());
     if (has_stream && _loop) _loop->clock().set_source(&_music_clock);
     _music->finished.connect(this, [this] { _on_music_finished(); });
     if (_loop) _loop->raise_duration(_duration);
@@ -859,7 +862,7 @@ void GameScreen::_show_achievements(const std::vector<std::string>& ids) {
 
 NoteView* GameScreen::create_view() {
     if (!_line_root) return nullptr;
-    auto view = std::make_unique<NoteNode>();
+    auto view = std::make_unique<NoteNode>(_field_context);
     view->set_z_index(2);
     view->set_grade_colors(&_grade_colors);
     view->set_look(&_note_look);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/data/play_result.h"
+#include "game/field/field_context.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/field/hit_feedback.h"
@@ -88,6 +89,9 @@ class GameScreen : public Control, public NoteViewHost {
         // counts as safe.
         std::function<DisplayRects()> display_rects;
         GameDataParts data;  // the song, the settings and the records of the play
+        // What the play views share, lent by the main scene so the textures outlive the play; none:
+        // the screen keeps one of its own, pointed at `data`.
+        FieldContext* field = nullptr;
         [[nodiscard]] static Options from_process();
         [[nodiscard]] static Options from(const std::vector<std::string>& args, std::string_view record_env);
     };
@@ -183,8 +187,10 @@ class GameScreen : public Control, public NoteViewHost {
     [[nodiscard]] SafePad compute_safe_pad() const;
 
     Options _options;
-    FieldUi _field_ui;     // the fonts, texts and mode lent to the HUD and result views
-    FxLayer::Env _fx_env;  // what the hit effects read, lent likewise
+    std::unique_ptr<FieldContext> _own_field_context;  // when none is lent
+    FieldContext& _field_context;  // lent to the note views, the lines and the hit effects
+    FieldUi _field_ui;             // the fonts, texts and mode lent to the HUD and result views
+    FxLayer::Env _fx_env;          // what the hit effects read, lent likewise
     PlayField _field;
     MusicClock _music_clock;
     AnalyzerSpectrum _spectrum;

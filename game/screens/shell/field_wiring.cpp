@@ -2,8 +2,6 @@
 
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
-#include "game/field/note_node.h"
-#include "game/services/game_data.h"
 #include "game/services/game_data_parts.h"
 #include "game/services/locale.h"
 #include "game/services/tex_stream.h"
@@ -11,22 +9,25 @@
 
 namespace qv {
 
-void FieldWiring::install(GameData& game_data) {
+FieldContext::Env FieldWiring::field_env(GameDataParts data) {
     // Through the service's weak handle: a view may outlive the service in tests.
-    const GameDataParts data(&game_data);
-    auto fx_scale = [data] {
+    FieldContext::Env e = FieldContext::resource_env();
+    e.fx_scale = [data] {
         const SettingsStore* settings = data.settings();
         return settings ? settings->fx_scale() : 1.0;
     };
-    auto desktop = [data] {
+    e.desktop = [data] {
         const DeviceMode* device = data.device();
         return device ? device->is_desktop_mode() : true;
     };
-    NoteNode::env().fx_scale = fx_scale;
-    NoteNode::env().desktop = desktop;
+    e.key_font = []() -> std::shared_ptr<Font> {
+        const UiKit* kit = UiKit::get();
+        return kit ? kit->font_ui() : nullptr;
+    };
+    return e;
 }
 
-FxLayer::Env FieldWiring::fx_env(GameDataParts data) {
+FxLayer::Env FieldWiring::fx_env(GameDataParts data, FieldContext& field) {
     FxLayer::Env e = FxLayer::resource_env();
     e.texture = [](std::string_view p) { return TexStream::get_tex(p); };
     e.request = [](std::span<const std::string> paths) { TexStream::request_all(paths); };
@@ -34,6 +35,7 @@ FxLayer::Env FieldWiring::fx_env(GameDataParts data) {
         const SettingsStore* settings = data.settings();
         return settings ? settings->fx_scale() : 1.0;
     };
+    e.missing = [&field](std::string_view path) { field.report_missing(path); };
     return e;
 }
 

@@ -1,24 +1,25 @@
 #pragma once
-// Points the play-field views at the data service: the effects scale and the input mode they read.
-// The field never reaches the service itself; the game and the scenes that build play views install
-// this once the service is up. (The note look is the play screen's, lent to its views; so are the
-// HUD's fonts and texts, built here.)
+// Points the play-field views at the services: the hooks of the field context the main scene lends to
+// every play, the HUD's fonts and texts, and the hit effects' textures. The field itself never reaches
+// a service; the screens that build play views ask these of this class. (The note look is the play
+// screen's, lent to its views.)
+#include "game/field/field_context.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/services/game_data_parts.h"
 
 namespace qv {
 
-class GameData;
-
 class FieldWiring {
   public:
-    // Points the views' effects scale and mode at `game_data`'s settings and device, as long as it lives.
-    static void install(GameData& game_data);
+    // What the note views read: `data`'s effects scale and device mode and the kit's font for the key
+    // tags, as long as they live; the packaged resources and the process clock.
+    [[nodiscard]] static FieldContext::Env field_env(GameDataParts data);
     // What the HUD views read, from the kit's fonts, the texts and `data`'s device mode.
     [[nodiscard]] static FieldUi field_ui(GameDataParts data);
-    // What the hit effects read: the texture streamer and `data`'s effects scale.
-    [[nodiscard]] static FxLayer::Env fx_env(GameDataParts data);
+    // What the hit effects read: the texture streamer and `data`'s effects scale; a missing file is
+    // reported through `field`, which outlives the effects.
+    [[nodiscard]] static FxLayer::Env fx_env(GameDataParts data, FieldContext& field);
 };
 
 }  // namespace qv

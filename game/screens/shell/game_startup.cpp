@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "game/screens/shell/field_wiring.h"
 #include "game/screens/shell/main.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
@@ -18,7 +17,6 @@ AppServices::Started GameStartup::start_services(SceneTree& tree, GameDataOption
     auto services = AppServices::install(tree, std::move(options), std::move(applier));
     services.locale->follow_system_locale();
     UiKit::install(tree, services.data());
-    FieldWiring::install(*services.game_data);
     services.game_data->start();  // loads the catalogue now if the tree has not yet
     return services;
 }

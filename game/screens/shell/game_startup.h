@@ -4,9 +4,9 @@
 //   1. the services (the data service first; it applies the display settings through `applier`),
 //   2. the text service follows the system language,
 //   3. the UI kit (after the text service: it reads the settings and builds the theme),
-//   4. the play views are pointed at the services (FieldWiring),
-//   5. the data service starts (the catalogue loads),
-//   6. the main scene is built with what it reads of the window.
+//   4. the data service starts (the catalogue loads),
+//   5. the main scene is built with what it reads of the window; it makes the field context its
+//      plays share and points it at the services (FieldWiring).
 // Checks that may stop the launch (the resource folder, the catalogue) sit between the steps, in the
 // caller: the game reports them, a tool need not.
 #include <string>
@@ -23,12 +23,12 @@ class Window;
 
 class GameStartup {
   public:
-    // Steps 1 to 5.
+    // Steps 1 to 4.
     static AppServices::Started start_services(SceneTree& tree, GameDataOptions options,
                                                PlatformApplier applier = {});
     // What the main scene reads of `window`; without one (headless), a 1920 x 1080 view and nothing else.
     [[nodiscard]] static MainDisplay display_of(Window* window);
-    // Step 6: the main scene, built now and again on each reload, with the data service's parts; it
+    // Step 5: the main scene, built now and again on each reload, with the data service's parts; it
     // shows `startup_failure` when a check before it failed.
     static void open_main_scene(SceneTree& tree, GameDataParts data, MainDisplay display,
                                 std::string startup_failure = {});

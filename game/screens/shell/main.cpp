@@ -96,7 +96,8 @@ MainOptions MainOptions::from_process(GameDataParts data, MainDisplay display) {
     return o;
 }
 
-Main::Main(MainOptions options) : Node("Main"), _options(std::move(options)) {
+Main::Main(MainOptions options)
+    : Node("Main"), _options(std::move(options)), _field_context(FieldWiring::field_env(_options.data)) {
     VsyncGuard::Port port;
     const MainDisplay& d = _options.display;
     port.set_vsync = d.set_vsync;
@@ -181,7 +182,7 @@ void Main::_enter_tree() {
     open_boot();
     if (UiKit* kit = UiKit::get()) kit->prewarm_icons_async();
     _guard.init(env_on("QV_NOVSYNC"));
-    FxLayer::prewarm(FieldWiring::fx_env(_options.data));
+    FxLayer::prewarm(FieldWiring::fx_env(_options.data, _field_context));
     TexStream::request_all(JudgmentLine::LINE_TEX);
     TexStream::request_all(JudgmentLine::HALO_TEX);
     BootGuard::mark("main: 贴图预热已排队");
@@ -495,8 +496,9 @@ void Main::set_current(Node* screen, ScreenKind kind) {
 
 void Main::_show_menu() {
     _set_safe_inset(true);
-    std::unique_ptr<MenuScreen> made =
-        _options.make_menu ? _options.make_menu() : std::make_unique<MenuScreen>(_options.data);
+    std::unique_ptr<MenuScreen> made = _options.make_menu
+                                           ? _options.make_menu()
+                                           : std::make_unique<MenuScreen>(_options.data, &_field_context);
     if (!made) return;
     auto* menu = _host->add(std::move(made));
     set_current(menu, ScreenKind::Menu);
@@ -567,6 +569,7 @@ void Main::add_game_screen() {
     } else {
         GameScreen::Options o = GameScreen::Options::from_process();
         o.data = _options.data;
+        o.field = &_field_context;
         const MainDisplay& d = _options.display;
         if (d.window_position && d.window_size && d.safe_area)
             o.display_rects = [d] {

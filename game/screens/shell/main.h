@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/field/field_context.h"
 #include "game/screens/menu/menu_screen.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/shell/main_display.h"
@@ -144,6 +145,9 @@ class Main : public Node {
     void end_change(bool rearm_guard);
 
     MainOptions _options;
+    // What the play views of this scene share, lent to every play screen and tutorial it makes, so a
+    // texture is processed once and not again at every play.
+    FieldContext _field_context;
     Control* _host = nullptr;
     TextureRect* _fade = nullptr;
     ColorRect* _sweep = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/field/field_context.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
@@ -29,12 +30,15 @@ class FieldEmptyResourcesTest : public ::testing::Test {
               ("qv_field_empty_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         std::filesystem::create_directories(dir);
         Resources::set_root(dir.string());
-        NoteNode::reset_env();
-        NoteNode::env().clock = [] { return 4.0; };
+        field.env.clock = [] { return 4.0; };
+        // The kit's font for the key tags, as the main scene lends it.
+        field.env.key_font = []() -> std::shared_ptr<Font> {
+            return UiKit::get() ? UiKit::get()->font_ui() : nullptr;
+        };
         fx_env.seed = [] { return uint64_t{9}; };
+        fx_env.missing = [this](std::string_view p) { field.report_missing(p); };
     }
     void TearDown() override {
-        NoteNode::reset_env();
         Resources::set_root("");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -51,7 +55,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         Node* root = tree.root()->make_child<Node2D>("Field");
         for (NoteKind k : {NoteKind::Tap, NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse,
                            NoteKind::Trace}) {
-            auto* v = root->add(std::make_unique<NoteNode>());
+            auto* v = root->add(std::make_unique<NoteNode>(field));
             ChartNote n;
             n.kind = k;
             n.t = 1.0;
@@ -70,7 +74,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
             d.notes.push_back(n_drawn);
         }
         for (int i = 0; i < 3; ++i) {
-            auto* l = root->add(std::make_unique<JudgmentLine>());
+            auto* l = root->add(std::make_unique<JudgmentLine>(field));
             l->set_curve(i == 1 ? 40 : 0);
             l->set_flat_draw(i == 2);
             l->update_visual(1.0 / 60.0, 0.8);
@@ -107,6 +111,7 @@ class FieldEmptyResourcesTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    FieldContext field;                             // lent to the views, as the main scene lends its own
     FxLayer::Env fx_env = FxLayer::resource_env();  // lent to the effect layers
     // The kit's fonts when a test installs it, as the play screen lends them; texts stay keys.
     FieldUi ui{FieldUi::Env{
@@ -135,12 +140,12 @@ TEST_F(FieldEmptyResourcesTest, EveryViewDrawsItsFallbackAndEachMissingFileIsLog
         EXPECT_GT(d.gauge, 0u);
     }
     // The files only some looks or palette steps use, tried now as well.
-    JudgmentLine line;
+    JudgmentLine line(field);
     for (int step = 0; step < 4; ++step) {
         line.update_visual(1.0 / 60.0, 0.8);
         line.advance_palette();
     }
-    NoteNode::prebake();
+    field.prebake();
     auto times = [&](std::string_view path) {
         int n = 0;
         for (const auto& e : log.entries()) n += e.message.ends_with(path);

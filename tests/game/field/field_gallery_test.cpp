@@ -10,6 +10,7 @@
 #include <map>
 
 #include "game/data/palette.h"
+#include "game/field/field_context.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/field/judgment_line.h"
@@ -54,34 +55,31 @@ class FieldGalleryTest : public ::testing::Test {
     static void SetUpTestSuite() {
         Resources::set_root(QV_TEST_RESOURCE_DIR);
         if (!Resources::exists(JudgmentLine::LINE_TEX[0])) return;  // no generated textures in this build
-        font = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+        font = FontFile::load(std::make_shared<FontLibrary>(),
+                              std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
         ctx = new test::GlTestContext();
         if (!ctx->open(1920, 1080)) return;
         ready = true;
     }
     static void TearDownTestSuite() {
-        loaded.clear();
-        NoteNode::reset_env();  // the cached textures go before the window and its backend
+        loaded.clear();  // the cached textures go before the window and its backend
         if (ctx) ctx->close();
         delete ctx;
         ctx = nullptr;
         font.reset();
-        NoteNode::reset_env();
         Resources::set_root("");
     }
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "no GL 3.3 context or no generated textures";
-        NoteNode::reset_env();
-        NoteNode::env().clock = [] { return 3.21; };
-        NoteNode::env().key_font = [] { return font; };
-        NoteNode::env().desktop = [] { return true; };
-        NoteNode::env().fx_scale = [] { return 1.0; };
+        field.env.clock = [] { return 3.21; };
+        field.env.key_font = [] { return font; };
         fx_env = FxLayer::resource_env();
         fx_env.seed = [] {
             static uint64_t n = 77;
             return n++;
         };
         fx_env.fx_scale = [] { return 1.0; };
+        fx_env.missing = [this](std::string_view p) { field.report_missing(p); };
         fx_env.request = [](std::span<const std::string>) {};
         fx_env.texture = [](std::string_view p) -> std::shared_ptr<Texture> {
             auto it = loaded.find(p);
@@ -124,11 +122,10 @@ class FieldGalleryTest : public ::testing::Test {
     }
     // The view placed at `at` for a note of `kind` on a straight line, at rest and opaque (long notes
     // under way).
-    static NoteNode* place_note(Node& parent, NoteKind kind, Vec2 at, double lane,
-                                const NoteLook* look = nullptr) {
+    NoteNode* place_note(Node& parent, NoteKind kind, Vec2 at, double lane, const NoteLook* look = nullptr) {
         auto* holder = parent.make_child<Node2D>();
         holder->set_position(at);
-        auto* v = holder->add(std::make_unique<NoteNode>());
+        auto* v = holder->add(std::make_unique<NoteNode>(field));
         v->set_look(look);
         ChartNote n;
         n.kind = kind;
@@ -155,8 +152,8 @@ class FieldGalleryTest : public ::testing::Test {
     }
     // The grid of 3 looks (rows) x 3 shapes (columns), six notes per cell, each cell with its own look.
     // Each cell is drawn in its own frame and the cells are put together.
-    static Image notes_picture(bool textures) {
-        if (!textures) NoteNode::env().load_image = [](std::string_view) { return Image{}; };
+    Image notes_picture(bool textures) {
+        if (!textures) field.env.load_image = [](std::string_view) { return Image{}; };
         Stage st;
         auto* bg = st.tree.root()->make_child<Node2D>();
         (void)bg;
@@ -197,7 +194,7 @@ class FieldGalleryTest : public ::testing::Test {
         auto line_at = [&](Vec2 p) {
             auto* holder = root->make_child<Node2D>();
             holder->set_position(p);
-            auto* l = holder->add(std::make_unique<JudgmentLine>());
+            auto* l = holder->add(std::make_unique<JudgmentLine>(field));
             l->half_width = 420;
             l->set_base_accent(palette::CYAN);
             return l;
@@ -284,6 +281,7 @@ class FieldGalleryTest : public ::testing::Test {
     static inline bool ready = false;
     static inline std::shared_ptr<Font> font;
     static inline std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
+    FieldContext field;   // lent to the note views and lines; its hooks set in SetUp
     FieldUi ui;           // lent to the HUD views; filled in SetUp
     FxLayer::Env fx_env;  // lent to the effect layers; likewise
 };

@@ -10,8 +10,8 @@ namespace qv::test {
 
 struct HudEnv {
     bool desktop = true;
-    std::shared_ptr<Font> font =
-        FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    std::shared_ptr<Font> font = FontFile::load(
+        std::make_shared<FontLibrary>(), std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
     bool fonts = true;
 
     FieldUi ui;  // lent to the views the test builds

@@ -23,7 +23,7 @@ static_assert(std::is_convertible_v<decltype(JudgmentLine::LINE_TEX)&, std::span
 static_assert(std::is_convertible_v<decltype(JudgmentLine::HALO_TEX)&, std::span<const std::string>>);
 
 TEST_F(JudgmentLineTest, BpmIsClampedAndReachesTheShader) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     struct Row {
         double in, out;
     };
@@ -35,7 +35,7 @@ TEST_F(JudgmentLineTest, BpmIsClampedAndReachesTheShader) {
 }
 
 TEST_F(JudgmentLineTest, TemporaryAccentOutlastsANewBaseAccent) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
     line.set_accent(red, 0.45);
     for (int i = 0; i < 12; ++i) line.update_visual(1.0 / 60.0, 0.4);  // 0.2 s
@@ -52,7 +52,7 @@ TEST_F(JudgmentLineTest, TemporaryAccentOutlastsANewBaseAccent) {
 }
 
 TEST_F(JudgmentLineTest, FlashKeepsTheStrongerAndDecays) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     line.hit_flash(0.75);
     line.hit_flash(0.35);
     EXPECT_EQ(line.flash, 0.75);
@@ -69,7 +69,7 @@ TEST_F(JudgmentLineTest, SpriteOnlyWhileStraightAndNotSplit) {
     };
     for (const Row& r : {Row{0.0, false, true}, Row{0.015, false, true}, Row{-0.015, false, true},
                          Row{0.03, false, false}, Row{0.0, true, false}}) {
-        JudgmentLine line;
+        JudgmentLine line(env.field);
         line.set_curve(r.curve);
         line.set_flat_draw(r.flat);
         line.update_visual(1.0 / 60.0, 0.4);
@@ -78,7 +78,7 @@ TEST_F(JudgmentLineTest, SpriteOnlyWhileStraightAndNotSplit) {
 }
 
 TEST_F(JudgmentLineTest, SpriteScaleAndTintFollowEnergyAndFlash) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     line.energy = 1.0;
     line.hit_flash(1.0);
     line.update_visual(0.0, 1.0);
@@ -91,7 +91,7 @@ TEST_F(JudgmentLineTest, SpriteScaleAndTintFollowEnergyAndFlash) {
 }
 
 TEST_F(JudgmentLineTest, BowAndCachedPoints) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     line.set_curve(50);
     EXPECT_EQ(line.curve_y(-560), 0.0);
     EXPECT_EQ(line.curve_y(560), 0.0);
@@ -111,7 +111,7 @@ TEST_F(JudgmentLineTest, BowAndCachedPoints) {
 }
 
 TEST_F(JudgmentLineTest, EnergyWeightIsClampedOnLongFrames) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     line.update_visual(0.5, 1.2);  // 8 x 0.5 = 4: lands on the pulse
     EXPECT_DOUBLE_EQ(line.energy, 1.2);
     line.update_visual(-1.0, 0.1);  // a backwards frame does not move it
@@ -120,7 +120,7 @@ TEST_F(JudgmentLineTest, EnergyWeightIsClampedOnLongFrames) {
 
 TEST_F(JudgmentLineTest, MissingTexturesLeaveTheSpriteEmptyAndDrawTheCoreWithoutBands) {
     env.textures = false;
-    JudgmentLine straight, bent;
+    JudgmentLine straight(env.field), bent(env.field);
     bent.set_curve(40);
     straight.update_visual(1.0 / 60.0, 0.4);
     bent.update_visual(1.0 / 60.0, 0.4);
@@ -133,7 +133,7 @@ TEST_F(JudgmentLineTest, MissingTexturesLeaveTheSpriteEmptyAndDrawTheCoreWithout
 }
 
 TEST_F(JudgmentLineTest, PaletteStepsAndLineTimeStandsStillWithoutUpdates) {
-    JudgmentLine line;
+    JudgmentLine line(env.field);
     for (int i = 0; i < 5; ++i) line.advance_palette();
     EXPECT_EQ(line.palette_step(), 1);
     EXPECT_EQ(line.palette_color(), JudgmentLine::PALETTE[1]);

@@ -41,7 +41,7 @@ class NoteNodeTest : public ::testing::Test {
 };
 
 TEST_F(NoteNodeTest, EmptyRecordGivesAHiddenTapAtLaneZeroAndApproachIsAtLeastFiftyMs) {
-    NoteNode v;
+    NoteNode v(env.field);
     v.configure(ChartNote{}, 0.01, 600);
     EXPECT_EQ(v.note_type, NoteKind::Tap);
     EXPECT_EQ(v.lane_x, 0.0);
@@ -78,7 +78,7 @@ TEST_F(NoteNodeTest, ApproachOverRemainingTime) {
         {10.5, true, rest, 1.0},               // late: stays on the rest point
     };
     for (const Row& r : rows) {
-        NoteNode v;
+        NoteNode v(env.field);
         ChartNote n = note(NoteKind::Tap, 10.0, 0.4);
         n.line_y = 20;
         v.configure(n, 1.0, 600);
@@ -95,7 +95,7 @@ TEST_F(NoteNodeTest, ApproachOverRemainingTime) {
 }
 
 TEST_F(NoteNodeTest, TraceFadesInWhereItLiesAtTheLineOrigin) {
-    NoteNode v;
+    NoteNode v(env.field);
     ChartNote n = note(NoteKind::Trace, 5.0, 0.4);
     n.line_y = 40;
     n.path = {{0, 0}, {100, -50}, {200, 0}};
@@ -111,7 +111,7 @@ TEST_F(NoteNodeTest, TraceFadesInWhereItLiesAtTheLineOrigin) {
 }
 
 TEST_F(NoteNodeTest, FinishesAreIdempotentAndExpireOnTime) {
-    NoteNode hit, miss;
+    NoteNode hit(env.field), miss(env.field);
     hit.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     miss.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     hit.update_visual(1.0, 0, 1.0 / 60.0);
@@ -141,7 +141,7 @@ TEST_F(NoteNodeTest, FinishesAreIdempotentAndExpireOnTime) {
 }
 
 TEST_F(NoteNodeTest, LongFrameLandsTheFinishScaleWithoutOvershoot) {
-    NoteNode v;
+    NoteNode v(env.field);
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     v.finish_hit(Color{1, 1, 1, 1});
     v.update_visual(2.0, 0, 0.5);  // 12 x 0.5 = 6: clamped to one full step
@@ -150,7 +150,7 @@ TEST_F(NoteNodeTest, LongFrameLandsTheFinishScaleWithoutOvershoot) {
 }
 
 TEST_F(NoteNodeTest, TraceLocalPointEndsAndMiddle) {
-    NoteNode v;
+    NoteNode v(env.field);
     ChartNote n = note(NoteKind::Trace, 1.0);
     n.path = {{0, 0}, {100, 0}, {100, 200}};
     v.configure(n, 1.0, 600);
@@ -163,7 +163,7 @@ TEST_F(NoteNodeTest, TraceLocalPointEndsAndMiddle) {
         EXPECT_NEAR(q.x, r.x, 1e-9) << r.p;
         EXPECT_NEAR(q.y, r.y, 1e-9) << r.p;
     }
-    NoteNode none;
+    NoteNode none(env.field);
     none.configure(note(NoteKind::Trace, 1.0), 1.0, 600);
     EXPECT_EQ(none.trace_local_point(0.5), (FieldPoint{0, 0}));
     EXPECT_EQ(none.head_local(), (FieldPoint{0, 0}));
@@ -181,7 +181,7 @@ TEST_F(NoteNodeTest, HoldBodyLengthBounds) {
     const Row rows[] = {{0.0, 0.0, 82},  {0.16, 0.0, 82}, {1.0, 0.0, 222},       {1.58, 0.0, 319.44},
                         {5.0, 0.0, 320}, {5.0, 0.5, 160}, {5.0, 1.0, 320 * 0.08}};
     for (const Row& r : rows) {
-        NoteNode v;
+        NoteNode v(env.field);
         ChartNote n = note(NoteKind::Hold, 1.0);
         n.dur = r.dur;
         v.configure(n, 1.0, 600);
@@ -202,12 +202,12 @@ TEST_F(NoteNodeTest, HalosFollowKeyColumnsAndTagsShowOnlyOnDesktop) {
                            NoteNode::HALO_TINTS[3], NoteNode::HALO_TINTS[0], NoteNode::HALO_TINTS[1],
                            NoteNode::HALO_TINTS[2], NoteNode::HALO_TINTS[3], NoteNode::HALO_TINTS[0]};
     for (int k = 0; k < 9; ++k) {
-        NoteNode v;
+        NoteNode v(env.field);
         v.configure(note(NoteKind::Tap, 1.0, -0.8 + 0.2 * k), 1.0, 600);
         EXPECT_EQ(v.halo_index, k % 4);
         EXPECT_TRUE(v.halo_color.is_equal_approx(want[k]));
     }
-    NoteNode v;
+    NoteNode v(env.field);
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     EXPECT_GT(vertex_count(*v.part(NotePart::Layer::Tag)), 0u);
     env.desktop = false;
@@ -218,7 +218,7 @@ TEST_F(NoteNodeTest, HalosFollowKeyColumnsAndTagsShowOnlyOnDesktop) {
 
 TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {
     NoteLook look;
-    NoteNode v, own;
+    NoteNode v(env.field), own(env.field);
     v.set_look(&look);
     own.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     own.update_visual(1.0, 0, 0.016);
@@ -243,7 +243,7 @@ TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {
 
 TEST_F(NoteNodeTest, FadingInRebuildsOnlyViewsWithClockDetails) {
     // During the 0.32 s fade the opacity changes by more than 0.03 every frame at 60 frames per second.
-    NoteNode tap, drag;
+    NoteNode tap(env.field), drag(env.field);
     tap.configure(note(NoteKind::Tap, 10.0), 1.0, 600);
     drag.configure(note(NoteKind::Drag, 10.0), 1.0, 600);
     tap.update_visual(9.0, 0, 1.0 / 60.0);
@@ -259,7 +259,7 @@ TEST_F(NoteNodeTest, FadingInRebuildsOnlyViewsWithClockDetails) {
 }
 
 TEST_F(NoteNodeTest, GlowStrengthFollowsEffectsScaleAndIsWrittenOnlyOnChange) {
-    NoteNode v;
+    NoteNode v(env.field);
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     env.fx = 0.55;
     NoteLook look;
@@ -275,12 +275,12 @@ TEST_F(NoteNodeTest, GlowStrengthFollowsEffectsScaleAndIsWrittenOnlyOnChange) {
 
 TEST_F(NoteNodeTest, TextureCachesRememberFailuresAndMakeWhiteSilhouettes) {
     env.textures = false;
-    EXPECT_EQ(NoteNode::mask_tex(NoteNode::TEX_ORB), nullptr);
-    EXPECT_EQ(NoteNode::mask_tex(NoteNode::TEX_ORB), nullptr);
+    EXPECT_EQ(env.field.mask_tex(NoteNode::TEX_ORB), nullptr);
+    EXPECT_EQ(env.field.mask_tex(NoteNode::TEX_ORB), nullptr);
     EXPECT_EQ(env.loads[std::string(NoteNode::TEX_ORB)], 1);
     // Without any texture every type still draws its lines and shapes and changes state.
     for (NoteKind k : {NoteKind::Tap, NoteKind::Drag, NoteKind::Flick, NoteKind::Hold, NoteKind::Pulse}) {
-        NoteNode v;
+        NoteNode v(env.field);
         v.configure(note(k, 1.0), 1.0, 600);
         v.update_visual(1.0, 0, 0.016);
         size_t total = vertex_count(v);
@@ -294,7 +294,7 @@ TEST_F(NoteNodeTest, TextureCachesRememberFailuresAndMakeWhiteSilhouettes) {
     Image src(2, 1);
     src.set_pixel(0, 0, Color{1, 1, 1, 1});
     src.set_pixel(1, 0, Color{0.2f, 0.2f, 0.2f, 0.8f});
-    const Image m = NoteNode::silhouette_image(src);
+    const Image m = FieldContext::silhouette_image(src);
     EXPECT_EQ(m.get_pixel(0, 0), (Color{1, 1, 1, 1}));
     const Color dark = m.get_pixel(1, 0);
     EXPECT_EQ(dark.r, 1.0f);
@@ -302,16 +302,16 @@ TEST_F(NoteNodeTest, TextureCachesRememberFailuresAndMakeWhiteSilhouettes) {
 }
 
 TEST_F(NoteNodeTest, PrebakeFillsBothCachesOnce) {
-    NoteNode::prebake();
-    NoteNode::prebake();
+    env.field.prebake();
+    env.field.prebake();
     EXPECT_EQ(env.loads.size(), 13u);
     for (const auto& [path, n] : env.loads) EXPECT_EQ(n, 1) << path;
-    EXPECT_NE(NoteNode::smooth_tex(NoteNode::HALO_PATHS[2]), nullptr);
-    EXPECT_TRUE(NoteNode::smooth_tex(NoteNode::TEX_FIRE)->has_mipmaps());
+    EXPECT_NE(env.field.smooth_tex(NoteNode::HALO_PATHS[2]), nullptr);
+    EXPECT_TRUE(env.field.smooth_tex(NoteNode::TEX_FIRE)->has_mipmaps());
 }
 
 TEST_F(NoteNodeTest, ActiveHoldPulsesAndRedrawsOnProgress) {
-    NoteNode v;
+    NoteNode v(env.field);
     ChartNote n = note(NoteKind::Hold, 1.0);
     n.dur = 1.0;
     v.configure(n, 1.0, 600);

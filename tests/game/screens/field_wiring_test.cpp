@@ -4,10 +4,9 @@
 #include <map>
 #include <string>
 
-#include "game/field/field_env.h"
+#include "game/field/field_context.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
-#include "game/field/note_node.h"
 #include "game/screens/shell/field_wiring.h"
 #include "game/services/game_data.h"
 #include "platform/scene/scene_tree.h"
@@ -19,10 +18,10 @@ namespace {
 TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
     test::MemoryFileSystem fs;
     fs.install_as_current();
-    NoteNode::reset_env();
     std::map<std::string, std::string> env = {{"QV_FAKE_HANDHELD", "1"}};
-    FieldUi ui;       // the HUD's, as a play screen builds it
-    FxLayer::Env fx;  // the hit effects', likewise
+    FieldContext field;  // the note views', as the main scene builds it
+    FieldUi ui;          // the HUD's, as a play screen builds it
+    FxLayer::Env fx;     // the hit effects', likewise
     {
         SceneTree tree;
         GameDataOptions o;
@@ -35,24 +34,24 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
         o.today = [] { return std::string("2026-12-31"); };
         GameData* gd = tree.add_service_of(std::make_unique<GameData>(std::move(o)));
         tree.step(0.0);
-        EXPECT_TRUE(NoteNode::env().desktop()) << "before the wiring, the field knows no service";
-        FieldWiring::install(*gd);
+        EXPECT_TRUE(field.desktop()) << "before the wiring, the field knows no service";
+        field.env = FieldWiring::field_env(GameDataParts(gd));
         ui = FieldWiring::field_ui(GameDataParts(gd));
-        fx = FieldWiring::fx_env(GameDataParts(gd));
-        EXPECT_FALSE(NoteNode::env().desktop());
+        fx = FieldWiring::fx_env(GameDataParts(gd), field);
+        EXPECT_FALSE(field.desktop());
         EXPECT_FALSE(ui.desktop());
-        EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 0.55);  // a handheld starts at the low level
+        EXPECT_DOUBLE_EQ(field.fx_scale(), 0.55);  // a handheld starts at the low level
         gd->settings().set_setting(SettingKey::FxLevel, EffectLevel::High);
-        EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.35);
+        EXPECT_DOUBLE_EQ(field.fx_scale(), 1.35);
         EXPECT_DOUBLE_EQ(fx.fx_scale(), 1.35);
         gd->settings().set_session_quality(0.4, false);
         EXPECT_DOUBLE_EQ(fx.fx_scale(), 0.4);
     }
     // With the service gone the views fall back to the full scale on the desktop.
-    EXPECT_DOUBLE_EQ(NoteNode::env().fx_scale(), 1.0);
+    EXPECT_DOUBLE_EQ(field.fx_scale(), 1.0);
+    EXPECT_TRUE(field.desktop());
     EXPECT_TRUE(ui.desktop());
     EXPECT_DOUBLE_EQ(fx.fx_scale(), 1.0);
-    NoteNode::reset_env();
 }
 
 }  // namespace

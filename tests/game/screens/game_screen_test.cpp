@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/field/field_context.h"
+#include "game/field/judgment_line.h"
 #include "game/field/note_node.h"
 #include "game/screens/play/pause_overlay.h"
 #include "game/screens/play/results_panel.h"
@@ -118,6 +120,38 @@ TEST_F(GameScreenTest, NoteViewsShareTheSettingsLookAndRedrawWhenItChanges) {
     EXPECT_EQ(w->look().shape, NoteShape::Star);
     v->update_visual(0.0, 0, 0.016);
     EXPECT_EQ(v->redraw_count(), before + 1);
+}
+
+// The main scene lends one field context to all its plays: what the first play loaded (halos, line
+// textures, shaders) the next one draws with, and nothing is loaded twice.
+TEST_F(GameScreenTest, ALentFieldContextServesEveryPlayAndLoadsEachFileOnce) {
+    std::map<std::string, int> loads;
+    FieldContext::Env e = FieldContext::resource_env();
+    e.load_image = [&loads, load = e.load_image](std::string_view path) {
+        ++loads[std::string(path)];
+        return load(path);
+    };
+    e.load_shader = [&loads, load = e.load_shader](std::string_view name) {
+        ++loads[std::string(name)];
+        return load(name);
+    };
+    FieldContext field(std::move(e));
+    GameScreen::Options o;
+    o.field = &field;
+    GameScreen* first = open(o);
+    h.build(first);
+    h.run_to(first, 8.0);
+    const std::map<std::string, int> after_first = loads;
+    EXPECT_EQ(after_first.count(std::string(NoteNode::HALO_PATHS[0])), 1u);
+    EXPECT_EQ(after_first.count(JudgmentLine::LINE_TEX[0]), 1u);
+    EXPECT_EQ(after_first.count(std::string(NoteNode::GLOW_SHADER)), 1u);
+    h.host->remove_child(first);
+
+    GameScreen* second = open(o);
+    h.build(second);
+    h.run_to(second, 8.0);
+    EXPECT_EQ(loads, after_first) << "the second play reuses the first one's textures and shaders";
+    for (const auto& [path, n] : loads) EXPECT_EQ(n, 1) << path;
 }
 
 TEST_F(GameScreenTest, PauseKeepsTheClockAndNothingIsJudgedMeanwhile) {

@@ -12,6 +12,7 @@
 #include "game/data/palette.h"
 #include "game/data/result_format.h"
 #include "game/screens/menu_fixture.h"
+#include "game/screens/star_map_probe.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/render/canvas_renderer.h"
 #include "support/gl_test_context.h"
@@ -195,8 +196,9 @@ TEST(MenuScreenShot, TouchLayoutAtTheSimulatedSizes) {
             map.projected_nodes(nodes);
             for (size_t i = 0; i < nodes.size(); ++i) {
                 const Rect2 box =
-                    StarMap::number_rect(nodes[i], map.design_scale(),
-                                         static_cast<int>(i) == map.selected_index, map.number_place());
+                    StarMapProbe::number_rect(nodes[i], StarMapProbe::design_scale(map),
+                                              static_cast<int>(i) == StarMapProbe::selected_index(map),
+                                              StarMapProbe::number_place(map));
                 if (box.intersects(card)) continue;
                 EXPECT_GT(luma(brightest(img, at(box.position + box.size * 0.5f),
                                          static_cast<int>(box.size.x * k / 2))),
@@ -217,10 +219,10 @@ TEST(MenuScreenShot, MidTravelShowsTheMovingLight) {
     s.world->data->catalogue().select_song(3);
     s.world->frames(9);  // 0.15 s into a 0.476 s travel
     const Image img = s.capture("menu_mid_travel");
-    ASSERT_GT(P::map(m)->travel_from(), -1);
+    ASSERT_GT(StarMapProbe::travel_from(*P::map(m)), -1);
     std::vector<Vec2> nodes;
     P::map(m)->projected_nodes(nodes);
-    const float t = P::map(m)->travel_t(), inv = 1 - t, e = 1 - inv * inv * inv;
+    const float t = StarMapProbe::travel_t(*P::map(m)), inv = 1 - t, e = 1 - inv * inv * inv;
     const Vec2 head = nodes[0] + (nodes[3] - nodes[0]) * e;
     EXPECT_GT(luma(brightest(img, head, 3)), 0.7f);
 }

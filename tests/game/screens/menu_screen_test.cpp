@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/screens/menu_fixture.h"
+#include "game/screens/star_map_probe.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/render/shader_material.h"
 #include "platform/ui/texture_rect.h"
@@ -47,7 +48,7 @@ TEST(MenuScreenBuild, ArchiveBarCountsClearedSongs) {
     EXPECT_NEAR(P::archive_fill(m)->size().x, 302.0f * 3 / 25, 0.01f);
     EXPECT_EQ(P::index_label(m)->text(), "01 / 25");
     EXPECT_EQ(P::title(m)->text(), "Song 0");
-    EXPECT_EQ(P::map(m)->selected_index, 0);
+    EXPECT_EQ(StarMapProbe::selected_index(*P::map(m)), 0);
     EXPECT_TRUE(P::start_btn(m)->has_focus());
 }
 
@@ -95,8 +96,8 @@ TEST(MenuScreenSelection, StepsWrapAndTheScreenFollowsThroughSongChanged) {
     P::step_song(m, -1);
     EXPECT_EQ(w.data->catalogue().selected_song(), 24);
     EXPECT_EQ(P::index_label(m)->text(), "25 / 25");
-    EXPECT_EQ(P::map(m)->selected_index, 24);
-    EXPECT_EQ(P::map(m)->travel_from(), 0);
+    EXPECT_EQ(StarMapProbe::selected_index(*P::map(m)), 24);
+    EXPECT_EQ(StarMapProbe::travel_from(*P::map(m)), 0);
     P::step_song(m, +1);
     EXPECT_EQ(w.data->catalogue().selected_song(), 0);
     w.data->catalogue().select_song(6);
@@ -113,7 +114,7 @@ TEST(MenuScreenSelection, APressOnANodePastTheLastSongWrapsIntoTheCatalogue) {
     MenuWorld w(3);
     MenuScreen& m = *w.open_menu();
     w.frames(30);
-    ASSERT_EQ(P::map(m)->node_count(), 8);
+    ASSERT_EQ(StarMapProbe::node_count(*P::map(m)), 8);
     std::vector<int> asked;
     P::map(m)->sector_selected.connect_unowned([&](int i) { asked.push_back(i); });
     std::vector<Vec2> nodes;
@@ -121,7 +122,7 @@ TEST(MenuScreenSelection, APressOnANodePastTheLastSongWrapsIntoTheCatalogue) {
     w.click_at(P::map(m)->to_global(nodes[4]));
     EXPECT_EQ(asked, std::vector<int>{4});
     EXPECT_EQ(w.data->catalogue().selected_song(), 1);  // 4 wraps over three songs
-    EXPECT_EQ(P::map(m)->selected_index, 1);
+    EXPECT_EQ(StarMapProbe::selected_index(*P::map(m)), 1);
     EXPECT_EQ(P::index_label(m)->text(), "02 / 03");
 }
 
@@ -247,8 +248,8 @@ TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothi
     EXPECT_EQ(P::accent(m).to_rgba8(), amber);
     EXPECT_EQ(title_end(), song_accent) << "the title keeps its end colour until the next song or difficulty";
     EXPECT_FLOAT_EQ(P::card(m)->modulate().a, 1.0f) << "no card pop";
-    EXPECT_EQ(P::map(m)->travel_from(), -1);
-    EXPECT_FLOAT_EQ(P::map(m)->select_flash(), 1.0f);
+    EXPECT_EQ(StarMapProbe::travel_from(*P::map(m)), -1);
+    EXPECT_FLOAT_EQ(StarMapProbe::select_flash(*P::map(m)), 1.0f);
     EXPECT_EQ(P::archive_fill(m)->color().to_rgba8(), amber);
     w.frames(1);
     EXPECT_EQ(P::glides(m), glides + 1);

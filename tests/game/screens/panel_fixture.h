@@ -23,7 +23,9 @@
 
 namespace qv::test {
 
-struct PanelFont : Font {};
+struct PanelFont : Font {
+    using Font::Font;
+};
 
 struct PanelSetup {
     bool handheld = false;       // QV_FAKE_HANDHELD=1
@@ -74,8 +76,13 @@ struct PanelHarness {
         UiKit::Options k;
         k.exists = [](std::string_view) { return false; };
         k.load_texture = [](std::string_view) { return std::shared_ptr<Texture>(); };
-        k.load_font = [](std::string_view) -> std::shared_ptr<Font> { return std::make_shared<PanelFont>(); };
-        k.load_theme = [](std::string_view) { return std::shared_ptr<Theme>(); };
+        k.load_font = [](const std::shared_ptr<FontLibrary>& fonts,
+                         std::string_view) -> std::shared_ptr<Font> {
+            return std::make_shared<PanelFont>(fonts);
+        };
+        k.load_theme = [](const std::shared_ptr<FontLibrary>&, std::string_view) {
+            return std::shared_ptr<Theme>();
+        };
         kit = UiKit::install(*tree, s.data(), std::move(k));
         s.game_data->start();
         tree->step(0.0);

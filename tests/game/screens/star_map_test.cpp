@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/screens/menu_fixture.h"
+#include "game/screens/star_map_probe.h"
 
 namespace qv {
 namespace {
@@ -33,7 +34,7 @@ struct MapWorld : MenuWorld {
 
 TEST(StarMapLayout, TwentyFiveSongsFollowTheWorkedExample) {
     std::vector<Vec2> pts;
-    StarMap::layout_for(25, {1920, 1080}, 0, StarMap::band_for(1080, false, 0), pts);
+    StarMapProbe::layout_for(25, {1920, 1080}, 0, StarMapProbe::band_for(1080, false, 0), pts);
     ASSERT_EQ(pts.size(), 25u);
     const float xs[7] = {186, 329, 472, 615, 758, 901, 1044};
     const float ys[4] = {252, 410, 568, 726};
@@ -49,14 +50,14 @@ TEST(StarMapLayout, TwentyFiveSongsFollowTheWorkedExample) {
 }
 
 TEST(StarMapLayout, EightSongsUseTheDesignPointsAndNineSwitchToTheGrid) {
-    const MapBand band = StarMap::band_for(1080, false, 0);
+    const MapBand band = StarMapProbe::band_for(1080, false, 0);
     std::vector<Vec2> pts;
-    StarMap::layout_for(8, {1920, 1080}, 0, band, pts);
+    StarMapProbe::layout_for(8, {1920, 1080}, 0, band, pts);
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_FLOAT_EQ(pts[i].x, StarMap::NODE_POINTS[i].x);
         EXPECT_NEAR(pts[i].y, 252 + 474 * (StarMap::NODE_POINTS[i].y - 286) / 440, 0.01f);
     }
-    StarMap::layout_for(9, {1920, 1080}, 0, band, pts);
+    StarMapProbe::layout_for(9, {1920, 1080}, 0, band, pts);
     ASSERT_EQ(pts.size(), 9u);
     const float rows[3] = {252, 410, 568};  // three columns, the bottom row (726) stays empty
     const float cols[3] = {186, 615, 1044};
@@ -80,13 +81,13 @@ TEST(StarMapLayout, BandLimits) {
         {1080, true, 2000, 286, 726},  // a limit below the band changes nothing
     };
     for (const Case& c : cases) {
-        const MapBand b = StarMap::band_for(c.h, c.touch, c.limit);
+        const MapBand b = StarMapProbe::band_for(c.h, c.touch, c.limit);
         EXPECT_NEAR(b.top, c.top, 0.01f) << c.h << " " << c.touch;
         EXPECT_NEAR(b.bottom, c.bottom, 0.01f) << c.h << " " << c.touch;
     }
     // The inset narrows the x range, never below 480 px.
     std::vector<Vec2> pts;
-    StarMap::layout_for(8, {600, 1080}, 400, StarMap::band_for(1080, false, 0), pts);
+    StarMapProbe::layout_for(8, {600, 1080}, 400, StarMapProbe::band_for(1080, false, 0), pts);
     EXPECT_FLOAT_EQ(pts[0].x, 214 * 480.0f / 1920.0f);
 }
 
@@ -118,15 +119,16 @@ TEST(StarMapLayout, NumbersStayClearOfEveryNode) {
         w.frames(2);
         const StarMap& map = *MenuScreenProbe::map(m);
         std::vector<Vec2> nodes;
-        map.node_layout(nodes);
-        const float s = map.design_scale();
+        StarMapProbe::node_layout(map, nodes);
+        const float s = StarMapProbe::design_scale(map);
         const std::string name = (c.touch ? "touch " : "desktop ") + std::to_string(int(c.size.x)) + "x" +
                                  std::to_string(int(c.size.y)) + " " + std::to_string(c.songs);
-        EXPECT_EQ(map.number_place(), c.place) << name;
+        EXPECT_EQ(StarMapProbe::number_place(map), c.place) << name;
         const float ring = (15.5f + 3.5f) * s, bob = 2 * 3.0f * s, badge = 9.5f * s;
         for (size_t i = 0; i < nodes.size(); ++i)
             for (bool selected : {false, true}) {
-                const Rect2 num = StarMap::number_rect(nodes[i], s, selected, map.number_place());
+                const Rect2 num =
+                    StarMapProbe::number_rect(nodes[i], s, selected, StarMapProbe::number_place(map));
                 EXPECT_GE(distance_to_rect(nodes[i], num), ring)
                     << name << " node " << i << " on its own ring";
                 for (size_t j = 0; j < nodes.size(); ++j) {
@@ -143,30 +145,30 @@ TEST(StarMapLayout, NumbersStayClearOfEveryNode) {
 TEST(StarMapSelection, IndicesWrapAndTravelStartsFromTheOldDestination) {
     MapWorld w(25);
     StarMap& m = *w.map;
-    ASSERT_EQ(m.node_count(), 25);
+    ASSERT_EQ(StarMapProbe::node_count(m), 25);
     m.set_selected(-1, false);
-    EXPECT_EQ(m.selected_index, 24);
+    EXPECT_EQ(StarMapProbe::selected_index(m), 24);
     m.set_selected(25, false);
-    EXPECT_EQ(m.selected_index, 0);
-    EXPECT_EQ(m.travel_from(), -1);
+    EXPECT_EQ(StarMapProbe::selected_index(m), 0);
+    EXPECT_EQ(StarMapProbe::travel_from(m), -1);
 
     m.set_selected(3);
-    EXPECT_EQ(m.travel_from(), 0);
+    EXPECT_EQ(StarMapProbe::travel_from(m), 0);
     w.frames(12);  // 0.2 s
-    EXPECT_GT(m.travel_t(), 0.3f);
+    EXPECT_GT(StarMapProbe::travel_t(m), 0.3f);
     m.set_selected(7);
-    EXPECT_EQ(m.travel_from(), 3) << "from the first destination, not the moving light";
-    EXPECT_FLOAT_EQ(m.travel_t(), 0.0f);
+    EXPECT_EQ(StarMapProbe::travel_from(m), 3) << "from the first destination, not the moving light";
+    EXPECT_FLOAT_EQ(StarMapProbe::travel_t(m), 0.0f);
     w.frames(29);  // 0.483 s: a travel lasts 1 / 2.1 s
-    EXPECT_EQ(m.travel_from(), -1);
-    EXPECT_FLOAT_EQ(m.travel_t(), 1.0f);
+    EXPECT_EQ(StarMapProbe::travel_from(m), -1);
+    EXPECT_FLOAT_EQ(StarMapProbe::travel_t(m), 1.0f);
 
     m.set_selected(9);
     m.set_selected(9);  // the same node again during the travel cancels it
-    EXPECT_EQ(m.travel_from(), -1);
-    EXPECT_FLOAT_EQ(m.select_flash(), 1.0f);
+    EXPECT_EQ(StarMapProbe::travel_from(m), -1);
+    EXPECT_FLOAT_EQ(StarMapProbe::select_flash(m), 1.0f);
     w.frames(60);
-    EXPECT_FLOAT_EQ(m.select_flash(), 0.0f);
+    EXPECT_FLOAT_EQ(StarMapProbe::select_flash(m), 0.0f);
 }
 
 TEST(StarMapInput, PressRadiusIsWiderThanHoverAndTheLowerIndexWins) {
@@ -176,7 +178,7 @@ TEST(StarMapInput, PressRadiusIsWiderThanHoverAndTheLowerIndexWins) {
     m.projected_nodes(pts);
     const Vec2 near5 = pts[5] + Vec2(0, 57);  // between the hover (54) and press (60) radii
     w.pointer(InputKind::MouseMotion, near5);
-    EXPECT_EQ(m.hovered(), -1);
+    EXPECT_EQ(StarMapProbe::hovered(m), -1);
     w.click_at(near5);
     ASSERT_EQ(w.emitted.size(), 1u);
     EXPECT_EQ(w.emitted[0], 5);
@@ -200,17 +202,17 @@ TEST(StarMapInput, HoverGlowsAndLiftsTheNodeUnderThePointer) {
     std::vector<Vec2> before;
     m.projected_nodes(before);
     w.pointer(InputKind::MouseMotion, before[2]);
-    EXPECT_EQ(m.hovered(), 2);
+    EXPECT_EQ(StarMapProbe::hovered(m), 2);
     EXPECT_EQ(m.get_cursor_shape({}), CursorShape::PointingHand);
     w.frames(11);  // about 0.17 s
-    EXPECT_FLOAT_EQ(m.hover_glow(2), 1.0f);
-    EXPECT_FLOAT_EQ(m.hover_glow(1), 0.0f);
+    EXPECT_FLOAT_EQ(StarMapProbe::hover_glow(m, 2), 1.0f);
+    EXPECT_FLOAT_EQ(StarMapProbe::hover_glow(m, 1), 0.0f);
     std::vector<Vec2> design;
-    m.node_layout(design);
-    const float bob = std::sin(0.75f * static_cast<float>(m.elapsed()) + 1.3f * 2) * 3.0f;
-    EXPECT_NEAR(m.project(design[2], 2).y, design[2].y + bob - 7.0f, 0.01f);
+    StarMapProbe::node_layout(m, design);
+    const float bob = std::sin(0.75f * static_cast<float>(StarMapProbe::elapsed(m)) + 1.3f * 2) * 3.0f;
+    EXPECT_NEAR(StarMapProbe::project(m, design[2], 2).y, design[2].y + bob - 7.0f, 0.01f);
     w.pointer(InputKind::MouseMotion, {1800, 1000});
-    EXPECT_EQ(m.hovered(), -1);
+    EXPECT_EQ(StarMapProbe::hovered(m), -1);
 }
 
 TEST(StarMapClock, RedrawsAreCappedAtSixtyPerSecond) {
@@ -221,14 +223,15 @@ TEST(StarMapClock, RedrawsAreCappedAtSixtyPerSecond) {
     } cases[] = {{1.0 / 240.0, 240, 60}, {1.0 / 60.0, 60, 60}, {1.0 / 30.0, 30, 30}};
     for (const Case& c : cases) {
         MapWorld w(8);
-        const uint64_t start = w.map->redraw_requests();
+        const uint64_t start = StarMapProbe::redraw_requests(*w.map);
         w.frames(c.frames, c.dt);
-        EXPECT_NEAR(static_cast<double>(w.map->redraw_requests() - start), c.expected, 1.0) << c.dt;
+        EXPECT_NEAR(static_cast<double>(StarMapProbe::redraw_requests(*w.map) - start), c.expected, 1.0)
+            << c.dt;
     }
 }
 
 TEST(StarMapStars, SeededFieldIsBakedOnceWithAFixedColour) {
-    const std::vector<MapStar> a = StarMap::make_stars(), b = StarMap::make_stars();
+    const std::vector<MapStar> a = StarMapProbe::make_stars(), b = StarMapProbe::make_stars();
     ASSERT_EQ(a.size(), 64u);
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].p.x, b[i].p.x);
@@ -239,7 +242,7 @@ TEST(StarMapStars, SeededFieldIsBakedOnceWithAFixedColour) {
         EXPECT_GE(a[i].r, 0.5f);
         EXPECT_LE(a[i].r, 1.7f);
     }
-    const Image img = StarMap::bake_stars(a);
+    const Image img = StarMapProbe::bake_stars(a);
     ASSERT_EQ(img.width(), 960);
     ASSERT_EQ(img.height(), 540);
     const MapStar& s = a[30];
@@ -254,32 +257,32 @@ TEST(StarMapStars, SeededFieldIsBakedOnceWithAFixedColour) {
     auto owned = w.host->remove_child(w.map);
     w.host->add_child(std::move(owned));
     w.frames(1);
-    EXPECT_EQ(w.map->star_bakes(), 1);
+    EXPECT_EQ(StarMapProbe::star_bakes(*w.map), 1);
 }
 
 TEST(StarMapNodes, InfoFollowsTheCatalogueSettingsAndFallbacks) {
     MapWorld w(3);
     StarMap& m = *w.map;
-    ASSERT_EQ(m.node_count(), 8);
-    EXPECT_EQ(m.node_infos()[0].number, "01");
-    EXPECT_EQ(m.node_infos()[0].sector, "Nebula 0");
-    EXPECT_EQ(m.node_infos()[0].label, "SECTOR 01 · Nebula 0");
-    EXPECT_EQ(m.node_infos()[6].number, "03") << "a node past the last song repeats it";
-    EXPECT_TRUE(m.node_infos()[6].rank.empty());
-    EXPECT_FLOAT_EQ(m.node_infos()[6].rank_color.a, 0.25f);
-    EXPECT_EQ(m.node_info(99).number, "100");
-    EXPECT_TRUE(m.node_info(99).label.empty());
+    ASSERT_EQ(StarMapProbe::node_count(m), 8);
+    EXPECT_EQ(StarMapProbe::node_infos(m)[0].number, "01");
+    EXPECT_EQ(StarMapProbe::node_infos(m)[0].sector, "Nebula 0");
+    EXPECT_EQ(StarMapProbe::node_infos(m)[0].label, "SECTOR 01 · Nebula 0");
+    EXPECT_EQ(StarMapProbe::node_infos(m)[6].number, "03") << "a node past the last song repeats it";
+    EXPECT_TRUE(StarMapProbe::node_infos(m)[6].rank.empty());
+    EXPECT_FLOAT_EQ(StarMapProbe::node_infos(m)[6].rank_color.a, 0.25f);
+    EXPECT_EQ(StarMapProbe::node_info(m, 99).number, "100");
+    EXPECT_TRUE(StarMapProbe::node_info(m, 99).label.empty());
 
     w.data->records().save_best("HD", w.result(990000, 99.1, true, false, "S"), 1);
-    EXPECT_EQ(m.node_infos()[1].rank, "S") << "progress_changed rebuilds the records";
+    EXPECT_EQ(StarMapProbe::node_infos(m)[1].rank, "S") << "progress_changed rebuilds the records";
     w.data->settings().set_setting(SettingKey::ThemeColor, "琥珀");
-    for (const NodeInfo& n : m.node_infos())
+    for (const NodeInfo& n : StarMapProbe::node_infos(m))
         EXPECT_EQ(n.accent.to_rgba8(), palette::GOLD.to_rgba8());
 
     MapWorld none(0);
-    EXPECT_EQ(none.map->node_count(), 8);
-    EXPECT_EQ(none.map->node_infos()[4].number, "05");
-    EXPECT_TRUE(none.map->node_infos()[4].sector.empty());
+    EXPECT_EQ(StarMapProbe::node_count(*none.map), 8);
+    EXPECT_EQ(StarMapProbe::node_infos(*none.map)[4].number, "05");
+    EXPECT_TRUE(StarMapProbe::node_infos(*none.map)[4].sector.empty());
     none.click_at([&] {
         std::vector<Vec2> p;
         none.map->projected_nodes(p);

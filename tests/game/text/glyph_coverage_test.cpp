@@ -42,12 +42,19 @@ std::vector<NamedTable> all_tables() {
     return out;
 }
 
+const std::shared_ptr<FontLibrary>& fonts() {
+    static const auto library = std::make_shared<FontLibrary>();
+    return library;
+}
+
 // The system families the interface falls back to, in the game's order.
 std::shared_ptr<Font> with_system_fallback(std::shared_ptr<Font> primary) {
-    static auto system = std::make_shared<SystemFont>(std::vector<std::string>{
-        "Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", "PingFang SC",
-        "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo", "Noto Sans CJK JP", "Hiragino Sans",
-        "Malgun Gothic", "Apple SD Gothic Neo", "Noto Sans CJK KR", "Arial Unicode MS"});
+    static auto system = std::make_shared<SystemFont>(
+        fonts(),
+        std::vector<std::string>{"Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei",
+                                 "PingFang SC", "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo",
+                                 "Noto Sans CJK JP", "Hiragino Sans", "Malgun Gothic", "Apple SD Gothic Neo",
+                                 "Noto Sans CJK KR", "Arial Unicode MS"});
     primary->add_fallback(system);
     return primary;
 }
@@ -55,14 +62,15 @@ std::shared_ptr<Font> with_system_fallback(std::shared_ptr<Font> primary) {
 class GlyphCoverage : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GlyphCoverage, EveryTextOfEveryTableHasAllItsGlyphs) {
-    auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + GetParam());
+    auto file = FontFile::load(fonts(), std::string(QV_SOURCE_DIR) + "/assets/fonts/" + GetParam());
     ASSERT_NE(file, nullptr) << GetParam();
     auto font = with_system_fallback(file);
     ShapedText out;
+    TextShaper shaper;
     int texts = 0;
     for (const auto& [name, table] : all_tables()) {
         for (const auto& [key, text] : *table) {
-            shape_text(*font, text, 24.0f, out);
+            shaper.shape(*font, text, 24.0f, out);
             ++texts;
             EXPECT_EQ(out.missing, 0) << name << " " << key << ": " << text;
         }
@@ -80,14 +88,15 @@ TEST(ButtonFit, CalibrationApplyFitsItsButtonInEveryLanguage) {
     constexpr float APPLY_TEXT_MAX = 230.0f;
     const std::vector<NamedTable> tables = all_tables();
     for (const char* font_name : {"Rajdhani-Regular.ttf", "ChakraPetch-Regular.ttf", "Exo2.ttf"}) {
-        auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + font_name);
+        auto file = FontFile::load(fonts(), std::string(QV_SOURCE_DIR) + "/assets/fonts/" + font_name);
         ASSERT_NE(file, nullptr) << font_name;
         auto font = with_system_fallback(file);
         ShapedText out;
+        TextShaper shaper;
         for (const auto& [name, table] : tables) {
             auto it = table->find("calib.apply");
             if (it == table->end()) continue;
-            shape_text(*font, it->second, PRIMARY_SIZE, out);
+            shaper.shape(*font, it->second, PRIMARY_SIZE, out);
             EXPECT_LE(out.width, APPLY_TEXT_MAX) << font_name << " " << name << ": " << it->second;
         }
     }

@@ -17,7 +17,9 @@
 
 namespace qv::test {
 
-struct FakeFont : Font {};
+struct FakeFont : Font {
+    using Font::Font;
+};
 
 struct KitFiles {
     std::set<std::string, std::less<>> present;      // names that exist
@@ -42,12 +44,13 @@ inline UiKit::Options kit_options(KitFiles& files) {
         img.fill(Color(1, 1, 1, 1));
         return Texture::create_from_image(img);
     };
-    o.load_font = [&files](std::string_view name) -> std::shared_ptr<Font> {
+    o.load_font = [&files](const std::shared_ptr<FontLibrary>& fonts,
+                           std::string_view name) -> std::shared_ptr<Font> {
         if (files.undecodable.count(name)) return nullptr;
-        return std::make_shared<FakeFont>();
+        return std::make_shared<FakeFont>(fonts);
     };
-    o.load_theme = [&files](std::string_view) {
-        return files.theme_file.empty() ? std::shared_ptr<Theme>() : ThemeFile::load(files.theme_file);
+    o.load_theme = [&files](const std::shared_ptr<FontLibrary>& fonts, std::string_view) {
+        return files.theme_file.empty() ? std::shared_ptr<Theme>() : ThemeFile::load(files.theme_file, fonts);
     };
     o.settings = [&files] { return files.settings; };
     o.translate = [&files](std::string_view key) {

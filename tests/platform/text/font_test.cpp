@@ -18,21 +18,44 @@ namespace {
 using namespace testing_fonts;
 
 TEST(FontFile, CollectionFaceIndexPicksTheFace) {
-    ASSERT_GT(FontFace::face_count(CJK_TTC), 2);
-    auto jp = FontFile::load(CJK_TTC, 0);
-    auto sc = FontFile::load(CJK_TTC, 2);
+    ASSERT_GT(test_fonts()->face_count(CJK_TTC), 2);
+    auto jp = FontFile::load(test_fonts(), CJK_TTC, 0);
+    auto sc = FontFile::load(test_fonts(), CJK_TTC, 2);
     ASSERT_TRUE(jp && sc);
     EXPECT_NE(jp->primary_face(), sc->primary_face());
     EXPECT_EQ(sc->primary_face()->family_name(), "Noto Sans CJK SC");
-    EXPECT_EQ(FontFace::load(CJK_TTC, 2).get(), sc->primary_face()) << "a second load shares the face";
+    EXPECT_EQ(test_fonts()->load_face(CJK_TTC, 2).get(), sc->primary_face())
+        << "a second load shares the face";
+}
+
+// Faces are shared within a library, never across two; the fonts of a library keep it, so they
+// still find the system's faces after its owner let it go; a font without one has none.
+TEST(FontLibrary, SharesFacesWithinItselfAndLivesAsLongAsItsFonts) {
+    auto other = std::make_shared<FontLibrary>();
+    auto mine = FontFile::load(test_fonts(), LATIN_TTF);
+    auto theirs = FontFile::load(other, LATIN_TTF);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_NE(mine->primary_face(), theirs->primary_face());
+    EXPECT_EQ(theirs->library(), other);
+
+    std::weak_ptr<FontLibrary> watch = other;
+    other.reset();
+    ASSERT_FALSE(watch.expired()) << "the font keeps its library";
+    EXPECT_NE(theirs->face_for_char(U'节'), nullptr) << "system faces still come from it";
+    theirs.reset();
+    EXPECT_TRUE(watch.expired()) << "and lets it go with the last font";
+
+    Font bare;
+    EXPECT_EQ(bare.primary_face(), nullptr);
+    EXPECT_EQ(bare.face_for_char('a'), nullptr);
 }
 
 TEST(FontFile, UnreadableInputGivesNothingAndWarns) {
     LogCapture log;
-    EXPECT_EQ(FontFile::load("/nonexistent/font.ttf"), nullptr);
-    EXPECT_EQ(FontFace::from_memory("not a font at all", 0), nullptr);
-    EXPECT_EQ(FontFace::from_memory("", 0), nullptr);
-    EXPECT_EQ(FontFile::load(CJK_TTC, 999), nullptr);
+    EXPECT_EQ(FontFile::load(test_fonts(), "/nonexistent/font.ttf"), nullptr);
+    EXPECT_EQ(test_fonts()->face_from_memory("not a font at all", 0), nullptr);
+    EXPECT_EQ(test_fonts()->face_from_memory("", 0), nullptr);
+    EXPECT_EQ(FontFile::load(test_fonts(), CJK_TTC, 999), nullptr);
     EXPECT_GE(log.warnings(), 4);
 }
 
@@ -84,7 +107,8 @@ class Coverage : public ::testing::TestWithParam<CoverageCase> {};
 
 TEST_P(Coverage, EveryCharacterHasAGlyph) {
     ShapedText out;
-    shape_text(*ui_font(), GetParam().text, 24.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), GetParam().text, 24.0f, out);
     EXPECT_EQ(out.missing, 0) << GetParam().what;
     EXPECT_GT(out.width, 0.0f);
 }
@@ -103,14 +127,15 @@ TEST(Font, FallbackChainOrderAndMissingGlyphs) {
     auto latin = latin_only();
     ASSERT_TRUE(latin);
     ShapedText out;
-    shape_text(*latin, "abc 节奏", 20.0f, out);
+    TextShaper shaper;
+    shaper.shape(*latin, "abc 节奏", 20.0f, out);
     EXPECT_EQ(out.missing, 2) << "no fallback: the two Han characters are boxes (glyph 0)";
 
-    auto cjk = FontFile::load(CJK_TTC, 2);
+    auto cjk = FontFile::load(test_fonts(), CJK_TTC, 2);
     latin->add_fallback(cjk);
     EXPECT_EQ(latin->face_for_char('a'), latin->primary_face());
     EXPECT_EQ(latin->face_for_char(U'节'), cjk->primary_face());
-    shape_text(*latin, "abc 节奏", 20.0f, out);
+    shaper.shape(*latin, "abc 节奏", 20.0f, out);
     EXPECT_EQ(out.missing, 0) << "the fallback font has them";
     EXPECT_EQ(out.glyphs.front().face, latin->primary_face());
     EXPECT_EQ(out.glyphs.back().face, cjk->primary_face());
@@ -125,18 +150,19 @@ TEST(Font, FallbackChainOrderAndMissingGlyphs) {
 TEST(Font, PackagedFontsFallBackToTheSystemChain) {
     for (const char* file : {"Rajdhani-Regular.ttf", "Audiowide-Regular.ttf", "Exo2.ttf",
                              "ChakraPetch-Regular.ttf", "Michroma-Regular.ttf"}) {
-        auto f = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/" + file);
+        auto f = FontFile::load(test_fonts(), std::string(QV_SOURCE_DIR) + "/assets/fonts/" + file);
         ASSERT_TRUE(f) << file;
         f->add_fallback(ui_font());
         ShapedText out;
-        shape_text(*f, "Score 节奏 ★ ภาษา Việt", 22.0f, out);
+        TextShaper shaper;
+        shaper.shape(*f, "Score 节奏 ★ ภาษา Việt", 22.0f, out);
         EXPECT_EQ(out.missing, 0) << file;
         EXPECT_EQ(out.glyphs.front().face, f->primary_face()) << file << ": Latin from the packaged font";
     }
 }
 
 TEST(Font, SystemFallbackCoversWhatTheChainLacks) {
-    auto latin = FontFile::load(LATIN_TTF);
+    auto latin = FontFile::load(test_fonts(), LATIN_TTF);
     ASSERT_TRUE(latin);
     FontFace* thai = latin->face_for_char(U'ภ');
     ASSERT_NE(thai, nullptr);
@@ -147,7 +173,7 @@ TEST(Font, SystemFallbackCoversWhatTheChainLacks) {
 }
 
 TEST(Font, MeasurementScalesWithSizeAndRepeats) {
-    auto f = FontFile::load(LATIN_TTF);
+    auto f = FontFile::load(test_fonts(), LATIN_TTF);
     const Vec2 one = f->get_string_size("H", 20.0f);
     const Vec2 four = f->get_string_size("HHHH", 20.0f);
     const Vec2 big = f->get_string_size("HHHH", 40.0f);
@@ -160,7 +186,8 @@ TEST(Font, MeasurementScalesWithSizeAndRepeats) {
 
 TEST(Shaping, BadUtf8IsReplacedNotFatal) {
     ShapedText out;
-    shape_text(*ui_font(), std::string_view("\xff\xfe a\xc3", 6), 16.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), std::string_view("\xff\xfe a\xc3", 6), 16.0f, out);
     EXPECT_FALSE(out.glyphs.empty());
     size_t pos = 0;
     EXPECT_EQ(decode_utf8("\xe2\x82", pos), U'\uFFFD');
@@ -169,7 +196,8 @@ TEST(Shaping, BadUtf8IsReplacedNotFatal) {
 
 TEST(Shaping, SpacesAfterAnEmojiLeaveTheColourFace) {
     ShapedText out;
-    shape_text(*ui_font(), "🔒 a", 20.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), "🔒 a", 20.0f, out);
     ASSERT_EQ(out.glyphs.size(), 3u);
     EXPECT_TRUE(out.glyphs[0].face->is_color());
     EXPECT_FALSE(out.glyphs[1].face->is_color()) << "the colour face's space is an em wide";
@@ -178,7 +206,8 @@ TEST(Shaping, SpacesAfterAnEmojiLeaveTheColourFace) {
 
 TEST(Shaping, ThaiMarksStayInTheirCluster) {
     ShapedText out;
-    shape_text(*ui_font(), "น้ำ", 24.0f, out);
+    TextShaper shaper;
+    shaper.shape(*ui_font(), "น้ำ", 24.0f, out);
     EXPECT_EQ(out.missing, 0);
     ASSERT_FALSE(out.glyphs.empty());
     for (const auto& g : out.glyphs) EXPECT_EQ(g.face, out.glyphs.front().face) << "marks never split off";

@@ -27,7 +27,7 @@ int ink(const GlyphAtlas& atlas, const GlyphSlot& s) {
 
 TEST(GlyphAtlas, RastersCachesOutlinesAndBins) {
     GlyphAtlas atlas(256);
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     FontFace& face = *font->primary_face();
     const uint32_t a = face.glyph_index('A');
     FontSettings s;
@@ -87,7 +87,7 @@ TEST(GlyphAtlas, DifferentRequestsNeverShareAnImage) {
 // bottom of the page, small glyphs go into the room beside the large ones instead of a new page.
 TEST(GlyphAtlas, SmallGlyphsFillTallShelvesBeforeANewPage) {
     GlyphAtlas atlas(256);
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     FontFace& face = *font->primary_face();
     FontSettings s;
     std::vector<GlyphSlot> slots;
@@ -122,7 +122,7 @@ TEST(GlyphAtlas, SmallGlyphsFillTallShelvesBeforeANewPage) {
 TEST(GlyphAtlas, APageIsClearWhereNoGlyphLies) {
     for (int round = 0; round < 2; ++round) {  // the second page may reuse freed memory
         GlyphAtlas atlas(128);
-        auto font = FontFile::load(LATIN_TTF);
+        auto font = FontFile::load(test_fonts(), LATIN_TTF);
         FontFace& face = *font->primary_face();
         const GlyphSlot g = atlas.glyph(face, face.glyph_index('Q'), 30.0f, FontSettings{});
         ASSERT_EQ(g.page, 0);
@@ -166,6 +166,28 @@ TEST(GlyphQuads, OneQuadPerInkedGlyphAlongTheLine) {
         EXPECT_GE(q.rect.position.y, 5.0f - 1.0f);
         EXPECT_LE(q.rect.end().y, 5.0f + p.size().y + 1.0f);
     }
+}
+
+// The atlas knows a face by its address while it lives: a face born where a dead one was gets its
+// own images, not the dead face's (faces of two different files, the same glyph).
+TEST(GlyphAtlas, AFaceAtADeadFacesAddressGetsItsOwnImages) {
+    auto fonts = std::make_shared<FontLibrary>();
+    GlyphAtlas atlas;
+    const FontSettings s;
+    auto regular = fonts->load_face(LATIN_TTF);
+    ASSERT_TRUE(regular);
+    const uint32_t glyph = regular->glyph_index('W');
+    const FontFace* address = regular.get();
+    const Vec2 regular_size = atlas.glyph(*regular, glyph, 40.0f, s).size;
+    regular.reset();  // dead; the atlas still has its image
+    auto bold = fonts->load_face("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf");
+    ASSERT_TRUE(bold);
+    ASSERT_EQ(bold->glyph_index('W'), glyph) << "the two files number their glyphs alike";
+    GlyphAtlas fresh;
+    const Vec2 bold_size = fresh.glyph(*bold, glyph, 40.0f, s).size;
+    ASSERT_NE(bold_size, regular_size) << "the case shows a difference";
+    EXPECT_EQ(atlas.glyph(*bold, glyph, 40.0f, s).size, bold_size);
+    if (bold.get() != address) GTEST_SKIP() << "the bold face was not born at the dead face's address";
 }
 
 }  // namespace

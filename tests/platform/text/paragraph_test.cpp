@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/text/font_file.h"
 #include "platform/text/glyph_quad.h"
@@ -39,7 +43,8 @@ TEST_P(Wrap, LinesFitAndBreakAtOpportunities) {
     const auto& lines = p.lines();
     ASSERT_GT(lines.size(), 1u) << c.what;
     std::vector<LineBreak> breaks;
-    LineBreaker::opportunities(c.text, breaks);
+    LineBreaker breaker;
+    breaker.opportunities(c.text, breaks);
     std::set<uint32_t> allowed;
     for (const auto& b : breaks) allowed.insert(b.offset);
     std::string joined;
@@ -66,21 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineBreaker, ThaiAndChineseBreakWithoutSpaces) {
     std::vector<LineBreak> out;
-    LineBreaker::opportunities("สวัสดีครับ", out);
+    LineBreaker breaker;
+    breaker.opportunities("สวัสดีครับ", out);
     ASSERT_GE(out.size(), 2u) << "a break between the two Thai words";
     EXPECT_EQ(out.front().offset, std::string("สวัสดี").size());
-    LineBreaker::opportunities("你好世界", out);
+    breaker.opportunities("你好世界", out);
     EXPECT_EQ(out.size(), 4u) << "one per Han character";
-    LineBreaker::opportunities("one two\nthree", out);
+    breaker.opportunities("one two\nthree", out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_FALSE(out[0].hard);
     EXPECT_TRUE(out[1].hard);
-    LineBreaker::opportunities("", out);
+    breaker.opportunities("", out);
     EXPECT_TRUE(out.empty());
 }
 
 TEST(Paragraph, AWordWiderThanTheLineIsCut) {
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     TextParagraph p;
     p.set_font(font.get());
     p.set_font_size(20.0f);
@@ -94,7 +100,7 @@ TEST(Paragraph, AWordWiderThanTheLineIsCut) {
 }
 
 TEST(Paragraph, HardBreaksAlignmentAndRewrap) {
-    auto font = FontFile::load(LATIN_TTF);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
     TextParagraph p;
     p.set_font(font.get());
     p.set_font_size(20.0f);
@@ -128,7 +134,7 @@ TEST(Paragraph, FallbackChangeReshapes) {
     p.set_font(latin.get());
     p.set_text("节奏");
     EXPECT_EQ(p.missing_glyphs(), 2);
-    latin->add_fallback(FontFile::load(CJK_TTC, 2));
+    latin->add_fallback(FontFile::load(test_fonts(), CJK_TTC, 2));
     EXPECT_EQ(p.missing_glyphs(), 0) << "the paragraph notices the font's new version";
 }
 
@@ -136,7 +142,8 @@ TEST(Paragraph, FallbackChangeReshapes) {
 // whose letters come from a fallback (Chinese, Russian, Thai) is drawn with the fallback's capital
 // height, not a size smaller; a line the file draws alone, symbols included, keeps its size.
 TEST(Paragraph, LatinInsideAFallbackScriptTakesTheFallbacksCapitalHeight) {
-    auto file = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    auto file =
+        FontFile::load(test_fonts(), std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
     ASSERT_TRUE(file);
     file->add_fallback(ui_font());
     const float own_cap = file->primary_face()->cap_height_ratio();
@@ -181,6 +188,61 @@ TEST(Paragraph, LatinInsideAFallbackScriptTakesTheFallbacksCapitalHeight) {
         alone.set_text(lead);
         EXPECT_NEAR(line.glyphs()[1].x, alone.glyphs().front().advance, 0.05f);
     }
+}
+
+// What a laid-out paragraph shows: every glyph where it stands and every line's range.
+struct Layout {
+    std::vector<std::tuple<uint32_t, uint32_t, float, uint16_t>> glyphs;  // glyph, cluster, x, span
+    std::vector<std::pair<uint32_t, uint32_t>> lines;
+    bool operator==(const Layout&) const = default;
+};
+
+Layout lay_out(const Font& font, const std::string& text, float width) {
+    TextParagraph p;
+    p.set_font(&font);
+    p.set_font_size(18.0f);
+    p.set_text(text);
+    p.set_autowrap(true);
+    p.set_width(width);
+    Layout out;
+    for (const ShapedGlyph& g : p.glyphs()) out.glyphs.emplace_back(g.glyph, g.cluster, g.x, g.span);
+    for (const auto& l : p.lines()) out.lines.emplace_back(l.byte_begin, l.byte_end);
+    return out;
+}
+
+// Paragraphs keep their working buffers to themselves: layouts running at the same time (here on
+// threads, the plainest way to interleave them) come out as they do one after another. Buffers
+// shared by every paragraph mix the runs and line breaks of one into another.
+TEST(Paragraph, LayoutsRunningAtOnceMatchOnesRunOneAfterAnother) {
+    auto latin = latin_only();
+    auto cjk = FontFile::load(test_fonts(), CJK_TTC, 2);
+    ASSERT_TRUE(latin && cjk);
+    cjk->set_system_fallback(false);
+    latin->add_fallback(cjk);  // mixed lines: fallback runs, own faces scaled to the fallback's capitals
+    const std::vector<std::string> texts = {
+        "Tap the notes when they reach the line of light, and keep the combo going",
+        "在音符到达光线时点击它们，保持连击获得更高的分数 HOLD 按住直到尾端",
+        "ノーツが光のラインに届いたらタップしてください Perfect Great Good",
+        "Score 98.76% — 节奏 rhythm, line\nsecond line of the same paragraph",
+        "Supercalifragilisticexpialidocious words wider than the line are cut",
+    };
+    std::vector<Layout> expected;
+    for (size_t i = 0; i < texts.size(); ++i)
+        expected.push_back(lay_out(*latin, texts[i], 90.0f + 10.0f * i));
+
+    constexpr int THREADS = 4, ROUNDS = 60;
+    std::vector<int> mismatches(THREADS, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < THREADS; ++t) {
+        workers.emplace_back([&, t] {
+            for (int r = 0; r < ROUNDS; ++r) {
+                const size_t i = static_cast<size_t>(t + r) % texts.size();
+                if (!(lay_out(*latin, texts[i], 90.0f + 10.0f * i) == expected[i])) ++mismatches[t];
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    for (int t = 0; t < THREADS; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class ScaledTextTest : public ::testing::Test {
         window->attach(tree, renderer, *backend);
         Gui* gui = Gui::install(tree);
         gui->set_viewport_size(design);
-        auto font = gallery::ui_font();
+        auto font = gallery::ui_font(std::make_shared<FontLibrary>());
         FontSettings fs = font->settings();
         fs.mipmaps = mipmaps;
         font->set_settings(fs);
@@ -138,7 +138,7 @@ TEST_F(ScaledTextTest, ScaledDesignMatchesNativeLayoutInEveryLanguage) {
 }
 
 TEST_F(ScaledTextTest, GlyphsRasteriseAtTheirOnScreenSize) {
-    auto font = gallery::ui_font();
+    auto font = gallery::ui_font(std::make_shared<FontLibrary>());
     FontFace* face = font->face_for_char(U'A');
     ASSERT_NE(face, nullptr);
     GlyphAtlas atlas;
@@ -172,7 +172,8 @@ TEST_F(ScaledTextTest, GlyphsRasteriseAtTheirOnScreenSize) {
 // pixel grid. Snapped to a grid shifted by the fraction, each narrow letter smeared over one pixel
 // more and words broke apart ("Wertungsl in ie") in a 1194 x 672 window.
 TEST_F(ScaledTextTest, TextBetweenDevicePixelsStaysAsCrispAsOnThem) {
-    auto font = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    auto font = FontFile::load(std::make_shared<FontLibrary>(),
+                               std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
     ASSERT_TRUE(font);
     const float k = 1.5f;  // a design 1.5 times the window: 2/3 device pixels per unit
     const Vec2 design{W * k, H * k};

@@ -52,7 +52,7 @@ class GalleryTest : public ::testing::Test {
     }
     // How many glyphs of a paragraph have the same image as their face's missing-glyph box.
     static int box_images(TextParagraph& p) {
-        GlyphAtlas& atlas = GlyphAtlas::shared();
+        GlyphAtlas atlas;
         int boxes = 0;
         for (const ShapedGlyph& g : p.glyphs()) {
             const Font* f = p.span_font(g.span);
@@ -156,7 +156,8 @@ TEST_F(GalleryTest, EveryLanguageInkedWrappedAndShown) {
 }
 
 TEST_F(GalleryTest, TheBoxCheckCatchesAMissingGlyph) {
-    auto latin = FontFile::load("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    auto latin = FontFile::load(std::make_shared<FontLibrary>(),
+                                "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
     ASSERT_TRUE(latin);
     latin->set_system_fallback(false);
     TextParagraph p;

@@ -74,7 +74,8 @@ TEST_F(UiTest, RichTextTagsAndBareHexColours) {
     EXPECT_EQ(runs[4].color, *Color::from_html("FFD166"));
     EXPECT_FALSE(runs[5].has_color);
 
-    auto bold = FontFile::load("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf");
+    auto bold =
+        FontFile::load(std::make_shared<FontLibrary>(), "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf");
     ASSERT_TRUE(bold);
     r->add_theme_font_override("bold_font", bold);
     r->add_theme_font_size_override("bold_font_size", 17);

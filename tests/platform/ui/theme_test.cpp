@@ -80,7 +80,8 @@ TEST_F(UiTest, TypeVariationsAndClassChains) {
     theme->set_default_font_size(31);
     theme->clear_item(ThemeDataType::FontSize, "font_size", "Label");
     EXPECT_EQ(plain->get_theme_font_size("font_size"), 31) << "the theme's default size";
-    auto font = FontFile::load("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    auto font = FontFile::load(std::make_shared<FontLibrary>(),
+                               "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
     theme->set_default_font(font);
     EXPECT_EQ(plain->get_theme_font("font"), font) << "the theme's default font";
 }
@@ -139,7 +140,7 @@ color font_color = not-a-colour
 this line is nonsense
 constant = 4
 )";
-    auto theme = ThemeFile::parse(text);
+    auto theme = ThemeFile::parse(text, std::make_shared<FontLibrary>());
     ASSERT_TRUE(theme);
     EXPECT_EQ(log.warnings(), 3) << "one per bad line";
     EXPECT_TRUE(log.contains("第 14 行"));
@@ -163,25 +164,27 @@ constant = 4
 
     const std::string written = ThemeFile::to_text(*theme);
     LogCapture quiet;
-    auto again = ThemeFile::parse(written);
+    auto again = ThemeFile::parse(written, std::make_shared<FontLibrary>());
     EXPECT_EQ(quiet.warnings(), 0) << written;
     EXPECT_EQ(ThemeFile::to_text(*again), written) << "a written theme reads back the same";
-    EXPECT_EQ(ThemeFile::load("/nonexistent/theme.qvtheme"), nullptr);
+    EXPECT_EQ(ThemeFile::load("/nonexistent/theme.qvtheme", std::make_shared<FontLibrary>()), nullptr);
 }
 
 // Measures that are no finite number or would not fit an integer are refused with the line, never cast.
 TEST(ThemeFile, MeasuresBeyondRangeAreRefused) {
-    const char* values[] = {"border=1e40", "radius=nan", "border=inf", "radius=-3e9", "border=1,1,1,-inf",
-                            "expand=nan", "shadow_offset=0,inf"};
+    const char* values[] = {"border=1e40",       "radius=nan", "border=inf",         "radius=-3e9",
+                            "border=1,1,1,-inf", "expand=nan", "shadow_offset=0,inf"};
     for (const char* value : values) {
         SCOPED_TRACE(value);
         LogCapture log;
-        auto theme = ThemeFile::parse(std::string("[Button]\nstyle normal = flat ") + value + "\n");
+        auto theme = ThemeFile::parse(std::string("[Button]\nstyle normal = flat ") + value + "\n",
+                                      std::make_shared<FontLibrary>());
         ASSERT_TRUE(theme);
         EXPECT_EQ(log.warnings(), 1) << "the line is refused";
     }
     LogCapture log;
-    auto theme = ThemeFile::parse("[Button]\nstyle normal = flat border=2e9 radius=-2e9\n");
+    auto theme = ThemeFile::parse("[Button]\nstyle normal = flat border=2e9 radius=-2e9\n",
+                                  std::make_shared<FontLibrary>());
     ASSERT_TRUE(theme);
     auto* flat = dynamic_cast<StyleBoxFlat*>(theme->find_stylebox("normal", "Button")->get());
     ASSERT_NE(flat, nullptr) << "large but representable values still read";

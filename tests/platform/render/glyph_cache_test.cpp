@@ -3,27 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
+#include "platform/render/glyph_cache.h"
 #include "platform/text/font_file.h"
-#include "platform/text/glyph_atlas.h"
-#include "platform/ui/text_draw.h"
 
 namespace qv {
 namespace {
 
-TEST(TextDraw, AMipmappedGlyphPageKeepsNoCopyAndTakesNewGlyphsFromTheAtlas) {
-    auto font = FontFile::load(std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+TEST(GlyphCache, AMipmappedPageKeepsNoCopyAndTakesNewGlyphsFromTheAtlas) {
+    const auto fonts = std::make_shared<FontLibrary>();
+    auto font = FontFile::load(fonts, std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
     ASSERT_TRUE(font);
     FontFace* face = font->face_for_char(U'W');
     ASSERT_NE(face, nullptr);
     FontSettings fs = font->settings();
     fs.mipmaps = true;
-    GlyphAtlas& atlas = GlyphAtlas::shared();
+    GlyphCache cache;
+    GlyphAtlas& atlas = cache.atlas();
     const GlyphSlot first = atlas.glyph(*face, face->glyph_index(U'W'), 61.0f, fs);
     ASSERT_GE(first.page, 0);
     ASSERT_TRUE(atlas.pages()[first.page].mipmaps);
-    const std::shared_ptr<Texture> tex = glyph_page_texture(first.page);
+    const std::shared_ptr<Texture> tex = cache.page_texture(first.page);
     ASSERT_TRUE(tex);
     EXPECT_TRUE(tex->has_mipmaps());
     tex->release_pixels();  // what a backend's upload does
@@ -31,7 +33,7 @@ TEST(TextDraw, AMipmappedGlyphPageKeepsNoCopyAndTakesNewGlyphsFromTheAtlas) {
 
     const GlyphSlot second = atlas.glyph(*face, face->glyph_index(U'M'), 61.0f, fs);
     ASSERT_EQ(second.page, first.page);
-    EXPECT_EQ(glyph_page_texture(second.page), tex) << "the same texture, changed";
+    EXPECT_EQ(cache.page_texture(second.page), tex) << "the same texture, changed";
     EXPECT_TRUE(tex->dirty().full) << "its levels are made again";
     const Image& now = tex->pixels();
     const AtlasPage& page = atlas.pages()[second.page];

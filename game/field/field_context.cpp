@@ -1,0 +1,248 @@
+#include "game/field/field_context.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "game/field/field_draw.h"
+#include "game/field/note_node.h"
+#include "platform/core/ticks.h"
+#include "platform/io/resources.h"
+
+namespace qv {
+
+namespace {
+
+uint64_t color_key(Color c) {
+    auto q = [](float v) { return static_cast<uint64_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)); };
+    return q(c.r) << 48 | q(c.g) << 32 | q(c.b) << 16 | q(c.a);
+}
+
+}  // namespace
+
+FieldContext::Env FieldContext::resource_env() {
+    Env e;
+    e.fx_scale = [] { return 1.0; };
+    e.desktop = [] { return true; };
+    e.clock = [] { return static_cast<double>(ticks_msec()) / 1000.0; };
+    e.key_font = [] { return std::shared_ptr<Font>(); };
+    e.load_image = [](std::string_view path) -> Image {
+        if (!Resources::exists(path)) return {};
+        const auto full = Resources::path_of(path);
+        return full ? Image::load_png(*full) : Image{};
+    };
+    e.load_shader = [](std::string_view name) { return Shader::load(std::string(name) + ".glsl"); };
+    return e;
+}
+
+FieldContext::FieldContext(Env p_env) : env(std::move(p_env)) {}
+
+FieldContext::~FieldContext() = default;
+
+Image FieldContext::silhouette_image(const Image& source) {
+    Image img = source;
+    img.convert(ImageFormat::Rgba8);
+    auto px = img.data();
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        const double l = (0.299 * px[i] + 0.587 * px[i + 1] + 0.114 * px[i + 2]) / 255.0;
+        const double a = px[i + 3] * std::clamp(1.3 * l, 0.0, 1.0);
+        px[i] = px[i + 1] = px[i + 2] = 255;
+        px[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 255.0)));
+    }
+    return img;
+}
+
+std::shared_ptr<Texture> FieldContext::cached(
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map, std::string_view path,
+    bool silhouette) {
+    if (auto it = map.find(path); it != map.end()) return it->second;
+    // The GPU keeps the pixels; the file gives them again should a new GPU context need them. The
+    // source holds its own copy of the hook, so a texture may outlive the context.
+    const auto load = [file = std::string(path), silhouette, load_image = env.load_image] {
+        Image img = load_image ? load_image(file) : Image{};
+        if (img.is_empty()) return img;
+        img.decompress();
+        return silhouette ? silhouette_image(img) : img;
+    };
+    Image img = load();
+    std::shared_ptr<Texture> tex;
+    if (!img.is_empty()) {
+        tex = std::make_shared<Texture>(std::move(img), true);
+        tex->set_pixel_source(load);
+    }
+    if (!tex) report_missing(path);
+    map.emplace(std::string(path), tex);
+    return tex;
+}
+
+std::shared_ptr<Texture> FieldContext::smooth_tex(std::string_view path) {
+    return cached(_smooth, path, false);
+}
+
+std::shared_ptr<Texture> FieldContext::mask_tex(std::string_view path) {
+    return cached(_mask, path, true);
+}
+
+std::shared_ptr<Shader> FieldContext::shared_shader(std::string_view name) {
+    if (auto it = _shaders.find(name); it != _shaders.end()) return it->second;
+    auto shader = env.load_shader ? env.load_shader(name) : nullptr;
+    _shaders.emplace(std::string(name), shader);
+    return shader;
+}
+
+std::shared_ptr<ShaderMaterial> FieldContext::glow_material(Color color, float cells) {
+    // The strength is one look's, the same for every view of the play, so sharing changes nothing.
+    auto& m = _glow_materials[color_key(color) ^ (cells > 1.0f ? 1ULL << 63 : 0)];
+    if (!m) {
+        m = std::make_shared<ShaderMaterial>(shared_shader(NoteNode::GLOW_SHADER));
+        m->set_shader_parameter("strength", 1.35f);
+        m->set_shader_parameter("radius", 0.3f);
+        m->set_shader_parameter("glow_color", color);
+        m->set_shader_parameter("cells", cells);
+    }
+    return m;
+}
+
+std::unique_ptr<DrawList>& FieldContext::key_label(const Font* font, int letter, int place, int raster_key) {
+    return _labels[{font, letter, place, raster_key}];
+}
+
+void FieldContext::report_missing(std::string_view path) {
+    if (_reported.count(path)) return;
+    _reported.emplace(path);
+    field_draw::log_missing(path);
+}
+
+// The four halos side by side in one texture: every glow of the field then draws from the same
+// texture and material and goes out in one batch, where four textures made a batch of each glow.
+// Null when the halos are missing or not of one square size (each view then uses its own halo).
+std::shared_ptr<Texture> FieldContext::halo_atlas() {
+    if (_halo_atlas_tried) return _halo_atlas;
+    _halo_atlas_tried = true;
+    int side = 0;
+    std::array<std::shared_ptr<Texture>, NoteNode::HALO_PATHS.size()> halos;
+    for (size_t i = 0; i < halos.size(); ++i) {
+        halos[i] = smooth_tex(NoteNode::HALO_PATHS[i]);
+        const auto& t = halos[i];
+        if (!t || t->width() != t->height() || (side && t->width() != side)) return nullptr;
+        side = t->width();
+    }
+    // Empty when a halo's pixels no longer match (a file changed since it was loaded).
+    const auto compose = [side, halos] {
+        Image atlas(side * 2, side * 2);
+        auto dst = atlas.data();
+        for (size_t i = 0; i < halos.size(); ++i) {
+            const auto& halo = halos[i];
+            const Image& src = halo->pixels();
+            if (src.width() != side || src.height() != side || src.format() != ImageFormat::Rgba8)
+                return Image{};
+            const auto px = src.data();
+            const size_t x0 = (i % 2) * side, y0 = (i / 2) * side, stride = static_cast<size_t>(side) * 2 * 4;
+            for (int y = 0; y < side; ++y)
+                std::copy_n(px.begin() + static_cast<ptrdiff_t>(y) * side * 4, side * 4,
+                            dst.begin() + static_cast<ptrdiff_t>((y0 + y) * stride + x0 * 4));
+            // Views draw the atlas from now on: the halo keeps no copy of its own.
+            halo->release_pixels();
+        }
+        return atlas;
+    };
+    Image atlas = compose();
+    if (atlas.is_empty()) return nullptr;
+    _halo_atlas = std::make_shared<Texture>(std::move(atlas), true);
+    _halo_atlas->set_pixel_source(compose);
+    return _halo_atlas;
+}
+
+namespace {
+
+// The note textures a view draws, packed into one mipmapped texture; the cached entries become views
+// of it, so a field of mixed notes draws from one texture instead of changing it at every part.
+// Cells sit on multiples of 8 with a gap of 8, so the smaller levels the views are drawn at do not
+// bleed neighbours together. The width fits the 1600 px flame sheet and the circle-flame sheet side
+// by side; the small textures stack under the latter.
+constexpr int NOTE_ATLAS_GAP = 8;
+constexpr int NOTE_ATLAS_WIDTH = 2096;
+constexpr int NOTE_ATLAS_HEIGHT = 1600;
+
+}  // namespace
+
+void FieldContext::pack_note_atlas() {
+    struct Member {
+        std::shared_ptr<Texture>* entry;
+        int x = 0, y = 0;
+    };
+    std::vector<Member> members;
+    const auto add = [&](auto& map, std::string_view path) {
+        auto it = map.find(path);
+        if (it != map.end() && it->second && !it->second->view_parent() && it->second->width() > 0)
+            members.push_back({&it->second});
+    };
+    for (std::string_view p :
+         {NoteNode::TEX_ORB, NoteNode::TEX_RING, NoteNode::TEX_STAR, NoteNode::TEX_SPARK})
+        add(_mask, p);
+    for (std::string_view p : {NoteNode::TEX_TRACE, NoteNode::TEX_SIGIL, NoteNode::TEX_AURA,
+                               NoteNode::TEX_FIRE, NoteNode::TEX_CFLAME})
+        add(_smooth, p);
+    if (members.size() < 2) return;
+    // Skyline packing in columns of the gap's width, tallest first: each goes where it sits lowest.
+    std::sort(members.begin(), members.end(),
+              [](const Member& a, const Member& b) { return (*a.entry)->height() > (*b.entry)->height(); });
+    constexpr int COLUMNS = NOTE_ATLAS_WIDTH / NOTE_ATLAS_GAP;
+    std::array<int, COLUMNS> sky{};
+    // The last cell keeps a white block, so the plain shapes a view draws between its textures
+    // join their batch.
+    sky[COLUMNS - 1] = NOTE_ATLAS_GAP * 2;
+    for (Member& m : members) {
+        const int cols = ((*m.entry)->width() + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP;
+        const int h = (*m.entry)->height();
+        int best_y = INT32_MAX, best_col = -1;
+        for (int col = 0; col + cols <= COLUMNS; ++col) {
+            const int y = *std::max_element(sky.begin() + col, sky.begin() + col + cols);
+            if (y < best_y) best_y = y, best_col = col;
+        }
+        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return;  // does not fit: keep them apart
+        m.x = best_col * NOTE_ATLAS_GAP, m.y = best_y;
+        const int top = (best_y + h + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP * NOTE_ATLAS_GAP + NOTE_ATLAS_GAP;
+        for (int col = best_col; col < std::min(COLUMNS, best_col + cols + 1); ++col) sky[col] = top;
+    }
+    Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
+    auto dst = atlas.data();
+    for (const Member& m : members) {
+        const Image& src = (*m.entry)->pixels();
+        if (src.format() != ImageFormat::Rgba8) return;
+        const auto px = src.data();
+        const size_t row = static_cast<size_t>(src.width()) * 4;
+        for (int r = 0; r < src.height(); ++r)
+            std::copy_n(px.begin() + static_cast<ptrdiff_t>(r * row), row,
+                        dst.begin() + static_cast<ptrdiff_t>(
+                                          (static_cast<size_t>(m.y + r) * NOTE_ATLAS_WIDTH + m.x) * 4));
+    }
+    constexpr int WHITE_X = NOTE_ATLAS_WIDTH - NOTE_ATLAS_GAP;
+    for (int r = 0; r < NOTE_ATLAS_GAP; ++r)
+        std::fill_n(
+            dst.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(r) * NOTE_ATLAS_WIDTH + WHITE_X) * 4),
+            NOTE_ATLAS_GAP * 4, uint8_t{255});
+    const auto texture = std::make_shared<Texture>(std::move(atlas), true);
+    // The block's centre stays white down to the third mipmap level.
+    texture->set_white_texel(
+        {(WHITE_X + NOTE_ATLAS_GAP * 0.5f) / NOTE_ATLAS_WIDTH, NOTE_ATLAS_GAP * 0.5f / NOTE_ATLAS_HEIGHT});
+    for (const Member& m : members) {
+        const Rect2 region{{static_cast<float>(m.x), static_cast<float>(m.y)}, (*m.entry)->size()};
+        if (auto view = Texture::create_view(texture, region)) *m.entry = std::move(view);
+    }
+}
+
+void FieldContext::prebake() {
+    for (std::string_view p :
+         {NoteNode::TEX_ORB, NoteNode::TEX_RING, NoteNode::TEX_STAR, NoteNode::TEX_SPARK})
+        (void)mask_tex(p);
+    for (std::string_view p : {NoteNode::TEX_TRACE, NoteNode::TEX_SIGIL, NoteNode::TEX_AURA,
+                               NoteNode::TEX_FIRE, NoteNode::TEX_CFLAME})
+        (void)smooth_tex(p);
+    for (std::string_view p : NoteNode::HALO_PATHS) (void)smooth_tex(p);
+    (void)halo_atlas();
+    pack_note_atlas();
+}
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#pragma once
+// What the play-field views share: the hooks they read from outside (the effects scale, the input
+// mode, the decoration clock, the key-tag font, the packaged images and shaders), the textures,
+// shaders and glow materials they draw with, each processed once, and the one warning per missing
+// file. Whoever owns the plays owns one and lends it to the note views, the judgment lines and the
+// hit effects: the main scene lends its own to every play screen and tutorial, so the textures last
+// from one play to the next; a screen built alone, a test or a bench keeps one of its own.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "platform/core/color.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/image.h"
+#include "platform/render/shader.h"
+#include "platform/render/shader_material.h"
+#include "platform/render/texture.h"
+
+namespace qv {
+
+class Font;
+
+class FieldContext {
+  public:
+    // An unset hook reads as the full effects scale, the desktop, clock 0, no font and no file.
+    struct Env {
+        std::function<double()> fx_scale;  // the effects scale
+        std::function<bool()> desktop;     // key tags show only on the desktop
+        std::function<double()> clock;     // decoration clock, seconds
+        std::function<std::shared_ptr<Font>()> key_font;
+        std::function<Image(std::string_view)> load_image;  // a packaged image, empty when missing
+        std::function<std::shared_ptr<Shader>(std::string_view)> load_shader;
+    };
+    // The full effects scale, the desktop, the process clock, no key font and the packaged resources.
+    [[nodiscard]] static Env resource_env();
+
+    FieldContext() : FieldContext(resource_env()) {}
+    explicit FieldContext(Env env);
+    ~FieldContext();
+    FieldContext(const FieldContext&) = delete;
+    FieldContext& operator=(const FieldContext&) = delete;
+
+    Env env;
+
+    [[nodiscard]] double fx_scale() const { return env.fx_scale ? env.fx_scale() : 1.0; }
+    [[nodiscard]] bool desktop() const { return env.desktop ? env.desktop() : true; }
+    [[nodiscard]] double clock() const { return env.clock ? env.clock() : 0.0; }
+    [[nodiscard]] std::shared_ptr<Font> key_font() const { return env.key_font ? env.key_font() : nullptr; }
+
+    // Texture caches: the processed texture per packaged path, or null (a failure is remembered).
+    [[nodiscard]] std::shared_ptr<Texture> smooth_tex(std::string_view path);
+    [[nodiscard]] std::shared_ptr<Texture> mask_tex(std::string_view path);  // its white silhouette
+    [[nodiscard]] std::shared_ptr<Texture> halo_atlas();  // the four note halos in 2 x 2 cells
+    // Loads every note texture and packs them into one atlas, before the first note needs them.
+    void prebake();
+    // A packaged shader by name ("shaders/fx_note_glow"), loaded once, a failure included.
+    [[nodiscard]] std::shared_ptr<Shader> shared_shader(std::string_view name);
+    // The note glow material of one colour and halo layout, shared by every view that matches, so
+    // their glows go out together.
+    [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color, float cells);
+    // The recorded drawing of one key letter, by font, letter, place and raster; empty until the
+    // caller records it.
+    [[nodiscard]] std::unique_ptr<DrawList>& key_label(const Font* font, int letter, int place,
+                                                       int raster_key);
+
+    [[nodiscard]] static Image silhouette_image(const Image& source);  // the white silhouette rule
+
+    // Logs that a file the views need is missing, the first time only: the views try each file once
+    // and then draw without it, and a broken install should say so once rather than every frame or play.
+    void report_missing(std::string_view path);
+
+  private:
+    std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
+                                    std::string_view path, bool silhouette);
+    void pack_note_atlas();
+
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> _smooth;
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> _mask;
+    std::map<uint64_t, std::shared_ptr<ShaderMaterial>> _glow_materials;
+    std::shared_ptr<Texture> _halo_atlas;
+    bool _halo_atlas_tried = false;
+    std::map<std::string, std::shared_ptr<Shader>, std::less<>> _shaders;  // null: missing
+    // Key letters as drawn: a tag is rebuilt with its view many times, and shaping its letter each
+    // time would cost more than the rest of the view.
+    std::map<std::tuple<const Font*, int, int, int>, std::unique_ptr<DrawList>> _labels;
+    std::set<std::string, std::less<>> _reported;
+};
+
+}  // namespace qv
