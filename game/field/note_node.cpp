@@ -35,8 +35,12 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
     if (!slot) {
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
+        // The letter's glyph goes on the recorder's pages: a list left to itself makes an atlas of
+        // its own, a page of texture memory for one letter.
+        slot->lend_glyph_cache(&list.glyph_cache());
         draw_string(*slot, *font, pos, LANE_KEYS[static_cast<size_t>(letter)], HorizontalAlignment::Center,
                     width, size, color);
+        slot->lend_glyph_cache(nullptr);
     }
     for (const DrawList::Command& cmd : slot->commands())
         list.draw_triangles(cmd.texture, slot->vertices(),

@@ -3,6 +3,7 @@
 // made in memory (or none at all, for the empty resource folder), the desktop mode and an effects
 // scale the test sets. The views are lent `field` and must go before it.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "game/field/field_context.h"
@@ -16,12 +17,13 @@ struct FieldEnv {
     double fx = 1.0;
     bool desktop = true;
     bool textures = true;
+    std::shared_ptr<Font> key_font;    // none unless a test draws the key letters
     std::map<std::string, int> loads;  // image loads per path
     FieldContext field{FieldContext::Env{
         .fx_scale = [this] { return fx; },
         .desktop = [this] { return desktop; },
         .clock = [this] { return clock; },
-        .key_font = [] { return std::shared_ptr<Font>(); },
+        .key_font = [this] { return key_font; },
         .load_image =
             [this](std::string_view path) {
                 ++loads[std::string(path)];

@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "field_env.h"
+#include "platform/render/glyph_cache.h"
 #include "platform/render/image.h"
+#include "platform/text/font_file.h"
 
 namespace qv {
 namespace {
@@ -214,6 +216,32 @@ TEST_F(NoteNodeTest, HalosFollowKeyColumnsAndTagsShowOnlyOnDesktop) {
     v.configure(note(NoteKind::Tap, 1.0), 1.0, 600);
     v.update_visual(1.0, 0, 0.016);
     EXPECT_EQ(vertex_count(*v.part(NotePart::Layer::Tag)), 0u);
+}
+
+// The key letters are recorded once and replayed; their glyphs must come from the recorder's pages,
+// not from an atlas of their own for each letter (a texture page apiece).
+TEST_F(NoteNodeTest, KeyLettersDrawFromTheRecordersGlyphPages) {
+    env.key_font = FontFile::load(std::make_shared<FontLibrary>(),
+                                  std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    ASSERT_TRUE(env.key_font);
+    GlyphCache cache;
+    int textured = 0;
+    for (const NoteKind kind : {NoteKind::Tap, NoteKind::Hold})
+        for (int k = 0; k < 9; ++k) {
+            NoteNode v(env.field);
+            v.configure(note(kind, 1.0, -0.8 + 0.2 * k), 1.0, 600);
+            const DrawList& tag =
+                v.part(NotePart::Layer::Tag)->update_draw_list(1.0f, true, {}, nullptr, &cache);
+            for (const DrawList::Command& cmd : tag.commands()) {
+                if (!cmd.texture) continue;
+                ++textured;
+                bool ours = false;
+                for (int p = 0; p < static_cast<int>(cache.atlas().pages().size()); ++p)
+                    ours = ours || cache.page_texture(p) == cmd.texture;
+                EXPECT_TRUE(ours) << "letter " << k;
+            }
+        }
+    EXPECT_GE(textured, 9) << "the letters were drawn";
 }
 
 TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {
