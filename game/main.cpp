@@ -13,12 +13,14 @@
 #include "game/services/terminal_language.h"
 #include "game/services/window_applier.h"
 #include "platform/app/app_shell.h"
+#include "platform/core/heap_policy.h"
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
 #include "platform/os/os.h"
 #include "platform/os/window.h"
 
 int main(int argc, char** argv) {
+    qv::HeapPolicy::map_large_blocks();
     qv::OS::set_cmdline(argc, argv);
     const std::vector<std::string> args = qv::OS::get_cmdline_args();
     // What the game itself writes to the terminal follows the system's language, as the interface does.
@@ -62,8 +64,8 @@ int main(int argc, char** argv) {
         app->window() ? qv::window_applier(*app->window(), options.title) : qv::PlatformApplier{};
     auto services =
         qv::GameStartup::start_services(tree, qv::GameDataOptions::from_process(), std::move(applier));
-    if (std::string problem =
-            qv::StartupCheck::catalogue_problem(resource_root, services.game_data->catalogue().song_count(), lang);
+    if (std::string problem = qv::StartupCheck::catalogue_problem(
+            resource_root, services.game_data->catalogue().song_count(), lang);
         !problem.empty()) {
         qv::log_error(problem);
         if (app->is_headless()) return qv::StartupCheck::EXIT_NO_RESOURCES;

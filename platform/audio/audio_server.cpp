@@ -42,11 +42,11 @@ struct AudioServer::Mixer {
         double pitch = 1.0;
         double step = 1.0;
         bool paused = false;
-        bool ending = false;  // the playback has no more frames after src[end]
-        double p = 1.0;       // interpolation point inside src
-        int len = 0;          // frames held in src
-        int end = 0;          // first frame past the stream's end (when ending)
-        std::vector<float> src;
+        bool ending = false;   // the playback has no more frames after src[end]
+        double p = 1.0;        // interpolation point inside src
+        int len = 0;           // frames held in src
+        int end = 0;           // first frame past the stream's end (when ending)
+        float* src = nullptr;  // SRC_CAPACITY stereo frames in the mixer's block
     };
     struct MixBus {
         bool active = false;
@@ -58,14 +58,21 @@ struct AudioServer::Mixer {
         AudioEffectInstance* effects[MAX_EFFECTS] = {};
         std::vector<float> buffer;
     };
-    explicit Mixer(int rate) : rate(rate), commands(8192) {
+    explicit Mixer(int rate)
+        : rate(rate),
+          commands(8192),
+          // Left unwritten: a voice writes its frames before it reads them, and the pages of the
+          // voices never started stay out of memory (a play starts a few dozen of 256 at once).
+          src_block(new float[static_cast<size_t>(MAX_VOICES) * SRC_CAPACITY * 2]) {
         voices.resize(MAX_VOICES);
-        for (auto& v : voices) v.src.assign(static_cast<size_t>(SRC_CAPACITY) * 2, 0.0f);
+        for (size_t i = 0; i < voices.size(); ++i)
+            voices[i].src = src_block.get() + i * static_cast<size_t>(SRC_CAPACITY) * 2;
         buses.resize(MAX_BUSES);
         for (auto& b : buses) b.buffer.assign(static_cast<size_t>(MIX_CHUNK) * 2, 0.0f);
     }
     int rate;
     SpscQueue<Command> commands;
+    std::unique_ptr<float[]> src_block;
     std::vector<Voice> voices;
     std::vector<MixBus> buses;
     int bus_count = 1;
@@ -585,7 +592,7 @@ void AudioServer::mix(float* out, int frames) {
             const int need = std::min(static_cast<int>(v.p + (n - 1) * v.step) + 3, SRC_CAPACITY);
             if (!v.ending && v.len < need) {
                 const int want = need - v.len;
-                const int got = v.playback->read(v.src.data() + 2 * v.len, want);
+                const int got = v.playback->read(v.src + 2 * v.len, want);
                 v.len += got;
                 if (got < want && v.playback->finished()) {
                     v.ending = true;
@@ -593,11 +600,11 @@ void AudioServer::mix(float* out, int frames) {
                 }
             }
             if (v.ending) {  // silence past the end keeps the interpolation's neighbours defined
-                std::fill(v.src.begin() + 2 * v.len, v.src.begin() + 2 * std::max(v.len, need), 0.0f);
+                std::fill(v.src + 2 * v.len, v.src + 2 * std::max(v.len, need), 0.0f);
                 v.len = std::max(v.len, need);
             }
             float* bus = m.buses[v.bus < m.bus_count ? v.bus : 0].buffer.data();
-            const float* s = v.src.data();
+            const float* s = v.src;
             const float g0 = v.gain_prev;
             const float dg = (v.gain - v.gain_prev) / static_cast<float>(n);
             bool ended = false;
@@ -621,7 +628,7 @@ void AudioServer::mix(float* out, int frames) {
             const int drop = std::max(0, static_cast<int>(v.p) - 1);
             if (drop > 0) {
                 const int keep = std::max(0, v.len - drop);
-                std::memmove(v.src.data(), v.src.data() + 2 * drop, sizeof(float) * 2 * keep);
+                std::memmove(v.src, v.src + 2 * drop, sizeof(float) * 2 * keep);
                 v.len = keep;
                 v.end -= drop;
                 v.p -= drop;

@@ -17,16 +17,16 @@ const std::shared_ptr<Texture>& GlyphCache::page_texture(int page) {
         tex = Texture::create_from_image(Image::from_data(ap.width, ap.height, ImageFormat::Rgba8, ap.rgba),
                                          ap.mipmaps);
         // The atlas keeps the page's pixels: the texture needs no copy of its own once uploaded. New
-        // glyphs then go up as patches (mipmapped pages, rare, keep their copy for their full uploads).
-        if (!ap.mipmaps)
-            tex->set_pixel_source([weak = std::weak_ptr<const GlyphAtlas>(_atlas), page, width = ap.width] {
-                const auto alive = weak.lock();
-                if (!alive) return Image{};
-                const auto& now = alive->pages();
-                if (page >= static_cast<int>(now.size()) || now[page].width != width) return Image{};
-                const AtlasPage& p = now[page];
-                return Image::from_data(p.width, p.height, ImageFormat::Rgba8, p.rgba);
-            });
+        // glyphs then go up as patches; a mipmapped page (rare) takes the page again for its next
+        // whole upload and makes its levels from it.
+        tex->set_pixel_source([weak = std::weak_ptr<const GlyphAtlas>(_atlas), page, width = ap.width] {
+            const auto alive = weak.lock();
+            if (!alive) return Image{};
+            const auto& now = alive->pages();
+            if (page >= static_cast<int>(now.size()) || now[page].width != width) return Image{};
+            const AtlasPage& p = now[page];
+            return Image::from_data(p.width, p.height, ImageFormat::Rgba8, p.rgba);
+        });
         tex->set_linear_uses_mipmaps(ap.mipmaps);
         if (ap.white_block) {
             const float c = GlyphAtlas::WHITE_BLOCK * 0.5f;  // between texels: linear sampling stays white

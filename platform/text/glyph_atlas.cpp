@@ -120,10 +120,29 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
             return true;
         }
     }
+    // No close shelf and no room for a new one: a taller shelf with room to its right beats a new
+    // page. Text that grows and shrinks (a pulsing counter) leaves tall shelves holding a few large
+    // glyphs each, and those would otherwise fill a page's height at a quarter of its area.
+    // The lowest such shelf wastes the least.
+    Shelf* best = nullptr;
+    for (size_t p = 0; p < _pages.size(); ++p) {
+        if (_pages[p].mipmaps != mipmaps) continue;
+        for (Shelf& s : _shelves[p])
+            if (h <= s.height && s.x + w <= _page_size && (!best || s.height < best->height)) {
+                best = &s;
+                page = static_cast<int>(p);
+            }
+    }
+    if (best) {
+        x = best->x + pad;
+        y = best->y + pad;
+        best->x += w;
+        return true;
+    }
     AtlasPage np;
     np.width = np.height = _page_size;
     np.mipmaps = mipmaps;
-    np.rgba.assign(static_cast<size_t>(_page_size) * _page_size * 4, 0);
+    np.rgba.resize(static_cast<size_t>(_page_size) * _page_size * 4);
     _shelves.emplace_back();
     _page_bottom.push_back(0);
     if (!mipmaps) {

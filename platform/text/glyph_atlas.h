@@ -5,8 +5,11 @@
 // the font settings. Glyphs of fonts that ask for mipmaps live on pages of their own, which carry
 // mipmaps (and wider gaps, so smaller levels do not bleed neighbours together).
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/rect2.h"
@@ -14,11 +17,38 @@
 
 namespace qv {
 
+// Bytes that start as zero without being written: a page's memory comes straight from the system,
+// so the rows no glyph has reached yet take none.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) std::abort();  // as the standard allocator ends a program without memory
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    // A value-initialised element is already zero.
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 struct AtlasPage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
-    bool mipmaps = false;      // its texture carries mipmaps
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> rgba;  // zero until a glyph lands
+    bool mipmaps = false;                                 // its texture carries mipmaps
     bool white_block = false;  // plain pages keep WHITE_BLOCK x WHITE_BLOCK opaque white texels at (0, 0)
     uint64_t version = 0;      // bumped whenever pixels change
     int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;  // changed since take_dirty (x1/y1 exclusive)

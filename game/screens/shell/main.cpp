@@ -25,6 +25,7 @@
 #include "game/services/tex_stream.h"
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/format.h"
+#include "platform/core/heap_policy.h"
 #include "platform/core/log.h"
 #include "platform/os/os.h"
 #include "platform/render/canvas_layer.h"
@@ -307,7 +308,12 @@ void Main::open_boot() {
         StudioSplash::Options so;
         so.data = _options.data;
         auto* splash = layer->make_child<StudioSplash>(std::move(so));
-        splash->finished.connect(this, [this] { _maybe_show_privacy_consent(); });
+        splash->finished.connect(this, [this] {
+            // The video's buffers leave with the splash at the end of this frame; their pages go
+            // back once it is gone.
+            after(RELEASE_AFTER_SPLASH, [] { HeapPolicy::release_free_pages(); });
+            _maybe_show_privacy_consent();
+        });
         _splash = splash;
         add_child(std::move(layer));
     }
@@ -595,6 +601,8 @@ Task Main::change_to_game(std::string difficulty, Change timing, bool launch, ui
         co_await game->ready_to_play;
         if (!still_current(generation)) co_return;
     }
+    // Behind the cover: what the menu and the build left free goes back before the play starts.
+    HeapPolicy::release_free_pages();
     co_await seconds(timing.hold);
     if (!still_current(generation)) co_return;
     co_await _fade_to(0.0f, timing.reveal);
@@ -610,6 +618,7 @@ Task Main::change_to_menu(uint64_t generation) {
     co_await next_frame();
     if (!still_current(generation)) co_return;
     _show_menu();
+    HeapPolicy::release_free_pages();  // the play's memory, behind the cover
     co_await seconds(RETURN.hold);
     if (!still_current(generation)) co_return;
     co_await _fade_to(0.0f, RETURN.reveal);

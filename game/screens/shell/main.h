@@ -48,6 +48,7 @@ class Main : public Node {
     static constexpr double BOOT_TIMEOUT = 8.0;
     static constexpr double CHANGE_TIMEOUT = 6.0;
     static constexpr double FIRST_RUN_DELAY = 0.4;
+    static constexpr double RELEASE_AFTER_SPLASH = 0.5;  // s: the splash and its video are gone by then
     static constexpr float PORTRAIT_RATIO = 1.02f;
     static constexpr int BOOT_LOG_LINES = 16;
     static constexpr int LAYER_SCREENS = 0;

@@ -13,6 +13,7 @@
 #include "game/screens/startup/rest_notice.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
+#include "platform/core/heap_policy.h"
 #include "platform/core/log.h"
 #include "platform/input/key.h"
 #include "platform/ui/label.h"
@@ -157,6 +158,23 @@ TEST(MainStart, ChainShowsOnlyWhatIsNotStored) {
         ASSERT_NE(rig.menu(), nullptr);  // the menu lies beneath from the start
         EXPECT_FALSE(rig.tree->quit_requested());
     }
+}
+
+TEST(MainStart, TheSplashsMemoryGoesBackOnceItIsGone) {
+    MainRig rig;
+    rig.consented = true;
+    rig.age = "adult";
+    rig.setup_done = true;
+    rig.start();
+    const uint64_t released = HeapPolicy::release_count();
+    double gone_at = -1;
+    for (int i = 0; i < 120 * 12 && HeapPolicy::release_count() == released; ++i) {
+        if (gone_at < 0 && !rig.main->splash()) gone_at = rig.tree->time();
+        rig.tree->step(1.0 / 120.0);
+    }
+    ASSERT_GE(gone_at, 0.0) << "the splash ended";
+    EXPECT_EQ(HeapPolicy::release_count(), released + 1);
+    EXPECT_FALSE(rig.main->splash());
 }
 
 bool prompt_open(const MainRig& rig) {

@@ -11,6 +11,7 @@
 #include "game/screens/startup/privacy_consent.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "main_rig.h"
+#include "platform/core/heap_policy.h"
 #include "platform/core/log.h"
 #include "platform/render/canvas_layer.h"
 #include "platform/ui/button.h"
@@ -71,6 +72,26 @@ TEST(MainSwitch, LaunchRetryAndReturnEachLeaveExactlyOneScreen) {
     ASSERT_NE(rig.menu(), nullptr);
     EXPECT_EQ(rig.host_children(), 1);
     EXPECT_FALSE(rig.main->busy());
+}
+
+TEST(MainSwitch, EachChangeGivesTheFreedMemoryBackBehindItsCover) {
+    MainRig rig;
+    stored(rig);
+    rig.start();
+    uint64_t released = HeapPolicy::release_count();
+    rig.menu()->start();
+    rig.run(1.5);
+    ASSERT_NE(rig.game(), nullptr);
+    EXPECT_EQ(HeapPolicy::release_count(), released + 1) << "the launch";
+    released = HeapPolicy::release_count();
+    rig.game()->retry_requested.emit("HD");
+    rig.run(1.5);
+    EXPECT_EQ(HeapPolicy::release_count(), released + 1) << "the retry";
+    released = HeapPolicy::release_count();
+    rig.game()->exit_to_menu.emit();
+    rig.run(1.5);
+    ASSERT_NE(rig.menu(), nullptr);
+    EXPECT_EQ(HeapPolicy::release_count(), released + 1) << "the return";
 }
 
 TEST(MainSwitch, AStartWhileBusyReleasesTheMenuStart) {

@@ -123,6 +123,37 @@ TEST_F(GlRenderTest, ATextureThatDroppedItsPixelsStillDrawsItsPatchesAndInANewBa
     }
 }
 
+TEST_F(GlRenderTest, AMipmappedTextureThatDroppedItsPixelsTakesAChangeWholeFromItsSource) {
+    // A mipmapped glyph page: its owner keeps the page, the texture keeps nothing once uploaded.
+    Image owner(64, 64, ImageFormat::Rgba8);
+    owner.fill_rect({0, 0, 32, 64}, {1, 1, 1, 1});
+    int made = 0;
+    auto tex = std::make_shared<Texture>(owner, true);
+    tex->set_pixel_source([&] {
+        ++made;
+        return owner;
+    });
+    SceneTree tree;
+    CanvasRenderer renderer;
+    tree.root()->make_child<RedTexturedQuad>()->tex = tex;
+    renderer.render(tree.root(), 128, 128, *backend);
+    EXPECT_FALSE(tex->has_pixels()) << "neither the page nor its levels stay on the CPU";
+    EXPECT_TRUE(near(backend->capture().get_pixel(20, 100), {1, 0, 0}));
+    EXPECT_TRUE(near(backend->capture().get_pixel(112, 112), {0, 0, 0}));
+
+    // A new glyph: the levels must be made again, so the next upload takes the page whole.
+    const std::vector<uint8_t> glyph(16 * 16 * 4, 255);
+    owner.fill_rect({48, 48, 16, 16}, {1, 1, 1, 1});
+    tex->update_region(48, 48, 16, 16, glyph);
+    renderer.render(tree.root(), 128, 128, *backend);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(tex->has_pixels());
+    const Image shot = backend->capture();
+    EXPECT_TRUE(near(shot.get_pixel(112, 112), {1, 0, 0})) << "the new glyph reached the GPU";
+    EXPECT_TRUE(near(shot.get_pixel(20, 100), {1, 0, 0}));
+    EXPECT_TRUE(near(shot.get_pixel(100, 20), {0, 0, 0}));
+}
+
 TEST_F(GlRenderTest, BrokenShaderFallsBackAndWarns) {
     SceneTree tree;
     CanvasRenderer renderer;

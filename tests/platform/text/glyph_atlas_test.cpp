@@ -2,6 +2,7 @@
 
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/glyph_quad.h"
@@ -80,6 +81,62 @@ TEST(GlyphAtlas, DifferentRequestsNeverShareAnImage) {
         }
     }
     EXPECT_GT(drawn, 500);
+}
+
+// A counter that pulses leaves tall shelves with a few large digits each; once they reach the
+// bottom of the page, small glyphs go into the room beside the large ones instead of a new page.
+TEST(GlyphAtlas, SmallGlyphsFillTallShelvesBeforeANewPage) {
+    GlyphAtlas atlas(256);
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
+    FontFace& face = *font->primary_face();
+    FontSettings s;
+    std::vector<GlyphSlot> slots;
+    // Each size a little taller than the last: a shelf of its own.
+    for (float size = 60.0f; size <= 90.0f; size += 10.0f) {
+        slots.push_back(atlas.glyph(face, face.glyph_index('8'), size, s));
+        ASSERT_EQ(slots.back().page, 0);
+    }
+    int area = 0;
+    for (const char* text : {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"})
+        for (const char* c = text; *c; ++c) {
+            slots.push_back(atlas.glyph(face, face.glyph_index(static_cast<uint32_t>(*c)), 14.0f, s));
+            ASSERT_GE(slots.back().page, 0);
+        }
+    for (const GlyphSlot& g : slots) area += static_cast<int>(g.source.size.x * g.source.size.y);
+    ASSERT_LT(area, 256 * 256 / 2) << "the glyphs fill well under one page";
+    EXPECT_EQ(atlas.pages().size(), 1u);
+    // However they were placed, no two images overlap.
+    for (size_t i = 0; i < slots.size(); ++i)
+        for (size_t j = i + 1; j < slots.size(); ++j) {
+            if (slots[i].page != slots[j].page) continue;
+            const Rect2 a = slots[i].source, b = slots[j].source;
+            const bool apart =
+                a.position.x + a.size.x <= b.position.x || b.position.x + b.size.x <= a.position.x ||
+                a.position.y + a.size.y <= b.position.y || b.position.y + b.size.y <= a.position.y;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+    EXPECT_GT(ink(atlas, slots.back()), 10) << "the last small glyph drew where it was placed";
+}
+
+// Pages come from the system unwritten: they must still read as clear wherever no glyph lies.
+TEST(GlyphAtlas, APageIsClearWhereNoGlyphLies) {
+    for (int round = 0; round < 2; ++round) {  // the second page may reuse freed memory
+        GlyphAtlas atlas(128);
+        auto font = FontFile::load(test_fonts(), LATIN_TTF);
+        FontFace& face = *font->primary_face();
+        const GlyphSlot g = atlas.glyph(face, face.glyph_index('Q'), 30.0f, FontSettings{});
+        ASSERT_EQ(g.page, 0);
+        const AtlasPage& p = atlas.pages()[0];
+        int stray = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const bool white = x < GlyphAtlas::WHITE_BLOCK && y < GlyphAtlas::WHITE_BLOCK;
+                const bool glyph = g.source.has_point({x + 0.5f, y + 0.5f});
+                if (!white && !glyph) stray += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3] != 0;
+            }
+        EXPECT_EQ(stray, 0);
+        EXPECT_GT(ink(atlas, g), 20);
+    }
 }
 
 TEST(GlyphAtlas, EmojiKeepItsColoursAtTheAskedSize) {
