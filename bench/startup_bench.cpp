@@ -17,10 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/game_data_options.h"
-#include "game/services/game_data.h"
-#include "game/services/local_store.h"
-#include "platform/scene/scene_tree.h"
+#include "returning_player.h"
 
 extern char** environ;
 
@@ -37,25 +34,7 @@ std::string make_home(const char* name, bool stored) {
     const fs::path home = fs::temp_directory_path() / ("qv_startup_bench_" + std::to_string(getpid())) / name;
     fs::remove_all(home);
     fs::create_directories(home / "quorvale");
-    if (stored) {
-        LocalStore::Options o;
-        o.path = (home / "quorvale" / LocalStore::FILE_NAME).string();
-        o.write_on_worker = false;
-        SceneTree tree;
-        auto* store = tree.add_service_of(std::make_unique<LocalStore>(o));
-        GameDataOptions g;
-        g.resource_root = QV_TEST_RESOURCE_DIR;
-        g.save_path = (home / "quorvale" / "quorvale.cfg").string();
-        g.env = [](std::string_view) { return std::string(); };
-        auto* gd = tree.add_service_of(std::make_unique<GameData>(std::move(g)));
-        tree.step(0.0);
-        store->set_value("legal", "privacy_consented", Variant("yes"));
-        store->set_value("guardian", "age_state", Variant("adult"));
-        store->flush();
-        gd->settings().set_setting(SettingKey::GuardianState, Variant("adult"));
-        gd->settings().set_setting(SettingKey::OnboardSetupDone, Variant(true));
-        gd->records().save_now();
-    }
+    if (stored) seed_returning_player(home);
     return home.string();
 }
 
