@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/audio_effect_band_analyzer.h"
 #include "platform/audio/audio_effect_hard_limiter.h"
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_ogg_vorbis.h"
 #include "platform/audio/audio_stream_player.h"
@@ -49,7 +49,7 @@ void BM_Mix32Voices(benchmark::State& state) {
     auto limiter = std::make_shared<AudioEffectHardLimiter>();
     limiter->set_ceiling_db(-0.8f);
     server.add_bus_effect(0, limiter);
-    auto analyzer = std::make_shared<AudioEffectSpectrumAnalyzer>();
+    auto analyzer = std::make_shared<AudioEffectBandAnalyzer>();
     analyzer->set_buffer_length(0.1f);
     server.add_bus_effect(1, analyzer);
     std::vector<std::unique_ptr<AudioStreamPlayer>> players;

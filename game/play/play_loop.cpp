@@ -34,7 +34,7 @@ bool key_playable(NoteKind k) {
 
 }  // namespace
 
-PlayLoop::PlayLoop(PlayField& field, AudioClockSource* audio, SpectrumSource* spectrum)
+PlayLoop::PlayLoop(PlayField& field, AudioClockSource* audio, BandSource* spectrum)
     : _field(field), _clock(audio, field.config().offset), _spectrum(spectrum) {}
 
 // ---- set-up ------------------------------------------------------------------------------------

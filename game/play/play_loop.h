@@ -18,12 +18,12 @@
 
 #include "game/data/lane_math.h"
 #include "game/play/audio_clock_source.h"
+#include "game/play/band_source.h"
 #include "game/play/play_event.h"
 #include "game/play/play_field.h"
 #include "game/play/play_tally.h"
 #include "game/play/pointer_track.h"
 #include "game/play/song_clock.h"
-#include "game/play/spectrum_source.h"
 #include "platform/core/rng.h"
 #include "platform/core/vec3.h"
 #include "platform/input/input_event.h"
@@ -48,7 +48,7 @@ class PlayLoop {
     static constexpr double KEY_RAIL_BEHIND = 0.2;
     static constexpr int MAX_POINTERS = 11;  // the mouse and ten touches
 
-    PlayLoop(PlayField& field, AudioClockSource* audio = nullptr, SpectrumSource* spectrum = nullptr);
+    PlayLoop(PlayField& field, AudioClockSource* audio = nullptr, BandSource* spectrum = nullptr);
 
     // Options, set before start().
     void set_autoplay(bool on) { _autoplay = on; }
@@ -161,7 +161,7 @@ class PlayLoop {
 
     PlayField& _field;
     SongClock _clock;
-    SpectrumSource* _spectrum = nullptr;
+    BandSource* _spectrum = nullptr;
     std::vector<PlayNote>* _notes = nullptr;
     std::vector<NoteInfo> _info;
     std::vector<PlayEvent> _events;

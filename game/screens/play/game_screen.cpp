@@ -22,7 +22,7 @@
 #include "game/services/locale.h"
 #include "game/ui_kit/quorvale_background.h"
 #include "game/ui_kit/ui_kit.h"
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
+#include "platform/audio/audio_effect_band_analyzer.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_player.h"
 #include "platform/core/format.h"
@@ -380,13 +380,13 @@ void GameScreen::_setup_analyzer() {
     if (!server) return;
     const int bus = server->get_bus_index("Music");
     if (bus < 0) return;
-    _analyzer_effect = std::make_shared<AudioEffectSpectrumAnalyzer>();
+    _analyzer_effect = std::make_shared<AudioEffectBandAnalyzer>();
     _analyzer_effect->set_buffer_length(0.1f);
     server->add_bus_effect(bus, _analyzer_effect);
     _analyzer_bus = bus;
     _analyzer_index = server->get_bus_effect_count(bus) - 1;
     _analyzer_added = true;
-    _analyzer = std::dynamic_pointer_cast<AudioEffectSpectrumAnalyzerInstance>(
+    _analyzer = std::dynamic_pointer_cast<AudioEffectBandAnalyzerInstance>(
         server->get_bus_effect_instance(bus, _analyzer_index));
     _spectrum.set_analyzer(_analyzer);
 }

@@ -23,7 +23,7 @@
 #include "game/field/hit_feedback.h"
 #include "game/field/judgment_line.h"
 #include "game/field/note_look.h"
-#include "game/play/analyzer_spectrum.h"
+#include "game/play/analyzer_bands.h"
 #include "game/play/music_clock.h"
 #include "game/play/note_view.h"
 #include "game/play/play_event.h"
@@ -41,8 +41,8 @@
 namespace qv {
 
 class AchievementToast;
-class AudioEffectSpectrumAnalyzerInstance;
-class AudioEffectSpectrumAnalyzer;
+class AudioEffectBandAnalyzerInstance;
+class AudioEffectBandAnalyzer;
 class AudioStreamPlayer;
 class CanvasLayer;
 class ColorRect;
@@ -193,7 +193,7 @@ class GameScreen : public Control, public NoteViewHost {
     FxLayer::Env _fx_env;          // what the hit effects read, lent likewise
     PlayField _field;
     MusicClock _music_clock;
-    AnalyzerSpectrum _spectrum;
+    AnalyzerBands _spectrum;
     std::unique_ptr<PlayLoop> _loop;
     QualityMonitor _quality;
 
@@ -236,8 +236,8 @@ class GameScreen : public Control, public NoteViewHost {
     AchievementToast* _toast = nullptr;
     WeakRef<TutorialModal> _tutorial_modal;
 
-    std::shared_ptr<AudioEffectSpectrumAnalyzer> _analyzer_effect;
-    std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> _analyzer;
+    std::shared_ptr<AudioEffectBandAnalyzer> _analyzer_effect;
+    std::shared_ptr<AudioEffectBandAnalyzerInstance> _analyzer;
     int _analyzer_bus = -1;
     int _analyzer_index = -1;
     bool _analyzer_added = false;

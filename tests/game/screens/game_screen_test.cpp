@@ -13,7 +13,7 @@
 #include "game/screens/shell/achievement_toast.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "game_screen_probe.h"
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
+#include "platform/audio/audio_effect_band_analyzer.h"
 #include "platform/input/key.h"
 #include "platform/render/shader.h"
 #include "platform/render/shader_material.h"
@@ -82,7 +82,7 @@ TEST_F(GameScreenTest, TheAnalyzerIsAddedForThePlayAndRemovedByIdentity) {
     EXPECT_EQ(music_effects(), before + 1);
     // Someone puts an effect in front of ours meanwhile: the removal still takes ours.
     const int bus = h.audio->get_bus_index("Music");
-    auto other = std::make_shared<AudioEffectSpectrumAnalyzer>();
+    auto other = std::make_shared<AudioEffectBandAnalyzer>();
     h.audio->add_bus_effect(bus, other, 0);
     h.host->remove_child(s);
     EXPECT_EQ(music_effects(), before + 1);

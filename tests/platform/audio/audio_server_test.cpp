@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "audio_test_util.h"
+#include "platform/audio/audio_effect_band_analyzer.h"
 #include "platform/audio/audio_effect_hard_limiter.h"
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
 #include "platform/audio/audio_stream_player.h"
 #include "platform/core/log.h"
 
@@ -112,14 +112,14 @@ TEST_F(AudioServerTest, HardLimiterHoldsTheCeiling) {
 TEST_F(AudioServerTest, EffectsAreAddedRemovedAndInspectedByIndex) {
     const int music = server.add_bus("Music");
     server.add_bus_effect(music, std::make_shared<AudioEffectHardLimiter>());
-    auto analyzer = std::make_shared<AudioEffectSpectrumAnalyzer>();
+    auto analyzer = std::make_shared<AudioEffectBandAnalyzer>();
     server.add_bus_effect(music, analyzer);
     server.add_bus_effect(music, std::make_shared<AudioEffectHardLimiter>(), 0);
     ASSERT_EQ(server.get_bus_effect_count(music), 3);
     EXPECT_EQ(server.get_bus_effect(music, 2)->kind(), AudioEffectKind::SpectrumAnalyzer);
-    EXPECT_NE(std::dynamic_pointer_cast<AudioEffectSpectrumAnalyzerInstance>(
-                  server.get_bus_effect_instance(music, 2)),
-              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<AudioEffectBandAnalyzerInstance>(server.get_bus_effect_instance(music, 2)),
+        nullptr);
     (void)pull(server, 256);
     std::weak_ptr<AudioEffectInstance> running = server.get_bus_effect_instance(music, 2);
     server.remove_bus_effect(music, 2);
@@ -153,11 +153,11 @@ TEST_F(AudioServerTest, EffectIsRemovedByIdentityNotByKind) {
 
 TEST_F(AudioServerTest, SpectrumAnalyzerFindsTonesInTheirBands) {
     const int music = server.add_bus("Music");
-    auto fx = std::make_shared<AudioEffectSpectrumAnalyzer>();
+    auto fx = std::make_shared<AudioEffectBandAnalyzer>();
     fx->set_buffer_length(0.1f);
     server.add_bus_effect(music, fx);
-    auto analyzer = std::dynamic_pointer_cast<AudioEffectSpectrumAnalyzerInstance>(
-        server.get_bus_effect_instance(music, 0));
+    auto analyzer =
+        std::dynamic_pointer_cast<AudioEffectBandAnalyzerInstance>(server.get_bus_effect_instance(music, 0));
     ASSERT_NE(analyzer, nullptr);
     struct Case {
         float hz;

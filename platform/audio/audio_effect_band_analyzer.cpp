@@ -1,4 +1,4 @@
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
+#include "platform/audio/audio_effect_band_analyzer.h"
 
 #include <kiss_fftr.h>
 
@@ -8,16 +8,16 @@
 
 namespace qv {
 
-struct AudioEffectSpectrumAnalyzerInstance::Fft {
+struct AudioEffectBandAnalyzerInstance::Fft {
     kiss_fftr_cfg cfg = nullptr;
     ~Fft() { kiss_fftr_free(cfg); }
 };
 
-std::shared_ptr<AudioEffectInstance> AudioEffectSpectrumAnalyzer::instantiate(int mix_rate) {
-    return std::make_shared<AudioEffectSpectrumAnalyzerInstance>(mix_rate, _buffer_length);
+std::shared_ptr<AudioEffectInstance> AudioEffectBandAnalyzer::instantiate(int mix_rate) {
+    return std::make_shared<AudioEffectBandAnalyzerInstance>(mix_rate, _buffer_length);
 }
 
-AudioEffectSpectrumAnalyzerInstance::AudioEffectSpectrumAnalyzerInstance(int mix_rate, float buffer_length)
+AudioEffectBandAnalyzerInstance::AudioEffectBandAnalyzerInstance(int mix_rate, float buffer_length)
     : _rate(mix_rate), _fft(std::make_unique<Fft>()) {
     // The power of two nearest the asked length: 0.1 s at 48 kHz gives 4096 (11.7 Hz bins).
     const double want = std::max(0.005, static_cast<double>(buffer_length)) * mix_rate;
@@ -41,9 +41,9 @@ AudioEffectSpectrumAnalyzerInstance::AudioEffectSpectrumAnalyzerInstance(int mix
     for (auto& s : _slots) s.assign(static_cast<size_t>(_bins) * 2, 0.0f);
 }
 
-AudioEffectSpectrumAnalyzerInstance::~AudioEffectSpectrumAnalyzerInstance() = default;
+AudioEffectBandAnalyzerInstance::~AudioEffectBandAnalyzerInstance() = default;
 
-void AudioEffectSpectrumAnalyzerInstance::process(float* stereo, int frames) {
+void AudioEffectBandAnalyzerInstance::process(float* stereo, int frames) {
     for (int i = 0; i < frames; ++i) {
         _history[2 * _write] = stereo[2 * i];
         _history[2 * _write + 1] = stereo[2 * i + 1];
@@ -55,7 +55,7 @@ void AudioEffectSpectrumAnalyzerInstance::process(float* stereo, int frames) {
     }
 }
 
-void AudioEffectSpectrumAnalyzerInstance::analyze() {
+void AudioEffectBandAnalyzerInstance::analyze() {
     std::vector<float>& out = _slots[_back];
     auto* cpx = reinterpret_cast<kiss_fft_cpx*>(_scratch_out.data());
     for (int ch = 0; ch < 2; ++ch) {
@@ -70,8 +70,8 @@ void AudioEffectSpectrumAnalyzerInstance::analyze() {
     _back = _middle.exchange(_back | 4, std::memory_order_acq_rel) & 3;
 }
 
-Vec2 AudioEffectSpectrumAnalyzerInstance::get_magnitude_for_frequency_range(float from_hz, float to_hz,
-                                                                            MagnitudeMode mode) {
+Vec2 AudioEffectBandAnalyzerInstance::get_magnitude_for_frequency_range(float from_hz, float to_hz,
+                                                                        MagnitudeMode mode) {
     if (_middle.load(std::memory_order_acquire) & 4)
         _front = _middle.exchange(_front, std::memory_order_acq_rel) & 3;
     if (to_hz < from_hz) std::swap(from_hz, to_hz);

@@ -1,12 +1,12 @@
-#include "game/play/analyzer_spectrum.h"
+#include "game/play/analyzer_bands.h"
 
 #include <cmath>
 
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
+#include "platform/audio/audio_effect_band_analyzer.h"
 
 namespace qv {
 
-double AnalyzerSpectrum::band_magnitude(double from_hz, double to_hz) {
+double AnalyzerBands::band_magnitude(double from_hz, double to_hz) {
     if (!_analyzer) return 0.0;
     const Vec2 m =
         _analyzer->get_magnitude_for_frequency_range(static_cast<float>(from_hz), static_cast<float>(to_hz));

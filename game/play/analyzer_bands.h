@@ -9,19 +9,19 @@
 // both move the field.
 #include <memory>
 
-#include "game/play/spectrum_source.h"
+#include "game/play/band_source.h"
 
 namespace qv {
 
-class AudioEffectSpectrumAnalyzerInstance;
+class AudioEffectBandAnalyzerInstance;
 
-class AnalyzerSpectrum : public SpectrumSource {
+class AnalyzerBands : public BandSource {
   public:
     static constexpr double SCALE = 0.15;
 
-    explicit AnalyzerSpectrum(std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> analyzer = nullptr)
+    explicit AnalyzerBands(std::shared_ptr<AudioEffectBandAnalyzerInstance> analyzer = nullptr)
         : _analyzer(std::move(analyzer)) {}
-    void set_analyzer(std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> analyzer) {
+    void set_analyzer(std::shared_ptr<AudioEffectBandAnalyzerInstance> analyzer) {
         _analyzer = std::move(analyzer);
     }
 
@@ -29,7 +29,7 @@ class AnalyzerSpectrum : public SpectrumSource {
     [[nodiscard]] double band_magnitude(double from_hz, double to_hz) override;
 
   private:
-    std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> _analyzer;
+    std::shared_ptr<AudioEffectBandAnalyzerInstance> _analyzer;
 };
 
 }  // namespace qv

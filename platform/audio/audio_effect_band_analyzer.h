@@ -11,7 +11,7 @@
 
 namespace qv {
 
-class AudioEffectSpectrumAnalyzer : public AudioEffect {
+class AudioEffectBandAnalyzer : public AudioEffect {
   public:
     [[nodiscard]] AudioEffectKind kind() const override { return AudioEffectKind::SpectrumAnalyzer; }
     [[nodiscard]] std::shared_ptr<AudioEffectInstance> instantiate(int mix_rate) override;
@@ -22,12 +22,12 @@ class AudioEffectSpectrumAnalyzer : public AudioEffect {
     float _buffer_length = 2.0f;
 };
 
-class AudioEffectSpectrumAnalyzerInstance : public AudioEffectInstance {
+class AudioEffectBandAnalyzerInstance : public AudioEffectInstance {
   public:
     enum MagnitudeMode { MAGNITUDE_AVERAGE, MAGNITUDE_MAX };
 
-    AudioEffectSpectrumAnalyzerInstance(int mix_rate, float buffer_length);
-    ~AudioEffectSpectrumAnalyzerInstance() override;
+    AudioEffectBandAnalyzerInstance(int mix_rate, float buffer_length);
+    ~AudioEffectBandAnalyzerInstance() override;
 
     void process(float* stereo, int frames) override;
 

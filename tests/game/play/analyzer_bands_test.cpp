@@ -1,4 +1,4 @@
-#include "game/play/analyzer_spectrum.h"
+#include "game/play/analyzer_bands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/play/play_loop.h"
-#include "platform/audio/audio_effect_spectrum_analyzer.h"
+#include "platform/audio/audio_effect_band_analyzer.h"
 #include "platform/audio/audio_server.h"
 #include "platform/audio/audio_stream_ogg_vorbis.h"
 #include "platform/audio/audio_stream_player.h"
@@ -26,16 +26,16 @@ namespace {
 // A "Music" bus with the analyzer the play screen adds (0.1 s window), mixed by hand.
 struct MusicBus {
     AudioServer server{AudioServer::Options{.open_device = false}};
-    std::shared_ptr<AudioEffectSpectrumAnalyzerInstance> analyzer;
+    std::shared_ptr<AudioEffectBandAnalyzerInstance> analyzer;
     AudioStreamPlayer player;
 
     MusicBus() {
         const int bus = server.add_bus("Music");
-        auto effect = std::make_shared<AudioEffectSpectrumAnalyzer>();
+        auto effect = std::make_shared<AudioEffectBandAnalyzer>();
         effect->set_buffer_length(0.1f);
         server.add_bus_effect(bus, effect);
-        analyzer = std::static_pointer_cast<AudioEffectSpectrumAnalyzerInstance>(
-            server.get_bus_effect_instance(bus, 0));
+        analyzer =
+            std::static_pointer_cast<AudioEffectBandAnalyzerInstance>(server.get_bus_effect_instance(bus, 0));
         player.set_bus("Music");
     }
     void mix(int frames) {
@@ -45,13 +45,13 @@ struct MusicBus {
     }
 };
 
-double level_of(SpectrumSource& s) {
+double level_of(BandSource& s) {
     return std::clamp(
         2.0 * std::sqrt(s.band_magnitude(40.0, 220.0)) + 0.9 * std::sqrt(s.band_magnitude(220.0, 2200.0)),
         0.0, 1.0);
 }
 
-TEST(AnalyzerSpectrum, FullScaleSineReadsItsDocumentedMagnitude) {
+TEST(AnalyzerBands, FullScaleSineReadsItsDocumentedMagnitude) {
     MusicBus bus;
     ASSERT_NE(bus.analyzer, nullptr);
     // A bin's own frequency near 100 Hz, so no energy leaks between bins.
@@ -70,15 +70,15 @@ TEST(AnalyzerSpectrum, FullScaleSineReadsItsDocumentedMagnitude) {
     bus.player.set_stream(wav);
     bus.player.play();
     bus.mix(24000);
-    AnalyzerSpectrum s(bus.analyzer);
-    EXPECT_NEAR(s.band_magnitude(40.0, 220.0), std::sqrt(2.0) * AnalyzerSpectrum::SCALE,
-                0.1 * AnalyzerSpectrum::SCALE);
-    EXPECT_LT(s.band_magnitude(220.0, 2200.0), 0.05 * AnalyzerSpectrum::SCALE);
-    AnalyzerSpectrum none;
+    AnalyzerBands s(bus.analyzer);
+    EXPECT_NEAR(s.band_magnitude(40.0, 220.0), std::sqrt(2.0) * AnalyzerBands::SCALE,
+                0.1 * AnalyzerBands::SCALE);
+    EXPECT_LT(s.band_magnitude(220.0, 2200.0), 0.05 * AnalyzerBands::SCALE);
+    AnalyzerBands none;
     EXPECT_EQ(none.band_magnitude(40.0, 220.0), 0.0);
 }
 
-TEST(AnalyzerSpectrum, GeneratedSongsKeepTheLevelInsideItsRange) {
+TEST(AnalyzerBands, GeneratedSongsKeepTheLevelInsideItsRange) {
     const std::string folder = std::string(QV_TEST_RESOURCE_DIR) + "/assets/audio/";
     std::vector<std::string> songs;
     std::error_code ec;
@@ -93,7 +93,7 @@ TEST(AnalyzerSpectrum, GeneratedSongsKeepTheLevelInsideItsRange) {
         ASSERT_NE(stream, nullptr);
         bus.player.set_stream(stream);
         bus.player.play();
-        AnalyzerSpectrum s(bus.analyzer);
+        AnalyzerBands s(bus.analyzer);
         double sum = 0.0, top = 0.0;
         int n = 0;
         for (double t = 0.0; t < std::min(40.0, stream->get_length() - 1.0); t += 0.05) {
@@ -119,7 +119,7 @@ TEST(AnalyzerSpectrum, GeneratedSongsKeepTheLevelInsideItsRange) {
 namespace qv {
 namespace {
 
-struct LoudSpectrum : SpectrumSource {
+struct LoudSpectrum : BandSource {
     double value = 0.0;
     double band_magnitude(double, double) override { return value; }
 };
