@@ -129,6 +129,10 @@ class CanvasItem : public Node {
         uint64_t generation = 0;  // of the draw list the hash belongs to (0 = none yet)
         uint64_t hash = 0;
         uint64_t drawn = 0;  // how the item was drawn last frame (list, placement, tints, textures)
+        // The same fingerprint with the texture coordinates taken within their box (uv_min, size
+        // uv_size): equal for drawings that differ only in which cell of a texture they show.
+        uint64_t shape = 0;
+        Vec2 uv_min, uv_size;
     };
     [[nodiscard]] RenderCache& render_cache() { return _cache; }
 

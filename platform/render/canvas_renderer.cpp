@@ -222,23 +222,43 @@ uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001b3ULL;
 }
 
-// A fingerprint of a drawing of one run (one texture): positions, UVs, colours, indices, texture.
-// 0 when the drawing cannot be instanced.
-uint64_t content_hash(const DrawList& list) {
+// Fingerprints of a drawing of one run (one texture): positions, UVs, colours, indices, texture; and
+// the same with the UVs taken within their box, for runs showing different cells of one texture.
+// Both 0 when the drawing cannot be instanced.
+void fingerprint(const DrawList& list, CanvasItem::RenderCache& cache) {
+    cache.hash = cache.shape = 0;
+    cache.uv_min = cache.uv_size = {};
     const auto cmds = list.commands();
-    if (cmds.size() != 1 || cmds[0].first_index != 0 || cmds[0].index_count != list.indices().size())
-        return 0;
+    if (cmds.size() != 1 || cmds[0].first_index != 0 || cmds[0].index_count != list.indices().size()) return;
+    const auto vertices = list.vertices();
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (const Vertex& v : vertices) {
+        lo = {std::min(lo.x, v.uv.x), std::min(lo.y, v.uv.y)};
+        hi = {std::max(hi.x, v.uv.x), std::max(hi.y, v.uv.y)};
+    }
+    Vec2 size = vertices.empty() ? Vec2{} : Vec2{hi.x - lo.x, hi.y - lo.y};
+    // Infinite UVs match exactly or not at all.
+    const bool boxed = std::isfinite(size.x) && std::isfinite(size.y);
+    if (vertices.empty() || !boxed) lo = size = {};
+    const Vec2 inv{size.x > 0.0f ? 1.0f / size.x : 0.0f, size.y > 0.0f ? 1.0f / size.y : 0.0f};
     uint64_t h = 0xcbf29ce484222325ULL;
     h = mix(h, reinterpret_cast<uintptr_t>(cmds[0].texture.get()));
-    h = mix(h, list.vertices().size());
-    for (const Vertex& v : list.vertices()) {
+    h = mix(h, vertices.size());
+    uint64_t g = h;
+    for (const Vertex& v : vertices) {
         uint32_t w[8];
         static_assert(sizeof(Vertex) == sizeof(w));
         std::memcpy(w, &v, sizeof w);
         for (uint32_t x : w) h = mix(h, x);
+        const Vec2 cell{(v.uv.x - lo.x) * inv.x, (v.uv.y - lo.y) * inv.y};
+        std::memcpy(&w[2], &cell, sizeof cell);
+        for (uint32_t x : w) g = mix(g, x);
     }
-    for (uint32_t i : list.indices()) h = mix(h, i);
-    return h ? h : 1;
+    for (uint32_t i : list.indices()) h = mix(h, i), g = mix(g, i);
+    cache.hash = h ? h : 1;
+    cache.shape = !boxed ? 0 : g ? g : 1;
+    cache.uv_min = lo;
+    cache.uv_size = size;
 }
 
 // v - floor(v), the same to the bit: below 2^23 a float holds the integers around it, so a cast
@@ -308,7 +328,7 @@ void CanvasRenderer::prepare(Entry& e) {
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) {
         cache.generation = e.list->generation();
-        cache.hash = content_hash(*e.list);
+        fingerprint(*e.list, cache);
     }
     e.hash = cache.hash;
     if (_caching) {
@@ -367,7 +387,7 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
     const uint32_t vbase = static_cast<uint32_t>(_vertices.size());
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     const uint32_t instance = static_cast<uint32_t>(_instances.size());
-    _instances.push_back({e.xform.x, e.xform.y, e.xform.origin, e.modulate});
+    _instances.push_back({e.xform.x, e.xform.y, e.xform.origin, e.modulate, {1.0f, 1.0f}, {}});
     const auto cmds = list.commands();
     for (size_t c = 0; c < cmds.size(); ++c) {
         const DrawList::Command& cmd = cmds[c];
@@ -407,8 +427,13 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     }
     const size_t a_vertices = a.list->vertices().size(), a_indices = a.list->indices().size();
     const BlendMode a_blend = a.item->blend_mode();
+    // Drawings alike but for the cell of the texture they show go out as one run, each copy with its
+    // own UVs. (A view's UVs move into its atlas first: those runs must match exactly.)
+    const Texture* a_texture = list_texture(*a.list);
+    const CanvasItem::RenderCache& a_cache = a.item->render_cache();
+    const uint64_t a_shape = a_texture && a_texture->view_parent() ? 0 : a_cache.shape;
     const auto same = [&](const Entry& b) {
-        if (b.hash != a.hash) return false;
+        if (b.hash != a.hash && (a_shape == 0 || b.item->render_cache().shape != a_shape)) return false;
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
         return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices &&
@@ -464,9 +489,16 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const size_t first_instance = _instances.size();
     _instances.resize(first_instance + run);
     RenderInstance* out = _instances.data() + first_instance;
+    // uv = min + (uv_a - min_a) / size_a * size: the first copy's UVs scaled and moved.
+    const Vec2 a_min = a_cache.uv_min, a_size = a_cache.uv_size;
     for (size_t i = k; i < j; ++i) {
         const Entry& e = items[_sorted[i]];
-        if (!e.list->is_empty()) *out++ = {e.xform.x, e.xform.y, e.xform.origin, e.modulate};
+        if (e.list->is_empty()) continue;
+        const CanvasItem::RenderCache& c = e.item->render_cache();
+        const Vec2 scale{a_size.x > 0.0f ? c.uv_size.x / a_size.x : 1.0f,
+                         a_size.y > 0.0f ? c.uv_size.y / a_size.y : 1.0f};
+        *out++ = {e.xform.x,  e.xform.y, e.xform.origin,
+                  e.modulate, scale,     {c.uv_min.x - a_min.x * scale.x, c.uv_min.y - a_min.y * scale.y}};
     }
     _batches.push_back(b);
     _stats.items += static_cast<int>(run);

@@ -14,10 +14,13 @@ struct ClipRect {
     constexpr bool operator==(const ClipRect&) const = default;
 };
 
-// One copy of an instanced drawing: local -> window pixels (x and y axes, origin) and a tint.
+// One copy of an instanced drawing: local -> window pixels (x and y axes, origin), a tint, and where
+// its texture coordinates sit (uv * uv_scale + uv_offset), so copies showing different cells of one
+// texture (halos of an atlas) still go out together.
 struct RenderInstance {
     Vec2 x{1.0f, 0.0f}, y{0.0f, 1.0f}, origin;
     Color modulate;
+    Vec2 uv_scale{1.0f, 1.0f}, uv_offset;
 };
 
 struct RenderBatch {

@@ -25,6 +25,8 @@ layout(location = 3) in vec2 i_x;
 layout(location = 4) in vec2 i_y;
 layout(location = 5) in vec2 i_origin;
 layout(location = 6) in vec4 i_modulate;
+layout(location = 7) in vec2 i_uv_scale;
+layout(location = 8) in vec2 i_uv_offset;
 uniform vec2 u_target_size;
 uniform vec2 u_target_origin;  // the window pixel at the target's top-left (pictures of a part)
 out vec2 v_uv;
@@ -34,7 +36,7 @@ out vec2 v_local;
 void main() {
     vec2 p = i_x * a_pos.x + i_y * a_pos.y + i_origin;
     v_local = a_pos;
-    v_uv = a_uv;
+    v_uv = a_uv * i_uv_scale + i_uv_offset;
     v_color = a_color * i_modulate;
     v_position = p;
     vec2 q = p - u_target_origin;
@@ -237,18 +239,21 @@ GlBackend::~GlBackend() {
 
 void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance) {
     if (!instanced) {
-        for (GLuint a = 3; a <= 6; ++a) glDisableVertexAttribArray(a);
+        for (GLuint a = 3; a <= 8; ++a) glDisableVertexAttribArray(a);
         glVertexAttrib2f(3, 1.0f, 0.0f);
         glVertexAttrib2f(4, 0.0f, 1.0f);
         glVertexAttrib2f(5, 0.0f, 0.0f);
         glVertexAttrib4f(6, 1.0f, 1.0f, 1.0f, 1.0f);
+        glVertexAttrib2f(7, 1.0f, 1.0f);
+        glVertexAttrib2f(8, 0.0f, 0.0f);
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, _instances.id);
     const size_t base = _instances.offset + static_cast<size_t>(first_instance) * sizeof(RenderInstance);
-    const size_t offsets[4] = {offsetof(RenderInstance, x), offsetof(RenderInstance, y),
-                               offsetof(RenderInstance, origin), offsetof(RenderInstance, modulate)};
-    for (GLuint a = 3; a <= 6; ++a) {
+    const size_t offsets[6] = {offsetof(RenderInstance, x),        offsetof(RenderInstance, y),
+                               offsetof(RenderInstance, origin),   offsetof(RenderInstance, modulate),
+                               offsetof(RenderInstance, uv_scale), offsetof(RenderInstance, uv_offset)};
+    for (GLuint a = 3; a <= 8; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, a == 6 ? 4 : 2, GL_FLOAT, GL_FALSE, sizeof(RenderInstance),
                               reinterpret_cast<void*>(base + offsets[a - 3]));

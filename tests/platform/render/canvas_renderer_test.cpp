@@ -502,6 +502,55 @@ TEST_F(CanvasRendererTest, AShortRunHeavyInVerticesIsStillInstanced) {
     EXPECT_LT(backend.vertices().size(), 400u) << "one ring's vertices, not ten";
 }
 
+// Sprites showing different cells of one texture (a note's halo by lane) are one run: each copy
+// carries where its cells sit, so every copy samples exactly the UVs it would drawn plainly.
+TEST_F(CanvasRendererTest, CellsOfOneTextureGoOutAsOneRunWithTheirOwnUVs) {
+    auto sheet = Texture::create(64, 64);
+    std::vector<Sprite2D*> sprites;
+    for (int i = 0; i < 12; ++i) {
+        auto* s = root()->make_child<Sprite2D>();
+        s->set_texture(sheet);
+        s->set_region_enabled(true);
+        const int cell = i * 7 % 4;
+        s->set_region_rect({{32.0f * (cell % 2), 32.0f * (cell / 2)}, {32, 32}});
+        s->set_position({40.0f * i, 50});
+        sprites.push_back(s);
+    }
+    render();
+    ASSERT_EQ(backend.last_draw_calls(), 1);
+    const RenderBatch& run = backend.batches()[0];
+    ASSERT_EQ(run.instance_count, 12u);
+    ASSERT_EQ(backend.instances().size(), 12u);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const RenderInstance& in = backend.instances()[i];
+        const auto own = sprites[i]->draw_list().vertices();
+        ASSERT_EQ(own.size(), 4u);
+        for (uint32_t k = 0; k < run.index_count; ++k) {
+            const uint32_t v = backend.indices()[run.first_index + k];
+            const Vec2 t = backend.vertices()[v].uv;
+            const Vec2 uv{t.x * in.uv_scale.x + in.uv_offset.x, t.y * in.uv_scale.y + in.uv_offset.y};
+            EXPECT_EQ(uv, own[v - backend.indices()[run.first_index]].uv)
+                << "sprite " << i << ", corner " << k;
+        }
+    }
+
+    // A cell of another size is another drawing; so are cells of different views of one atlas,
+    // whose UVs move into the atlas before they are drawn.
+    sprites[6]->set_region_rect({{0, 0}, {16, 32}});
+    render();
+    EXPECT_EQ(renderer.stats().instanced, 0) << "two runs of six, too short to instance";
+    auto atlas = Texture::create(64, 64);
+    auto left = Texture::create_view(atlas, {{0, 0}, {32, 64}});
+    auto right = Texture::create_view(atlas, {{32, 0}, {32, 64}});
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        sprites[i]->set_texture(i % 2 ? right : left);
+        sprites[i]->set_region_rect({{0, 0}, {32, 32}});
+    }
+    render();
+    EXPECT_EQ(renderer.stats().instanced, 0);
+    EXPECT_EQ(backend.last_draw_calls(), 1) << "still one batch, placed on the CPU";
+}
+
 }  // namespace
 }  // namespace qv
 

@@ -9,6 +9,7 @@
 #include "platform/os/window.h"
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/gl/gl_backend.h"
+#include "platform/render/sprite2d.h"
 #include "platform/scene/scene_tree.h"
 #include "support/gl_test_context.h"
 #include "tools/render_demo/demo_scene.h"
@@ -65,6 +66,35 @@ TEST_F(GlRenderTest, DemoScenePassesItsProbes) {
     EXPECT_LT(edge, 0.85f);
     EXPECT_EQ(backend->last_draw_calls(), renderer.stats().draw_calls);
     tree.set_hooks({});
+}
+
+// Copies showing different cells of one texture go out as one instanced run: each samples its own.
+TEST_F(GlRenderTest, ARunOfDifferentCellsShowsEachCopysCell) {
+    const Color cells[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    Image sheet = Image::create(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) sheet.set_pixel(x, y, cells[(y / 8) * 2 + x / 8]);
+    auto tex = Texture::create_from_image(sheet);
+    SceneTree tree;
+    CanvasRenderer renderer;
+    for (int i = 0; i < 12; ++i) {
+        auto* s = tree.root()->make_child<Sprite2D>();
+        s->set_texture(tex);
+        s->set_texture_filter(TextureFilter::Nearest);
+        s->set_region_enabled(true);
+        const int cell = i * 7 % 4;
+        s->set_region_rect({{8.0f * (cell % 2), 8.0f * (cell / 2)}, {8, 8}});
+        s->set_scale({4, 4});
+        s->set_position({20.0f + 40.0f * i, 40});
+    }
+    renderer.render(tree.root(), 500, 80, *backend);
+    ASSERT_EQ(renderer.stats().instanced, 12);
+    EXPECT_EQ(backend->last_draw_calls(), 1);
+    const Image shot = backend->capture();
+    for (int i = 0; i < 12; ++i) {
+        const Color c = shot.get_pixel(20 + 40 * i, 40);
+        EXPECT_TRUE(near(c, cells[i * 7 % 4])) << "copy " << i << ": " << c.r << " " << c.g << " " << c.b;
+    }
 }
 
 TEST_F(GlRenderTest, SubRectangleUpdatesReachTheTexture) {

@@ -112,7 +112,8 @@ void expect_same(const Frame& got, const Frame& want, const std::string& what) {
     ASSERT_EQ(got.instances.size(), want.instances.size()) << what;
     for (size_t i = 0; i < got.instances.size(); ++i) {
         const RenderInstance &g = got.instances[i], &w = want.instances[i];
-        EXPECT_TRUE(g.x == w.x && g.y == w.y && g.origin == w.origin && g.modulate == w.modulate)
+        EXPECT_TRUE(g.x == w.x && g.y == w.y && g.origin == w.origin && g.modulate == w.modulate &&
+                    g.uv_scale == w.uv_scale && g.uv_offset == w.uv_offset)
             << what << ", instance " << i;
     }
 }
