@@ -222,14 +222,21 @@ uint64_t mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 0x100000001b3ULL;
 }
 
+// One run of one texture, in the order it was recorded: what an instanced copy can draw.
+bool instanceable(const DrawList& list) {
+    const auto cmds = list.commands();
+    return cmds.size() == 1 && cmds[0].first_index == 0 && cmds[0].index_count == list.indices().size();
+}
+
 // Fingerprints of a drawing of one run (one texture): positions, UVs, colours, indices, texture; and
 // the same with the UVs taken within their box, for runs showing different cells of one texture.
 // Both 0 when the drawing cannot be instanced.
 void fingerprint(const DrawList& list, CanvasItem::RenderCache& cache) {
     cache.hash = cache.shape = 0;
     cache.uv_min = cache.uv_size = {};
+    cache.generation = list.generation();
+    if (!instanceable(list)) return;
     const auto cmds = list.commands();
-    if (cmds.size() != 1 || cmds[0].first_index != 0 || cmds[0].index_count != list.indices().size()) return;
     const auto vertices = list.vertices();
     Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
     for (const Vertex& v : vertices) {
@@ -305,6 +312,12 @@ const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* first, V
     return tex->view_parent();
 }
 
+const CanvasItem::RenderCache& CanvasRenderer::fingerprints(const Entry& e) {
+    CanvasItem::RenderCache& cache = e.item->render_cache();
+    if (cache.generation != e.list->generation()) fingerprint(*e.list, cache);
+    return cache;
+}
+
 void CanvasRenderer::prepare(Entry& e) {
     CanvasItem& item = *e.item;
     const DrawList& held = item.draw_list();
@@ -325,13 +338,11 @@ void CanvasRenderer::prepare(Entry& e) {
         if (aligned) origin_fraction = {pixel_fraction(e.xform.origin.x), pixel_fraction(e.xform.origin.y)};
         e.list = &item.update_draw_list(scale, aligned, origin_fraction, &_glyphs, &_glyph_cache);
     }
-    CanvasItem::RenderCache& cache = e.item->render_cache();
-    if (cache.generation != e.list->generation()) {
-        cache.generation = e.list->generation();
-        fingerprint(*e.list, cache);
-    }
-    e.hash = cache.hash;
+    // Its fingerprints wait until a neighbour of the same size could make a run with it: drawings
+    // recorded every frame (particles, lines) are mostly alone.
+    e.hash = instanceable(*e.list) ? 1 : 0;
     if (_caching) {
+        CanvasItem::RenderCache& cache = e.item->render_cache();
         const uint64_t drawn = drawn_signature(e);
         const ShaderMaterial* mat = e.item->material().get();
         bool live = mat && mat->shader() && mat->shader()->reads_frame();
@@ -429,15 +440,17 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const BlendMode a_blend = a.item->blend_mode();
     // Drawings alike but for the cell of the texture they show go out as one run, each copy with its
     // own UVs. (A view's UVs move into its atlas first: those runs must match exactly.)
-    const Texture* a_texture = list_texture(*a.list);
-    const CanvasItem::RenderCache& a_cache = a.item->render_cache();
-    const uint64_t a_shape = a_texture && a_texture->view_parent() ? 0 : a_cache.shape;
+    const bool a_view = view_root(list_texture(*a.list)) != list_texture(*a.list);
+    const CanvasItem::RenderCache* a_cache = nullptr;  // fingerprinted once a neighbour could match
     const auto same = [&](const Entry& b) {
-        if (b.hash != a.hash && (a_shape == 0 || b.item->render_cache().shape != a_shape)) return false;
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
-        return b.list->vertices().size() == a_vertices && b.list->indices().size() == a_indices &&
-               bm == mat && b.item->blend_mode() == a_blend && b.filter == a.filter && b.clip == a.clip;
+        if (b.hash == 0 || b.list->vertices().size() != a_vertices || b.list->indices().size() != a_indices ||
+            bm != mat || b.item->blend_mode() != a_blend || b.filter != a.filter || b.clip != a.clip)
+            return false;
+        if (!a_cache) a_cache = &fingerprints(a);
+        const CanvasItem::RenderCache& bc = fingerprints(b);
+        return bc.hash == a_cache->hash || (!a_view && a_cache->shape != 0 && bc.shape == a_cache->shape);
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
     const size_t n = _emit_end;
@@ -490,7 +503,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     _instances.resize(first_instance + run);
     RenderInstance* out = _instances.data() + first_instance;
     // uv = min + (uv_a - min_a) / size_a * size: the first copy's UVs scaled and moved.
-    const Vec2 a_min = a_cache.uv_min, a_size = a_cache.uv_size;
+    const Vec2 a_min = a_cache->uv_min, a_size = a_cache->uv_size;
     for (size_t i = k; i < j; ++i) {
         const Entry& e = items[_sorted[i]];
         if (e.list->is_empty()) continue;

@@ -71,7 +71,7 @@ class CanvasRenderer {
     struct Entry {
         CanvasItem* item;
         const DrawList* list = nullptr;  // set when the frame is emitted
-        uint64_t hash = 0;               // of the list's content; 0 = not instanceable
+        uint64_t hash = 0;               // 1 = instanceable (its content: see fingerprints), 0 = not
         Transform2D xform;               // local -> window pixels
         Color modulate;                  // inherited modulate * self_modulate
         std::optional<ClipRect> clip;
@@ -110,6 +110,8 @@ class CanvasRenderer {
     // The k-th item in drawing order, its drawing brought up to date the first time it is asked for.
     const Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
+    // The item's fingerprints (see CanvasItem::RenderCache), brought up to its drawing.
+    static const CanvasItem::RenderCache& fingerprints(const Entry& e);
     void emit(const Entry& e);
     // A command's placed vertices [first, last): UVs of an atlas view moved into the atlas.
     static const Texture* resolve_view(const Texture* tex, Vertex* first, Vertex* last);
