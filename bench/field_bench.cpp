@@ -175,6 +175,14 @@ void BM_FieldFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FieldFrame)->ArgName("stage")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// Stage 2 over a fixed 144 frames (two loops of the clock), for counting instructions under a
+// profiler: the same frames every run, whatever the machine's speed.
+BENCHMARK(BM_FieldFrame)
+    ->Name("BM_FieldFrame_Counted")
+    ->ArgName("stage")
+    ->Arg(2)
+    ->Iterations(144)
+    ->Unit(benchmark::kMillisecond);
 
 // Stage 2 drawn on the GL backend (an off-screen window on whatever driver the machine has): the
 // main thread's CPU per frame for the views' update, the frame's building and its GL calls, the

@@ -441,25 +441,36 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     // Drawings alike but for the cell of the texture they show go out as one run, each copy with its
     // own UVs. (A view's UVs move into its atlas first: those runs must match exactly.)
     const bool a_view = view_root(list_texture(*a.list)) != list_texture(*a.list);
-    const CanvasItem::RenderCache* a_cache = nullptr;  // fingerprinted once a neighbour could match
-    const auto same = [&](const Entry& b) {
+    // Alike in everything but content: what a run needs before its drawings are compared.
+    const auto alike = [&](const Entry& b) {
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
-        if (b.hash == 0 || b.list->vertices().size() != a_vertices || b.list->indices().size() != a_indices ||
-            bm != mat || b.item->blend_mode() != a_blend || b.filter != a.filter || b.clip != a.clip)
-            return false;
-        if (!a_cache) a_cache = &fingerprints(a);
-        const CanvasItem::RenderCache& bc = fingerprints(b);
-        return bc.hash == a_cache->hash || (!a_view && a_cache->shape != 0 && bc.shape == a_cache->shape);
+        return b.hash != 0 && b.list->vertices().size() == a_vertices &&
+               b.list->indices().size() == a_indices && bm == mat && b.item->blend_mode() == a_blend &&
+               b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
+    // Their drawings are compared only once enough alike items follow: fewer than a run needs go out
+    // plainly whatever they draw (as each of them would, looking on from its own place), so drawings
+    // recorded every frame (particles, lines) are mostly never fingerprinted.
     const size_t n = _emit_end;
     size_t j = k + 1, run = 1;
-    for (; j < n; ++j) {
+    for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
         const Entry& b = at(items, j);
         if (b.list->is_empty()) continue;
-        if (!same(b)) break;
+        if (!alike(b)) break;
         ++run;
+    }
+    if (run >= MIN_INSTANCE_RUN) {
+        const CanvasItem::RenderCache& ac = fingerprints(a);
+        for (j = k + 1, run = 1; j < n; ++j) {
+            const Entry& b = at(items, j);
+            if (b.list->is_empty()) continue;
+            if (!alike(b)) break;
+            const CanvasItem::RenderCache& bc = fingerprints(b);
+            if (bc.hash != ac.hash && (a_view || ac.shape == 0 || bc.shape != ac.shape)) break;
+            ++run;
+        }
     }
     // A short run that the batch before would take as it is costs a draw call of its own when
     // instanced: it goes out plainly there, and only long runs pay for their instances.
@@ -503,7 +514,8 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     _instances.resize(first_instance + run);
     RenderInstance* out = _instances.data() + first_instance;
     // uv = min + (uv_a - min_a) / size_a * size: the first copy's UVs scaled and moved.
-    const Vec2 a_min = a_cache->uv_min, a_size = a_cache->uv_size;
+    const CanvasItem::RenderCache& a_cache = a.item->render_cache();  // fingerprinted above
+    const Vec2 a_min = a_cache.uv_min, a_size = a_cache.uv_size;
     for (size_t i = k; i < j; ++i) {
         const Entry& e = items[_sorted[i]];
         if (e.list->is_empty()) continue;
