@@ -126,13 +126,12 @@ class CanvasItem : public Node {
     // What the renderer knows of this item's drawing: a fingerprint of its content, redone only when
     // it is recorded again, so runs of items drawing the same thing can be drawn as instances.
     struct RenderCache {
-        uint64_t generation = 0;  // of the draw list the hash belongs to (0 = none yet)
-        uint64_t hash = 0;
-        uint64_t drawn = 0;  // how the item was drawn last frame (list, placement, tints, textures)
-        // The same fingerprint with the texture coordinates taken within their box (uv_min, size
-        // uv_size): equal for drawings that differ only in which cell of a texture they show.
+        uint64_t generation = 0;  // of the draw list the fingerprint belongs to (0 = none yet)
+        // Its content with the texture coordinates taken within their box (uv_min, size uv_size):
+        // equal for drawings that differ at most in which cell of a texture they show.
         uint64_t shape = 0;
         Vec2 uv_min, uv_size;
+        uint64_t drawn = 0;  // how the item was drawn last frame (list, placement, tints, textures)
     };
     [[nodiscard]] RenderCache& render_cache() { return _cache; }
 

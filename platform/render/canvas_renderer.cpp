@@ -228,11 +228,12 @@ bool instanceable(const DrawList& list) {
     return cmds.size() == 1 && cmds[0].first_index == 0 && cmds[0].index_count == list.indices().size();
 }
 
-// Fingerprints of a drawing of one run (one texture): positions, UVs, colours, indices, texture; and
-// the same with the UVs taken within their box, for runs showing different cells of one texture.
-// Both 0 when the drawing cannot be instanced.
+// The fingerprint of a drawing of one run (one texture): positions, colours, indices, texture, and
+// the UVs taken within their box, which is kept beside it: equal fingerprints and boxes make the same
+// drawing, equal fingerprints alone the same drawing of another cell of the texture. 0 when the
+// drawing cannot be instanced.
 void fingerprint(const DrawList& list, CanvasItem::RenderCache& cache) {
-    cache.hash = cache.shape = 0;
+    cache.shape = 0;
     cache.uv_min = cache.uv_size = {};
     cache.generation = list.generation();
     if (!instanceable(list)) return;
@@ -244,26 +245,23 @@ void fingerprint(const DrawList& list, CanvasItem::RenderCache& cache) {
         hi = {std::max(hi.x, v.uv.x), std::max(hi.y, v.uv.y)};
     }
     Vec2 size = vertices.empty() ? Vec2{} : Vec2{hi.x - lo.x, hi.y - lo.y};
-    // Infinite UVs match exactly or not at all.
+    // Infinite UVs are fingerprinted as they are (box at 0, size 0): they match exactly or not at all.
     const bool boxed = std::isfinite(size.x) && std::isfinite(size.y);
     if (vertices.empty() || !boxed) lo = size = {};
     const Vec2 inv{size.x > 0.0f ? 1.0f / size.x : 0.0f, size.y > 0.0f ? 1.0f / size.y : 0.0f};
     uint64_t h = 0xcbf29ce484222325ULL;
     h = mix(h, reinterpret_cast<uintptr_t>(cmds[0].texture.get()));
     h = mix(h, vertices.size());
-    uint64_t g = h;
     for (const Vertex& v : vertices) {
-        uint32_t w[8];
+        Vertex cell = v;
+        if (boxed) cell.uv = {(v.uv.x - lo.x) * inv.x, (v.uv.y - lo.y) * inv.y};
+        uint64_t w[4];
         static_assert(sizeof(Vertex) == sizeof(w));
-        std::memcpy(w, &v, sizeof w);
-        for (uint32_t x : w) h = mix(h, x);
-        const Vec2 cell{(v.uv.x - lo.x) * inv.x, (v.uv.y - lo.y) * inv.y};
-        std::memcpy(&w[2], &cell, sizeof cell);
-        for (uint32_t x : w) g = mix(g, x);
+        std::memcpy(w, &cell, sizeof w);
+        for (uint64_t x : w) h = mix(h, x);
     }
-    for (uint32_t i : list.indices()) h = mix(h, i), g = mix(g, i);
-    cache.hash = h ? h : 1;
-    cache.shape = !boxed ? 0 : g ? g : 1;
+    for (uint32_t i : list.indices()) h = mix(h, i);
+    cache.shape = h ? h : 1;
     cache.uv_min = lo;
     cache.uv_size = size;
 }
@@ -450,17 +448,20 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
                b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
-    // Their drawings are compared only once enough alike items follow: fewer than a run needs go out
-    // plainly whatever they draw (as each of them would, looking on from its own place), so drawings
-    // recorded every frame (particles, lines) are mostly never fingerprinted.
     const size_t n = _emit_end;
     size_t j = k + 1, run = 1;
-    for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
-        const Entry& b = at(items, j);
-        if (b.list->is_empty()) continue;
-        if (!alike(b)) break;
-        ++run;
-    }
+    // A drawing recorded anew (particles, lines: every frame) is fingerprinted only once enough alike
+    // items follow it: fewer than a run needs go out plainly whatever they draw, as each of them
+    // would, looking on from its own place.
+    if (a.item->render_cache().generation != a.list->generation())
+        for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
+            const Entry& b = at(items, j);
+            if (b.list->is_empty()) continue;
+            if (!alike(b)) break;
+            ++run;
+        }
+    else
+        run = MIN_INSTANCE_RUN;
     if (run >= MIN_INSTANCE_RUN) {
         const CanvasItem::RenderCache& ac = fingerprints(a);
         for (j = k + 1, run = 1; j < n; ++j) {
@@ -468,7 +469,10 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
             if (b.list->is_empty()) continue;
             if (!alike(b)) break;
             const CanvasItem::RenderCache& bc = fingerprints(b);
-            if (bc.hash != ac.hash && (a_view || ac.shape == 0 || bc.shape != ac.shape)) break;
+            // Another cell of one texture is drawn from its own UVs; a view's move into its atlas
+            // first, so those must match exactly.
+            if (bc.shape != ac.shape || (a_view && !(bc.uv_min == ac.uv_min && bc.uv_size == ac.uv_size)))
+                break;
             ++run;
         }
     }

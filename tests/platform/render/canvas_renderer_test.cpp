@@ -534,17 +534,16 @@ TEST_F(CanvasRendererTest, CellsOfOneTextureGoOutAsOneRunWithTheirOwnUVs) {
         }
     }
 
-    // A cell of another size is another drawing; so are cells of different views of one atlas,
-    // whose UVs move into the atlas before they are drawn.
+    // A cell of another size is another drawing; so are cells of a view of an atlas, whose UVs move
+    // into the atlas before they are drawn.
     sprites[6]->set_region_rect({{0, 0}, {16, 32}});
     render();
     EXPECT_EQ(renderer.stats().instanced, 0) << "two runs of six, too short to instance";
     auto atlas = Texture::create(64, 64);
-    auto left = Texture::create_view(atlas, {{0, 0}, {32, 64}});
-    auto right = Texture::create_view(atlas, {{32, 0}, {32, 64}});
+    auto view = Texture::create_view(atlas, {{32, 0}, {32, 64}});
     for (size_t i = 0; i < sprites.size(); ++i) {
-        sprites[i]->set_texture(i % 2 ? right : left);
-        sprites[i]->set_region_rect({{0, 0}, {32, 32}});
+        sprites[i]->set_texture(view);
+        sprites[i]->set_region_rect({{0, 32.0f * (i % 2)}, {32, 32}});
     }
     render();
     EXPECT_EQ(renderer.stats().instanced, 0);
