@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -201,6 +202,9 @@ void BM_FieldFrame_GL(benchmark::State& state) {
         per_frame.push_back(bench::thread_cpu_ms() - c0);
         state.PauseTiming();
         gl.backend->finish();
+        // QV_FIELD_SHOT=file.png keeps the 5th frame for a look, the same frame from build to build.
+        if (per_frame.size() == 5)
+            if (const char* shot = std::getenv("QV_FIELD_SHOT")) (void)gl.backend->save_screenshot(shot);
         state.ResumeTiming();
     }
     state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
