@@ -140,7 +140,7 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
 
     // Children drawn behind their parent come first, then the item, then the rest of its children.
     const auto& children = item->children();
-    Entry self{item, nullptr, 0, xf, mod * item->self_modulate(), own_clip, f, z};
+    Entry self{item, nullptr, xf, mod * item->self_modulate(), own_clip, f, z};
     // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more,
     // nor do items tinted fully transparent: blended at alpha 0 they leave every pixel as it was. (A
     // material's shader may not follow the tint, so those still draw.)
@@ -338,7 +338,7 @@ void CanvasRenderer::prepare(Entry& e) {
     }
     // Its fingerprints wait until a neighbour of the same size could make a run with it: drawings
     // recorded every frame (particles, lines) are mostly alone.
-    e.hash = instanceable(*e.list) ? 1 : 0;
+    e.one_run = instanceable(*e.list);
     if (_caching) {
         CanvasItem::RenderCache& cache = e.item->render_cache();
         const uint64_t drawn = drawn_signature(e);
@@ -429,7 +429,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     // A material that does not read item-local positions draws from placed vertices like plain
     // drawing, so it batches with its neighbours; only the others need an instance of their own.
     const bool own_space = mat && mat->shader()->reads_local();
-    if (a.hash == 0) {
+    if (!a.one_run) {
         if (!own_space) return 0;
         emit_with_material(a, mat);
         return 1;
@@ -443,7 +443,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const auto alike = [&](const Entry& b) {
         const ShaderMaterial* bm = b.item->material().get();
         if (bm && !bm->shader()) bm = nullptr;
-        return b.hash != 0 && b.list->vertices().size() == a_vertices &&
+        return b.one_run && b.list->vertices().size() == a_vertices &&
                b.list->indices().size() == a_indices && bm == mat && b.item->blend_mode() == a_blend &&
                b.filter == a.filter && b.clip == a.clip;
     };

@@ -71,14 +71,14 @@ class CanvasRenderer {
     struct Entry {
         CanvasItem* item;
         const DrawList* list = nullptr;  // set when the frame is emitted
-        uint64_t hash = 0;               // 1 = instanceable (its content: see fingerprints), 0 = not
         Transform2D xform;               // local -> window pixels
         Color modulate;                  // inherited modulate * self_modulate
         std::optional<ClipRect> clip;
         TextureFilter filter;
         int z;
-        bool still = false;  // drew the same last frame, and may be drawn from a picture
-        bool kept = false;   // taken from last frame's walk: placed as then, its drawing as then
+        bool still = false;    // drew the same last frame, and may be drawn from a picture
+        bool kept = false;     // taken from last frame's walk: placed as then, its drawing as then
+        bool one_run = false;  // its drawing is one run of one texture: it may go out as an instance
     };
     struct LayerEntry {
         int layer;
