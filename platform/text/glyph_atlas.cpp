@@ -1,6 +1,7 @@
 #include "platform/text/glyph_atlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/text/font_face_impl.h"
@@ -62,7 +63,13 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, int sw, int sh, i
 
 GlyphAtlas::GlyphAtlas(int page_size) : _page_size(std::max(64, page_size)) {}
 
+uint64_t GlyphAtlas::next_epoch() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void GlyphAtlas::clear() {
+    _epoch = next_epoch();
     _pages.clear();
     _shelves.clear();
     _page_bottom.clear();

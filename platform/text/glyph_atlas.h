@@ -85,6 +85,9 @@ class GlyphAtlas {
     // The changed rectangle of a page since the last call (empty when clean), for texture uploads.
     [[nodiscard]] Rect2 take_dirty(int page);
     void clear();
+    // Names the atlas's images: it changes when they are cleared, and no two atlases share one, so
+    // a copy of a slot taken under one epoch stays right while the epoch holds.
+    [[nodiscard]] uint64_t epoch() const { return _epoch; }
 
   private:
     bool place(int w, int h, bool mipmaps, int& page, int& x, int& y);
@@ -93,7 +96,9 @@ class GlyphAtlas {
     struct Shelf {
         int y = 0, height = 0, x = 0;
     };
+    static uint64_t next_epoch();
     int _page_size;
+    uint64_t _epoch = next_epoch();
     std::vector<AtlasPage> _pages;
     std::vector<std::vector<Shelf>> _shelves;  // per page
     std::vector<int> _page_bottom;

@@ -10,6 +10,15 @@ void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas,
     const Vec2 off =
         std::isfinite(raster_origin.x) && std::isfinite(raster_origin.y) ? raster_origin : Vec2{};
     const auto& glyphs = paragraph.glyphs();
+    // Most texts are drawn again at the same pens frame after frame: their images come from the
+    // paragraph's record of the last draw, which spares a hash lookup per glyph.
+    TextParagraph::DrawnGlyphs& drawn = paragraph.drawn_glyphs(outline > 0.0f);
+    if (drawn.atlas != &atlas || drawn.epoch != atlas.epoch()) {
+        drawn.atlas = &atlas;
+        drawn.epoch = atlas.epoch();
+        drawn.glyphs.clear();
+    }
+    if (drawn.glyphs.size() < glyphs.size()) drawn.glyphs.resize(glyphs.size());
     for (const auto& line : paragraph.lines()) {
         const float base_x = origin.x + line.x - line.x_shift;
         const float base_y = (std::round((origin.y + line.baseline) * s + off.y) - off.y) / s;
@@ -22,7 +31,21 @@ void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas,
             const float pen_x = (base_x + g.x + g.x_offset) * s + off.x;  // device pixels
             const float whole = std::floor(pen_x);
             const float frac = GlyphAtlas::snap_fraction(pen_x - whole, settings.subpixel);
-            const GlyphSlot& slot = atlas.glyph(*g.face, g.glyph, size, settings, frac, outline, s);
+            TextParagraph::DrawnGlyph& d = drawn.glyphs[i];
+            if (d.face_at != g.face || d.glyph != g.glyph || d.size != size || d.fraction != frac ||
+                d.outline != outline || d.raster_scale != s || !(d.settings == settings) ||
+                d.face.expired()) {
+                d.slot = atlas.glyph(*g.face, g.glyph, size, settings, frac, outline, s);
+                d.face = g.face->weak_from_this();
+                d.face_at = g.face;
+                d.glyph = g.glyph;
+                d.size = size;
+                d.fraction = frac;
+                d.outline = outline;
+                d.raster_scale = s;
+                d.settings = settings;
+            }
+            const GlyphSlot& slot = d.slot;
             if (slot.page < 0) continue;
             GlyphQuad q;
             q.page = slot.page;

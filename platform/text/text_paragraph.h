@@ -4,12 +4,14 @@
 // font or size change; wrapping only when the width changes. A paragraph shapes and breaks with
 // buffers of its own, so laying one out never disturbs another.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/vec2.h"
 #include "platform/text/font.h"
+#include "platform/text/glyph_atlas.h"
 #include "platform/text/line_breaker.h"
 #include "platform/text/shaped_text.h"
 #include "platform/text/text_shaper.h"
@@ -60,6 +62,24 @@ class TextParagraph {
     [[nodiscard]] Vec2 size();  // widest line × all lines with their spacing
     [[nodiscard]] int missing_glyphs();
 
+    // The atlas images its glyphs were last drawn with, by glyph index, and what they were looked up
+    // for: a redraw that asks for the same finds them here instead of in the atlas (build_glyph_quads).
+    // One set for the glyphs and one for their outlines, which are drawn in turn.
+    struct DrawnGlyph {
+        std::weak_ptr<const FontFace> face;  // a face at a dead one's address is another face
+        const FontFace* face_at = nullptr;
+        uint32_t glyph = 0;
+        float size = 0.0f, fraction = 0.0f, outline = 0.0f, raster_scale = 0.0f;
+        FontSettings settings;
+        GlyphSlot slot;
+    };
+    struct DrawnGlyphs {
+        const GlyphAtlas* atlas = nullptr;
+        uint64_t epoch = 0;
+        std::vector<DrawnGlyph> glyphs;
+    };
+    [[nodiscard]] DrawnGlyphs& drawn_glyphs(bool outline) { return _drawn[outline ? 1 : 0]; }
+
   private:
     void update();
     void reshape();
@@ -96,6 +116,7 @@ class TextParagraph {
     LineBreaker _breaker;
     ShapedText _shaped;
     std::vector<LineBreak> _breaks;
+    DrawnGlyphs _drawn[2];
 };
 
 }  // namespace qv

@@ -168,6 +168,66 @@ TEST(GlyphQuads, OneQuadPerInkedGlyphAlongTheLine) {
     }
 }
 
+// A paragraph drawn again takes its glyph images from its record of the last draw: whatever changed
+// in between (the pen's subpixel bin, the outline, the raster scale, the atlas or its images), the
+// quads must be those a paragraph drawn for the first time gets.
+TEST(GlyphQuads, ADrawnParagraphDrawnAgainGivesWhatAFreshOneGives) {
+    auto font = ui_font();
+    struct Draw {
+        Vec2 origin{10.0f, 5.0f};
+        float outline = 0.0f, scale = 1.0f;
+        bool clear_atlas = false, other_atlas = false;
+    };
+    const struct {
+        const char* name;
+        Draw second;
+    } cases[] = {
+        {"the same draw", {}},
+        {"a pen moved by a third of a pixel", {{10.33f, 5.0f}}},
+        {"moved down only", {{10.0f, 9.6f}}},
+        {"the outline pass", {{10.0f, 5.0f}, 2.0f}},
+        {"another raster scale", {{10.0f, 5.0f}, 0.0f, 1.5f}},
+        {"the atlas cleared", {{10.0f, 5.0f}, 0.0f, 1.0f, true}},
+        {"another atlas", {{10.0f, 5.0f}, 0.0f, 1.0f, false, true}},
+    };
+    const auto same = [](const std::vector<GlyphQuad>& a, const std::vector<GlyphQuad>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].page != b[i].page || a[i].rect != b[i].rect || a[i].source != b[i].source ||
+                a[i].color != b[i].color || a[i].span != b[i].span)
+                return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlyphAtlas atlas, other;
+        // Another paragraph fills the atlas first, so the images land where a fresh atlas would not
+        // put them.
+        TextParagraph filler, drawn;
+        for (TextParagraph* p : {&filler, &drawn}) {
+            p->set_font(font.get());
+            p->set_font_size(20.0f);
+        }
+        filler.set_text("Wq");
+        drawn.set_text("Aa 节★ 25");
+        std::vector<GlyphQuad> quads, fresh_quads;
+        build_glyph_quads(filler, {0.0f, 0.0f}, atlas, quads);
+        build_glyph_quads(drawn, {10.0f, 5.0f}, atlas, quads);
+        if (c.second.clear_atlas) atlas.clear();
+        GlyphAtlas& second = c.second.other_atlas ? other : atlas;
+        quads.clear();
+        build_glyph_quads(drawn, c.second.origin, second, quads, c.second.outline, c.second.scale);
+        TextParagraph fresh;
+        fresh.set_font(font.get());
+        fresh.set_font_size(20.0f);
+        fresh.set_text("Aa 节★ 25");
+        build_glyph_quads(fresh, c.second.origin, second, fresh_quads, c.second.outline, c.second.scale);
+        ASSERT_FALSE(quads.empty());
+        EXPECT_TRUE(same(quads, fresh_quads));
+        EXPECT_FALSE(second.pages().empty()) << "the images are in the atlas drawn with";
+    }
+}
+
 // The atlas knows a face by its address while it lives: a face born where a dead one was gets its
 // own images, not the dead face's (faces of two different files, the same glyph).
 TEST(GlyphAtlas, AFaceAtADeadFacesAddressGetsItsOwnImages) {
