@@ -95,7 +95,7 @@ float GlyphAtlas::raster_pixels(float size, float oversampling, float raster_sca
     return std::min(512.0f, std::round(px / 4.0f) * 4.0f);
 }
 
-bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
+bool GlyphAtlas::place(int w, int h, bool mipmaps, bool color, int& page, int& x, int& y) {
     const int pad = mipmaps ? MIP_PADDING : PADDING;
     w += pad * 2;
     h += pad * 2;
@@ -108,7 +108,7 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
     // A fresh plain page starts below its white block.
     if (w > _page_size || h + (mipmaps ? 0 : WHITE_BLOCK + PADDING) > _page_size) return false;
     for (size_t p = 0; p < _pages.size(); ++p) {
-        if (_pages[p].mipmaps != mipmaps) continue;
+        if (_pages[p].mipmaps != mipmaps || _pages[p].color != color) continue;
         for (Shelf& s : _shelves[p]) {
             if (h <= s.height && s.x + w <= _page_size && h * 4 >= s.height * 3) {
                 page = static_cast<int>(p);
@@ -133,7 +133,7 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
     // The lowest such shelf wastes the least.
     Shelf* best = nullptr;
     for (size_t p = 0; p < _pages.size(); ++p) {
-        if (_pages[p].mipmaps != mipmaps) continue;
+        if (_pages[p].mipmaps != mipmaps || _pages[p].color != color) continue;
         for (Shelf& s : _shelves[p])
             if (h <= s.height && s.x + w <= _page_size && (!best || s.height < best->height)) {
                 best = &s;
@@ -149,27 +149,36 @@ bool GlyphAtlas::place(int w, int h, bool mipmaps, int& page, int& x, int& y) {
     AtlasPage np;
     np.width = np.height = _page_size;
     np.mipmaps = mipmaps;
-    np.rgba.resize(static_cast<size_t>(_page_size) * _page_size * 4);
+    np.color = color;
+    const int bpp = np.bytes_per_texel();
+    np.texels.resize(static_cast<size_t>(_page_size) * _page_size * bpp);
     _shelves.emplace_back();
     _page_bottom.push_back(0);
     if (!mipmaps) {
         // A white block in the corner lets plain shapes drawn between glyphs share the page's batch.
         np.white_block = true;
         for (int row = 0; row < WHITE_BLOCK; ++row)
-            std::fill_n(np.rgba.begin() + static_cast<ptrdiff_t>(row) * _page_size * 4, WHITE_BLOCK * 4,
+            std::fill_n(np.texels.begin() + static_cast<ptrdiff_t>(row) * _page_size * bpp, WHITE_BLOCK * bpp,
                         uint8_t{255});
         _shelves.back().push_back({0, WHITE_BLOCK + PADDING, WHITE_BLOCK + PADDING});
         _page_bottom.back() = WHITE_BLOCK + PADDING;
     }
     _pages.push_back(std::move(np));
-    return place(w - pad * 2, h - pad * 2, mipmaps, page, x, y);
+    return place(w - pad * 2, h - pad * 2, mipmaps, color, page, x, y);
 }
 
 void GlyphAtlas::blit(int page, int x, int y, int w, int h, const uint8_t* rgba) {
     AtlasPage& p = _pages[page];
     for (int row = 0; row < h; ++row) {
-        std::copy_n(rgba + static_cast<size_t>(row) * w * 4, w * 4,
-                    p.rgba.begin() + (static_cast<size_t>(y + row) * p.width + x) * 4);
+        const uint8_t* from = rgba + static_cast<size_t>(row) * w * 4;
+        const auto to =
+            p.texels.begin() +
+            static_cast<ptrdiff_t>((static_cast<size_t>(y + row) * p.width + x) * p.bytes_per_texel());
+        if (p.color) {
+            std::copy_n(from, w * 4, to);
+        } else {
+            for (int i = 0; i < w; ++i) to[i] = from[i * 4 + 3];
+        }
     }
     ++p.version;
     if (p.dirty_x1 <= p.dirty_x0 || p.dirty_y1 <= p.dirty_y0) {
@@ -311,7 +320,7 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
     }
     if (w <= 0 || h <= 0) return slot;
     int page = 0, x = 0, y = 0;
-    if (!place(w, h, settings.mipmaps, page, x, y)) return slot;
+    if (!place(w, h, settings.mipmaps, color, page, x, y)) return slot;
     blit(page, x, y, w, h, rgba.data());
     slot.page = page;
     slot.source =

@@ -1,6 +1,7 @@
 #pragma once
-// Glyph images packed into RGBA pages on the CPU: white with coverage in alpha for outline glyphs,
-// real colours for emoji. The renderer uploads a page when its version changes. Entries are keyed
+// Glyph images packed into pages on the CPU: one coverage byte per texel for outline glyphs (drawn
+// white with that alpha), RGBA on pages of their own for colour glyphs (emoji). The renderer uploads
+// a page when its version changes. Entries are keyed
 // by face, glyph, size, the pixel size they are rasterised at, subpixel offset, outline width and
 // the font settings. Glyphs of fonts that ask for mipmaps live on pages of their own, which carry
 // mipmaps (and wider gaps, so smaller levels do not bleed neighbours together).
@@ -47,11 +48,18 @@ struct ZeroedAllocator {
 struct AtlasPage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t, ZeroedAllocator<uint8_t>> rgba;  // zero until a glyph lands
-    bool mipmaps = false;                                 // its texture carries mipmaps
+    bool color = false;  // RGBA texels; otherwise one coverage byte per texel, a quarter of the memory
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> texels;  // rows top to bottom, zero until a glyph lands
+    bool mipmaps = false;                                   // its texture carries mipmaps
     bool white_block = false;  // plain pages keep WHITE_BLOCK x WHITE_BLOCK opaque white texels at (0, 0)
     uint64_t version = 0;      // bumped whenever pixels change
     int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;  // changed since take_dirty (x1/y1 exclusive)
+
+    [[nodiscard]] int bytes_per_texel() const { return color ? 4 : 1; }
+    [[nodiscard]] uint8_t coverage(int x, int y) const {  // the alpha at a texel inside the page
+        const size_t at = static_cast<size_t>(y) * width + x;
+        return color ? texels[at * 4 + 3] : texels[at];
+    }
 };
 
 struct GlyphSlot {
@@ -90,7 +98,8 @@ class GlyphAtlas {
     [[nodiscard]] uint64_t epoch() const { return _epoch; }
 
   private:
-    bool place(int w, int h, bool mipmaps, int& page, int& x, int& y);
+    bool place(int w, int h, bool mipmaps, bool color, int& page, int& x, int& y);
+    // `rgba` is the glyph's image; a coverage page takes its alpha.
     void blit(int page, int x, int y, int w, int h, const uint8_t* rgba);
 
     struct Shelf {

@@ -28,6 +28,7 @@ class LineBreaker {
 
     // Every opportunity after the start of `utf8`, the end of the text included.
     void opportunities(std::string_view utf8, std::vector<LineBreak>& out);
+    [[nodiscard]] bool is_open() const { return _it != nullptr; }
 
   private:
     ::UBreakIterator* iterator();

@@ -114,7 +114,6 @@ void TextParagraph::reshape() {
     _font_version = _font ? _font->version() : 0;
     for (const TextSpan& sp : _spans) _font_version = _font_version * 31 + (sp.font ? sp.font->version() : 0);
     ShapedText& shaped = _shaped;
-    std::vector<LineBreak>& breaks = _breaks;
     size_t start = 0;
     while (true) {
         size_t end = _text.find('\n', start);
@@ -126,7 +125,6 @@ void TextParagraph::reshape() {
         hl.byte_begin = static_cast<uint32_t>(start);
         hl.byte_end = static_cast<uint32_t>(content_end);
         hl.glyph_begin = static_cast<uint32_t>(_glyphs.size());
-        const std::string_view piece(_text.data() + start, content_end - start);
         // Each span inside this line is shaped on its own and continues the pen of the one before.
         float pen = 0.0f;
         bool any = false;
@@ -179,10 +177,6 @@ void TextParagraph::reshape() {
             hl.ascent = _font->ascent(_size);
             hl.descent = _font->descent(_size);
         }
-        _breaker.opportunities(piece, breaks);
-        hl.breaks.reserve(breaks.size());
-        for (const LineBreak& b : breaks)
-            hl.breaks.push_back({b.offset + static_cast<uint32_t>(start), false});
         hl.glyph_end = static_cast<uint32_t>(_glyphs.size());
         _hard.push_back(std::move(hl));
         if (last) break;
@@ -231,7 +225,7 @@ void TextParagraph::rewrap() {
 }
 
 void TextParagraph::wrap_hard_line(size_t hard_index) {
-    const HardLine& hl = _hard[hard_index];
+    HardLine& hl = _hard[hard_index];
     auto start_line = [&](uint32_t glyph) {
         Line l;
         l.glyph_begin = l.glyph_end = glyph;
@@ -262,6 +256,15 @@ void TextParagraph::wrap_hard_line(size_t hard_index) {
         line.glyph_end = hl.glyph_end;
         close_line(line, hl.byte_end);
         return;
+    }
+    if (!hl.breaks_found) {
+        // Found on the first wrap rather than at each shaping: most text never wraps, and a counter
+        // that changes every frame would pay for the breaks each time.
+        hl.breaks_found = true;
+        _breaker.opportunities(std::string_view(_text.data() + hl.byte_begin, hl.byte_end - hl.byte_begin),
+                               _breaks);
+        hl.breaks.reserve(_breaks.size());
+        for (const LineBreak& b : _breaks) hl.breaks.push_back({b.offset + hl.byte_begin, false});
     }
     auto pen_end = [&](uint32_t g_end) { return _glyphs[g_end - 1].x + _glyphs[g_end - 1].advance; };
     auto visible_end = [&](uint32_t g_begin, uint32_t g_end) {

@@ -61,6 +61,8 @@ class TextParagraph {
     [[nodiscard]] const std::vector<ShapedGlyph>& glyphs();
     [[nodiscard]] Vec2 size();  // widest line × all lines with their spacing
     [[nodiscard]] int missing_glyphs();
+    // Whether the paragraph has opened its line-break iterator (some 10 KB): only wrapping needs it.
+    [[nodiscard]] bool holds_break_iterator() const { return _breaker.is_open(); }
 
     // The atlas images its glyphs were last drawn with, by glyph index, and what they were looked up
     // for: a redraw that asks for the same finds them here instead of in the atlas (build_glyph_quads).
@@ -90,7 +92,8 @@ class TextParagraph {
         uint32_t byte_begin = 0, byte_end = 0;
         uint32_t glyph_begin = 0, glyph_end = 0;
         float ascent = 0.0f, descent = 0.0f;
-        std::vector<LineBreak> breaks;  // absolute offsets
+        std::vector<LineBreak> breaks;  // absolute offsets, found on the first wrap
+        bool breaks_found = false;
     };
 
     std::string _text;
@@ -111,7 +114,7 @@ class TextParagraph {
     std::vector<Line> _lines;
     Vec2 _size_px;
     int _missing = 0;
-    // Working buffers of reshape(), kept to spare the allocations.
+    // Working buffers of reshape() and the wrap, kept to spare the allocations.
     TextShaper _shaper;
     LineBreaker _breaker;
     ShapedText _shaped;

@@ -494,7 +494,7 @@ const T* Control::lookup(ThemeDataType kind, std::string_view name, std::string_
     key.append(name);
     if (auto it = _theme_cache.find(key); it != _theme_cache.end()) return static_cast<const T*>(it->second);
 
-    // 2. The themes from here up to the window root, then the Gui's, then the default one.
+    // 2. The themes from here up to the window root, then the Gui's, then its built-in one.
     static thread_local std::vector<const Theme*> themes;
     themes.clear();
     for (const Node* n = this; n; n = n->parent()) {
@@ -502,8 +502,10 @@ const T* Control::lookup(ThemeDataType kind, std::string_view name, std::string_
             if (c->_theme) themes.push_back(c->_theme.get());
         }
     }
-    if (const Gui* g = gui(); g && g->theme()) themes.push_back(g->theme().get());
-    themes.push_back(Theme::default_theme().get());
+    if (const Gui* g = gui()) {
+        if (g->theme()) themes.push_back(g->theme().get());
+        if (g->default_theme()) themes.push_back(g->default_theme().get());
+    }
 
     static thread_local std::vector<std::string_view> types;
     types.clear();
@@ -558,9 +560,10 @@ std::shared_ptr<Font> Control::get_theme_font(std::string_view name, std::string
         if (const auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font())
             return c->_theme->default_font();
     }
-    if (const Gui* g = gui(); g && g->theme() && g->theme()->default_font())
-        return g->theme()->default_font();
-    return Theme::default_theme()->default_font();
+    const Gui* g = gui();
+    if (!g) return nullptr;
+    if (g->theme() && g->theme()->default_font()) return g->theme()->default_font();
+    return g->default_theme() ? g->default_theme()->default_font() : nullptr;
 }
 
 int Control::get_theme_font_size(std::string_view name, std::string_view type) const {
@@ -570,9 +573,10 @@ int Control::get_theme_font_size(std::string_view name, std::string_view type) c
             c && c->_theme && c->_theme->default_font_size() > 0)
             return c->_theme->default_font_size();
     }
-    if (const Gui* g = gui(); g && g->theme() && g->theme()->default_font_size() > 0)
-        return g->theme()->default_font_size();
-    return Theme::default_theme()->default_font_size();
+    const Gui* g = gui();
+    if (!g) return 0;
+    if (g->theme() && g->theme()->default_font_size() > 0) return g->theme()->default_font_size();
+    return g->default_theme() ? g->default_theme()->default_font_size() : 0;
 }
 
 std::shared_ptr<Texture> Control::get_theme_icon(std::string_view name, std::string_view type) const {

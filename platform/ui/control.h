@@ -5,7 +5,8 @@
 //
 // Theme lookup order for an item: this control's overrides, then each theme found walking up from
 // this control to the window root (nearest first) — in each, the type variation and its bases, then
-// the control's own types — then the Gui's root theme, then the built-in default theme.
+// the control's own types — then the Gui's root theme, then the Gui's built-in theme. A control in no
+// tree with a Gui finds only its own themes (and no default font).
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -38,6 +38,8 @@ Gui* Gui::install(SceneTree& tree) {
     if (Gui* existing = of(&tree)) return existing;
     auto* g = static_cast<Gui*>(tree.add_service(std::make_unique<Gui>()));
     g->_installed_tree = &tree;
+    g->_default_theme = Theme::make_default(tree.fonts());
+    Theme::bump_generation();
     tree.set_gui_service(g);
     auto& hooks = tree.hooks();
     auto previous_gui = hooks.gui_input;

@@ -34,6 +34,9 @@ class Gui : public Node {
     // The window root's theme, inherited by every control that has no nearer one.
     void set_theme(std::shared_ptr<Theme> theme);
     [[nodiscard]] const std::shared_ptr<Theme>& theme() const { return _theme; }
+    // The built-in theme every lookup of this tree's controls ends in, made at install with its faces
+    // from the tree's font library (so they are the faces the tree's other fonts already hold).
+    [[nodiscard]] const std::shared_ptr<Theme>& default_theme() const { return _default_theme; }
 
     // Focus
     [[nodiscard]] Control* focus_owner() const { return _focus.get(); }
@@ -81,6 +84,7 @@ class Gui : public Node {
 
     Vec2 _viewport = default_viewport_size();
     std::shared_ptr<Theme> _theme;
+    std::shared_ptr<Theme> _default_theme;
     WeakRef<Control> _focus;
     WeakRef<Control> _mouse_capture;  // gets motion and the release after a press
     uint32_t _buttons_down = 0;

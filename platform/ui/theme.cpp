@@ -201,12 +201,14 @@ std::shared_ptr<StyleBoxFlat> flat(Color bg, int radius, float margin_h, float m
     return s;
 }
 
-std::shared_ptr<Theme> build_default_theme() {
+}  // namespace
+
+std::shared_ptr<Theme> Theme::make_default(std::shared_ptr<FontLibrary> fonts) {
     auto t = std::make_shared<Theme>();
-    // The theme of last resort keeps a library of its own: it serves controls outside any tree.
-    t->set_default_font(std::make_shared<SystemFont>(
-        std::make_shared<FontLibrary>(),
-        std::vector<std::string>{"Noto Sans", "Noto Sans CJK SC", "DejaVu Sans"}));
+    if (fonts) {
+        t->set_default_font(std::make_shared<SystemFont>(
+            std::move(fonts), std::vector<std::string>{"Noto Sans", "Noto Sans CJK SC", "DejaVu Sans"}));
+    }
     t->set_default_font_size(16);
     const Color ink(0.875f, 0.875f, 0.875f), dim(0.55f, 0.55f, 0.55f);
     t->set_color("font_color", "Label", Color(1, 1, 1));
@@ -286,13 +288,6 @@ std::shared_ptr<Theme> build_default_theme() {
     t->set_stylebox("panel", "TooltipPanel", flat(Color(0.1f, 0.1f, 0.1f, 0.9f), 3, 8, 4));
     t->set_color("font_color", "TooltipLabel", ink);
     return t;
-}
-
-}  // namespace
-
-const std::shared_ptr<Theme>& Theme::default_theme() {
-    static std::shared_ptr<Theme> theme = build_default_theme();
-    return theme;
 }
 
 }  // namespace qv

@@ -64,8 +64,9 @@ class Theme {
     [[nodiscard]] static uint64_t generation();
     static void bump_generation();
 
-    // The built-in theme every lookup ends in (plain dark controls, the system font chain).
-    [[nodiscard]] static const std::shared_ptr<Theme>& default_theme();
+    // The built-in theme (plain dark controls, a system font chain with its faces from `fonts`; no
+    // default font when `fonts` is null). Each Gui keeps one made from its tree's library.
+    [[nodiscard]] static std::shared_ptr<Theme> make_default(std::shared_ptr<FontLibrary> fonts);
 
   private:
     template <class T>

@@ -83,7 +83,7 @@ std::vector<float> wordmark(const std::string& font_path) {
                             px >= slot.source.position.x + slot.source.size.x ||
                             py >= slot.source.position.y + slot.source.size.y)
                             continue;
-                        sum += page.rgba[(static_cast<size_t>(py) * page.width + px) * 4 + 3] / 255.0f;
+                        sum += page.coverage(px, py) / 255.0f;
                     }
                 float& c = cover[static_cast<size_t>(y) * W + x];
                 c = std::max(c, sum / count);

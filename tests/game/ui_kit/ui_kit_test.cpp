@@ -34,6 +34,23 @@ TEST(UiKitFonts, AllFilesAndExo2ShareTheNumberFontAndBuildTheThemeTwice) {
     EXPECT_EQ(h.gui->theme(), h.kit->theme());
 }
 
+// The kit's system chain and the Gui's built-in theme both name the CJK collection: it is loaded once.
+TEST(UiKitFonts, TheKitAndTheBuiltInThemeShareTheFacesTheyBothName) {
+    KitFiles files;
+    KitHarness h(files);
+    const auto& built_in = h.gui->default_theme()->default_font();
+    ASSERT_TRUE(built_in);
+    int shared = 0;
+    for (const auto& mine : h.kit->system_font()->faces()) {
+        for (const auto& theirs : built_in->faces()) {
+            if (mine->path() != theirs->path() || mine->index() != theirs->index()) continue;
+            EXPECT_EQ(mine.get(), theirs.get()) << mine->path() << " is loaded twice";
+            ++shared;
+        }
+    }
+    if (shared == 0) GTEST_SKIP() << "the two chains name no installed face in common here";
+}
+
 TEST(UiKitFonts, AChoiceWhoseFileIsMissingFallsBackToRajdhaniOrStays) {
     KitFiles files;
     files.present.insert(std::string(UiKit::FONT_DIR) + "Exo2.ttf");

@@ -28,6 +28,7 @@ TEST(GlyphCache, AMipmappedPageKeepsNoCopyAndTakesNewGlyphsFromTheAtlas) {
     const std::shared_ptr<Texture> tex = cache.page_texture(first.page);
     ASSERT_TRUE(tex);
     EXPECT_TRUE(tex->has_mipmaps());
+    EXPECT_EQ(tex->format(), ImageFormat::L8) << "text pages go up with a byte a texel";
     tex->release_pixels();  // what a backend's upload does
     EXPECT_FALSE(tex->has_pixels()) << "the atlas gives the page again";
 
@@ -38,15 +39,15 @@ TEST(GlyphCache, AMipmappedPageKeepsNoCopyAndTakesNewGlyphsFromTheAtlas) {
     const Image& now = tex->pixels();
     const AtlasPage& page = atlas.pages()[second.page];
     ASSERT_EQ(now.width(), page.width);
-    ASSERT_EQ(now.data().size(), page.rgba.size());
-    EXPECT_TRUE(std::equal(page.rgba.begin(), page.rgba.end(), now.data().begin()))
+    ASSERT_EQ(now.data().size(), page.texels.size());
+    EXPECT_TRUE(std::equal(page.texels.begin(), page.texels.end(), now.data().begin()))
         << "the texture took the page with the new glyph";
     int covered = 0;
     const int x0 = static_cast<int>(second.source.position.x),
               y0 = static_cast<int>(second.source.position.y);
     for (int y = y0; y < y0 + static_cast<int>(second.source.size.y); ++y)
         for (int x = x0; x < x0 + static_cast<int>(second.source.size.x); ++x)
-            covered += page.rgba[(static_cast<size_t>(y) * page.width + x) * 4 + 3] > 128;
+            covered += page.coverage(x, y) > 128;
     EXPECT_GT(covered, 20) << "the glyph has pixels to compare";
 }
 

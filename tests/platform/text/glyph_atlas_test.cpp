@@ -18,10 +18,8 @@ int ink(const GlyphAtlas& atlas, const GlyphSlot& s) {
     int n = 0;
     for (int y = 0; y < static_cast<int>(s.source.size.y); ++y)
         for (int x = 0; x < static_cast<int>(s.source.size.x); ++x)
-            n += p.rgba[((static_cast<int>(s.source.position.y) + y) * p.width +
-                         static_cast<int>(s.source.position.x) + x) *
-                            4 +
-                        3] > 0;
+            n += p.coverage(static_cast<int>(s.source.position.x) + x,
+                            static_cast<int>(s.source.position.y) + y) > 0;
     return n;
 }
 
@@ -132,22 +130,47 @@ TEST(GlyphAtlas, APageIsClearWhereNoGlyphLies) {
             for (int x = 0; x < p.width; ++x) {
                 const bool white = x < GlyphAtlas::WHITE_BLOCK && y < GlyphAtlas::WHITE_BLOCK;
                 const bool glyph = g.source.has_point({x + 0.5f, y + 0.5f});
-                if (!white && !glyph) stray += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3] != 0;
+                if (!white && !glyph) stray += p.coverage(x, y) != 0;
             }
         EXPECT_EQ(stray, 0);
         EXPECT_GT(ink(atlas, g), 20);
     }
 }
 
-TEST(GlyphAtlas, EmojiKeepItsColoursAtTheAskedSize) {
-    GlyphAtlas atlas;
+// Outline glyphs take one coverage byte per texel; colour glyphs keep their colours on RGBA pages of
+// their own, so text never pays four bytes a texel for the odd emoji.
+TEST(GlyphAtlas, EmojiKeepItsColoursOnPagesOfTheirOwnAndTextTakesAByteATexel) {
+    GlyphAtlas atlas(256);
     auto font = ui_font();
+    FontFace* latin = font->face_for_char(U'A');
+    ASSERT_NE(latin, nullptr);
+    const GlyphSlot letter = atlas.glyph(*latin, latin->glyph_index(U'A'), 24.0f, font->settings());
     FontFace* face = font->face_for_char(U'\U0001F512');
     ASSERT_TRUE(face && face->is_color());
     const GlyphSlot slot = atlas.glyph(*face, face->glyph_index(U'\U0001F512'), 24.0f, font->settings());
     ASSERT_GE(slot.page, 0);
+    ASSERT_GE(letter.page, 0);
     EXPECT_TRUE(slot.color);
     EXPECT_NEAR(slot.size.y, 24.0f, 6.0f) << "the large strike is scaled down";
+    ASSERT_NE(slot.page, letter.page);
+
+    const AtlasPage& text = atlas.pages()[letter.page];
+    EXPECT_FALSE(text.color);
+    EXPECT_EQ(text.texels.size(), 256u * 256u);
+    EXPECT_EQ(text.coverage(0, 0), 255) << "the white block";
+    EXPECT_GT(ink(atlas, letter), 20);
+    const AtlasPage& colour = atlas.pages()[slot.page];
+    EXPECT_TRUE(colour.color);
+    EXPECT_EQ(colour.texels.size(), 256u * 256u * 4u);
+    int tinted = 0;
+    for (int y = 0; y < static_cast<int>(slot.source.size.y); ++y)
+        for (int x = 0; x < static_cast<int>(slot.source.size.x); ++x) {
+            const size_t at = ((static_cast<size_t>(slot.source.position.y) + y) * colour.width +
+                               static_cast<size_t>(slot.source.position.x) + x) *
+                              4;
+            tinted += colour.texels[at + 3] > 0 && colour.texels[at] != colour.texels[at + 2];
+        }
+    EXPECT_GT(tinted, 20) << "the emoji kept its colours";
 }
 
 TEST(GlyphQuads, OneQuadPerInkedGlyphAlongTheLine) {

@@ -128,6 +128,34 @@ TEST(Paragraph, HardBreaksAlignmentAndRewrap) {
     EXPECT_NEAR(spaced - p.size().y, 10.0f * (p.lines().size() - 1), 0.01f);
 }
 
+// Text that does not wrap never opens the break iterator; once it wraps, the breaks follow the text
+// shaped last, not the text the breaks were first found for.
+TEST(Paragraph, BreaksAreFoundOnlyForTextThatWraps) {
+    auto font = FontFile::load(test_fonts(), LATIN_TTF);
+    TextParagraph p;
+    p.set_font(font.get());
+    p.set_font_size(20.0f);
+    p.set_width(120.0f);
+    for (const char* counter : {"1 234 567", "1 234 568", "first\nsecond line"}) {
+        p.set_text(counter);
+        EXPECT_FALSE(p.lines().empty());
+    }
+    EXPECT_EQ(p.lines().size(), 2u) << "hard breaks still split the lines";
+    EXPECT_FALSE(p.holds_break_iterator()) << "no wrap, no iterator";
+
+    p.set_autowrap(true);
+    for (const std::string text : {"aaaa bbbb cccc dddd", "a bbbbbbbb c dddddddd e"}) {
+        p.set_text(text);
+        ASSERT_GT(p.lines().size(), 1u) << text;
+        for (size_t i = 1; i < p.lines().size(); ++i) {
+            const uint32_t at = p.lines()[i].byte_begin;
+            ASSERT_GT(at, 0u);
+            EXPECT_EQ(text[at - 1], ' ') << text << ": line " << i << " starts inside a word";
+        }
+    }
+    EXPECT_TRUE(p.holds_break_iterator());
+}
+
 TEST(Paragraph, FallbackChangeReshapes) {
     auto latin = latin_only();
     TextParagraph p;

@@ -64,15 +64,11 @@ class GalleryTest : public ::testing::Test {
             bool same = true;
             for (int y = 0; same && y < static_cast<int>(img.source.size.y); ++y) {
                 for (int x = 0; same && x < static_cast<int>(img.source.size.x); ++x) {
-                    const size_t ia = ((static_cast<size_t>(img.source.position.y) + y) * a.width +
-                                       static_cast<size_t>(img.source.position.x) + x) *
-                                          4 +
-                                      3;
-                    const size_t ib = ((static_cast<size_t>(box.source.position.y) + y) * b.width +
-                                       static_cast<size_t>(box.source.position.x) + x) *
-                                          4 +
-                                      3;
-                    same = a.rgba[ia] == b.rgba[ib];
+                    const int ax = static_cast<int>(img.source.position.x) + x,
+                              ay = static_cast<int>(img.source.position.y) + y;
+                    const int bx = static_cast<int>(box.source.position.x) + x,
+                              by = static_cast<int>(box.source.position.y) + y;
+                    same = a.coverage(ax, ay) == b.coverage(bx, by);
                 }
             }
             boxes += same;

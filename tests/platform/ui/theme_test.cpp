@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/text/font_file.h"
+#include "platform/text/system_font.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/button.h"
 #include "platform/ui/h_slider.h"
@@ -42,10 +43,33 @@ TEST_F(UiTest, LookupOrderFromOverrideToDefault) {
     EXPECT_EQ(label->get_theme_color("font_color"), GREY) << "then the window root's";
     gui->set_theme(nullptr);
     EXPECT_EQ(label->get_theme_color("font_color"),
-              Theme::default_theme()->find_color("font_color", "Label")[0])
+              gui->default_theme()->find_color("font_color", "Label")[0])
         << "then the built-in default";
     EXPECT_EQ(label->get_theme_color("no_such_item"), Color(0, 0, 0, 1));
     EXPECT_FALSE(label->has_theme_item(ThemeDataType::Color, "no_such_item"));
+}
+
+// The built-in theme's font loads its faces from the tree's library, so a face another font of the
+// tree already holds is that same face, not a second copy with its own mapping and FreeType state.
+TEST_F(UiTest, TheBuiltInThemeTakesItsFacesFromTheTreesLibrary) {
+    auto* label = add<Label>("x");
+    const std::shared_ptr<Font> font = label->get_theme_font("font");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font, gui->default_theme()->default_font());
+    EXPECT_EQ(font->library(), tree.fonts());
+    ASSERT_FALSE(font->faces().empty()) << "no font of the built-in chain is installed";
+    for (const auto& face : font->faces())
+        EXPECT_EQ(tree.fonts()->load_face(face->path(), face->index()).get(), face.get()) << face->path();
+    const SystemFont other(tree.fonts(), {font->faces().front()->family_name()});
+    ASSERT_EQ(other.faces().size(), 1u);
+    EXPECT_EQ(other.faces().front().get(), font->faces().front().get())
+        << "a second font of the tree shares the face";
+
+    // Outside a tree with a Gui no theme of last resort (nor a library of its own) is made.
+    Label loose("x");
+    EXPECT_EQ(loose.get_theme_font("font"), nullptr);
+    EXPECT_EQ(loose.get_theme_stylebox("normal", "Button"), nullptr);
+    EXPECT_EQ(loose.get_theme_font_size("font_size"), 0);
 }
 
 TEST_F(UiTest, TypeVariationsAndClassChains) {
