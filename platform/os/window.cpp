@@ -225,6 +225,12 @@ void Window::poll_events(SceneTree& tree) {
                     focus_changed.emit(true);
                     tree.notify_all(NOTIFICATION_APPLICATION_FOCUS_IN);
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                    tree.notify_all(NOTIFICATION_WM_MOUSE_ENTER);
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    tree.notify_all(NOTIFICATION_WM_MOUSE_EXIT);
+                    break;
                 case SDL_WINDOWEVENT_CLOSE:
                     _close_requested = true;
                     tree.notify_all(NOTIFICATION_WM_CLOSE_REQUEST);

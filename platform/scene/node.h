@@ -27,6 +27,8 @@ enum Notification : int {
     NOTIFICATION_APPLICATION_FOCUS_IN = 3,
     NOTIFICATION_WM_GO_BACK_REQUEST = 4,
     NOTIFICATION_WM_CLOSE_REQUEST = 5,
+    NOTIFICATION_WM_MOUSE_ENTER = 6,  // the pointer came over the window
+    NOTIFICATION_WM_MOUSE_EXIT = 7,   // the pointer left the window
 };
 
 class Node : public Object {

@@ -66,8 +66,12 @@ Gui* Gui::install(SceneTree& tree) {
         if (previous_draw) previous_draw(t);
     };
     // Layout also settles at the start of each frame, so _process sees final rects.
+    // Then the hover follows whatever moved under a still pointer since the last frame.
     tree.process_frame.connect(g, [weak] {
-        if (Gui* gui = weak.get()) gui->update_layout();
+        if (Gui* gui = weak.get()) {
+            gui->update_layout();
+            gui->refresh_hover();
+        }
     });
     return g;
 }
@@ -250,25 +254,29 @@ void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
 }
 
 void Gui::update_hover(Control* top) {
-    std::vector<Control*> now;
     // The hovered control and the ancestors the event would reach through "pass".
+    _hover_chain.clear();
     for (Control* c = top; c; c = dynamic_cast<Control*>(c->parent())) {
         if (c->mouse_filter() == MouseFilter::Ignore) continue;
-        now.push_back(c);
+        _hover_chain.push_back(c);
         if (c->mouse_filter() == MouseFilter::Stop) break;
     }
-    std::vector<WeakRef<Control>> old = std::move(_hovered);
+    // Both lists swap their buffers, so once warm this allocates nothing.
+    _hover_before.swap(_hovered);
     _hovered.clear();
-    for (auto& w : old) {
+    for (auto& w : _hover_before) {
         Control* c = w.get();
-        if (c && std::find(now.begin(), now.end(), c) == now.end()) c->notify_mouse_exited();
+        if (c && std::find(_hover_chain.begin(), _hover_chain.end(), c) == _hover_chain.end())
+            c->notify_mouse_exited();
     }
-    for (Control* c : now) {
+    for (Control* c : _hover_chain) {
         bool was = false;
-        for (auto& w : old) was = was || w.get() == c;
+        for (auto& w : _hover_before) was = was || w.get() == c;
         _hovered.emplace_back(c);
         if (!was) c->notify_mouse_entered();
     }
+    _hover_before.clear();
+    _hover_chain.clear();
     _hover_top = WeakRef<Control>(top);
     const Control* cur = _hover_top.get();
     const CursorShape before = _cursor;
@@ -276,6 +284,20 @@ void Gui::update_hover(Control* top) {
         cur ? cur->get_cursor_shape(cur->get_global_transform_in_design().affine_inverse().xform(_mouse_pos))
             : CursorShape::Arrow;
     if (_cursor != before) cursor_shape_changed.emit(_cursor);
+}
+
+void Gui::refresh_hover() {
+    if (!_mouse_in_window || _buttons_down != 0 || _mouse_capture.valid() || !tree()) return;
+    update_hover(control_at(_mouse_pos));
+}
+
+void Gui::_notification(int what) {
+    if (what == NOTIFICATION_WM_MOUSE_EXIT) {
+        _mouse_in_window = false;
+        // A held button keeps its press target until the release, wherever that lands.
+        if (_buttons_down == 0 && !_mouse_capture.valid()) update_hover(nullptr);
+    }
+    // On entry the hover waits for the first motion: the last position is stale.
 }
 
 std::string Gui::tooltip_text() const {
@@ -291,6 +313,10 @@ std::string Gui::tooltip_text() const {
 bool Gui::input(InputEvent& event) {
     update_layout();
     InputEvent e = event;
+    if (e.kind == InputKind::MouseButton || e.kind == InputKind::MouseMotion)
+        _mouse_in_window = true;
+    else if (e.kind == InputKind::ScreenTouch || e.kind == InputKind::ScreenDrag)
+        _mouse_in_window = false;
     // Touch arrives as the left button, so a finger and a mouse drive controls the same way.
     if (e.kind == InputKind::ScreenTouch) {
         e.kind = InputKind::MouseButton;
@@ -322,6 +348,11 @@ bool Gui::input(InputEvent& event) {
                 }
             }
             if (target) deliver_pointer(target, e, handled);
+            if (wheel && _buttons_down == 0) {
+                // A scroll moves the content under the still pointer.
+                update_layout();
+                update_hover(control_at(e.position));
+            }
             if (!wheel && !e.pressed && _buttons_down == 0) {
                 _mouse_capture.reset();
                 update_hover(control_at(e.position));

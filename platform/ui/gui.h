@@ -58,6 +58,11 @@ class Gui : public Node {
     Signal<CursorShape> cursor_shape_changed;  // the window applies it
     [[nodiscard]] Vec2 mouse_position() const { return _mouse_pos; }
     [[nodiscard]] std::string tooltip_text() const;  // of the hovered control, where the pointer is
+    // Hovers what now lies under the last mouse position, for content that moved under a still
+    // pointer (a scroll, a layout change, a control shown or hidden). Runs after every wheel step and
+    // once a frame after layout; does nothing while a button is held, after touch input (a finger
+    // hovers nothing) or while the pointer is outside the window.
+    void refresh_hover();
 
     // The GUI pass for one event; true when a control handled it.
     bool input(InputEvent& event);
@@ -72,6 +77,7 @@ class Gui : public Node {
 
   protected:
     void _exit_tree() override;  // a GUI that leaves its tree no longer serves it
+    void _notification(int what) override;
 
   private:
     void deliver_pointer(Control* target, InputEvent& event, bool& handled);
@@ -90,6 +96,10 @@ class Gui : public Node {
     uint32_t _buttons_down = 0;
     WeakRef<Control> _hover_top;
     std::vector<WeakRef<Control>> _hovered;
+    // Scratch of update_hover, kept so the per-frame refresh allocates nothing.
+    std::vector<Control*> _hover_chain;
+    std::vector<WeakRef<Control>> _hover_before;
+    bool _mouse_in_window = false;  // a mouse (not a finger) last reported a position inside
     CursorShape _cursor = CursorShape::Arrow;
     Vec2 _mouse_pos{-1e9f, -1e9f};
     bool _arrow_nav = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/render/canvas_layer.h"
 #include "platform/ui/box_container.h"
@@ -207,7 +208,7 @@ TEST_F(UiTest, HoverSignalsFollowThePassChain) {
     log.clear();
     btn->queue_free();
     tree.step(0.0);
-    EXPECT_EQ(log, "btn-;") << "a freed hovered control says goodbye";
+    EXPECT_EQ(log, "btn-;card+;") << "a freed hovered control says goodbye; the card it covered takes over";
 }
 
 TEST_F(UiTest, ButtonSignalsStatesAndKeyboard) {
@@ -412,6 +413,85 @@ TEST_F(UiTest, SliderSnapsDragsAndSignals) {
     r->set_step(0.05);
     r->set_value(1.234);
     EXPECT_NEAR(r->value(), 1.25, 1e-9);
+}
+
+// Content that moves under a still pointer takes the hover from what was there, as a motion would.
+TEST_F(UiTest, HoverFollowsContentMovingUnderAStillPointer) {
+    auto* sc = add<ScrollContainer>();
+    sc->set_rect({0, 0, 200, 200});
+    sc->set_horizontal_scroll_mode(ScrollMode::Disabled);
+    auto* list = sc->make_child<VBoxContainer>();
+    list->add_theme_constant_override("separation", 0);
+    std::string log;
+    std::vector<Control*> cards;
+    for (int i = 0; i < 6; ++i) {
+        auto* card = list->make_child<Control>();
+        card->set_custom_minimum_size({50, 100});
+        card->set_mouse_filter(MouseFilter::Stop);
+        const std::string name = "c" + std::to_string(i);
+        card->mouse_entered.connect_unowned([&log, name] { log += name + "+;"; });
+        card->mouse_exited.connect_unowned([&log, name] { log += name + "-;"; });
+        cards.push_back(card);
+    }
+    auto* cover = add<Control>();
+    cover->set_rect({0, 0, 300, 300});
+    cover->set_mouse_filter(MouseFilter::Stop);
+    cover->set_visible(false);
+    cover->mouse_entered.connect_unowned([&] { log += "cover+;"; });
+    cover->mouse_exited.connect_unowned([&] { log += "cover-;"; });
+    settle();
+
+    move({50, 50});
+    EXPECT_EQ(log, "c0+;");
+    // A wheel step scrolls an eighth of the page; four bring the second card under the pointer.
+    for (int i = 0; i < 4; ++i) wheel({50, 50}, false);
+    ASSERT_EQ(sc->scroll_vertical(), 100);
+    EXPECT_EQ(gui->hovered(), cards[1]) << "the wheel alone moves the hover";
+    EXPECT_EQ(log, "c0+;c0-;c1+;");
+    EXPECT_EQ(gui->hovered(), gui->control_at({50, 50})) << "hover and clicks agree";
+
+    log.clear();
+    cover->set_visible(true);
+    tree.step(0.0);
+    EXPECT_EQ(log, "c1-;cover+;") << "a control shown under the pointer takes the hover by the next frame";
+    cover->set_visible(false);
+    sc->set_scroll_vertical(250);
+    tree.step(0.0);
+    EXPECT_EQ(log, "c1-;cover+;cover-;c3+;") << "a scroll set by code moves the hover too";
+
+    // While a button is held the press target keeps the pointer; the release settles the hover.
+    log.clear();
+    click({50, 50}, true);
+    cover->set_visible(true);
+    tree.step(0.0);
+    EXPECT_EQ(log, "");
+    click({50, 50}, false);
+    EXPECT_EQ(log, "c3-;cover+;");
+
+    // Outside the window nothing is hovered, and nothing follows until the mouse is back.
+    log.clear();
+    tree.notify_all(NOTIFICATION_WM_MOUSE_EXIT);
+    EXPECT_EQ(log, "cover-;");
+    EXPECT_EQ(gui->hovered(), nullptr);
+    cover->set_visible(false);
+    tree.step(0.0);
+    EXPECT_EQ(log, "cover-;");
+    move({50, 50});
+    EXPECT_EQ(log, "cover-;c3+;");
+
+    // A finger hovers nothing: after touch input, content moving under its last point is not hovered.
+    log.clear();
+    InputEvent touch;
+    touch.kind = InputKind::ScreenTouch;
+    touch.position = {150, 250};
+    touch.pressed = true;
+    send(touch);
+    touch.pressed = false;
+    send(touch);
+    const std::string after_touch = log;
+    cover->set_visible(true);
+    tree.step(0.0);
+    EXPECT_EQ(log, after_touch);
 }
 
 TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
