@@ -168,6 +168,22 @@ void BM_IdleFrameLayout200(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameLayout200)->Unit(benchmark::kNanosecond);
 
+// The per-frame hover check at a still pointer over the 200 labels, with the mouse over the window
+// (a hit test of the whole screen) and after it left (nothing to do).
+void BM_HoverRefresh200(benchmark::State& state) {
+    Screen s;
+    InputEvent motion;
+    motion.kind = InputKind::MouseMotion;
+    motion.position = {640, 360};
+    s.gui->input(motion);
+    if (state.range(0) == 0) s.tree.notify_all(NOTIFICATION_WM_MOUSE_EXIT);
+    for (auto _ : state) {
+        s.gui->refresh_hover();
+        benchmark::DoNotOptimize(s.gui->hovered());
+    }
+}
+BENCHMARK(BM_HoverRefresh200)->Arg(1)->Arg(0)->ArgNames({"inside"})->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
