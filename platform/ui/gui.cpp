@@ -313,8 +313,9 @@ std::string Gui::tooltip_text() const {
 bool Gui::input(InputEvent& event) {
     update_layout();
     InputEvent e = event;
+    // A drag held past the window's edge reports positions outside it, the release too.
     if (e.kind == InputKind::MouseButton || e.kind == InputKind::MouseMotion)
-        _mouse_in_window = true;
+        _mouse_in_window = Rect2({}, _viewport).has_point(e.position);
     else if (e.kind == InputKind::ScreenTouch || e.kind == InputKind::ScreenDrag)
         _mouse_in_window = false;
     // Touch arrives as the left button, so a finger and a mouse drive controls the same way.
