@@ -209,6 +209,7 @@ TEST_F(UiTest, HoverSignalsFollowThePassChain) {
     btn->queue_free();
     tree.step(0.0);
     EXPECT_EQ(log, "btn-;card+;") << "a freed hovered control says goodbye; the card it covered takes over";
+    move({500, 500});  // the card's exit must not reach the log after the test ends
 }
 
 TEST_F(UiTest, ButtonSignalsStatesAndKeyboard) {
@@ -492,6 +493,7 @@ TEST_F(UiTest, HoverFollowsContentMovingUnderAStillPointer) {
     cover->set_visible(true);
     tree.step(0.0);
     EXPECT_EQ(log, after_touch);
+    EXPECT_EQ(gui->hovered(), nullptr);  // nor would any exit reach the log after the test ends
 }
 
 TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
