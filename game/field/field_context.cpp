@@ -59,13 +59,18 @@ std::shared_ptr<Texture> FieldContext::cached(
     if (auto it = map.find(path); it != map.end()) return it->second;
     // The GPU keeps the pixels; the file gives them again should a new GPU context need them. The
     // source holds its own copy of the hook, so a texture may outlive the context.
-    const auto load = [file = std::string(path), silhouette, load_image = env.load_image] {
-        Image img = load_image ? load_image(file) : Image{};
+    const auto prepare = [silhouette](Image img) {
         if (img.is_empty()) return img;
         img.decompress();
         return silhouette ? silhouette_image(img) : img;
     };
-    Image img = load();
+    const auto load = [file = std::string(path), prepare, load_image = env.load_image] {
+        return prepare(load_image ? load_image(file) : Image{});
+    };
+    // Pictures the streamer decoded ahead are taken as they are, so a play does not decode them
+    // again on the main thread.
+    Image img = prepare(env.take_decoded ? env.take_decoded(path) : Image{});
+    if (img.is_empty()) img = load();
     std::shared_ptr<Texture> tex;
     if (!img.is_empty()) {
         tex = std::make_shared<Texture>(std::move(img), true);

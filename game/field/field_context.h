@@ -34,6 +34,9 @@ class FieldContext {
         std::function<std::shared_ptr<Font>()> key_font;
         std::function<Image(std::string_view)> load_image;  // a packaged image, empty when missing
         std::function<std::shared_ptr<Shader>(std::string_view)> load_shader;
+        // A packaged image already decoded off the main thread, handed over; empty when none is at
+        // hand, and the image is then loaded through `load_image`.
+        std::function<Image(std::string_view)> take_decoded;
     };
     // The full effects scale, the desktop, the process clock, no key font and the packaged resources.
     [[nodiscard]] static Env resource_env();

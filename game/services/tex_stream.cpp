@@ -75,6 +75,14 @@ bool TexStream::has(std::string_view path) {
     return get_tex(path) != nullptr;
 }
 
+Image TexStream::take_image(std::string_view path) {
+    const auto tex = get_tex(path);
+    if (!tex || !tex->has_pixels()) return {};
+    Image img = tex->image();
+    tex->release_pixels();
+    return img;
+}
+
 int TexStream::pending_count() {
     return static_cast<int>(state().pending.size());
 }

@@ -26,6 +26,10 @@ class TexStream {
     // The texture, or null: not requested, still loading, missing or failed.
     [[nodiscard]] static std::shared_ptr<Texture> get_tex(std::string_view path);
     [[nodiscard]] static bool has(std::string_view path);  // a texture (not a failure) is cached
+    // The decoded pixels of a cached texture, for a caller that makes its own texture of them: the
+    // cached texture stays, but drops its CPU copy (its file gives it again should it be drawn), so
+    // the picture is not held twice. Empty when not cached yet or the pixels were already handed on.
+    [[nodiscard]] static Image take_image(std::string_view path);
     [[nodiscard]] static int pending_count();
     // Collects finished loads until the budget is spent; returns how many it collected.
     static int poll(double budget_ms = DEFAULT_BUDGET_MS);

@@ -24,6 +24,8 @@ FieldContext::Env FieldWiring::field_env(GameDataParts data) {
         const UiKit* kit = UiKit::get();
         return kit ? kit->font_ui() : nullptr;
     };
+    // The line and halo pictures the main scene has the streamer load ahead.
+    e.take_decoded = [](std::string_view p) { return TexStream::take_image(p); };
     return e;
 }
 

@@ -13,7 +13,8 @@ namespace qv {
 class FieldWiring {
   public:
     // What the note views read: `data`'s effects scale and device mode and the kit's font for the key
-    // tags, as long as they live; the packaged resources and the process clock.
+    // tags, as long as they live; the packaged resources, the pictures the texture streamer decoded
+    // ahead, and the process clock.
     [[nodiscard]] static FieldContext::Env field_env(GameDataParts data);
     // What the HUD views read, from the kit's fonts, the texts and `data`'s device mode.
     [[nodiscard]] static FieldUi field_ui(GameDataParts data);

@@ -31,6 +31,7 @@ struct FieldEnv {
                 return img;
             },
         .load_shader = [](std::string_view) { return std::shared_ptr<Shader>(); },
+        .take_decoded = {},  // nothing is streamed ahead: every picture is loaded
     }};
 
     FieldEnv() = default;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/core/format.h"
@@ -153,6 +155,33 @@ TEST_F(TexStreamTest, ARequestIsMadeOnceAndARefusedOneLoadsAtOnce) {
     list.push_back(Variant(std::string(put_png("assets/c.png"))));
     TexStream::request_all(list);
     EXPECT_EQ(TexStream::pending_count(), 2);
+}
+
+TEST_F(TexStreamTest, HandingOverThePixelsKeepsTheTextureCachedWithoutItsCopy) {
+    Image img = Image::create(6, 3);
+    for (int x = 0; x < 6; ++x) img.set_pixel(x, 1, Color{x / 5.0f, 0.5f, 1.0f - x / 5.0f, 1.0f});
+    std::filesystem::create_directories((root / "assets").string());
+    ASSERT_TRUE(img.save_png((root / "assets/line.png").string()));
+    EXPECT_TRUE(TexStream::take_image("assets/line.png").is_empty()) << "not requested yet";
+    TexStream::request("assets/line.png");
+    EXPECT_TRUE(TexStream::take_image("assets/line.png").is_empty()) << "still loading";
+    wait_for_workers();
+    ASSERT_EQ(TexStream::poll(100.0), 1);
+    const auto tex = TexStream::get_tex("assets/line.png");
+    ASSERT_NE(tex, nullptr);
+
+    const Image taken = TexStream::take_image("assets/line.png");
+    ASSERT_EQ(taken.width(), 6);
+    ASSERT_EQ(taken.height(), 3);
+    EXPECT_TRUE(
+        std::ranges::equal(taken.data(), Image::load_png((root / "assets/line.png").string()).data()));
+    // The cache keeps the texture; only its CPU copy went, and its file still gives the picture.
+    EXPECT_EQ(TexStream::get_tex("assets/line.png"), tex);
+    EXPECT_FALSE(tex->has_pixels());
+    EXPECT_TRUE(TexStream::take_image("assets/line.png").is_empty()) << "handed over once";
+    EXPECT_TRUE(std::ranges::equal(tex->pixels().data(), taken.data()));
+    TexStream::request("assets/line.png");
+    EXPECT_EQ(TexStream::pending_count(), 0) << "never loaded again by a request";
 }
 
 }  // namespace
