@@ -42,7 +42,7 @@ struct MelodyStats {
 constexpr double LINE_HALF = 560.0;
 constexpr double LOW_SLOT_OFFSET = 120.0;
 constexpr double LINE_ROOM_BELOW = 846.0 - 745.0 - 24.0 - 16.0 - 15.0 - 6.0;
-constexpr double LINE_LIFT_MAX = 160.0;  // how far up a pose may be moved to clear the band
+constexpr double LINE_LIFT_MAX = 150.0;  // how far up a pose may be moved to clear the band
 
 struct LinePose {
     double y = 0.0, rot = 0.0, curve = 0.0;
