@@ -43,14 +43,17 @@ constexpr double LINE_HALF = 560.0;
 constexpr double LOW_SLOT_OFFSET = 120.0;
 constexpr double LINE_ROOM_BELOW = 846.0 - 745.0 - 24.0 - 16.0 - 15.0 - 6.0;
 constexpr double LINE_LIFT_MAX = 150.0;  // how far up a pose may be moved to clear the band
+// A trace hangs its path, unbowed, from its slot: up to four columns to either side and 46 px down.
+constexpr double TRACE_REACH_X = 4 * 0.2 * 480.0 * 0.9;
+constexpr double TRACE_REACH_Y = 46.0;
 
 struct LinePose {
     double y = 0.0, rot = 0.0, curve = 0.0;
 };
 
 // The lowest point of a line of this pose below its slot's rest height, in px (y grows downwards):
-// the line bows by -curve * (1 - u^2) and turns clockwise by rot.
-double lowest_point(const LinePose& p) {
+// the line bows by -curve * (1 - u^2) and turns clockwise by rot. With traces, their reach counts too.
+double lowest_point(const LinePose& p, bool traces) {
     const double r = p.rot * 3.14159265358979323846 / 180.0;
     double low = -1.0e9;
     for (int k = 0; k <= 32; ++k) {
@@ -58,18 +61,20 @@ double lowest_point(const LinePose& p) {
         const double lx = u * LINE_HALF;
         const double ly = -p.curve * (1.0 - u * u);
         low = std::max(low, p.y + lx * std::sin(r) + ly * std::cos(r));
+        if (traces) low = std::max(low, p.y + u * TRACE_REACH_X * std::sin(r) + TRACE_REACH_Y * std::cos(r));
     }
     return low;
 }
 
 // Moves a pose (and the bends played around it, +-bend) up, then flattens it, until every variant
 // keeps its lowest point, on the slot `offset` px below the middle, within the room.
-void fit_line_pose(LinePose& pose, LinePose& bend, double offset) {
+void fit_line_pose(LinePose& pose, LinePose& bend, double offset, bool traces) {
     auto worst = [&](double scale) {
         double low = -1.0e9;
         for (int side = -1; side <= 1; ++side)
             low = std::max(low, lowest_point({pose.y, scale * (pose.rot + side * bend.rot),
-                                              scale * (pose.curve + side * bend.curve)}));
+                                              scale * (pose.curve + side * bend.curve)},
+                                             traces));
         return low + offset;
     };
     const double over = worst(1.0) - LINE_ROOM_BELOW;
@@ -872,6 +877,14 @@ class ChartMaker {
         return Variant(std::move(d));
     }
 
+    // Whether a trace of the difficulty shows or runs between a and b (s): it shows up to 2 s before
+    // its time, a little more than its approach at the default note speed.
+    bool traces_between(int diff, double a, double b) const {
+        return std::any_of(_charts[diff].begin(), _charts[diff].end(), [&](const Note& n) {
+            return n.type == NoteKind::Trace && n.t - 2.0 <= b && n.t + n.dur >= a;
+        });
+    }
+
     VariantArray line_events(int diff, Rng& rng) {
         VariantArray events;
         const int lines = line_count(diff);
@@ -909,8 +922,9 @@ class ChartMaker {
                 pose.curve = rng.randf_range(-110.0, 110.0) * a;
                 // In the climax the line bends on each bar's downbeat and springs back within the beat.
                 const bool bends = s.kind == SectionKind::Climax && diff >= 1;
+                const bool traces = traces_between(diff, t - 2.0 * beat, t + 4.0 * bpb * beat);
                 LinePose bend{0.0, bends ? 4.0 * a : 0.0, bends ? 70.0 * a : 0.0};
-                fit_line_pose(pose, bend, std::max(low_offset(split), low_offset(last_split)));
+                fit_line_pose(pose, bend, std::max(low_offset(split), low_offset(last_split)), traces);
                 last_split = split;
                 ev(t, x, pose.y, pose.rot, pose.curve, split, std::min(8.0, 2.0 * beat));
                 if (bends) {

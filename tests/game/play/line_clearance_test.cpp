@@ -1,6 +1,7 @@
 // Every generated chart played through its line events on a 1920 x 1080 desktop: a judgment line
 // that carries notes must stay above the HUD's bottom band (hint panel, key rail, tilt gauge) with a
-// margin, so no note lands where a panel covers it. Prints how much of the plays a panel covers.
+// margin, so no note lands where a panel covers it; so do the paths of traces, which hang from it. Prints how
+// much of the plays a panel covers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,19 @@ TEST(LineClearance, LinesCarryingNotesStayAboveTheHudBand) {
                         if (p.x >= 0.0 && p.x <= 1920.0 && p.y > worst) {
                             worst = p.y;
                             worst_t = t;
+                        }
+                    }
+                    // A trace draws its path from the slot's origin, without the bow.
+                    for (const PlayNote& n : notes) {
+                        if (n.slot != slot || n.kind != NoteKind::Trace) continue;
+                        if (t < n.t - layout.approach_time() || t > n.t + n.dur) continue;
+                        for (const TracePoint& q : n.path) {
+                            const FieldPoint p = slots.slot_to_global(slot, {q.x, q.y});
+                            for (const Rect& r : PANELS) on_panel = on_panel || r.contains(p);
+                            if (p.x >= 0.0 && p.x <= 1920.0 && p.y > worst) {
+                                worst = p.y;
+                                worst_t = t;
+                            }
                         }
                     }
                     if (on_panel) tally.covered += STEP;
