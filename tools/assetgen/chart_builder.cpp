@@ -43,9 +43,10 @@ constexpr double LINE_HALF = 560.0;
 constexpr double LOW_SLOT_OFFSET = 120.0;
 constexpr double LINE_ROOM_BELOW = 846.0 - 745.0 - 24.0 - 16.0 - 15.0 - 6.0;
 constexpr double LINE_LIFT_MAX = 150.0;  // how far up a pose may be moved to clear the band
-// A trace hangs its path, unbowed, from its slot: up to four columns to either side and 46 px down.
+// A trace hangs its path, unbowed, from its slot: up to four columns to either side and 46 px down,
+// drawn as a band about 10 px thick to either side of the path.
 constexpr double TRACE_REACH_X = 4 * 0.2 * 480.0 * 0.9;
-constexpr double TRACE_REACH_Y = 46.0;
+constexpr double TRACE_REACH_Y = 46.0 + 10.0;
 
 struct LinePose {
     double y = 0.0, rot = 0.0, curve = 0.0;

@@ -39,8 +39,9 @@ constexpr std::array<Rect, 3> PANELS = {{
     {960.0 - 480.0, 1080.0 - 148.0, 960.0 + 480.0, 1080.0 - 40.0},    // key rail
     {1920.0 - 520.0, 1080.0 - 244.0, 1920.0 - 60.0, 1080.0 - 148.0},  // tilt gauge
 }};
-constexpr double STEP = 1.0 / 30.0;  // s between sampled frames
-constexpr int LINE_SAMPLES = 29;     // points along each line
+constexpr double TRACE_HALF_THICKNESS = 10.0;  // a trace's band reaches this far past its path
+constexpr double STEP = 1.0 / 30.0;            // s between sampled frames
+constexpr int LINE_SAMPLES = 29;               // points along each line
 
 struct Tally {
     double carried = 0.0;  // s of slot time with a shown line carrying notes
@@ -123,7 +124,8 @@ TEST(LineClearance, LinesCarryingNotesStayAboveTheHudBand) {
                         if (n.slot != slot || n.kind != NoteKind::Trace) continue;
                         if (t < n.t - layout.approach_time() || t > n.t + n.dur) continue;
                         for (const TracePoint& q : n.path) {
-                            const FieldPoint p = slots.slot_to_global(slot, {q.x, q.y});
+                            FieldPoint p = slots.slot_to_global(slot, {q.x, q.y});
+                            p.y += TRACE_HALF_THICKNESS;
                             for (const Rect& r : PANELS) on_panel = on_panel || r.contains(p);
                             if (p.x >= 0.0 && p.x <= 1920.0 && p.y > worst) {
                                 worst = p.y;
