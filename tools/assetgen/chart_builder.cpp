@@ -35,6 +35,64 @@ struct MelodyStats {
     double lo = 0.0, hi = 0.0;
 };
 
+// Where the play screen puts the lines at 1920 x 1080: the middle line rests 745 px down, the other
+// slots 120 px above and below it, each 560 px to either side; the HUD's bottom band starts at 846 px.
+// The lowest point of a line that carries notes must stay LINE_ROOM_BELOW px under the rest height,
+// which leaves a margin above the band after the play's own drift (16 px) and sway (1.5 degrees).
+constexpr double LINE_HALF = 560.0;
+constexpr double LOW_SLOT_OFFSET = 120.0;
+constexpr double LINE_ROOM_BELOW = 846.0 - 745.0 - 24.0 - 16.0 - 15.0 - 6.0;
+constexpr double LINE_LIFT_MAX = 150.0;  // how far up a pose may be moved to clear the band
+// A trace hangs its path, unbowed, from its slot: up to four columns to either side and 46 px down,
+// drawn as a band about 10 px thick to either side of the path.
+constexpr double TRACE_REACH_X = 4 * 0.2 * 480.0 * 0.9;
+constexpr double TRACE_REACH_Y = 46.0 + 10.0;
+
+struct LinePose {
+    double y = 0.0, rot = 0.0, curve = 0.0;
+};
+
+// The lowest point of a line of this pose below its slot's rest height, in px (y grows downwards):
+// the line bows by -curve * (1 - u^2) and turns clockwise by rot. With traces, their reach counts too.
+double lowest_point(const LinePose& p, bool traces) {
+    const double r = p.rot * 3.14159265358979323846 / 180.0;
+    double low = -1.0e9;
+    for (int k = 0; k <= 32; ++k) {
+        const double u = -1.0 + k / 16.0;
+        const double lx = u * LINE_HALF;
+        const double ly = -p.curve * (1.0 - u * u);
+        low = std::max(low, p.y + lx * std::sin(r) + ly * std::cos(r));
+        if (traces) low = std::max(low, p.y + u * TRACE_REACH_X * std::sin(r) + TRACE_REACH_Y * std::cos(r));
+    }
+    return low;
+}
+
+// Moves a pose (and the bends played around it, +-bend) up, then flattens it, until every variant
+// keeps its lowest point, on the slot `offset` px below the middle, within the room.
+void fit_line_pose(LinePose& pose, LinePose& bend, double offset, bool traces) {
+    auto worst = [&](double scale) {
+        double low = -1.0e9;
+        for (int side = -1; side <= 1; ++side)
+            low = std::max(low, lowest_point({pose.y, scale * (pose.rot + side * bend.rot),
+                                              scale * (pose.curve + side * bend.curve)},
+                                             traces));
+        return low + offset;
+    };
+    const double over = worst(1.0) - LINE_ROOM_BELOW;
+    if (over <= 0.0) return;
+    pose.y = std::max(pose.y - over, std::min(pose.y, -LINE_LIFT_MAX));
+    if (worst(1.0) <= LINE_ROOM_BELOW) return;
+    double lo = 0.0, hi = 1.0;  // worst(lo) fits: the pose is lifted past the room when flat
+    for (int i = 0; i < 24; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (worst(mid) <= LINE_ROOM_BELOW ? lo : hi) = mid;
+    }
+    pose.rot *= lo;
+    pose.curve *= lo;
+    bend.rot *= lo;
+    bend.curve *= lo;
+}
+
 MelodyStats melody_stats(const std::vector<int>& samples) {
     std::vector<int> v;
     for (int s : samples)
@@ -820,6 +878,14 @@ class ChartMaker {
         return Variant(std::move(d));
     }
 
+    // Whether a trace of the difficulty shows or runs between a and b (s): it shows up to 2 s before
+    // its time, a little more than its approach at the default note speed.
+    bool traces_between(int diff, double a, double b) const {
+        return std::any_of(_charts[diff].begin(), _charts[diff].end(), [&](const Note& n) {
+            return n.type == NoteKind::Trace && n.t - 2.0 <= b && n.t + n.dur >= a;
+        });
+    }
+
     VariantArray line_events(int diff, Rng& rng) {
         VariantArray events;
         const int lines = line_count(diff);
@@ -839,6 +905,10 @@ class ChartMaker {
         const double amp = 0.35 + 0.2 * diff + 0.15 * _tier;
         const double beat = _score.beat_sec;
         const int bpb = _score.beats_per_bar;
+        // The lowest slot shown: the low one whenever the lines are split. A pose eases in while the
+        // previous split still shows, so it must clear the band on the previous split's slots too.
+        auto low_offset = [&](int split) { return lines >= 2 && split > 0 ? LOW_SLOT_OFFSET : 0.0; };
+        int last_split = 0;
         for (const Section& s : _score.sections) {
             const bool calm = s.kind == SectionKind::Intro || s.kind == SectionKind::Outro;
             int split = 0;
@@ -847,17 +917,24 @@ class ChartMaker {
                 const double t = _score.beat_time(static_cast<double>((s.bar0 + ph) * bpb));
                 const double a = calm ? 0.2 * amp : amp * s.intensity;
                 const double x = rng.randf_range(-150.0, 150.0) * a;
-                const double y = rng.randf_range(-60.0, 60.0) * a;
-                const double rot = rng.randf_range(-14.0, 14.0) * a;
-                const double curve = rng.randf_range(-110.0, 110.0) * a;
-                ev(t, x, y, rot, curve, split, std::min(8.0, 2.0 * beat));
+                LinePose pose;
+                pose.y = rng.randf_range(-60.0, 60.0) * a;
+                pose.rot = rng.randf_range(-14.0, 14.0) * a;
+                pose.curve = rng.randf_range(-110.0, 110.0) * a;
                 // In the climax the line bends on each bar's downbeat and springs back within the beat.
-                if (s.kind == SectionKind::Climax && diff >= 1) {
+                const bool bends = s.kind == SectionKind::Climax && diff >= 1;
+                const bool traces = traces_between(diff, t - 2.0 * beat, t + 4.0 * bpb * beat);
+                LinePose bend{0.0, bends ? 4.0 * a : 0.0, bends ? 70.0 * a : 0.0};
+                fit_line_pose(pose, bend, std::max(low_offset(split), low_offset(last_split)), traces);
+                last_split = split;
+                ev(t, x, pose.y, pose.rot, pose.curve, split, std::min(8.0, 2.0 * beat));
+                if (bends) {
                     for (int b = 1; b < 4 && ph + b < s.bars; ++b) {
                         const double tb = _score.beat_time(static_cast<double>((s.bar0 + ph + b) * bpb));
                         const double side = (b % 2 ? 1.0 : -1.0);
-                        ev(tb, x, y, rot + side * 4.0 * a, curve + side * 70.0 * a, split, 0.08);
-                        ev(tb + beat, x, y, rot, curve, split, 0.6 * beat);
+                        ev(tb, x, pose.y, pose.rot + side * bend.rot, pose.curve + side * bend.curve, split,
+                           0.08);
+                        ev(tb + beat, x, pose.y, pose.rot, pose.curve, split, 0.6 * beat);
                     }
                 }
             }
