@@ -69,25 +69,17 @@ TEST(LineClearance, LinesCarryingNotesStayAboveTheHudBand) {
     LogCapture quiet;
     Tally all;
     for (const std::string& id : ids) {
-        const std::string path = CHARTS + id + ".json";
-        const auto text = FileAccess::read_text(path);
-        ASSERT_TRUE(text) << path;
-        const auto chart = ChartSanitiser::read(*text, path);
-        ASSERT_TRUE(chart) << path;
-        const std::string melody_path = CHARTS + "_melody/" + id + ".json";
-        const auto melody_text = FileAccess::read_text(melody_path);
-        const MelodyCurve melody =
-            melody_text ? MelodyCurve::from_json(*melody_text, melody_path) : MelodyCurve{};
+        const test::ShippedSong song = test::read_shipped_song(CHARTS, id);
+        const auto& chart = song.chart;
+        ASSERT_TRUE(chart) << id;
+        const MelodyCurve& melody = song.melody;
         for (std::string_view key : DIFFS) {
             SCOPED_TRACE(id + " " + std::string(key));
             const DifficultyChart* diff = chart->difficulty(key);
             ASSERT_NE(diff, nullptr);
             PlayLayout layout;
-            layout.set_mode(false);
-            layout.compute(1920, 1080);
-            layout.apply_note_speed(key, 1.1);
             PlayChart play;
-            play.load(diff, &melody, diff->lines, layout.clear_time());
+            test::prepare_desktop_play(diff, melody, key, layout, play);
             LineSlots slots;
             slots.build(layout.line_half_width());
             slots.set_stage(layout.stage_base(), 1.0);

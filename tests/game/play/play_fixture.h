@@ -9,10 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "game/data/chart_sanitiser.h"
+#include "game/data/melody_curve.h"
 #include "game/play/line_slots.h"
 #include "game/play/note_view.h"
+#include "game/play/play_chart.h"
 #include "game/play/play_field.h"
 #include "game/play/play_layout.h"
+#include "platform/io/file_access.h"
 
 namespace qv::test {
 
@@ -120,6 +124,32 @@ inline std::vector<std::string> chart_ids(const std::string& folder) {
             ids.push_back(entry.path().stem().string());
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+// A generated song as the game reads it: its chart, sanitised, and its melody curve (empty when the
+// curve file is missing). `chart` is empty when the chart cannot be read.
+struct ShippedSong {
+    std::optional<SongChart> chart;
+    MelodyCurve melody;
+};
+
+inline ShippedSong read_shipped_song(const std::string& folder, const std::string& id) {
+    ShippedSong song;
+    const std::string path = folder + id + ".json";
+    if (const auto text = FileAccess::read_text(path)) song.chart = ChartSanitiser::read(*text, path);
+    const std::string melody_path = folder + "_melody/" + id + ".json";
+    if (const auto text = FileAccess::read_text(melody_path))
+        song.melody = MelodyCurve::from_json(*text, melody_path);
+    return song;
+}
+
+// One difficulty prepared as a desktop play at 1920 x 1080 with the note speed the benches use.
+inline void prepare_desktop_play(const DifficultyChart* diff, const MelodyCurve& melody, std::string_view key,
+                                 PlayLayout& layout, PlayChart& play) {
+    layout.set_mode(false);
+    layout.compute(1920, 1080);
+    layout.apply_note_speed(key, 1.1);
+    play.load(diff, &melody, diff->lines, layout.clear_time());
 }
 
 }  // namespace qv::test

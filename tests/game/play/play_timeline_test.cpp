@@ -136,15 +136,10 @@ TEST(PlayTimeline, AutoplayOfEveryGeneratedChartIsAllPerfect) {
     ASSERT_EQ(ids.size(), 25u);
     LogCapture quiet;
     for (const std::string& id : ids) {
-        const std::string path = charts + id + ".json";
-        const auto text = FileAccess::read_text(path);
-        ASSERT_TRUE(text) << path;
-        const auto song = ChartSanitiser::read(*text, path);
-        ASSERT_TRUE(song) << path;
-        const std::string melody_path = charts + "_melody/" + id + ".json";
-        const auto melody_text = FileAccess::read_text(melody_path);
-        const MelodyCurve melody =
-            melody_text ? MelodyCurve::from_json(*melody_text, melody_path) : MelodyCurve{};
+        const test::ShippedSong shipped = test::read_shipped_song(charts, id);
+        const auto& song = shipped.chart;
+        ASSERT_TRUE(song) << id;
+        const MelodyCurve& melody = shipped.melody;
         for (const char* diff : {"EZ", "HD", "IN"}) {
             SCOPED_TRACE(id + " " + diff);
             PlayField field(PlayConfig{});
