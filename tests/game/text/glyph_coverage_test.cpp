@@ -8,6 +8,7 @@
 #include "game/text/guardian_strings.h"
 #include "game/text/locale_packs.h"
 #include "game/text/text_tables.h"
+#include "game/ui_kit/ui_kit.h"
 #include "platform/text/font_file.h"
 #include "platform/text/system_font.h"
 #include "platform/text/text_shaper.h"
@@ -50,11 +51,7 @@ const std::shared_ptr<FontLibrary>& fonts() {
 // The system families the interface falls back to, in the game's order.
 std::shared_ptr<Font> with_system_fallback(std::shared_ptr<Font> primary) {
     static auto system = std::make_shared<SystemFont>(
-        fonts(),
-        std::vector<std::string>{"Segoe UI Symbol", "Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei",
-                                 "PingFang SC", "Noto Sans CJK SC", "Noto Sans SC", "Yu Gothic UI", "Meiryo",
-                                 "Noto Sans CJK JP", "Hiragino Sans", "Malgun Gothic", "Apple SD Gothic Neo",
-                                 "Noto Sans CJK KR", "Arial Unicode MS"});
+        fonts(), std::vector<std::string>(UiKit::SYSTEM_FAMILIES.begin(), UiKit::SYSTEM_FAMILIES.end()));
     primary->add_fallback(system);
     return primary;
 }
