@@ -23,10 +23,7 @@ uint64_t color_key(Color c) {
 
 FieldContext::Env FieldContext::resource_env() {
     Env e;
-    e.fx_scale = [] { return 1.0; };
-    e.desktop = [] { return true; };
     e.clock = [] { return static_cast<double>(ticks_msec()) / 1000.0; };
-    e.key_font = [] { return std::shared_ptr<Font>(); };
     e.load_image = [](std::string_view path) -> Image {
         if (!Resources::exists(path)) return {};
         const auto full = Resources::path_of(path);

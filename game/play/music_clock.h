@@ -12,7 +12,6 @@ class AudioStreamPlayer;
 class MusicClock : public AudioClockSource {
   public:
     MusicClock() = default;
-    MusicClock(AudioStreamPlayer* player, const AudioServer* server) : _player(player), _server(server) {}
     // Without a server nothing plays, and the mix time and latency read 0.
     void set_source(AudioStreamPlayer* player, const AudioServer* server) {
         _player = player;
