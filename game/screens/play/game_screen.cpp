@@ -295,6 +295,9 @@ void GameScreen::_set_line_bpm() {
 }
 
 void GameScreen::_warm_note_pool() {
+    // The note textures go into their atlas before the first view takes one, so every play draws
+    // from it, not only those after a tutorial packed it; a packed context makes this a no-op.
+    _field_context.prebake();
     _field.warm_note_pool();
 }
 
