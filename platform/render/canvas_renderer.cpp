@@ -48,7 +48,7 @@ void prefetch_node(const Node* node) {
 
 }  // namespace
 
-uint64_t CanvasRenderer::Id::next() {
+uint64_t CanvasRenderer::next_id() {
     static uint64_t last = 0;
     return ++last;
 }
@@ -103,7 +103,7 @@ bool CanvasRenderer::collect_children(Node* node, size_t layer, Transform2D xf, 
 bool CanvasRenderer::take_kept(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
                                const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
     CanvasItem::WalkMemo& m = item->walk_memo();
-    if (!_keep_walk || m.renderer != _id.value || m.frame + 1 != _frame || item->render_changed() > _since)
+    if (!_keep_walk || m.renderer != _id || m.frame + 1 != _frame || item->render_changed() > _since)
         return false;
     if (!(m.parent_xf == parent_xf) || !(m.modulate == modulate) || m.filter != filter || m.z != parent_z ||
         m.has_clip != clip.has_value())
@@ -189,7 +189,7 @@ void CanvasRenderer::remember(CanvasItem* item, bool keep, size_t layer, size_t 
         m.renderer = 0;
         return;
     }
-    m.renderer = _id.value;
+    m.renderer = _id;
     m.frame = _frame;
     m.layer = static_cast<uint32_t>(layer);
     m.first = static_cast<uint32_t>(start);

@@ -140,18 +140,9 @@ class CanvasRenderer {
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
     std::vector<std::vector<Entry>> _prev_items;  // last frame's items, by its layer index
-    // Tells this renderer's kept walks from another's.
-    struct Id {
-        uint64_t value = next();
-        Id() = default;
-        Id(const Id&) {}
-        Id& operator=(const Id&) {
-            value = next();
-            return *this;
-        }
-        static uint64_t next();
-    };
-    Id _id;
+    // Tells this renderer's kept walks from another's (a renderer is neither copied nor moved).
+    const uint64_t _id = next_id();
+    static uint64_t next_id();
     bool _keep_walk = true;
     uint64_t _started = 0;    // render epoch at the start of this frame
     uint64_t _since = 0;      // and of the last one
