@@ -262,9 +262,8 @@ void TextParagraph::wrap_hard_line(size_t hard_index) {
         // that changes every frame would pay for the breaks each time.
         hl.breaks_found = true;
         _breaker.opportunities(std::string_view(_text.data() + hl.byte_begin, hl.byte_end - hl.byte_begin),
-                               _breaks);
-        hl.breaks.reserve(_breaks.size());
-        for (const LineBreak& b : _breaks) hl.breaks.push_back({b.offset + hl.byte_begin, false});
+                               hl.breaks);
+        for (LineBreak& b : hl.breaks) b = {b.offset + hl.byte_begin, false};
     }
     auto pen_end = [&](uint32_t g_end) { return _glyphs[g_end - 1].x + _glyphs[g_end - 1].advance; };
     auto visible_end = [&](uint32_t g_begin, uint32_t g_end) {

@@ -118,7 +118,6 @@ class TextParagraph {
     TextShaper _shaper;
     LineBreaker _breaker;
     ShapedText _shaped;
-    std::vector<LineBreak> _breaks;
     DrawnGlyphs _drawn[2];
 };
 
