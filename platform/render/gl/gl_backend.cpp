@@ -71,9 +71,11 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-// One pass of a 2D Gaussian: (2 u_taps + 1)^2 bilinear taps u_step texels apart, weighted by a
-// Gaussian of u_sigma texels. One pass instead of two separable ones: on a software driver every
-// pass that reads the one before waits for it, and that wait costs more than the extra taps.
+// One pass of a 2D Gaussian into a quarter-size target: (2 u_taps + 1)^2 bilinear taps u_step
+// quarter texels apart, weighted by a Gaussian of u_sigma quarter texels, read from the full-size
+// frame (each tap a bilinear read of it, so the pass also shrinks it). One pass instead of two
+// separable ones, and no separate shrinking copy: on a software driver every pass that reads the
+// one before waits for it, and that wait costs more than the extra taps.
 const char* BLUR_FRAGMENT = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_source;
@@ -81,7 +83,11 @@ uniform vec2 u_texel;
 uniform float u_sigma;
 uniform float u_step;
 uniform int u_taps;
-out vec4 frag_color;
+// The same colour to each target of a pass that makes several blurs at once (masks pick one).
+layout(location = 0) out vec4 out0;
+layout(location = 1) out vec4 out1;
+layout(location = 2) out vec4 out2;
+layout(location = 3) out vec4 out3;
 void main() {
     vec4 sum = vec4(0.0);
     float total = 0.0;
@@ -93,8 +99,14 @@ void main() {
             sum += texture(u_source, v_uv + o * u_texel) * w;
             total += w;
         }
-    frag_color = sum / total;
+    out0 = out1 = out2 = out3 = sum / total;
 }
+)";
+// Carries the frame so far into the next target, texel for texel.
+const char* CARRY_FRAGMENT = R"(#version 330 core
+uniform sampler2D u_source;
+out vec4 frag_color;
+void main() { frag_color = texelFetch(u_source, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 GLuint compile(GLenum type, const std::string& src, const std::string& name) {
@@ -148,7 +160,6 @@ struct GlBackend::Program {
     bool warmed = false;                              // drawn once off screen (prepare)
     std::unordered_map<std::string, GLint> uniforms;  // material parameters by name
     bool reads_screen = false;
-    bool reads_sharp = false;  // u_screen itself, not only its blur
 
     void locate() {
         target_size = glGetUniformLocation(id, "u_target_size");
@@ -209,23 +220,36 @@ GlBackend::GlBackend() {
         glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
+    glGenVertexArrays(1, &_empty_vao);
+    glGenFramebuffers(1, &_blur_fbo);
     _blur = std::make_unique<Program>();
     _blur->id = link(BLUR_VERTEX, BLUR_FRAGMENT, "blur");
-    _valid = _blur->id != 0 && program_for(nullptr) != nullptr;
+    _carry = std::make_unique<Program>();
+    _carry->id = link(BLUR_VERTEX, CARRY_FRAGMENT, "carry");
+    if (_blur->id) {
+        _blur_source = glGetUniformLocation(_blur->id, "u_source");
+        _blur_texel = glGetUniformLocation(_blur->id, "u_texel");
+        _blur_sigma = glGetUniformLocation(_blur->id, "u_sigma");
+        _blur_step = glGetUniformLocation(_blur->id, "u_step");
+        _blur_taps = glGetUniformLocation(_blur->id, "u_taps");
+    }
+    if (_carry->id) _carry_source = glGetUniformLocation(_carry->id, "u_source");
+    _valid = _blur->id != 0 && _carry->id != 0 && program_for(nullptr) != nullptr;
 }
 
 GlBackend::~GlBackend() {
     for (auto& [code, p] : _programs_by_code)
         if (p->id) glDeleteProgram(p->id);
-    if (_blur && _blur->id) glDeleteProgram(_blur->id);
-    for (Target* t : {&_scene, &_copy, &_blur_a, &_warm}) {
+    for (const auto* p : {&_blur, &_carry})
+        if (*p && (*p)->id) glDeleteProgram((*p)->id);
+    for (Target* t : {&_scene, &_work[0], &_work[1], &_warm}) {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->tex) glDeleteTextures(1, &t->tex);
     }
-    for (Target& t : _blur_targets) {
-        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-        if (t.tex) glDeleteTextures(1, &t.tex);
-    }
+    for (const BlurSlot& slot : _blur_slots)
+        if (slot.tex) glDeleteTextures(1, &slot.tex);
+    if (_shrunk) glDeleteTextures(1, &_shrunk);
+    if (_blur_fbo) glDeleteFramebuffers(1, &_blur_fbo);
     for (Target& t : _pictures) drop_target(t);
     if (_samplers[0]) glDeleteSamplers(3, _samplers);
     if (_white) glDeleteTextures(1, &_white);
@@ -235,6 +259,7 @@ GlBackend::~GlBackend() {
         if (r->id) glDeleteBuffers(1, &r->id);
     if (_warm_vbo) glDeleteBuffers(1, &_warm_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
+    if (_empty_vao) glDeleteVertexArrays(1, &_empty_vao);
 }
 
 void GlBackend::set_instance_attributes(bool instanced, uint32_t first_instance) {
@@ -376,7 +401,6 @@ GlBackend::Program* GlBackend::program_for(const Shader* shader) {
         p->id = link(VERTEX_SRC, source, shader ? shader->name() : "default");
         if (p->id) p->locate();
         p->reads_screen = shader && shader->reads_screen();
-        p->reads_sharp = shader && shader->reads_sharp_screen();
         found = _programs_by_code.emplace(std::move(source), std::move(p)).first;
     }
     Program* raw = found->second.get();
@@ -445,16 +469,8 @@ void GlBackend::bind_texture(const Texture* t, TextureFilter filter) {
 
 void GlBackend::ensure_target(Target& t, int w, int h) {
     if (t.fbo && t.w == w && t.h == h) return;
-    if (!t.fbo) {
-        glGenFramebuffers(1, &t.fbo);
-        glGenTextures(1, &t.tex);
-    }
-    glBindTexture(GL_TEXTURE_2D, t.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+    allocate_texture(t.tex, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
     t.w = w;
@@ -472,25 +488,9 @@ float GlBackend::blur_radius_of(const ShaderMaterial* material) {
 }
 
 namespace {
-// A blur of `radius` as one 2D pass at quarter size: the Gaussian's spread in quarter texels, the
-// taps to either side and their spacing (close enough to sample the Gaussian smoothly, and at most
-// 1.5 texels apart until the tap count runs out).
-struct BlurShape {
-    float sigma = 0.0f, step = 1.0f;
-    int taps = 0;
-    [[nodiscard]] int reach() const {
-        return static_cast<int>(std::ceil(static_cast<float>(taps) * step)) + 1;
-    }
-};
-BlurShape blur_shape(float radius) {
-    constexpr int MAX_TAPS = 6;
-    BlurShape b;
-    b.sigma = 1.25f * std::max(radius, 0.0f);
-    if (b.sigma < 0.05f) return b;  // 0 = the plain quarter-size copy
-    const float span = 2.5f * b.sigma;
-    b.step = std::max(std::min(1.5f, 0.75f * b.sigma), span / MAX_TAPS);
-    b.taps = std::clamp(static_cast<int>(std::ceil(span / b.step)), 1, MAX_TAPS);
-    return b;
+// Radii closer than this share one blur.
+int blur_key(float radius) {
+    return static_cast<int>(std::lround(radius * 16.0f));
 }
 // GL's scissor and blit rectangles count from the bottom; clip rects from the top.
 ClipRect flip(const ClipRect& r, int height) {
@@ -511,9 +511,22 @@ ClipRect quarter_of(const ClipRect& r, int w, int h, int bw, int bh) {
 }
 }  // namespace
 
+// Close enough to sample the Gaussian smoothly, and at most 1.5 quarter texels apart until the
+// tap count runs out.
+GlBackend::BlurShape GlBackend::blur_shape(float radius) {
+    constexpr int MAX_TAPS = 6;
+    BlurShape b;
+    b.sigma = 1.25f * std::max(radius, 0.0f);
+    if (b.sigma < 0.05f) return b;  // 0 = the plain quarter-size copy
+    const float span = 2.5f * b.sigma;
+    b.step = std::max(std::min(1.5f, 0.75f * b.sigma), span / MAX_TAPS);
+    b.taps = std::clamp(static_cast<int>(std::ceil(span / b.step)), 1, MAX_TAPS);
+    return b;
+}
+
 void GlBackend::plan_screen_reads(const FrameData& frame) {
     _copies.clear();
-    _sharp_reads.clear();
+    _copy_radii.clear();
     _drawn_since_copy.clear();
     _next_copy = 0;
     const auto reads = [&](const RenderBatch& b) -> const Program* {
@@ -546,15 +559,17 @@ void GlBackend::plan_screen_reads(const FrameData& frame) {
                         return o.w > 0 && o.h > 0;
                     });
                 if (_copies.empty() || covered) {
-                    _copies.push_back({i, _sharp_reads.size(), _sharp_reads.size(), {}, 0});
+                    _copies.push_back({i, _copy_radii.size(), _copy_radii.size(), {}});
                     _drawn_since_copy.clear();
                 }
                 ScreenCopy& c = _copies.back();
-                if (p->reads_sharp) {
-                    _sharp_reads.push_back(r);
-                    c.sharp_end = _sharp_reads.size();
+                const float radius = blur_radius_of(b.material);
+                const auto first = _copy_radii.begin() + static_cast<std::ptrdiff_t>(c.radii_begin);
+                if (std::none_of(first, _copy_radii.end(),
+                                 [&](float o) { return blur_key(o) == blur_key(radius); })) {
+                    _copy_radii.push_back(radius);
+                    c.radii_end = _copy_radii.size();
                 }
-                c.reach = std::max(c.reach, blur_shape(blur_radius_of(b.material)).reach());
                 c.bounds = unite(c.bounds, r);
             }
         }
@@ -568,82 +583,133 @@ void GlBackend::plan_screen_reads(const FrameData& frame) {
     }
 }
 
-uint32_t GlBackend::screen_blur(const FrameData& frame, float radius, size_t batch) {
+void GlBackend::draw_full_target() {
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(_vao);
+}
+
+void GlBackend::blur_stage(uint32_t source, std::span<const BlurJob> jobs) {
+    glBindTexture(GL_TEXTURE_2D, source);
+    for (size_t first = 0; first < jobs.size(); first += BLUR_OUTPUTS) {
+        const size_t n = std::min<size_t>(BLUR_OUTPUTS, jobs.size() - first);
+        glBindFramebuffer(GL_FRAMEBUFFER, _blur_fbo);
+        for (size_t i = 0; i < BLUR_OUTPUTS; ++i) {
+            const uint32_t tex = i < n ? jobs[first + i].out : 0;
+            if (_blur_attached[i] == tex) continue;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i),
+                                   GL_TEXTURE_2D, tex, 0);
+            _blur_attached[i] = tex;
+        }
+        if (_blur_buffers != n) {
+            static constexpr GLenum BUFFERS[BLUR_OUTPUTS] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                                             GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+            glDrawBuffers(static_cast<GLsizei>(n), BUFFERS);
+            _blur_buffers = n;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const BlurJob& job = jobs[first + i];
+            // Every output gets the pass's colour; the masks keep it to its own.
+            if (n > 1)
+                for (size_t k = 0; k < n; ++k) {
+                    const GLboolean on = k == i ? GL_TRUE : GL_FALSE;
+                    glColorMaski(static_cast<GLuint>(k), on, on, on, on);
+                }
+            glScissor(job.region.x, job.region.y, job.region.w, job.region.h);
+            glUniform1f(_blur_sigma, job.shape.sigma);
+            glUniform1f(_blur_step, job.shape.step);
+            glUniform1i(_blur_taps, job.shape.taps);
+            draw_full_target();
+        }
+        if (n > 1) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+}
+
+void GlBackend::take_screen_copy(const FrameData& frame, size_t which) {
     const int w = frame.width, h = frame.height;
     const int bw = std::max(1, w / 4), bh = std::max(1, h / 4);
-    glDisable(GL_SCISSOR_TEST);
+    const ScreenCopy& copy = _copies[which];
+    const Target& source = _work[which % 2];
     glDisable(GL_BLEND);
-    // The copy this reader shares: the last one that starts at or before it (the first one for a
-    // reader the plan found nothing of).
-    size_t which = 0;
-    while (which + 1 < _copies.size() && _copies[which + 1].first_batch <= batch) ++which;
-    static const ScreenCopy NONE;
-    const ScreenCopy& copy = _copies.empty() ? NONE : _copies[which];
-    // The quarter-size texels under the readers, and, around them, as far as the widest blur reaches.
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    // Every blur the copy's readers ask for, now: each later target change would hand the driver
+    // another stretch of work. Only where the readers sit (a texel more for the bilinear read).
     const ClipRect out_q = quarter_of(copy.bounds, w, h, bw, bh);
-    const ClipRect src_q = grow(out_q, copy.reach, bw, bh);
-    if (_copies.empty() ? _next_copy == 0 : _next_copy <= which) {
-        // The frame so far, only where it is read, shared by the readers of this copy: the sharp
-        // copy under the items that read it, the quarter-size copy that every blur starts from.
-        ensure_target(_copy, w, h);
-        ensure_target(_blur_a, bw, bh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _copy.fbo);
-        for (size_t k = copy.sharp_begin; k < copy.sharp_end; ++k) {
-            const ClipRect& r = _sharp_reads[k];
-            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const ClipRect region = grow(out_q, 2, bw, bh);
+    _blur_count = 0;
+    if (region.w > 0 && region.h > 0) {
+        if (_blur_w != bw || _blur_h != bh) {
+            for (BlurSlot& slot : _blur_slots) allocate_texture(slot.tex, bw, bh);
+            if (_shrunk) allocate_texture(_shrunk, bw, bh);
+            _blur_w = bw, _blur_h = bh;
         }
-        if (src_q.w > 0 && src_q.h > 0) {
-            const auto sx = [&](int q) {
-                return static_cast<int>(std::lround(static_cast<double>(q) * w / bw));
-            };
-            const auto sy = [&](int q) {
-                return static_cast<int>(std::lround(static_cast<double>(q) * h / bh));
-            };
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blur_a.fbo);
-            glBlitFramebuffer(sx(src_q.x), sy(src_q.y), sx(src_q.x + src_q.w), sy(src_q.y + src_q.h), src_q.x,
-                              src_q.y, src_q.x + src_q.w, src_q.y + src_q.h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Blurs whose taps lie close read the frame itself, each tap a bilinear read of it. Wider
+        // ones would skip pixels between their taps: they read a quarter-size copy, made in the
+        // same pass as the close ones, and come in a pass of their own after it.
+        _blur_jobs.clear();
+        size_t wide = 0;
+        int reach = 0;
+        for (size_t k = copy.radii_begin; k < copy.radii_end; ++k) {
+            if (_blur_count == _blur_slots.size()) {
+                _blur_slots.emplace_back();
+                allocate_texture(_blur_slots.back().tex, bw, bh);
+            }
+            BlurSlot& slot = _blur_slots[_blur_count++];
+            slot.key = blur_key(_copy_radii[k]);
+            const BlurShape shape = blur_shape(_copy_radii[k]);
+            _blur_jobs.push_back({slot.tex, shape, region});
+            if (shape.step > MAX_FRAME_TAP_STEP && shape.taps > 0) {
+                std::swap(_blur_jobs[wide], _blur_jobs.back());
+                ++wide;
+                reach = std::max(
+                    reach, static_cast<int>(std::ceil(static_cast<float>(shape.taps) * shape.step)) + 1);
+            }
         }
-        _next_copy = std::max(_next_copy, which + 1);
-        _blur_count = 0;  // the blurs of an earlier copy are of an older frame
-        ++_screen_copies;
-    }
-    const int key = static_cast<int>(std::lround(radius * 16.0f));
-    size_t slot = 0;
-    while (slot < _blur_count && _blur_keys[slot] != key) ++slot;
-    if (slot == _blur_count) {
-        if (_blur_count == _blur_targets.size()) {
-            _blur_targets.emplace_back();
-            _blur_keys.push_back(key);
-        }
-        _blur_keys[slot] = key;
-        ++_blur_count;
-        ++_screen_blurs;
-        Target& out = _blur_targets[slot];
-        ensure_target(out, bw, bh);
-        const BlurShape shape = blur_shape(radius);
-        // Only where the readers sit (a texel more for the bilinear read).
-        const ClipRect region = grow(out_q, 2, bw, bh);
-        glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-        glViewport(0, 0, bw, bh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(region.x, region.y, region.w, region.h);
+        _screen_blurs += static_cast<int>(_blur_jobs.size());
         glUseProgram(_blur->id);
-        glActiveTexture(GL_TEXTURE0);
-        glBindSampler(0, 0);
-        glBindTexture(GL_TEXTURE_2D, _blur_a.tex);
-        glUniform1i(glGetUniformLocation(_blur->id, "u_source"), 0);
-        glUniform2f(glGetUniformLocation(_blur->id, "u_texel"), 1.0f / bw, 1.0f / bh);
-        glUniform1f(glGetUniformLocation(_blur->id, "u_sigma"), shape.sigma);
-        glUniform1f(glGetUniformLocation(_blur->id, "u_step"), shape.step);
-        glUniform1i(glGetUniformLocation(_blur->id, "u_taps"), shape.taps);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glUniform1i(_blur_source, 0);
+        glUniform2f(_blur_texel, 1.0f / static_cast<float>(bw), 1.0f / static_cast<float>(bh));
+        glEnable(GL_SCISSOR_TEST);
+        glViewport(0, 0, bw, bh);
+        if (wide > 0) {
+            if (!_shrunk) allocate_texture(_shrunk, bw, bh);
+            _blur_jobs.push_back({_shrunk, BlurShape{}, grow(out_q, reach, bw, bh)});
+        }
+        const std::span<const BlurJob> jobs(_blur_jobs);
+        blur_stage(source.tex, jobs.subspan(wide));  // the close blurs and the quarter-size copy
+        if (wide > 0) blur_stage(_shrunk, jobs.first(wide));
         glDisable(GL_SCISSOR_TEST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
+    // The frame goes on in the other work target, or, after the last copy, where it ends.
+    Target* next = which + 1 < _copies.size() ? &_work[(which + 1) % 2] : nullptr;
+    if (next) ensure_target(*next, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, next ? next->fbo : _frame_fbo);
     glViewport(0, 0, w, h);
-    return _blur_targets[slot].tex;
+    glUseProgram(_carry->id);
+    glUniform1i(_carry_source, 0);
+    glBindTexture(GL_TEXTURE_2D, source.tex);
+    draw_full_target();
+    glEnable(GL_BLEND);
+    _screen_tex = source.tex;
+    ++_screen_copies;
+}
+
+uint32_t GlBackend::screen_blur(float radius) const {
+    const int key = blur_key(radius);
+    for (size_t slot = 0; slot < _blur_count; ++slot)
+        if (_blur_slots[slot].key == key) return _blur_slots[slot].tex;
+    return _white;
+}
+
+void GlBackend::allocate_texture(uint32_t& tex, int w, int h) {
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void GlBackend::drop_target(Target& t) {
@@ -698,12 +764,15 @@ void GlBackend::render(const FrameData& frame) {
         _frame_fbo = _scene.fbo;
     }
     _frame_w = frame.width, _frame_h = frame.height;
-    glBindFramebuffer(GL_FRAMEBUFFER, _frame_fbo);
+    plan_screen_reads(frame);
+    _screen_tex = 0;
+    // A frame with readers starts in a work target, whose texture the first copy reads.
+    if (!_copies.empty()) ensure_target(_work[0], frame.width, frame.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _copies.empty() ? _frame_fbo : _work[0].fbo);
     glViewport(0, 0, frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(frame.clear_color.r, frame.clear_color.g, frame.clear_color.b, frame.clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    plan_screen_reads(frame);
     draw_batches(frame, frame.batches, {0, 0, frame.width, frame.height}, true);
 
     _fences[_segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -723,18 +792,15 @@ void GlBackend::draw_batches(const FrameData& frame, std::span<const RenderBatch
     glEnable(GL_BLEND);
     Program* current = nullptr;
     for (const RenderBatch& b : batches) {
+        if (scene && _next_copy < _copies.size() &&
+            _copies[_next_copy].first_batch == static_cast<size_t>(&b - batches.data())) {
+            take_screen_copy(frame, _next_copy++);
+            current = nullptr;
+        }
         Program* p = program_for(b.material ? b.material->shader().get() : nullptr);
         // A broken shader draws plainly rather than not at all; so does a screen reader in a picture,
         // which has no screen behind it.
         if (!p || (p->reads_screen && !scene)) p = program_for(nullptr);
-        uint32_t blurred = 0;
-        if (p->reads_screen) {
-            blurred =
-                screen_blur(frame, blur_radius_of(b.material), static_cast<size_t>(&b - batches.data()));
-            glBindVertexArray(_vao);
-            glEnable(GL_BLEND);  // the copy ran without blending
-            current = nullptr;
-        }
         if (p != current) {
             glUseProgram(p->id);
             glUniform2f(p->target_size, static_cast<float>(target.w), static_cast<float>(target.h));
@@ -746,12 +812,13 @@ void GlBackend::draw_batches(const FrameData& frame, std::span<const RenderBatch
         }
         int unit = 1;
         if (p->reads_screen) {
+            // A reader the plan found nothing of (it covers no pixel) reads white.
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, _copy.tex);
+            glBindTexture(GL_TEXTURE_2D, _screen_tex ? _screen_tex : _white);
             glBindSampler(unit, 0);
             glUniform1i(p->screen, unit++);
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, blurred);
+            glBindTexture(GL_TEXTURE_2D, _screen_tex ? screen_blur(blur_radius_of(b.material)) : _white);
             glBindSampler(unit, 0);
             glUniform1i(p->screen_blur, unit++);
         }

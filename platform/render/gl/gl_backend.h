@@ -2,12 +2,17 @@
 // GlBackend: draws frames with OpenGL 3.3 core into an off-screen RGBA8 target, then copies it to
 // the window's framebuffer, or, when asked, straight into that framebuffer. Needs a current GL
 // context (see Window). One draw call per batch; the whole frame's vertices go up in one buffer
-// upload. Screen-reading materials get a copy of the target drawn so far (u_screen) and a blurred
-// copy (u_screen_blur) at their own radius. Both are made at the first reader and shared by the
-// readers after it, until one of them sits under something drawn since the copy (a dimmer, a
-// panel): that reader gets a fresh copy, so a glass shows what is really behind it. Copies are made
-// only where their readers draw (with a margin of SCREEN_READ_MARGIN pixels for shaders that bend
-// what they read): elsewhere they hold nothing meaningful.
+// upload. Screen-reading materials get the frame drawn so far (u_screen) and a blurred copy of it
+// (u_screen_blur) at their own radius. Both are made at the first reader and shared by the readers
+// after it, until one of them sits under something drawn since the copy (a dimmer, a panel): that
+// reader gets a fresh copy, so a glass shows what is really behind it.
+// A frame with readers is drawn into a texture of its own up to each copy, so that the readers and
+// the blurs sample that texture itself; the blurs are made from it at once, and a plain full-frame
+// draw carries it on into the next target, in the same submission as the rest of the frame. A
+// software driver hands its threads each stretch of work between target changes, and each hand-over
+// costs the main thread more than the full-frame draw. The blurs are made only where their readers
+// draw (with a margin of SCREEN_READ_MARGIN pixels for shaders that bend what they read): elsewhere
+// they hold nothing meaningful.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,10 +70,14 @@ class GlBackend : public RenderBackend {
     void upload(const Texture& texture);
     void ensure_target(Target& t, int w, int h);
     static void drop_target(Target& t);
-    // The blurred copy of the frame so far for `radius`, for the reader at `batch` of the frame: the
-    // frame is copied when that reader's copy is not made yet and blurred once per distinct radius
-    // of a copy; readers that share the copy share them. Returns the texture.
-    uint32_t screen_blur(const FrameData& frame, float radius, size_t batch);
+    // Makes copy `which` of the plan: the frame so far, in a work target, is blurred once per radius
+    // its readers ask for, then drawn into the target that carries the frame on from there.
+    void take_screen_copy(const FrameData& frame, size_t which);
+    // The current copy's blur for `radius` (white when the plan made none for it).
+    [[nodiscard]] uint32_t screen_blur(float radius) const;
+    // Draws a triangle over the whole bound target with a full-target program (blur, carry).
+    void draw_full_target();
+    static void allocate_texture(uint32_t& tex, int w, int h);  // RGBA8, linear, clamped
     // Finds where this frame's screen readers draw (before the frame is drawn).
     void plan_screen_reads(const FrameData& frame);
     // Draws the frame's pictures that need it, and drops those it no longer uses.
@@ -77,6 +86,13 @@ class GlBackend : public RenderBackend {
     // scene (the frame itself) has a screen to read.
     void draw_batches(const FrameData& frame, std::span<const RenderBatch> batches, const ClipRect& target,
                       bool scene);
+    // A blur of some radius as one 2D pass at quarter size: the Gaussian's spread in quarter texels,
+    // the taps to either side and their spacing (0 taps: a plain quarter-size copy).
+    struct BlurShape {
+        float sigma = 0.0f, step = 1.0f;
+        int taps = 0;
+    };
+    static BlurShape blur_shape(float radius);
     // A material's blur radius ("blur_radius" or "blur_amount"; 3 when it names none).
     static float blur_radius_of(const ShaderMaterial* material);
     // Points the per-instance attributes at the frame's instances, or fixes them at identity.
@@ -98,31 +114,56 @@ class GlBackend : public RenderBackend {
     // load of a file is a new shader), and looked up by shader id (0 = default) for each batch.
     std::unordered_map<std::string, std::unique_ptr<Program>> _programs_by_code;
     std::unordered_map<uint64_t, Program*> _programs;
-    std::unique_ptr<Program> _blur;
+    std::unique_ptr<Program> _blur, _carry;
+    int32_t _blur_source = -1, _blur_texel = -1, _blur_sigma = -1, _blur_step = -1, _blur_taps = -1;
+    int32_t _carry_source = -1;
     void warm_draw(Program& p);
-    Target _warm;                   // a few pixels for warm_draw
-    Target _scene, _copy, _blur_a;  // _blur_a: the quarter-size copy
+    Target _warm;  // a few pixels for warm_draw
+    Target _scene;
+    Target _work[2];  // the frame up to a copy, taken in turn (a reader samples one, draws into the other)
     // One copy of the frame so far and the readers that share it, from `first_batch` of the frame
-    // to the next copy's: their rects (bottom-up window pixels, grown by the margin) in
-    // _sharp_reads[sharp_begin, sharp_end) for those of u_screen, the bounds of all, and how far
-    // (quarter texels) the widest of their blurs reaches.
+    // to the next copy's: the bounds of their rects (bottom-up window pixels, grown by the margin)
+    // and the radii of their blurs, in _copy_radii[radii_begin, radii_end).
     struct ScreenCopy {
         size_t first_batch = 0;
-        size_t sharp_begin = 0, sharp_end = 0;
+        size_t radii_begin = 0, radii_end = 0;
         ClipRect bounds;
-        int reach = 0;
     };
     std::vector<ScreenCopy> _copies;  // this frame's, in drawing order
-    std::vector<ClipRect> _sharp_reads;
+    std::vector<float> _copy_radii;
     std::vector<ClipRect> _drawn_since_copy;  // planning only: what a later reader may sit under
     size_t _next_copy = 0;                    // the first of _copies not made yet this frame
-    std::vector<Target> _blur_targets;        // one per distinct radius this frame (kept for reuse)
-    std::vector<Target> _pictures;            // by the slot of a cached layer
-    std::vector<bool> _picture_seen;
-    std::vector<int> _blur_keys;
+    uint32_t _screen_tex = 0;                 // the current copy's frame (0: none yet)
+    // The current copy's blurs, one per radius: the first _blur_count slots (kept for reuse).
+    struct BlurSlot {
+        uint32_t tex = 0;
+        int key = 0;
+    };
+    std::vector<BlurSlot> _blur_slots;
     size_t _blur_count = 0;
+    int _blur_w = 0, _blur_h = 0;  // the size of the slots and of _shrunk
+    uint32_t _shrunk = 0;          // the quarter-size copy that the wide blurs read
+    // One pass of blurs drawn together: each into its own texture, from the same source, where
+    // its readers sit (quarter texels, bottom-up).
+    struct BlurJob {
+        uint32_t out = 0;
+        BlurShape shape;
+        ClipRect region;
+    };
+    // A blur whose taps lie further apart than this (quarter texels) reads the quarter-size copy.
+    static constexpr float MAX_FRAME_TAP_STEP = 1.6f;
+    static constexpr size_t BLUR_OUTPUTS = 4;  // targets one blur pass writes at most
+    std::vector<BlurJob> _blur_jobs;
+    uint32_t _blur_fbo = 0;  // the blur passes' target, with up to BLUR_OUTPUTS textures
+    uint32_t _blur_attached[BLUR_OUTPUTS] = {};
+    size_t _blur_buffers = 0;  // draw buffers enabled on _blur_fbo
+    // Draws `jobs` from `source`, as few passes as the outputs allow.
+    void blur_stage(uint32_t source, std::span<const BlurJob> jobs);
+    std::vector<Target> _pictures;  // by the slot of a cached layer
+    std::vector<bool> _picture_seen;
     int _screen_copies = 0, _screen_blurs = 0;
     uint32_t _vao = 0, _white = 0, _warm_vbo = 0;
+    uint32_t _empty_vao = 0;            // for the full-target passes, which read no attributes
     uint32_t _samplers[3] = {0, 0, 0};  // nearest, linear, linear-mipmap
     Ring _vertices, _indices, _instances;
     int _segment = 0;              // this frame's segment

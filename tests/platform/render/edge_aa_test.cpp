@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/render/canvas_renderer.h"
 #include "platform/render/node2d.h"
@@ -243,44 +246,73 @@ namespace {
 
 using ScreenReadTest = InstancedGlTest;
 
-// Three glass panels over a sharp black/white edge: the frame is copied once, blurred once per
-// distinct radius, and a larger radius spreads the edge wider.
+// Glass panels over a sharp black/white edge: the frame is copied once and blurred once per
+// distinct radius, and each panel shows the blur of its own radius, a larger one spreading the edge
+// wider: close and wide blurs together, several close ones that one pass makes at once, and more
+// of them than one pass can make.
 TEST_F(ScreenReadTest, OneCopyPerFrameAndOneBlurPerRadius) {
-    SceneTree tree;
-    CanvasRenderer renderer;
-    renderer.set_clear_color({0, 0, 0, 1});
-    gl.window()->attach(tree, renderer, *gl.backend());
-    tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 320, 480}, {1, 1, 1}); });
+    const struct {
+        const char* name;
+        std::vector<float> radii;  // one panel each, top to bottom
+        int blurs;
+    } cases[] = {
+        {"a close blur twice and a wide one", {2.0f, 2.0f, 8.0f}, 2},
+        {"two close blurs", {0.6f, 2.2f}, 2},
+        {"six close blurs", {0.3f, 0.8f, 1.3f, 1.8f, 2.4f, 3.0f}, 6},
+    };
     auto glass = Shader::from_code(
         "glass", "vec4 shade(vec4 c) { return vec4(texture(u_screen_blur, screen_uv()).rgb, 1.0); }");
-    const float radii[3] = {2.0f, 2.0f, 8.0f};
-    for (int i = 0; i < 3; ++i) {
-        auto mat = std::make_shared<ShaderMaterial>(glass);
-        mat->set_shader_parameter("blur_radius", radii[i]);
-        auto* panel = tree.root()->make_child<Shape>([i](DrawList& l) {
-            l.draw_rect({160, 40.0f + 140.0f * i, 320, 100}, {1, 1, 1});
-        });
-        panel->set_material(mat);
-    }
-    for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
-    EXPECT_EQ(gl.backend()->last_screen_copies(), 1);
-    EXPECT_EQ(gl.backend()->last_screen_blurs(), 2);
-    const Image img = gl.backend()->capture();
-    EXPECT_TRUE(img.save_png(::testing::TempDir() + "screen_reads.png"));
-    // How many pixels of a row through a panel sit between black and white.
-    const auto spread = [&](int y) {
-        int n = 0;
-        for (int x = 170; x < 470; ++x) {
-            const float v = img.get_pixel(x, y).r;
-            n += v > 0.1f && v < 0.9f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneTree tree;
+        CanvasRenderer renderer;
+        renderer.set_clear_color({0, 0, 0, 1});
+        gl.window()->attach(tree, renderer, *gl.backend());
+        tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 320, 480}, {1, 1, 1}); });
+        const float band = static_cast<float>(H) / static_cast<float>(c.radii.size());
+        for (size_t i = 0; i < c.radii.size(); ++i) {
+            auto mat = std::make_shared<ShaderMaterial>(glass);
+            mat->set_shader_parameter("blur_radius", c.radii[i]);
+            auto* panel = tree.root()->make_child<Shape>([band, i](DrawList& l) {
+                l.draw_rect({160, band * static_cast<float>(i) + 4.0f, 320, band - 8.0f}, {1, 1, 1});
+            });
+            panel->set_material(mat);
         }
-        return n;
-    };
-    const int narrow = spread(90), same = spread(230), wide = spread(370);
-    std::printf("edge spread: radius 2 %d px, radius 2 again %d px, radius 8 %d px\n", narrow, same, wide);
-    EXPECT_GT(narrow, 2);
-    EXPECT_NEAR(narrow, same, 1);
-    EXPECT_GT(wide, narrow * 2);
+        for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+        EXPECT_EQ(gl.backend()->last_screen_copies(), 1);
+        EXPECT_EQ(gl.backend()->last_screen_blurs(), c.blurs);
+        const Image img = gl.backend()->capture();
+        EXPECT_TRUE(img.save_png(::testing::TempDir() + "screen_reads.png"));
+        // How many pixels of a row through a panel sit between black and white.
+        const auto spread = [&](size_t panel) {
+            const int y = static_cast<int>(band * (static_cast<float>(panel) + 0.5f));
+            int n = 0;
+            for (int x = 170; x < 470; ++x) {
+                const float v = img.get_pixel(x, y).r;
+                n += v > 0.1f && v < 0.9f;
+            }
+            return n;
+        };
+        std::printf("%s: edge spread", c.name);
+        for (size_t i = 0; i < c.radii.size(); ++i)
+            std::printf(" %d px (radius %.1f)", spread(i), c.radii[i]);
+        std::printf("\n");
+        for (size_t i = 0; i < c.radii.size(); ++i) {
+            // The panels' own edges show nothing of the blur: the frame beside them is as drawn.
+            EXPECT_GT(img.get_pixel(100, static_cast<int>(band * (static_cast<float>(i) + 0.5f))).r, 0.99f);
+            EXPECT_GT(spread(i), 2) << "radius " << c.radii[i];
+            if (i == 0) continue;
+            if (c.radii[i] == c.radii[i - 1]) {
+                EXPECT_NEAR(spread(i), spread(i - 1), 1) << "radius " << c.radii[i];
+            } else {
+                EXPECT_GT(spread(i), spread(i - 1)) << "radius " << c.radii[i] << " after " << c.radii[i - 1];
+            }
+        }
+        if (c.radii.back() >= 4.0f * c.radii.front()) {
+            EXPECT_GT(spread(c.radii.size() - 1), spread(0) * 2);
+        }
+        tree.set_hooks({});
+    }
 }
 
 // The screen is copied only where it is read: a reader placed by its transform (drawn as an
@@ -322,7 +354,8 @@ TEST_F(ScreenReadTest, ReadersFindTheFrameBehindThemWhereverTheySit) {
 
 // A glass drawn after a dimmer or a panel shows them, not the frame as it was at an earlier glass:
 // a reader under something drawn since the last copy gets a copy of its own, and readers that
-// nothing new covers still share one.
+// nothing new covers still share one. Away from the readers the frame is as drawn, whether it ends
+// in the window or off screen.
 TEST_F(ScreenReadTest, ReadersSeeWhatWasDrawnSinceAnEarlierReader) {
     auto see_through = Shader::from_code(
         "see_through_blur", "vec4 shade(vec4 c) { return vec4(texture(u_screen, screen_uv()).rgb, 1.0); }");
@@ -331,15 +364,18 @@ TEST_F(ScreenReadTest, ReadersSeeWhatWasDrawnSinceAnEarlierReader) {
         Rect2 between;  // drawn in black at half opacity between the two readers
         float first_shows, second_sees;
         int copies;
+        float elsewhere, in_between;  // at (600, 20) and at (100, 350)
     } cases[] = {
-        {"a dimmer over the whole frame", {0, 0, 640, 480}, 0.5f, 0.5f, 2},
-        {"a box beside the second reader", {0, 300, 200, 100}, 1.0f, 1.0f, 1},
+        {"a dimmer over the whole frame", {0, 0, 640, 480}, 0.5f, 0.5f, 2, 0.5f, 0.5f},
+        {"a box beside the second reader", {0, 300, 200, 100}, 1.0f, 1.0f, 1, 1.0f, 0.5f},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [c, to_window] : {std::pair{cases[0], false}, std::pair{cases[0], true},
+                                       std::pair{cases[1], false}, std::pair{cases[1], true}}) {
+        SCOPED_TRACE(std::string(c.name) + (to_window ? ", into the window" : ", off screen"));
         SceneTree tree;
         CanvasRenderer renderer;
         renderer.set_clear_color({0, 0, 0, 1});
+        gl.backend()->set_draw_to_window(to_window);
         gl.window()->attach(tree, renderer, *gl.backend());
         tree.root()->make_child<Shape>([](DrawList& l) { l.draw_rect({0, 0, 640, 480}, {1, 1, 1}); });
         const Rect2 readers[2] = {{40, 40, 120, 60}, {300, 300, 200, 100}};
@@ -352,11 +388,17 @@ TEST_F(ScreenReadTest, ReadersSeeWhatWasDrawnSinceAnEarlierReader) {
             l.draw_rect(r, {1, 1, 1});
         });
         second->set_material(std::make_shared<ShaderMaterial>(see_through));
-        for (int i = 0; i < 2; ++i) tree.step(1.0 / 60.0);
+        // Shown frames (two steps) would swap the window's buffer away: the last one is drawn here.
+        tree.step(1.0 / 60.0);
+        renderer.render(tree.root(), W, H, *gl.backend());
+        EXPECT_EQ(gl.backend()->draws_to_window(), to_window);
         EXPECT_EQ(gl.backend()->last_screen_copies(), c.copies);
         const Image img = gl.backend()->capture();
         EXPECT_NEAR(img.get_pixel(100, 70).r, c.first_shows, 0.03f) << "the first reader";
         EXPECT_NEAR(img.get_pixel(400, 350).r, c.second_sees, 0.03f) << "the second reader";
+        EXPECT_NEAR(img.get_pixel(600, 20).r, c.elsewhere, 0.03f) << "away from the readers";
+        EXPECT_NEAR(img.get_pixel(100, 350).r, c.in_between, 0.03f) << "under what came between";
+        gl.backend()->set_draw_to_window(false);
         tree.set_hooks({});
     }
 }
