@@ -65,7 +65,10 @@ void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Fon
         backing.draw_rect(box, frame, false, 1.0f);
         label.set_raster(raster, aligned);
         label.lend_glyph_cache(&list.glyph_cache());
-        draw_key_label(field, label, font, letter, 0, label_pos, box.size.x, 13, label_color);
+        // The letter goes straight into the tag: only the whole tag is kept, so a recording of the
+        // letter alone would be read once.
+        draw_string(label, *font, label_pos, LANE_KEYS[static_cast<size_t>(letter)],
+                    HorizontalAlignment::Center, box.size.x, 13, label_color);
         const auto glyphs = label.commands();
         const Vec2* white =
             glyphs.size() == 1 && glyphs[0].texture ? glyphs[0].texture->white_texel() : nullptr;
