@@ -11,6 +11,7 @@
 #include "platform/text/font_file.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/gui.h"
+#include "support/gl_test_context.h"
 #include "tools/gallery/gallery_scene.h"
 
 namespace qv {
@@ -19,21 +20,13 @@ namespace {
 class GalleryTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WindowSettings ws;
-        ws.width = gallery::WIDTH;
-        ws.height = gallery::HEIGHT;
-        ws.visible = false;
-        window = Window::create(ws).release();
-        if (window) backend = new GlBackend();
+        gl.open(gallery::WIDTH, gallery::HEIGHT);
+        window = gl.window();
+        backend = gl.backend();
     }
-    static void TearDownTestSuite() {
-        delete backend;
-        delete window;
-        backend = nullptr;
-        window = nullptr;
-    }
+    static void TearDownTestSuite() { gl.close(); }
     void SetUp() override {
-        if (!window || !backend || !backend->is_valid()) GTEST_SKIP() << "no GL 3.3 context";
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
         window->set_content_scale({gallery::WIDTH, gallery::HEIGHT}, ContentAspect::Keep);
     }
 
@@ -79,6 +72,7 @@ class GalleryTest : public ::testing::Test {
         return c->get_global_transform_with_canvas().xform_rect(local);
     }
 
+    static inline test::GlTestContext gl;
     static inline Window* window = nullptr;
     static inline GlBackend* backend = nullptr;
 };
