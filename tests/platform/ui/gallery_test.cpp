@@ -12,10 +12,13 @@
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/gui.h"
 #include "support/gl_test_context.h"
+#include "support/shot_check.h"
 #include "tools/gallery/gallery_scene.h"
 
 namespace qv {
 namespace {
+
+using test::luma;
 
 class GalleryTest : public ::testing::Test {
   protected:
@@ -39,7 +42,6 @@ class GalleryTest : public ::testing::Test {
                 n += luma(img.get_pixel(x, y)) > bg + 0.25f;
         return n;
     }
-    static float luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
     static bool near(Color a, Color b, float tol = 0.12f) {
         return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
     }
