@@ -163,6 +163,7 @@ void BM_PlayFrame_GL(benchmark::State& state) {
     state.counters["draw_calls"] = backend.last_draw_calls();
     state.counters["resident_mb"] = peak_rss;
     state.counters["buffer_reallocations"] = static_cast<double>(backend.buffer_reallocations());
+    state.counters["picture_allocations"] = static_cast<double>(backend.picture_allocations());
 }
 BENCHMARK(BM_PlayFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -242,6 +243,29 @@ void BM_PlayBuild_GL(benchmark::State& state) {
     state.counters["resident_mb"] = bench::resident_mb();
 }
 BENCHMARK(BM_PlayBuild_GL)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The per-frame hover check of a play with the pointer resting over the window: a hit test of the
+// whole play screen's controls, timed alone on the main thread's clock, the frame stepped apart.
+void BM_PlayHoverRefresh(benchmark::State& state) {
+    Play p;
+    Gui* gui = Gui::of(p.tree.get());
+    InputEvent motion;
+    motion.kind = InputKind::MouseMotion;
+    motion.position = {960, 540};
+    gui->input(motion);
+    double cpu = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.tree->step(1.0 / 60.0);
+        p.keep_mid_song();
+        state.ResumeTiming();
+        const double c0 = bench::thread_cpu_ms();
+        gui->refresh_hover();
+        cpu += bench::thread_cpu_ms() - c0;
+    }
+    state.counters["cpu_us"] = cpu * 1000.0 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_PlayHoverRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_TreeStepOnly(benchmark::State& state) {
     Play p;
