@@ -64,8 +64,8 @@ Image FieldContext::prepared(Image img, bool silhouette) {
 }
 
 std::shared_ptr<Texture> FieldContext::cached(
-    std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map, std::string_view path,
-    bool silhouette) {
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map, std::string_view path, bool silhouette,
+    bool mipmaps) {
     if (auto it = map.find(path); it != map.end()) return it->second;
     // The GPU keeps the pixels; the file gives them again should a new GPU context need them.
     auto load = pixel_source(path, silhouette);
@@ -75,7 +75,7 @@ std::shared_ptr<Texture> FieldContext::cached(
     if (img.is_empty()) img = load();
     std::shared_ptr<Texture> tex;
     if (!img.is_empty()) {
-        tex = std::make_shared<Texture>(std::move(img), true);
+        tex = std::make_shared<Texture>(std::move(img), mipmaps);
         tex->set_pixel_source(std::move(load));
     }
     if (!tex) report_missing(path);
@@ -186,7 +186,7 @@ constexpr int NOTE_ATLAS_HEIGHT = 1600;
 
 }  // namespace
 
-void FieldContext::pack_note_atlas() {
+bool FieldContext::pack_note_atlas() {
     struct Member {
         std::shared_ptr<Texture>* entry;
         std::function<Image()> source;  // its pixels again, once the atlas has dropped its own
@@ -201,7 +201,7 @@ void FieldContext::pack_note_atlas() {
     for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i)
         if (std::ranges::find(NoteNode::HALO_PATHS, PREBAKE_PATHS[i]) == NoteNode::HALO_PATHS.end())
             i < PREBAKE_MASKS ? add(_mask, PREBAKE_PATHS[i], true) : add(_smooth, PREBAKE_PATHS[i], false);
-    if (members.size() < 2) return;
+    if (members.size() < 2) return false;
     // Skyline packing in columns of the gap's width, tallest first: each goes where it sits lowest.
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return (*a.entry)->height() > (*b.entry)->height(); });
@@ -223,7 +223,7 @@ void FieldContext::pack_note_atlas() {
             const int y = *std::max_element(sky.begin() + col, sky.begin() + col + cols);
             if (y < best_y) best_y = y, best_col = col;
         }
-        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return;  // does not fit: keep them apart
+        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return false;  // does not fit: keep them apart
         m.x = best_col * NOTE_ATLAS_GAP, m.y = best_y;
         const int top = (best_y + h + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP * NOTE_ATLAS_GAP + NOTE_ATLAS_GAP;
         for (int col = best_col; col < std::min(COLUMNS, best_col + cols + 1); ++col) sky[col] = top;
@@ -253,7 +253,7 @@ void FieldContext::pack_note_atlas() {
         return atlas;
     };
     Image atlas = compose(cells, [&](size_t i) -> const Image& { return (*members[i].entry)->pixels(); });
-    if (atlas.is_empty()) return;
+    if (atlas.is_empty()) return false;
     const auto texture = std::make_shared<Texture>(std::move(atlas), true);
     // The GPU keeps the atlas; its members' files give it again should a new GPU context need it.
     texture->set_pixel_source([cells = std::move(cells), compose] {
@@ -268,13 +268,31 @@ void FieldContext::pack_note_atlas() {
         const Rect2 region{{static_cast<float>(m.x), static_cast<float>(m.y)}, (*m.entry)->size()};
         if (auto view = Texture::create_view(texture, region)) *m.entry = std::move(view);
     }
+    return true;
 }
 
 void FieldContext::prebake() {
-    for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i)
-        (void)(i < PREBAKE_MASKS ? mask_tex(PREBAKE_PATHS[i]) : smooth_tex(PREBAKE_PATHS[i]));
+    if (_prebaked) return;
+    // The note textures go into the atlas, which makes its own mipmaps: theirs would be thrown away,
+    // so they are made only for a texture left apart.
+    const auto is_halo = [](std::string_view p) {
+        return std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
+    };
+    for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+        const bool mask = i < PREBAKE_MASKS;
+        (void)cached(mask ? _mask : _smooth, PREBAKE_PATHS[i], mask, is_halo(PREBAKE_PATHS[i]));
+    }
     (void)halo_atlas();
-    pack_note_atlas();
+    if (!pack_note_atlas()) {
+        for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+            const bool mask = i < PREBAKE_MASKS;
+            auto it = (mask ? _mask : _smooth).find(PREBAKE_PATHS[i]);
+            if (it == (mask ? _mask : _smooth).end() || !it->second || it->second->has_mipmaps()) continue;
+            auto tex = std::make_shared<Texture>(it->second->pixels(), true);
+            tex->set_pixel_source(pixel_source(PREBAKE_PATHS[i], mask));
+            it->second = std::move(tex);
+        }
+    }
     _prebaked = true;
 }
 

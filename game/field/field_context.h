@@ -97,8 +97,8 @@ class FieldContext {
 
   private:
     std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
-                                    std::string_view path, bool silhouette);
-    void pack_note_atlas();
+                                    std::string_view path, bool silhouette, bool mipmaps = true);
+    bool pack_note_atlas();  // false when the textures stay apart
     // What makes a packaged picture's pixels again, and the preparing both paths share.
     [[nodiscard]] std::function<Image()> pixel_source(std::string_view path, bool silhouette) const;
     [[nodiscard]] static Image prepared(Image img, bool silhouette);

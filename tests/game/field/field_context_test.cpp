@@ -169,5 +169,32 @@ TEST(FieldContextTextures, TheNoteAtlasIsMadeAgainFromItsMembersFiles) {
     EXPECT_TRUE(atlas.pixels().is_empty());
 }
 
+// Packed, the note textures are views of the mipmapped atlas; left apart because they do not fit,
+// each is mipmapped itself, as the views draw every texture.
+TEST(FieldContextTextures, NoteTexturesAreMipmappedPackedOrApart) {
+    for (const bool fit : {true, false}) {
+        SCOPED_TRACE(fit);
+        test::FieldEnv env;
+        env.field.env.load_image = [fit](std::string_view) {
+            Image img = fit ? picture() : Image(1200, 900);
+            if (!fit) img.fill(Color{0.5f, 0.5f, 0.5f, 1.0f});
+            return img;
+        };
+        env.field.prebake();
+        for (size_t i = 0; i < FieldContext::PREBAKE_PATHS.size(); ++i) {
+            const std::string_view p = FieldContext::PREBAKE_PATHS[i];
+            const auto tex =
+                i < FieldContext::PREBAKE_MASKS ? env.field.mask_tex(p) : env.field.smooth_tex(p);
+            ASSERT_NE(tex, nullptr) << p;
+            EXPECT_TRUE(tex->has_mipmaps()) << p;
+            const bool halo = std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
+            EXPECT_EQ(tex->view_parent() != nullptr, fit && !halo) << p;
+            if (!tex->view_parent()) {
+                EXPECT_GT(tex->pixels().mipmap_count(), 0) << p;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv
