@@ -132,7 +132,9 @@ BENCHMARK(BM_Play_SceneOnly)->ArgName("scroll")->Arg(0)->Arg(1)->Unit(benchmark:
 std::unique_ptr<Window> g_window;
 std::unique_ptr<GlBackend> g_gl;
 
-void run_gl(benchmark::State& state) {
+// The hidden 1280x720 window and its backend, opened by the first GL case and kept for the rest;
+// false (and the case skipped) without GL 3.3.
+bool gl_ready(benchmark::State& state) {
     if (!g_window) {
         WindowSettings ws;
         ws.width = 1280;
@@ -144,8 +146,13 @@ void run_gl(benchmark::State& state) {
     }
     if (!g_gl || !g_gl->is_valid()) {
         state.SkipWithError("no GL 3.3");
-        return;
+        return false;
     }
+    return true;
+}
+
+void run_gl(benchmark::State& state) {
+    if (!gl_ready(state)) return;
     Scene scene;
     CanvasRenderer renderer;
     const bool scroll = state.range(0) != 0;
@@ -175,19 +182,7 @@ class Panel : public Node2D {
 };
 
 void BM_Glass_GL(benchmark::State& state) {
-    if (!g_window) {
-        WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.visible = false;
-        ws.vsync = false;
-        g_window = Window::create(ws);
-        if (g_window) g_gl = std::make_unique<GlBackend>();
-    }
-    if (!g_gl || !g_gl->is_valid()) {
-        state.SkipWithError("no GL 3.3");
-        return;
-    }
+    if (!gl_ready(state)) return;
     Scene scene;
     auto glass = Shader::from_code(
         "glass", "vec4 shade(vec4 c) { return vec4(texture(u_screen_blur, screen_uv()).rgb, 1.0) * c; }");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "median.h"
 #include "platform/os/window.h"
 #include "platform/render/gl/gl_backend.h"
 
@@ -44,14 +45,6 @@ inline double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The middle of a run's per-frame figures (0 for none): one slow frame does not move it.
-inline double median_of(std::vector<double> samples) {
-    if (samples.empty()) return 0.0;
-    const auto mid = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
-    std::nth_element(samples.begin(), mid, samples.end());
-    return *mid;
 }
 
 inline double resident_mb() {

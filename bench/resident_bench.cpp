@@ -9,15 +9,10 @@
 // QV_RESIDENT_TRACE=<prefix> writes each run's samples (seconds, MB) to <prefix>_idle.txt / _play.txt.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "returning_player.h"
+#include "game_launch.h"
+#include "median.h"
 #include "robot/x_session.h"
-
-extern char** environ;
 
 namespace qv {
 namespace {
@@ -44,11 +38,8 @@ constexpr double IDLE_TAIL_S = 5.0;
 constexpr double PLAY_RUN_S = 156.0;
 
 std::string make_home() {
-    const fs::path home = fs::temp_directory_path() / ("qv_resident_bench_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home / "quorvale");
-    seed_returning_player(home);
-    return home.string();
+    return bench::make_user_home(
+        fs::temp_directory_path() / ("qv_resident_bench_" + std::to_string(getpid())), true);
 }
 
 double rss_mb(pid_t pid) {
@@ -65,40 +56,17 @@ struct Trace {
 };
 
 Trace run_game(const std::string& display, const std::string& home, bool play, double seconds) {
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-        const std::string v(*e);
-        if (v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
-            v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
-            v.rfind("QV_", 0) == 0)
-            continue;
-        env_text.push_back(v);
-    }
-    env_text.push_back("XDG_DATA_HOME=" + home);
-    env_text.push_back("DISPLAY=" + display);
     // The machine may have no sound card; the dummy driver mixes as the real one would.
-    env_text.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<std::string> set{"XDG_DATA_HOME=" + home, "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
     if (play) {
-        env_text.push_back("QV_SONG_ID=solar_tempest");
-        env_text.push_back("QV_DIFFICULTY=IN");
+        set.push_back("QV_SONG_ID=solar_tempest");
+        set.push_back("QV_DIFFICULTY=IN");
     }
-    std::vector<char*> envp;
-    for (std::string& s : env_text) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = g_game;
-    std::string flag = "--autoplay";
-    std::vector<char*> argv{exe.data()};
-    if (play) argv.push_back(flag.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
     Trace t;
-    const int failed = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return t;
+    const pid_t pid =
+        bench::spawn_quiet(g_game, play ? std::vector<std::string>{"--autoplay"} : std::vector<std::string>{},
+                           bench::game_environment(set));
+    if (pid < 0) return t;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= static_cast<int>(seconds / SAMPLE_S); ++i) {
         std::this_thread::sleep_until(start + std::chrono::duration<double>(i * SAMPLE_S));
@@ -120,12 +88,6 @@ Trace run_game(const std::string& display, const std::string& home, bool play, d
     return t;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 void measure(benchmark::State& state, bool play) {
     robot::XServer x(1920, 1080);
     if (!x.ok()) {
@@ -142,7 +104,7 @@ void measure(benchmark::State& state, bool play) {
         }
         peak = *std::max_element(t.mb.begin(), t.mb.end());
         const auto tail = static_cast<std::ptrdiff_t>(IDLE_TAIL_S / SAMPLE_S);
-        figure = play ? peak : median(std::vector<double>(t.mb.end() - tail, t.mb.end()));
+        figure = play ? peak : bench::median_of(std::vector<double>(t.mb.end() - tail, t.mb.end()));
         state.SetIterationTime(static_cast<double>(t.mb.size()) * SAMPLE_S);
         if (const char* trace = std::getenv("QV_RESIDENT_TRACE"); trace && trace[0]) {
             std::ofstream out(std::string(trace) + (play ? "_play.txt" : "_idle.txt"));

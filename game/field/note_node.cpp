@@ -36,7 +36,7 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
         // In the recorder's glyph images: letters on a page of their own would each take a draw call.
-        slot->lend_glyph_cache(&list.glyph_cache());
+        slot->lend_glyph_cache(list.glyph_cache());
         draw_string(*slot, *font, pos, LANE_KEYS[static_cast<size_t>(letter)], HorizontalAlignment::Center,
                     width, size, color);
         slot->lend_glyph_cache(nullptr);
@@ -64,8 +64,11 @@ void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Fon
         backing.draw_rect(box, fill);
         backing.draw_rect(box, frame, false, 1.0f);
         label.set_raster(raster, aligned);
-        label.lend_glyph_cache(&list.glyph_cache());
-        draw_key_label(field, label, font, letter, 0, label_pos, box.size.x, 13, label_color);
+        label.lend_glyph_cache(list.glyph_cache());
+        // The letter goes straight into the tag: only the whole tag is kept, so a recording of the
+        // letter alone would be read once.
+        draw_string(label, *font, label_pos, LANE_KEYS[static_cast<size_t>(letter)],
+                    HorizontalAlignment::Center, box.size.x, 13, label_color);
         const auto glyphs = label.commands();
         const Vec2* white =
             glyphs.size() == 1 && glyphs[0].texture ? glyphs[0].texture->white_texel() : nullptr;

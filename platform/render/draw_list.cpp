@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/render/glyph_cache.h"
 #include "platform/text/glyph_quad.h"
 
 namespace qv {
@@ -51,12 +50,6 @@ GlyphScratch& DrawList::glyph_scratch() {
     if (_lent_glyphs) return *_lent_glyphs;
     if (!_own_glyphs) _own_glyphs = std::make_shared<GlyphScratch>();
     return *_own_glyphs;
-}
-
-GlyphCache& DrawList::glyph_cache() {
-    if (_lent_cache) return *_lent_cache;
-    if (!_own_cache) _own_cache = std::make_shared<GlyphCache>();
-    return *_own_cache;
 }
 
 void DrawList::clear() {

@@ -105,13 +105,15 @@ class DrawList {
     [[nodiscard]] bool uses_raster_origin() const { return _uses_raster_origin; }
     [[nodiscard]] bool uses_raster_alignment() const { return _uses_raster_alignment; }
 
-    // Where text drawn into this list keeps its working buffers, and the glyph images and textures
-    // it draws from: the recorder's, lent for one recording, or else ones of the list's own, made on
-    // first use.
+    // Where text drawn into this list keeps its working buffers: the recorder's, lent for one
+    // recording, or else ones of the list's own, made on first use.
     void lend_glyph_scratch(GlyphScratch* scratch) { _lent_glyphs = scratch; }
     [[nodiscard]] GlyphScratch& glyph_scratch();
+    // The glyph images and textures text drawn into this list comes from: always the recorder's,
+    // lent for one recording (a renderer's serve all its frames). Null when none is lent, and text
+    // then draws nothing: an atlas of a list's own would hold a second copy of every glyph.
     void lend_glyph_cache(GlyphCache* cache) { _lent_cache = cache; }
-    [[nodiscard]] GlyphCache& glyph_cache();
+    [[nodiscard]] GlyphCache* glyph_cache() const { return _lent_cache; }
 
     // Recorded data (local space, after draw_set_transform)
     [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
@@ -151,7 +153,6 @@ class DrawList {
     GlyphScratch* _lent_glyphs = nullptr;
     std::shared_ptr<GlyphScratch> _own_glyphs;
     GlyphCache* _lent_cache = nullptr;
-    std::shared_ptr<GlyphCache> _own_cache;
     std::vector<Vec2> _offsets;
     std::vector<uint32_t> _ear_scratch;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The glyph images text is drawn with: a glyph atlas and the textures of its pages, brought up to
 // date where the atlas changed. Whoever records draw lists owns one (the renderer, for the textures
-// of its frames) and lends it to each list it records; a list recorded on its own makes its own.
+// of its frames) and lends it to each list it records; a list has none of its own.
 #include <memory>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "platform/text/font_face.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +46,11 @@ float FontFace::Impl::set_pixel_size(float px) {
 }
 
 FontFace::FontFace() : _impl(std::make_unique<Impl>()) {}
+
+uint64_t FontFace::next_id() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 FontFace::~FontFace() {
     if (_impl->hb_font) hb_font_destroy(_impl->hb_font);

@@ -14,12 +14,14 @@ struct FaceMetrics {
     float line_gap = 0.0f;
 };
 
-class FontFace : public std::enable_shared_from_this<FontFace> {
+class FontFace {
   public:
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
+    // Names the face for caches: never given to another face in the same run, unlike its address.
+    [[nodiscard]] uint64_t id() const { return _id; }
     [[nodiscard]] const std::string& path() const { return _path; }
     [[nodiscard]] int index() const { return _index; }
     [[nodiscard]] const std::string& family_name() const;
@@ -37,7 +39,9 @@ class FontFace : public std::enable_shared_from_this<FontFace> {
   private:
     friend class FontLibrary;
     FontFace();
+    static uint64_t next_id();
     std::unique_ptr<Impl> _impl;
+    uint64_t _id = next_id();
     std::string _path;
     int _index = 0;
 };

@@ -25,7 +25,7 @@ uint64_t hash_mix(uint64_t h, uint64_t v) {
 }  // namespace
 
 size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
-    uint64_t h = reinterpret_cast<uintptr_t>(k.face);
+    uint64_t h = k.face;
     for (uint64_t v : {static_cast<uint64_t>(k.glyph), static_cast<uint64_t>(k.size64),
                        static_cast<uint64_t>(k.frac4), static_cast<uint64_t>(k.outline64),
                        static_cast<uint64_t>(k.raster64), static_cast<uint64_t>(k.flags)})
@@ -208,7 +208,7 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
     const float scale = std::isfinite(raster_scale) ? std::clamp(raster_scale, 1.0f / 16.0f, 16.0f) : 1.0f;
     const float frac = snap_fraction(pen_x_fraction, settings.subpixel);
     const float raster_px = raster_pixels(size, over, scale);
-    const Key key{&face,
+    const Key key{face.id(),
                   glyph_id,
                   static_cast<int32_t>(std::lround(size * 64.0f)),
                   static_cast<int32_t>(std::lround(frac * 4.0f)),
@@ -216,12 +216,9 @@ const GlyphSlot& GlyphAtlas::glyph(FontFace& face, uint32_t glyph_id, float size
                   static_cast<int32_t>(std::lround(raster_px * 64.0f)),
                   (settings.antialiased ? 1u : 0u) | (static_cast<unsigned>(settings.hinting) << 1) |
                       (settings.mipmaps ? 8u : 0u)};
-    auto it = _slots.find(key);
-    if (it != _slots.end() && !it->second.face.expired()) return it->second.slot;
-
-    Entry& entry = _slots[key];
-    entry = Entry{{}, face.weak_from_this()};
-    GlyphSlot& slot = entry.slot;
+    auto [it, fresh] = _slots.try_emplace(key);
+    GlyphSlot& slot = it->second;
+    if (!fresh) return slot;
     FontFace::Impl& im = face.impl();
     // Raster pixels per unit of `size`, and per device pixel.
     const float eff = raster_px / size;

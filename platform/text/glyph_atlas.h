@@ -112,7 +112,7 @@ class GlyphAtlas {
     std::vector<std::vector<Shelf>> _shelves;  // per page
     std::vector<int> _page_bottom;
     struct Key {
-        const FontFace* face;
+        uint64_t face;  // its id: a face born at a dead one's address is another face
         uint32_t glyph;
         int32_t size64, frac4, outline64, raster64;
         uint32_t flags;
@@ -121,13 +121,7 @@ class GlyphAtlas {
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    // A face's address names it only while it lives: each entry knows its face, and one whose face
-    // died belongs to whatever face comes to live at that address next.
-    struct Entry {
-        GlyphSlot slot;
-        std::weak_ptr<const FontFace> face;
-    };
-    std::unordered_map<Key, Entry, KeyHash> _slots;
+    std::unordered_map<Key, GlyphSlot, KeyHash> _slots;
 };
 
 }  // namespace qv

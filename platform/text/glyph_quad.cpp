@@ -32,12 +32,10 @@ void build_glyph_quads(TextParagraph& paragraph, Vec2 origin, GlyphAtlas& atlas,
             const float whole = std::floor(pen_x);
             const float frac = GlyphAtlas::snap_fraction(pen_x - whole, settings.subpixel);
             TextParagraph::DrawnGlyph& d = drawn.glyphs[i];
-            if (d.face_at != g.face || d.glyph != g.glyph || d.size != size || d.fraction != frac ||
-                d.outline != outline || d.raster_scale != s || !(d.settings == settings) ||
-                d.face.expired()) {
+            if (d.face != g.face->id() || d.glyph != g.glyph || d.size != size || d.fraction != frac ||
+                d.outline != outline || d.raster_scale != s || !(d.settings == settings)) {
                 d.slot = atlas.glyph(*g.face, g.glyph, size, settings, frac, outline, s);
-                d.face = g.face->weak_from_this();
-                d.face_at = g.face;
+                d.face = g.face->id();
                 d.glyph = g.glyph;
                 d.size = size;
                 d.fraction = frac;

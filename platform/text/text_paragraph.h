@@ -68,8 +68,7 @@ class TextParagraph {
     // for: a redraw that asks for the same finds them here instead of in the atlas (build_glyph_quads).
     // One set for the glyphs and one for their outlines, which are drawn in turn.
     struct DrawnGlyph {
-        std::weak_ptr<const FontFace> face;  // a face at a dead one's address is another face
-        const FontFace* face_at = nullptr;
+        uint64_t face = 0;  // its id (0: none yet)
         uint32_t glyph = 0;
         float size = 0.0f, fraction = 0.0f, outline = 0.0f, raster_scale = 0.0f;
         FontSettings settings;

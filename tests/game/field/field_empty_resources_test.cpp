@@ -18,6 +18,7 @@
 #include "game/ui_kit/ui_kit.h"
 #include "platform/core/log.h"
 #include "platform/io/resources.h"
+#include "platform/render/glyph_cache.h"
 #include "platform/scene/scene_tree.h"
 
 namespace qv {
@@ -43,7 +44,10 @@ class FieldEmptyResourcesTest : public ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    static size_t vertices(CanvasItem& item) { return item.update_draw_list().vertices().size(); }
+    size_t vertices(CanvasItem& item) {
+        return item.update_draw_list(1.0f, true, {}, nullptr, &glyphs).vertices().size();
+    }
+    GlyphCache glyphs;  // the recorder's, as a renderer lends it
     // One play's views, driven for a few frames; returns how much each drew.
     struct Drawn {
         std::vector<size_t> notes;

@@ -25,6 +25,7 @@
 #include "platform/ui/gui.h"
 #include "platform/ui/label.h"
 #include "support/gl_test_context.h"
+#include "support/shot_check.h"
 
 namespace qv {
 namespace {
@@ -46,9 +47,7 @@ const std::map<std::string, std::string, std::less<>> TEXTS = {
     {"game.tilt_right", "right"},
 };
 
-float luma(Color c) {
-    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-}
+using test::luma;
 
 class FieldGalleryTest : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include "game/field/rank_medallion.h"
 #include "game/field/tilt_gauge.h"
 #include "hud_env.h"
+#include "platform/render/glyph_cache.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/label.h"
 
@@ -18,14 +19,18 @@ class HudViewsTest : public ::testing::Test {
   protected:
     test::HudEnv env;
     SceneTree tree;
-    static float max_alpha(CanvasItem& item) {
+    GlyphCache glyphs;  // the recorder's, as a renderer lends it
+    const DrawList& record(CanvasItem& item) {
+        return item.update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+    }
+    float max_alpha(CanvasItem& item) {
         float a = 0;
-        for (const Vertex& v : item.update_draw_list().vertices()) a = std::max(a, v.color.a);
+        for (const Vertex& v : record(item).vertices()) a = std::max(a, v.color.a);
         return a;
     }
-    static size_t textured_runs(CanvasItem& item) {
+    size_t textured_runs(CanvasItem& item) {
         size_t n = 0;
-        for (const auto& c : item.update_draw_list().commands()) n += c.texture != nullptr;
+        for (const auto& c : record(item).commands()) n += c.texture != nullptr;
         return n;
     }
 };
@@ -76,19 +81,19 @@ TEST_F(HudViewsTest, LambdaIsStrokedAndOtherRanksAreText) {
     m->set_size({248, 248});
     m->set_reveal_amount(1.0);
     m->configure("Λ", Color{1, 0.3f, 0.6f, 1}, Color{0, 1, 0.8f, 1});
-    (void)m->update_draw_list();
+    (void)record(*m);
     EXPECT_TRUE(m->letter_drawn());
     EXPECT_FALSE(m->letter_as_text());
     const size_t lambda_glyph_runs = textured_runs(*m);  // only the caption
     for (const char* r : {"S", "A", "B", "C", "D"}) {
         m->configure(r, Color{1, 0.3f, 0.6f, 1}, Color{0, 1, 0.8f, 1});
-        (void)m->update_draw_list();
+        (void)record(*m);
         EXPECT_TRUE(m->letter_as_text()) << r;
     }
     EXPECT_GE(lambda_glyph_runs, 1u);
     env.fonts = false;  // without the display font the drawing stops before the letter
     m->queue_redraw();
-    (void)m->update_draw_list();
+    (void)record(*m);
     EXPECT_FALSE(m->letter_drawn());
     EXPECT_EQ(textured_runs(*m), 0u);
 }
@@ -223,7 +228,7 @@ TEST_F(HudViewsTest, GaugeFadesAndKeepsBothThresholdTicksWhileFadingOut) {
     // Accent-coloured ticks at both cx - th and cx + th.
     const float cx = 230, th = g.threshold_px();
     int left = 0, right = 0;
-    for (const Vertex& v : g.update_draw_list().vertices()) {
+    for (const Vertex& v : record(g).vertices()) {
         if (!v.color.with_alpha(1).is_equal_approx(g.accent.with_alpha(1))) continue;
         left += std::fabs(v.position.x - (cx - th)) < 2;
         right += std::fabs(v.position.x - (cx + th)) < 2;

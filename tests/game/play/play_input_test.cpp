@@ -9,10 +9,12 @@
 #include "game/play/play_simulator.h"
 #include "platform/input/key.h"
 #include "play_fixture.h"
+#include "support/key_event.h"
 
 namespace qv {
 namespace {
 
+using test::key_event;
 using test::make_field;
 using test::note;
 using test::RecordingHost;
@@ -42,14 +44,6 @@ PlaySimulator::Options logged() {
 // Every note in key column 4, whatever the preparation spread them to.
 void same_column(PlayField& field) {
     for (PlayNote& n : field.notes()) n.lane = 0.0;
-}
-
-InputEvent key_event(int32_t code, bool pressed) {
-    InputEvent e;
-    e.kind = InputKind::Key;
-    e.keycode = e.physical_keycode = code;
-    e.pressed = pressed;
-    return e;
 }
 
 TEST(PlayInput, LaneKeyHitsTheNearestNoteOfItsColumnAndTheEarlierOnATie) {

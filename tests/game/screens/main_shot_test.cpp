@@ -22,15 +22,14 @@
 #include "platform/ui/label.h"
 #include "support/gl_test_context.h"
 #include "support/scratch_dir.h"
+#include "support/shot_check.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-float luma(Color c) {
-    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-}
+using test::luma;
 
 std::string shot_path(const char* name) {
     const fs::path dir = fs::path(QV_TEST_RESOURCE_DIR).parent_path() / "shots";

@@ -14,6 +14,7 @@
 #include "platform/input/key.h"
 #include "platform/render/canvas_layer.h"
 #include "platform/ui/button.h"
+#include "support/key_event.h"
 
 namespace qv {
 
@@ -55,12 +56,7 @@ class FlowWorld : public MenuWorld {
         keep_service_prompt = service_prompt;
     }
     void key(int32_t code, bool pressed = true, bool echo = false) {
-        InputEvent e;
-        e.kind = InputKind::Key;
-        e.keycode = code;
-        e.physical_keycode = code;
-        e.pressed = pressed;
-        e.echo = echo;
+        InputEvent e = test::key_event(code, pressed, echo);
         tree->dispatch_input(e);
     }
     void tap(int32_t code) {

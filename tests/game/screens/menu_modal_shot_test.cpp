@@ -10,6 +10,7 @@
 #include "platform/render/canvas_renderer.h"
 #include "platform/ui/panel_container.h"
 #include "support/gl_test_context.h"
+#include "support/shot_check.h"
 
 namespace qv {
 namespace {
@@ -42,15 +43,12 @@ struct ModalShot {
     Image capture(const std::string& name) {
         world->frames(1);
         Image img = ctx->backend()->capture();
-        if (const char* dir = std::getenv("QV_SHOT_DIR"))
-            img.save_png(std::string(dir) + "/" + name + ".png");
+        test::keep_shot(img, name);
         return img;
     }
 };
 
-float luma(Color c) {
-    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-}
+using test::luma;
 
 // Share of pixels in a rectangle that are bright text-like pixels.
 float bright_share(const Image& img, Rect2 r, float above = 0.7f) {

@@ -5,6 +5,7 @@
 #include "game/screens/startup/privacy_consent.h"
 #include "main_rig.h"
 #include "menu_flow_fixture.h"
+#include "support/key_event.h"
 
 namespace qv {
 namespace {
@@ -14,11 +15,7 @@ using test::MainRig;
 void press_start_keys(MainRig& rig) {
     for (int32_t k : {Key::SPACE, Key::ENTER, Key::KP_ENTER}) {
         for (bool pressed : {true, false}) {
-            InputEvent e;
-            e.kind = InputKind::Key;
-            e.keycode = k;
-            e.physical_keycode = k;
-            e.pressed = pressed;
+            InputEvent e = test::key_event(k, pressed);
             rig.tree->dispatch_input(e);
         }
         rig.frames(1);

@@ -16,6 +16,7 @@
 #include "game/ui_kit/quorvale_button.h"
 #include "platform/render/canvas_renderer.h"
 #include "support/gl_test_context.h"
+#include "support/shot_check.h"
 
 namespace qv {
 namespace {
@@ -50,15 +51,12 @@ struct Shot {
     }
     Image capture(const char* name) {
         Image img = ctx->backend()->capture();
-        if (const char* dir = std::getenv("QV_SHOT_DIR"))
-            img.save_png(std::string(dir) + "/" + name + ".png");
+        test::keep_shot(img, name);
         return img;
     }
 };
 
-float luma(Color c) {
-    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-}
+using test::luma;
 
 // The brightest pixel of a square around a point.
 Color brightest(const Image& img, Vec2 at, int r) {
@@ -161,8 +159,7 @@ TEST(MenuScreenShot, TouchLayoutAtTheSimulatedSizes) {
             world.frames(65);  // past the intro's last slide (0.98 s)
             const Image img = ctx.backend()->capture();
             const std::string name = std::to_string(int(px.x)) + "x" + std::to_string(int(px.y));
-            if (const char* dir = std::getenv("QV_SHOT_DIR"))
-                img.save_png(std::string(dir) + "/menu_touch_" + name + ".png");
+            test::keep_shot(img, "menu_touch_" + name);
             auto at = [&](Vec2 design) { return design * k; };
 
             // The card lies whole inside the window, its Start in the accent.

@@ -9,19 +9,10 @@
 #include "platform/input/key.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/gui.h"
+#include "support/key_event.h"
 #include "tests/game/ui_kit/kit_fixture.h"
 
 namespace qv::test {
-
-inline InputEvent key_event(int32_t code, bool pressed = true, bool echo = false) {
-    InputEvent e;
-    e.kind = InputKind::Key;
-    e.keycode = code;
-    e.physical_keycode = code;
-    e.pressed = pressed;
-    e.echo = echo;
-    return e;
-}
 
 inline InputEvent mouse_event(Vec2 at, bool pressed = true, MouseButton b = MouseButton::Left) {
     InputEvent e;

@@ -19,6 +19,7 @@
 #include "platform/scene/scene_tree.h"
 #include "platform/text/font.h"
 #include "platform/ui/gui.h"
+#include "support/key_event.h"
 #include "support/memory_file_system.h"
 
 namespace qv::test {
@@ -96,13 +97,7 @@ struct PanelHarness {
         for (int i = 0; i < n; ++i) tree->step(dt);
     }
     void key(int32_t code, bool pressed = true, bool echo = false) {
-        InputEvent e;
-        e.kind = InputKind::Key;
-        e.keycode = code;
-        e.physical_keycode = code;
-        e.pressed = pressed;
-        e.echo = echo;
-        tree->push_input(e);
+        tree->push_input(test::key_event(code, pressed, echo));
         tree->step(1.0 / 60.0);
     }
     void mouse(Vec2 at, bool pressed) {

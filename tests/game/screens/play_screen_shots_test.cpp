@@ -15,13 +15,12 @@
 #include "platform/ui/label.h"
 #include "screen_fixture.h"
 #include "support/gl_test_context.h"
+#include "support/shot_check.h"
 
 namespace qv {
 namespace {
 
-float luma(Color c) {
-    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-}
+using test::luma;
 
 class PlayScreenShotsTest : public ::testing::Test {
   protected:
@@ -45,8 +44,7 @@ class PlayScreenShotsTest : public ::testing::Test {
     Image shot(const std::string& name) {
         h->tree->step(1.0 / 60.0);
         Image img = ctx->backend()->capture();
-        if (const char* dir = std::getenv("QV_SHOT_DIR"))
-            img.save_png(std::string(dir) + "/" + name + ".png");
+        test::keep_shot(img, name);
         return img;
     }
     // A design-space point in window pixels.

@@ -21,6 +21,7 @@
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/control.h"
 #include "platform/ui/gui.h"
+#include "support/key_event.h"
 #include "support/scratch_dir.h"
 
 namespace qv::test {
@@ -95,14 +96,7 @@ struct ScreenHarness {
     void build(GameScreen* s) {
         for (int i = 0; i < 20 && s->is_building(); ++i) tree->step(1.0 / 60.0);
     }
-    void key(int32_t code, bool pressed = true) {
-        InputEvent e;
-        e.kind = InputKind::Key;
-        e.keycode = code;
-        e.physical_keycode = code;
-        e.pressed = pressed;
-        tree->push_input(e);
-    }
+    void key(int32_t code, bool pressed = true) { tree->push_input(test::key_event(code, pressed)); }
     // Selects a song and difficulty by id the way the menu would.
     void select(std::string_view id, std::string_view diff) {
         GameData& gd = *services.game_data;

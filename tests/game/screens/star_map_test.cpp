@@ -10,6 +10,7 @@
 
 #include "game/screens/menu_fixture.h"
 #include "game/screens/star_map_probe.h"
+#include "platform/render/glyph_cache.h"
 
 namespace qv {
 namespace {
@@ -299,8 +300,12 @@ TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
     MapWorld w(25);
     StarMap& m = *w.map;
     m.set_selected(3, false);
+    GlyphCache glyphs;
+    const auto record = [&]() -> const DrawList& {
+        return m.update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+    };
     const auto cells_laid = [&] {
-        const DrawList& list = m.update_draw_list();
+        const DrawList& list = record();
         int n = 0;
         for (const DrawList::Command& c : list.commands())
             n += c.texture && StarMapProbe::node_sprites(m) &&
@@ -319,7 +324,7 @@ TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
     w.frames(30);
     EXPECT_EQ(cells_laid(), 24);
     EXPECT_EQ(StarMapProbe::sprite_draws(m), 24u);
-    EXPECT_LT(m.update_draw_list().vertices().size(), 4000u) << "the shapes themselves take about 10,000";
+    EXPECT_LT(record().vertices().size(), 4000u) << "the shapes themselves take about 10,000";
 
     // The theme colour redraws the cells of the nodes whose colour it changes (all but the selected
     // node 4 and those already in that colour).

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "platform/text/font_bytes.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/text/glyph_quad.h"
 #include "text_fixture.h"
@@ -251,19 +253,39 @@ TEST(GlyphQuads, ADrawnParagraphDrawnAgainGivesWhatAFreshOneGives) {
     }
 }
 
-// The atlas knows a face by its address while it lives: a face born where a dead one was gets its
-// own images, not the dead face's (faces of two different files, the same glyph).
+// Blocks of a face's size, taken until one lands at `dead`: that one is given back and the rest
+// kept, so the next face made is born at the dead face's address (on allocators that hand the last
+// freed block out first; elsewhere the caller skips).
+struct AddressReuse {
+    std::vector<std::unique_ptr<char[]>> held;
+    bool found = false;
+    explicit AddressReuse(const void* dead) {
+        held.reserve(4096);
+        while (held.size() < held.capacity() && !found) {
+            held.push_back(std::make_unique<char[]>(sizeof(FontFace)));
+            found = held.back().get() == dead;
+        }
+        if (found) held.pop_back();
+    }
+};
+
+// The atlas knows a face by its id, not its address: a face born where a dead one was gets its own
+// images, not the dead face's (faces of two different files, the same glyph).
 TEST(GlyphAtlas, AFaceAtADeadFacesAddressGetsItsOwnImages) {
     auto fonts = std::make_shared<FontLibrary>();
     GlyphAtlas atlas;
     const FontSettings s;
     auto regular = fonts->load_face(LATIN_TTF);
     ASSERT_TRUE(regular);
+    const auto bold_bytes =
+        FontBytes::map_file("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", size_t{64} << 20);
+    ASSERT_TRUE(bold_bytes);
     const uint32_t glyph = regular->glyph_index('W');
     const FontFace* address = regular.get();
     const Vec2 regular_size = atlas.glyph(*regular, glyph, 40.0f, s).size;
     regular.reset();  // dead; the atlas still has its image
-    auto bold = fonts->load_face("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf");
+    const AddressReuse reuse(address);
+    const auto bold = fonts->face_from_bytes(bold_bytes, 0);
     ASSERT_TRUE(bold);
     ASSERT_EQ(bold->glyph_index('W'), glyph) << "the two files number their glyphs alike";
     GlyphAtlas fresh;

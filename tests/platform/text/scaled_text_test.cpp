@@ -16,6 +16,7 @@
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/label.h"
+#include "support/gl_test_context.h"
 #include "tools/gallery/gallery_scene.h"
 
 namespace qv {
@@ -31,21 +32,13 @@ struct Shot {
 class ScaledTextTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WindowSettings ws;
-        ws.width = W;
-        ws.height = H;
-        ws.visible = false;
-        window = Window::create(ws).release();
-        if (window) backend = new GlBackend();
+        gl.open(W, H);
+        window = gl.window();
+        backend = gl.backend();
     }
-    static void TearDownTestSuite() {
-        delete backend;
-        delete window;
-        backend = nullptr;
-        window = nullptr;
-    }
+    static void TearDownTestSuite() { gl.close(); }
     void SetUp() override {
-        if (!window || !backend || !backend->is_valid()) GTEST_SKIP() << "no GL 3.3 context";
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
     }
 
     // The language lines on a plain panel, laid out for a design `k` times the window's size.
@@ -106,6 +99,7 @@ class ScaledTextTest : public ::testing::Test {
         return total > 0.0 ? static_cast<float>(1.0 - diff / total) : 0.0f;
     }
 
+    static inline test::GlTestContext gl;
     static inline Window* window = nullptr;
     static inline GlBackend* backend = nullptr;
 };

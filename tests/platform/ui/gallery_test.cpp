@@ -11,29 +11,25 @@
 #include "platform/text/font_file.h"
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/gui.h"
+#include "support/gl_test_context.h"
+#include "support/shot_check.h"
 #include "tools/gallery/gallery_scene.h"
 
 namespace qv {
 namespace {
 
+using test::luma;
+
 class GalleryTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WindowSettings ws;
-        ws.width = gallery::WIDTH;
-        ws.height = gallery::HEIGHT;
-        ws.visible = false;
-        window = Window::create(ws).release();
-        if (window) backend = new GlBackend();
+        gl.open(gallery::WIDTH, gallery::HEIGHT);
+        window = gl.window();
+        backend = gl.backend();
     }
-    static void TearDownTestSuite() {
-        delete backend;
-        delete window;
-        backend = nullptr;
-        window = nullptr;
-    }
+    static void TearDownTestSuite() { gl.close(); }
     void SetUp() override {
-        if (!window || !backend || !backend->is_valid()) GTEST_SKIP() << "no GL 3.3 context";
+        if (!gl.ready()) GTEST_SKIP() << "no GL 3.3 context";
         window->set_content_scale({gallery::WIDTH, gallery::HEIGHT}, ContentAspect::Keep);
     }
 
@@ -46,7 +42,6 @@ class GalleryTest : public ::testing::Test {
                 n += luma(img.get_pixel(x, y)) > bg + 0.25f;
         return n;
     }
-    static float luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
     static bool near(Color a, Color b, float tol = 0.12f) {
         return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
     }
@@ -79,6 +74,7 @@ class GalleryTest : public ::testing::Test {
         return c->get_global_transform_with_canvas().xform_rect(local);
     }
 
+    static inline test::GlTestContext gl;
     static inline Window* window = nullptr;
     static inline GlBackend* backend = nullptr;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
+#include "platform/render/glyph_cache.h"
 #include "platform/text/font_file.h"
 #include "platform/ui/box_container.h"
 #include "platform/ui/label.h"
@@ -46,12 +48,34 @@ TEST_F(UiTest, LabelAlignmentAndEllipsis) {
     auto* trim = add<Label>("A rather long title that does not fit");
     trim->set_text_overrun_behavior(OverrunBehavior::TrimEllipsis);
     trim->set_rect({0, 0, 90, 30});
-    const DrawList& drawn = trim->update_draw_list();
+    GlyphCache glyphs;
+    const DrawList& drawn = trim->update_draw_list(1.0f, true, {}, nullptr, &glyphs);
     ASSERT_FALSE(drawn.is_empty());
     float right = 0.0f;
     for (const Vertex& v : drawn.vertices()) right = std::max(right, v.position.x);
     EXPECT_LE(right, 91.0f) << "the trimmed line ends inside the box";
     EXPECT_TRUE(trim->clip_rect().has_value());
+}
+
+// Text takes its glyph images from the recorder: a list recorded without them draws no text (and
+// says so) rather than growing an atlas of its own; the lent atlas receives the images.
+TEST_F(UiTest, TextDrawsOnlyWithTheRecordersGlyphImages) {
+    auto* l = add<Label>("Lent");
+    l->set_rect({0, 0, 200, 40});
+    const auto textured = [](const DrawList& list) {
+        size_t n = 0;
+        for (const DrawList::Command& c : list.commands()) n += c.texture != nullptr;
+        return n;
+    };
+    {
+        LogCapture log;
+        EXPECT_EQ(textured(l->update_draw_list()), 0u);
+        EXPECT_GE(log.errors(), 1);
+    }
+    l->queue_redraw();
+    GlyphCache glyphs;
+    EXPECT_GT(textured(l->update_draw_list(1.0f, true, {}, nullptr, &glyphs)), 0u);
+    EXPECT_GT(glyphs.atlas().glyph_count(), 0u);
 }
 
 TEST_F(UiTest, LabelUppercaseIsUnicodeAware) {

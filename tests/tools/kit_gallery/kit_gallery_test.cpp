@@ -7,14 +7,13 @@
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/gui.h"
 #include "support/gl_test_context.h"
+#include "support/shot_check.h"
 #include "tools/kit_gallery/kit_gallery_scene.h"
 
 namespace qv {
 namespace {
 
-float luma(Color c) {
-    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-}
+using test::luma;
 
 class KitGalleryTest : public ::testing::Test {
   protected:
