@@ -4,20 +4,26 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "game/field/field_context.h"
+#include "game/field/judgment_line.h"
 #include "game/screens/game_screen_probe.h"
 #include "game/screens/play/game_screen.h"
 #include "game/screens/play/play_hud.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/services/app_services.h"
 #include "game/services/game_data.h"
 #include "game/services/locale.h"
+#include "game/services/tex_stream.h"
 #include "game/ui_kit/ui_kit.h"
 #include "gl_frame_probe.h"
 #include "platform/audio/audio_server.h"
@@ -39,7 +45,7 @@ struct Play {
     Control* host = nullptr;
     GameScreen* screen = nullptr;
 
-    Play() {
+    explicit Play(bool playing = true) {
         setenv("XDG_DATA_HOME", "/tmp/qv_bench_game_screen", 1);
         Resources::set_root(QV_TEST_RESOURCE_DIR);
         AudioServer::Options ao;
@@ -81,7 +87,7 @@ struct Play {
         auto h = std::make_unique<Control>("Host");
         h->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
         host = tree->root()->add(std::move(h));
-        restart();
+        if (playing) restart();
     }
     void restart() {
         if (screen) host->remove_child(screen);
@@ -157,8 +163,109 @@ void BM_PlayFrame_GL(benchmark::State& state) {
     state.counters["draw_calls"] = backend.last_draw_calls();
     state.counters["resident_mb"] = peak_rss;
     state.counters["buffer_reallocations"] = static_cast<double>(backend.buffer_reallocations());
+    state.counters["picture_allocations"] = static_cast<double>(backend.picture_allocations());
 }
 BENCHMARK(BM_PlayFrame_GL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// A play's build as the first play of a run meets it, on the GL backend: the start-up had the texture
+// streamer decode the lines and halos, and the launch the note pictures during the cover's fade. Timed
+// on the main thread's CPU clock from the screen's making to its first play frame, every frame of the
+// build drawn; the main thread's picture decodes are counted during the build and in the first
+// seconds of play (an upload that has to decode a picture again counts too).
+void BM_PlayBuild_GL(benchmark::State& state) {
+    bench::GlFrameProbe gl;
+    if (!gl.open(state, 1920, 1080)) return;
+    GlBackend& backend = *gl.backend;
+    Play p(false);
+    CanvasRenderer renderer;
+    const auto settle = [] {
+        while (TexStream::pending_count() > 0) {
+            (void)TexStream::poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    double cpu = 0.0, build_decodes = 0.0, play_decodes = 0.0, frames = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        TexStream::reset();
+        TexStream::request_all(JudgmentLine::LINE_TEX);
+        TexStream::request_all(JudgmentLine::HALO_TEX);
+        settle();
+        int decodes = 0;
+        FieldContext::Env env = FieldWiring::field_env(p.services.data());
+        env.load_image = [&decodes, load = env.load_image](std::string_view path) {
+            ++decodes;
+            return load(path);
+        };
+        FieldContext field(std::move(env));
+        FieldWiring::request_prebake(field);
+        // The cover's fade: frames of the menu's cost, here only the streamer's collecting.
+        for (int f = 0; f < 20; ++f) {
+            (void)TexStream::poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        state.ResumeTiming();
+        const double c0 = bench::thread_cpu_ms();
+        GameScreen::Options o;
+        o.autoplay = true;
+        o.music = false;
+        o.data = p.services.data();
+        o.field = &field;
+        GameScreen* screen = p.host->add(std::make_unique<GameScreen>(o));
+        int built_in = 0;
+        while (screen->is_building() && built_in < 600) {
+            (void)TexStream::poll();
+            p.tree->step(1.0 / 60.0);
+            renderer.render(p.tree->root(), 1920, 1080, backend);
+            ++built_in;
+        }
+        cpu += bench::thread_cpu_ms() - c0;
+        state.PauseTiming();
+        build_decodes += decodes;
+        frames += built_in;
+        decodes = 0;
+        for (int f = 0; f < 300; ++f) {
+            p.tree->step(1.0 / 60.0);
+            renderer.render(p.tree->root(), 1920, 1080, backend);
+            p.drain_audio();
+        }
+        backend.finish();
+        play_decodes += decodes;
+        p.host->remove_child(screen);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["build_cpu_ms"] = cpu / n;
+    state.counters["build_frames"] = frames / n;
+    state.counters["build_decodes"] = build_decodes / n;
+    state.counters["play_decodes_5s"] = play_decodes / n;
+    state.counters["resident_mb"] = bench::resident_mb();
+}
+BENCHMARK(BM_PlayBuild_GL)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The per-frame hover check of a play with the pointer resting over the window: a hit test of the
+// whole play screen's controls, timed alone on the main thread's clock, the frame stepped apart.
+void BM_PlayHoverRefresh(benchmark::State& state) {
+    Play p;
+    Gui* gui = Gui::of(p.tree.get());
+    InputEvent motion;
+    motion.kind = InputKind::MouseMotion;
+    motion.position = {960, 540};
+    gui->input(motion);
+    double cpu = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.tree->step(1.0 / 60.0);
+        p.keep_mid_song();
+        state.ResumeTiming();
+        const double c0 = bench::thread_cpu_ms();
+        gui->refresh_hover();
+        cpu += bench::thread_cpu_ms() - c0;
+    }
+    state.counters["cpu_us"] = cpu * 1000.0 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_PlayHoverRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_TreeStepOnly(benchmark::State& state) {
     Play p;

@@ -50,28 +50,33 @@ Image FieldContext::silhouette_image(const Image& source) {
     return img;
 }
 
+std::function<Image()> FieldContext::pixel_source(std::string_view path, bool silhouette) const {
+    // The source holds its own copy of the hook, so a texture may outlive the context.
+    return [file = std::string(path), silhouette, load_image = env.load_image] {
+        return prepared(load_image ? load_image(file) : Image{}, silhouette);
+    };
+}
+
+Image FieldContext::prepared(Image img, bool silhouette) {
+    if (img.is_empty()) return img;
+    img.decompress();
+    return silhouette ? silhouette_image(img) : img;
+}
+
 std::shared_ptr<Texture> FieldContext::cached(
-    std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map, std::string_view path,
-    bool silhouette) {
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map, std::string_view path, bool silhouette,
+    bool mipmaps) {
     if (auto it = map.find(path); it != map.end()) return it->second;
-    // The GPU keeps the pixels; the file gives them again should a new GPU context need them. The
-    // source holds its own copy of the hook, so a texture may outlive the context.
-    const auto prepare = [silhouette](Image img) {
-        if (img.is_empty()) return img;
-        img.decompress();
-        return silhouette ? silhouette_image(img) : img;
-    };
-    const auto load = [file = std::string(path), prepare, load_image = env.load_image] {
-        return prepare(load_image ? load_image(file) : Image{});
-    };
+    // The GPU keeps the pixels; the file gives them again should a new GPU context need them.
+    auto load = pixel_source(path, silhouette);
     // Pictures the streamer decoded ahead are taken as they are, so a play does not decode them
     // again on the main thread.
-    Image img = prepare(env.take_decoded ? env.take_decoded(path) : Image{});
+    Image img = prepared(env.take_decoded ? env.take_decoded(path) : Image{}, silhouette);
     if (img.is_empty()) img = load();
     std::shared_ptr<Texture> tex;
     if (!img.is_empty()) {
-        tex = std::make_shared<Texture>(std::move(img), true);
-        tex->set_pixel_source(load);
+        tex = std::make_shared<Texture>(std::move(img), mipmaps);
+        tex->set_pixel_source(std::move(load));
     }
     if (!tex) report_missing(path);
     map.emplace(std::string(path), tex);
@@ -156,6 +161,18 @@ std::shared_ptr<Texture> FieldContext::halo_atlas() {
     return _halo_atlas;
 }
 
+std::shared_ptr<Texture> FieldContext::halo_tex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= NoteNode::HALO_PATHS.size()) return nullptr;
+    const auto atlas = halo_atlas();
+    if (!atlas) return smooth_tex(NoteNode::HALO_PATHS[index]);
+    auto& cell = _halo_cells[index];
+    if (!cell) {
+        const float side = static_cast<float>(atlas->width()) * 0.5f;
+        cell = Texture::create_view(atlas, {{(index % 2) * side, (index / 2) * side}, {side, side}});
+    }
+    return cell;
+}
+
 namespace {
 
 // The note textures a view draws, packed into one mipmapped texture; the cached entries become views
@@ -169,24 +186,22 @@ constexpr int NOTE_ATLAS_HEIGHT = 1600;
 
 }  // namespace
 
-void FieldContext::pack_note_atlas() {
+bool FieldContext::pack_note_atlas() {
     struct Member {
         std::shared_ptr<Texture>* entry;
+        std::function<Image()> source;  // its pixels again, once the atlas has dropped its own
         int x = 0, y = 0;
     };
     std::vector<Member> members;
-    const auto add = [&](auto& map, std::string_view path) {
+    const auto add = [&](auto& map, std::string_view path, bool silhouette) {
         auto it = map.find(path);
         if (it != map.end() && it->second && !it->second->view_parent() && it->second->width() > 0)
-            members.push_back({&it->second});
+            members.push_back({&it->second, pixel_source(path, silhouette)});
     };
-    for (std::string_view p :
-         {NoteNode::TEX_ORB, NoteNode::TEX_RING, NoteNode::TEX_STAR, NoteNode::TEX_SPARK})
-        add(_mask, p);
-    for (std::string_view p : {NoteNode::TEX_TRACE, NoteNode::TEX_SIGIL, NoteNode::TEX_AURA,
-                               NoteNode::TEX_FIRE, NoteNode::TEX_CFLAME})
-        add(_smooth, p);
-    if (members.size() < 2) return;
+    for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i)
+        if (std::ranges::find(NoteNode::HALO_PATHS, PREBAKE_PATHS[i]) == NoteNode::HALO_PATHS.end())
+            i < PREBAKE_MASKS ? add(_mask, PREBAKE_PATHS[i], true) : add(_smooth, PREBAKE_PATHS[i], false);
+    if (members.size() < 2) return false;
     // Skyline packing in columns of the gap's width, tallest first: each goes where it sits lowest.
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return (*a.entry)->height() > (*b.entry)->height(); });
@@ -195,6 +210,11 @@ void FieldContext::pack_note_atlas() {
     // The last cell keeps a white block, so the plain shapes a view draws between its textures
     // join their batch.
     sky[COLUMNS - 1] = NOTE_ATLAS_GAP * 2;
+    struct Cell {
+        int x, y, w, h;
+        std::function<Image()> source;
+    };
+    std::vector<Cell> cells;
     for (Member& m : members) {
         const int cols = ((*m.entry)->width() + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP;
         const int h = (*m.entry)->height();
@@ -203,48 +223,86 @@ void FieldContext::pack_note_atlas() {
             const int y = *std::max_element(sky.begin() + col, sky.begin() + col + cols);
             if (y < best_y) best_y = y, best_col = col;
         }
-        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return;  // does not fit: keep them apart
+        if (best_col < 0 || best_y + h > NOTE_ATLAS_HEIGHT) return false;  // does not fit: keep them apart
         m.x = best_col * NOTE_ATLAS_GAP, m.y = best_y;
         const int top = (best_y + h + NOTE_ATLAS_GAP - 1) / NOTE_ATLAS_GAP * NOTE_ATLAS_GAP + NOTE_ATLAS_GAP;
         for (int col = best_col; col < std::min(COLUMNS, best_col + cols + 1); ++col) sky[col] = top;
+        cells.push_back({m.x, m.y, (*m.entry)->width(), h, m.source});
     }
-    Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
-    auto dst = atlas.data();
-    for (const Member& m : members) {
-        const Image& src = (*m.entry)->pixels();
-        if (src.format() != ImageFormat::Rgba8) return;
-        const auto px = src.data();
-        const size_t row = static_cast<size_t>(src.width()) * 4;
-        for (int r = 0; r < src.height(); ++r)
-            std::copy_n(px.begin() + static_cast<ptrdiff_t>(r * row), row,
-                        dst.begin() + static_cast<ptrdiff_t>(
-                                          (static_cast<size_t>(m.y + r) * NOTE_ATLAS_WIDTH + m.x) * 4));
-    }
-    constexpr int WHITE_X = NOTE_ATLAS_WIDTH - NOTE_ATLAS_GAP;
-    for (int r = 0; r < NOTE_ATLAS_GAP; ++r)
-        std::fill_n(
-            dst.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(r) * NOTE_ATLAS_WIDTH + WHITE_X) * 4),
-            NOTE_ATLAS_GAP * 4, uint8_t{255});
+    // Empty when a member's picture is not the size it was packed at (a file changed since).
+    const auto compose = [](const std::vector<Cell>& cells, const auto& picture_of) {
+        Image atlas(NOTE_ATLAS_WIDTH, NOTE_ATLAS_HEIGHT);
+        auto dst = atlas.data();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            const Image& src = picture_of(i);
+            if (src.format() != ImageFormat::Rgba8 || src.width() != c.w || src.height() != c.h)
+                return Image{};
+            const auto px = src.data();
+            const size_t row = static_cast<size_t>(c.w) * 4;
+            for (int r = 0; r < c.h; ++r)
+                std::copy_n(px.begin() + static_cast<ptrdiff_t>(r * row), row,
+                            dst.begin() + static_cast<ptrdiff_t>(
+                                              (static_cast<size_t>(c.y + r) * NOTE_ATLAS_WIDTH + c.x) * 4));
+        }
+        constexpr int WHITE_X = NOTE_ATLAS_WIDTH - NOTE_ATLAS_GAP;
+        for (int r = 0; r < NOTE_ATLAS_GAP; ++r)
+            std::fill_n(dst.begin() +
+                            static_cast<ptrdiff_t>((static_cast<size_t>(r) * NOTE_ATLAS_WIDTH + WHITE_X) * 4),
+                        NOTE_ATLAS_GAP * 4, uint8_t{255});
+        return atlas;
+    };
+    Image atlas = compose(cells, [&](size_t i) -> const Image& { return (*members[i].entry)->pixels(); });
+    if (atlas.is_empty()) return false;
     const auto texture = std::make_shared<Texture>(std::move(atlas), true);
+    // The GPU keeps the atlas; its members' files give it again should a new GPU context need it.
+    texture->set_pixel_source([cells = std::move(cells), compose] {
+        std::vector<Image> pictures(cells.size());
+        return compose(cells, [&](size_t i) -> const Image& { return pictures[i] = cells[i].source(); });
+    });
     // The block's centre stays white down to the third mipmap level.
+    constexpr int WHITE_X = NOTE_ATLAS_WIDTH - NOTE_ATLAS_GAP;
     texture->set_white_texel(
         {(WHITE_X + NOTE_ATLAS_GAP * 0.5f) / NOTE_ATLAS_WIDTH, NOTE_ATLAS_GAP * 0.5f / NOTE_ATLAS_HEIGHT});
     for (const Member& m : members) {
         const Rect2 region{{static_cast<float>(m.x), static_cast<float>(m.y)}, (*m.entry)->size()};
         if (auto view = Texture::create_view(texture, region)) *m.entry = std::move(view);
     }
+    return true;
 }
 
 void FieldContext::prebake() {
-    for (std::string_view p :
-         {NoteNode::TEX_ORB, NoteNode::TEX_RING, NoteNode::TEX_STAR, NoteNode::TEX_SPARK})
-        (void)mask_tex(p);
-    for (std::string_view p : {NoteNode::TEX_TRACE, NoteNode::TEX_SIGIL, NoteNode::TEX_AURA,
-                               NoteNode::TEX_FIRE, NoteNode::TEX_CFLAME})
-        (void)smooth_tex(p);
-    for (std::string_view p : NoteNode::HALO_PATHS) (void)smooth_tex(p);
+    if (_prebaked) return;
+    // The note textures go into the atlas, which makes its own mipmaps: theirs would be thrown away,
+    // so they are made only for a texture left apart.
+    const auto is_halo = [](std::string_view p) {
+        return std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
+    };
+    for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+        const bool mask = i < PREBAKE_MASKS;
+        (void)cached(mask ? _mask : _smooth, PREBAKE_PATHS[i], mask, is_halo(PREBAKE_PATHS[i]));
+    }
     (void)halo_atlas();
-    pack_note_atlas();
+    if (!pack_note_atlas()) {
+        for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+            const bool mask = i < PREBAKE_MASKS;
+            auto it = (mask ? _mask : _smooth).find(PREBAKE_PATHS[i]);
+            if (it == (mask ? _mask : _smooth).end() || !it->second || it->second->has_mipmaps()) continue;
+            auto tex = std::make_shared<Texture>(it->second->pixels(), true);
+            tex->set_pixel_source(pixel_source(PREBAKE_PATHS[i], mask));
+            it->second = std::move(tex);
+        }
+    }
+    _prebaked = true;
+}
+
+bool FieldContext::awaiting_decoded() const {
+    if (_prebaked || !env.decoding_ahead) return false;
+    for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+        const auto& map = i < PREBAKE_MASKS ? _mask : _smooth;
+        if (!map.count(PREBAKE_PATHS[i]) && env.decoding_ahead(PREBAKE_PATHS[i])) return true;
+    }
+    return false;
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 // file. Whoever owns the plays owns one and lends it to the note views, the judgment lines and the
 // hit effects: the main scene lends its own to every play screen and tutorial, so the textures last
 // from one play to the next; a screen built alone, a test or a bench keeps one of its own.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "game/field/note_node.h"
 #include "platform/core/color.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/image.h"
@@ -37,7 +39,16 @@ class FieldContext {
         // A packaged image already decoded off the main thread, handed over; empty when none is at
         // hand, and the image is then loaded through `load_image`.
         std::function<Image(std::string_view)> take_decoded;
+        // Whether an image is still being decoded off the main thread, to be handed over soon.
+        std::function<bool(std::string_view)> decoding_ahead;
     };
+    // Every picture `prebake` loads: the note textures, then the halos.
+    static constexpr std::array<std::string_view, 13> PREBAKE_PATHS = {
+        NoteNode::TEX_ORB,      NoteNode::TEX_RING,      NoteNode::TEX_STAR,      NoteNode::TEX_SPARK,
+        NoteNode::TEX_TRACE,    NoteNode::TEX_SIGIL,     NoteNode::TEX_AURA,      NoteNode::TEX_FIRE,
+        NoteNode::TEX_CFLAME,   NoteNode::HALO_PATHS[0], NoteNode::HALO_PATHS[1], NoteNode::HALO_PATHS[2],
+        NoteNode::HALO_PATHS[3]};
+    static constexpr size_t PREBAKE_MASKS = 4;  // the first ones are drawn as their silhouettes
     // The full effects scale, the desktop, the process clock, no key font and the packaged resources.
     [[nodiscard]] static Env resource_env();
 
@@ -58,8 +69,16 @@ class FieldContext {
     [[nodiscard]] std::shared_ptr<Texture> smooth_tex(std::string_view path);
     [[nodiscard]] std::shared_ptr<Texture> mask_tex(std::string_view path);  // its white silhouette
     [[nodiscard]] std::shared_ptr<Texture> halo_atlas();  // the four note halos in 2 x 2 cells
+    // One halo (by its index in the note views' halo list) as a view of its atlas cell, so whoever
+    // draws a halo beside the notes shares their one texture; the halo's own texture when there is no
+    // atlas, null when the halo is missing.
+    [[nodiscard]] std::shared_ptr<Texture> halo_tex(int index);
     // Loads every note texture and packs them into one atlas, before the first note needs them.
     void prebake();
+    [[nodiscard]] bool prebaked() const { return _prebaked; }
+    // Whether a picture `prebake` would load is still being decoded off the main thread: a play's
+    // build may wait a little for it rather than decode it again itself.
+    [[nodiscard]] bool awaiting_decoded() const;
     // A packaged shader by name ("shaders/fx_note_glow"), loaded once, a failure included.
     [[nodiscard]] std::shared_ptr<Shader> shared_shader(std::string_view name);
     // The note glow material of one colour and halo layout, shared by every view that matches, so
@@ -78,14 +97,19 @@ class FieldContext {
 
   private:
     std::shared_ptr<Texture> cached(std::map<std::string, std::shared_ptr<Texture>, std::less<>>& map,
-                                    std::string_view path, bool silhouette);
-    void pack_note_atlas();
+                                    std::string_view path, bool silhouette, bool mipmaps = true);
+    bool pack_note_atlas();  // false when the textures stay apart
+    // What makes a packaged picture's pixels again, and the preparing both paths share.
+    [[nodiscard]] std::function<Image()> pixel_source(std::string_view path, bool silhouette) const;
+    [[nodiscard]] static Image prepared(Image img, bool silhouette);
 
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> _smooth;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> _mask;
     std::map<uint64_t, std::shared_ptr<ShaderMaterial>> _glow_materials;
     std::shared_ptr<Texture> _halo_atlas;
     bool _halo_atlas_tried = false;
+    bool _prebaked = false;
+    std::array<std::shared_ptr<Texture>, 4> _halo_cells;
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> _shaders;  // null: missing
     // Key letters as drawn: a tag is rebuilt with its view many times, and shaping its letter each
     // time would cost more than the rest of the view.

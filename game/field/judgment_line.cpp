@@ -121,7 +121,7 @@ void JudgmentLine::_draw(DrawList& list) {
     }
     list.draw_polyline(_points, white.with_alpha(0.9f * a), 1.8f + 0.6f * e, true);
     const float hw = static_cast<float>(half_width);
-    const auto halo = _field->smooth_tex(HALO_TEX[_step]);
+    const auto halo = _field->halo_tex(_step);
     for (float x : {-hw, hw}) {
         const Vec2 c{x, 0.0f};
         field_draw::texture_square(list, halo, c, 66 + 12 * e, base.with_alpha(0.3f * m));

@@ -83,8 +83,17 @@ Image TexStream::take_image(std::string_view path) {
     return img;
 }
 
+Image TexStream::copy_image(std::string_view path) {
+    const auto tex = get_tex(path);
+    return tex && tex->has_pixels() ? tex->image() : Image{};
+}
+
 int TexStream::pending_count() {
     return static_cast<int>(state().pending.size());
+}
+
+bool TexStream::is_pending(std::string_view path) {
+    return state().pending.count(path) > 0;
 }
 
 int TexStream::failed_count() {

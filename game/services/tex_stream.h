@@ -30,7 +30,11 @@ class TexStream {
     // cached texture stays, but drops its CPU copy (its file gives it again should it be drawn), so
     // the picture is not held twice. Empty when not cached yet or the pixels were already handed on.
     [[nodiscard]] static Image take_image(std::string_view path);
+    // The same pixels copied, for a texture that is drawn from the cache too: it keeps its copy until
+    // its upload. Empty when not cached yet or the pixels were handed on.
+    [[nodiscard]] static Image copy_image(std::string_view path);
     [[nodiscard]] static int pending_count();
+    [[nodiscard]] static bool is_pending(std::string_view path);  // requested, not collected yet
     // Collects finished loads until the budget is spent; returns how many it collected.
     static int poll(double budget_ms = DEFAULT_BUDGET_MS);
 

@@ -184,8 +184,8 @@ class CanvasItem : public Node {
     std::optional<Rect2> _clip;
     std::shared_ptr<ShaderMaterial> _material;
     RenderCache _cache;
+    WalkMemo _walk;  // before the list, so that the walk's prefetch of the frame state takes it too
     DrawList _list;
-    WalkMemo _walk;
 
   public:
     Signal<> draw;  // emitted while recording, after _draw; receivers may add to draw_list()

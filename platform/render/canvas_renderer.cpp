@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/canvas_item.h"
 #include "platform/render/canvas_layer.h"
@@ -38,6 +42,15 @@ size_t CanvasRenderer::add_layer(int layer, CanvasLayer* node, const Transform2D
 }
 
 namespace {
+// The lines of [data, data + bytes), up to a few: longer drawings stream in on their own.
+void prefetch_span(const void* data, size_t bytes) {
+    constexpr size_t MAX_LINES = 16;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(data);
+    const size_t lines = std::min((from % 64 + bytes + 63) / 64, MAX_LINES);
+    const char* p = static_cast<const char*>(data) - from % 64;
+    for (size_t i = 0; i < lines; ++i) __builtin_prefetch(p + 64 * i);
+}
+
 // What the walk reads of any node first: its type and its list of children.
 void prefetch_node(const Node* node) {
     __builtin_prefetch(node);
@@ -266,6 +279,16 @@ void fingerprint(const DrawList& list, CanvasItem::RenderCache& cache) {
     cache.uv_size = size;
 }
 
+// What equal fingerprints need of two drawings of as many vertices, read without fingerprinting
+// either: their first and last vertices in the same place, to the bit. Drawings recorded anew each
+// frame (a cloud of particles) mostly differ there already.
+bool may_match(const DrawList& a, const DrawList& b) {
+    const auto va = a.vertices(), vb = b.vertices();
+    if (va.empty()) return true;
+    return std::memcmp(&va.front().position, &vb.front().position, sizeof(Vec2)) == 0 &&
+           std::memcmp(&va.back().position, &vb.back().position, sizeof(Vec2)) == 0;
+}
+
 // v - floor(v), the same to the bit: below 2^23 a float holds the integers around it, so a cast
 // floors it without the library call a frame of thousands of items would pay for each.
 float pixel_fraction(float v) {
@@ -283,13 +306,47 @@ uint32_t command_end(const DrawList& list, size_t c) {
 
 // The loops every plainly drawn vertex and index goes through, kept free of aliasing (and the
 // indices in blocks of a fixed size) so they vectorise.
+#if defined(__SSE2__)
+// A vertex in two registers: its position and UV, then its colour. The position is placed in the low
+// half as xform() places it (x * p.x + y * p.y, then the origin), the UV rides along in the high one.
+template <bool TINT>
+void place_sse(Vertex* __restrict out, const Vertex* __restrict in, size_t n, const Transform2D& xf,
+               const Color& m) {
+    static_assert(sizeof(Vertex) == 8 * sizeof(float) && offsetof(Vertex, uv) == 2 * sizeof(float) &&
+                  offsetof(Vertex, color) == 4 * sizeof(float));
+    const __m128 ax = _mm_setr_ps(xf.x.x, xf.x.y, 0.0f, 0.0f), ay = _mm_setr_ps(xf.y.x, xf.y.y, 0.0f, 0.0f);
+    const __m128 o = _mm_setr_ps(xf.origin.x, xf.origin.y, 0.0f, 0.0f);
+    const __m128 tint = _mm_setr_ps(m.r, m.g, m.b, m.a);
+    const float* src = reinterpret_cast<const float*>(in);
+    const float* const end = src + 8 * n;
+    float* dst = reinterpret_cast<float*>(out);
+    // (The broadcasts shuffle as integers: that shuffle leaves its source as it is, saving copies.)
+    for (; src != end; src += 8, dst += 8) {
+        const __m128 pu = _mm_loadu_ps(src);
+        const __m128 px = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(pu), _MM_SHUFFLE(0, 0, 0, 0)));
+        const __m128 py = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(pu), _MM_SHUFFLE(1, 1, 1, 1)));
+        const __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, px), _mm_mul_ps(ay, py)), o);
+        _mm_storeu_ps(dst, _mm_castpd_ps(_mm_move_sd(_mm_castps_pd(pu), _mm_castps_pd(p))));
+        const __m128 c = _mm_loadu_ps(src + 4);
+        _mm_storeu_ps(dst + 4, TINT ? _mm_mul_ps(c, tint) : c);
+    }
+}
+#endif
+
 void place_vertices(Vertex* __restrict out, const Vertex* __restrict in, size_t n, const Transform2D xf,
                     const Color m) {
+#if defined(__SSE2__)
+    if (m == Color{})
+        place_sse<false>(out, in, n, xf, m);
+    else
+        place_sse<true>(out, in, n, xf, m);
+#else
     if (m == Color{}) {
         for (size_t i = 0; i < n; ++i) out[i] = {xf.xform(in[i].position), in[i].uv, in[i].color};
     } else {
         for (size_t i = 0; i < n; ++i) out[i] = {xf.xform(in[i].position), in[i].uv, in[i].color * m};
     }
+#endif
 }
 void offset_indices(uint32_t* __restrict out, const uint32_t* __restrict in, size_t n, uint32_t base) {
     size_t i = 0;
@@ -457,7 +514,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
             const Entry& b = at(items, j);
             if (b.list->is_empty()) continue;
-            if (!alike(b)) break;
+            if (!alike(b) || !may_match(*a.list, *b.list)) break;
             ++run;
         }
     else
@@ -468,6 +525,9 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
             const Entry& b = at(items, j);
             if (b.list->is_empty()) continue;
             if (!alike(b)) break;
+            // A drawing not fingerprinted yet is first looked at where it most likely differs.
+            if (b.item->render_cache().generation != b.list->generation() && !may_match(*a.list, *b.list))
+                break;
             const CanvasItem::RenderCache& bc = fingerprints(b);
             // Another cell of one texture is drawn from its own UVs; a view's move into its atlas
             // first, so those must match exactly.
@@ -630,9 +690,11 @@ const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_
         // once that has arrived, its drawing.
         if (k + 8 < items.size()) items[_sorted[k + 8]].item->prefetch_render_state(false);
         if (k + 4 < items.size()) {
+            // All of a small drawing (a key tag's some twenty vertices span nine lines): placing it
+            // plainly reads every one of them, and a first line alone leaves the rest to wait.
             const DrawList& l = items[_sorted[k + 4]].item->draw_list();
-            __builtin_prefetch(l.vertices().data());
-            __builtin_prefetch(l.indices().data());
+            prefetch_span(l.vertices().data(), l.vertices().size_bytes());
+            prefetch_span(l.indices().data(), l.indices().size_bytes());
             __builtin_prefetch(l.commands().data());
         }
         prepare(e);

@@ -43,49 +43,76 @@ constexpr double LINE_HALF = 560.0;
 constexpr double LOW_SLOT_OFFSET = 120.0;
 constexpr double LINE_ROOM_BELOW = 846.0 - 745.0 - 24.0 - 16.0 - 15.0 - 6.0;
 constexpr double LINE_LIFT_MAX = 150.0;  // how far up a pose may be moved to clear the band
+// A trace on the low slot hangs below the touch band's room even from the highest plain lift, and
+// flattening the line does not shorten it: such a pose may go this far up.
+constexpr double TRACE_LIFT_MAX = 200.0;
 // A trace hangs its path, unbowed, from its slot: up to four columns to either side and 46 px down,
 // drawn as a band about 10 px thick to either side of the path.
 constexpr double TRACE_REACH_X = 4 * 0.2 * 480.0 * 0.9;
 constexpr double TRACE_REACH_Y = 46.0 + 10.0;
+// The touch layout draws the field at 2/3 (a 1280 x 720 content base, whatever the window) with lines
+// 820 px to either side, and its bottom band (hint panel, tilt gauge) starts 40 px under the middle
+// line's rest height, lifted 8 px by the window's safe bottom. The hint panel is narrower than a line,
+// but a line moved sideways brings any of its points over it, so the whole line counts; it keeps 8 px
+// above the band after the drift (16 px on screen) and the sway.
+constexpr double TOUCH_SCALE = 720.0 / 1080.0;
+constexpr double TOUCH_LINE_HALF = 820.0;
+constexpr double SWAY_SIN = 0.02618;  // sin(1.5 degrees)
+constexpr double TOUCH_ROOM_BELOW =
+    (40.0 - 8.0 - 8.0 - 16.0) / TOUCH_SCALE - TOUCH_LINE_HALF * SWAY_SIN - 6.0;
+
+// Where one layout's bottom band meets a line: the columns it spans, the line's half width there
+// (for the bow), the room a carrying line has below its slot's rest height, and a trace's reach down.
+struct BandRoom {
+    double half, bow_half, room, trace_y;
+};
+constexpr std::array<BandRoom, 2> BANDS = {{
+    {LINE_HALF, LINE_HALF, LINE_ROOM_BELOW, TRACE_REACH_Y},
+    {TOUCH_LINE_HALF, TOUCH_LINE_HALF, TOUCH_ROOM_BELOW, 46.0 + 10.0 / TOUCH_SCALE},
+}};
 
 struct LinePose {
     double y = 0.0, rot = 0.0, curve = 0.0;
 };
 
-// The lowest point of a line of this pose below its slot's rest height, in px (y grows downwards):
-// the line bows by -curve * (1 - u^2) and turns clockwise by rot. With traces, their reach counts too.
-double lowest_point(const LinePose& p, bool traces) {
+// The lowest point of a line of this pose below its slot's rest height, in px (y grows downwards),
+// over the band's columns: the line bows by -curve * (1 - (x / bow half)^2) and turns clockwise by
+// rot. With traces, their reach counts too.
+double lowest_point(const LinePose& p, bool traces, const BandRoom& band) {
     const double r = p.rot * 3.14159265358979323846 / 180.0;
     double low = -1.0e9;
     for (int k = 0; k <= 32; ++k) {
         const double u = -1.0 + k / 16.0;
-        const double lx = u * LINE_HALF;
-        const double ly = -p.curve * (1.0 - u * u);
+        const double lx = u * band.half;
+        const double f = lx / band.bow_half;
+        const double ly = -p.curve * (1.0 - f * f);
         low = std::max(low, p.y + lx * std::sin(r) + ly * std::cos(r));
-        if (traces) low = std::max(low, p.y + u * TRACE_REACH_X * std::sin(r) + TRACE_REACH_Y * std::cos(r));
+        if (traces) low = std::max(low, p.y + u * TRACE_REACH_X * std::sin(r) + band.trace_y * std::cos(r));
     }
     return low;
 }
 
 // Moves a pose (and the bends played around it, +-bend) up, then flattens it, until every variant
-// keeps its lowest point, on the slot `offset` px below the middle, within the room.
+// keeps its lowest point, on the slot `offset` px below the middle, within the room of every layout.
 void fit_line_pose(LinePose& pose, LinePose& bend, double offset, bool traces) {
-    auto worst = [&](double scale) {
-        double low = -1.0e9;
+    auto worst = [&](double scale) {  // how far the worst variant reaches past its room
+        double over = -1.0e9;
         for (int side = -1; side <= 1; ++side)
-            low = std::max(low, lowest_point({pose.y, scale * (pose.rot + side * bend.rot),
-                                              scale * (pose.curve + side * bend.curve)},
-                                             traces));
-        return low + offset;
+            for (const BandRoom& band : BANDS)
+                over = std::max(over, lowest_point({pose.y, scale * (pose.rot + side * bend.rot),
+                                                    scale * (pose.curve + side * bend.curve)},
+                                                   traces, band) +
+                                          offset - band.room);
+        return over;
     };
-    const double over = worst(1.0) - LINE_ROOM_BELOW;
+    const double over = worst(1.0);
     if (over <= 0.0) return;
-    pose.y = std::max(pose.y - over, std::min(pose.y, -LINE_LIFT_MAX));
-    if (worst(1.0) <= LINE_ROOM_BELOW) return;
+    pose.y = std::max(pose.y - over, std::min(pose.y, -(traces ? TRACE_LIFT_MAX : LINE_LIFT_MAX)));
+    if (worst(1.0) <= 0.0) return;
     double lo = 0.0, hi = 1.0;  // worst(lo) fits: the pose is lifted past the room when flat
     for (int i = 0; i < 24; ++i) {
         const double mid = 0.5 * (lo + hi);
-        (worst(mid) <= LINE_ROOM_BELOW ? lo : hi) = mid;
+        (worst(mid) <= 0.0 ? lo : hi) = mid;
     }
     pose.rot *= lo;
     pose.curve *= lo;
@@ -901,7 +928,18 @@ class ChartMaker {
             e.set("line", Variant(-1));
             events.emplace_back(std::move(e));
         };
-        ev(0.0, 0, 0, 0, 0, 0, 0);
+        // The line starts and ends at rest, lifted as far as the touch band asks while it carries notes.
+        auto rest = [&](double a, double b) {
+            LinePose pose, bend;
+            fit_line_pose(pose, bend, 0.0, traces_between(diff, a, b));
+            return pose;
+        };
+        const double first_pose_t =
+            _score.sections.empty()
+                ? 0.0
+                : _score.beat_time(static_cast<double>(_score.sections.front().bar0 * _score.beats_per_bar));
+        const LinePose start = rest(0.0, first_pose_t);
+        ev(0.0, 0, start.y, start.rot, start.curve, 0, 0);
         const double amp = 0.35 + 0.2 * diff + 0.15 * _tier;
         const double beat = _score.beat_sec;
         const int bpb = _score.beats_per_bar;
@@ -939,7 +977,9 @@ class ChartMaker {
                 }
             }
         }
-        ev(_score.sections.back().t0 + 2.0 * bpb * beat, 0, 0, 0, 0, 0, std::min(8.0, 2.0 * beat));
+        const double end_t = _score.sections.back().t0 + 2.0 * bpb * beat;
+        const LinePose end = rest(end_t - 2.0 * beat, 1.0e9);
+        ev(end_t, 0, end.y, end.rot, end.curve, 0, std::min(8.0, 2.0 * beat));
         return events;
     }
 

@@ -224,7 +224,6 @@ void MenuScreen::_build_top_actions() {
     for (const Action& a : ACTIONS) {
         std::unique_ptr<QuorvaleButton> b =
             kit ? kit->button(a.key, "ghost", 40, 18) : std::make_unique<QuorvaleButton>(a.key, "ghost");
-        b->set_custom_minimum_size({84, 40});
         b->set_v_size_flags(SIZE_SHRINK_CENTER);
         QuorvaleButton* btn = _top_row->add(std::move(b));
         btn->set_name(a.key);
@@ -237,6 +236,23 @@ void MenuScreen::_build_top_actions() {
         }
         _top_buttons.emplace_back(btn);
     }
+    _even_top_buttons();
+}
+
+// One row, one height. A text that takes a few letters from the fallback font (Vietnamese marks) gets
+// that font's taller line, so its button would stand out of the row beside buttons whose texts the
+// interface font draws whole; every button takes the tallest one's height, at least the row's 40 px.
+void MenuScreen::_even_top_buttons() {
+    constexpr Vec2 LEAST = {84, 40};
+    float tallest = LEAST.y;
+    for (const WeakRef<QuorvaleButton>& ref : _top_buttons) {
+        QuorvaleButton* b = ref.get();
+        if (!b) continue;
+        b->set_custom_minimum_size(LEAST);
+        tallest = std::max(tallest, b->get_combined_minimum_size().y);
+    }
+    for (const WeakRef<QuorvaleButton>& ref : _top_buttons)
+        if (QuorvaleButton* b = ref.get()) b->set_custom_minimum_size({LEAST.x, tallest});
 }
 
 // ---- song card ----

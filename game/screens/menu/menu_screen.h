@@ -88,6 +88,7 @@ class MenuScreen : public Control {
     void build();
     void _build_logo();
     void _build_top_actions();
+    void _even_top_buttons();
     void _build_song_card();
     void _sync_archive();
     void _refresh_song_texts();

@@ -153,6 +153,7 @@ void MenuScreen::queue_mobile_menu() {
 }
 
 void MenuScreen::_on_settings_changed() {
+    _even_top_buttons();  // the interface font may have changed
     const GameDataParts& data = _data;
     if (!data || same_color(data.catalogue()->song_accent(), _accent)) return;
     _apply_accent();
@@ -163,6 +164,7 @@ void MenuScreen::_on_language_changed(const std::string&) {
     const Locale* loc = Locale::get();
     const GameDataParts& data = _data;
     if (loc) loc->retranslate_tree(this);
+    _even_top_buttons();
     queue_mobile_menu();
     if (_mode_badge_label && data) _mode_badge_label->set_text("●  " + data.device()->platform_label());
     _refresh_song_texts();

@@ -127,6 +127,12 @@ SafePad GameScreen::compute_safe_pad() const {
 
 Task GameScreen::run_build() {
     for (int step = 1; step <= BUILD_STEPS; ++step) {
+        // The note pictures decoded ahead are waited for a little (behind the cover, the frames go
+        // on) rather than decoded again here; one still late after that is decoded at the prebake.
+        for (int f = 0; step == 4 && f < PREBAKE_WAIT_FRAMES && _field_context.awaiting_decoded(); ++f) {
+            co_await next_frame();
+            if (!is_inside_tree()) co_return;
+        }
         run_step(step);
         co_await next_frame();
         if (!is_inside_tree()) co_return;

@@ -24,9 +24,20 @@ FieldContext::Env FieldWiring::field_env(GameDataParts data) {
         const UiKit* kit = UiKit::get();
         return kit ? kit->font_ui() : nullptr;
     };
-    // The line and halo pictures the main scene has the streamer load ahead.
-    e.take_decoded = [](std::string_view p) { return TexStream::take_image(p); };
+    // The line, halo and note pictures the main scene has the streamer load ahead. The hit effects
+    // draw the trail from the streamer's own texture: that one is copied, or its first draw in the
+    // play would decode it again.
+    e.take_decoded = [](std::string_view p) {
+        return p == FxLayer::TRAIL_TEXTURE ? TexStream::copy_image(p) : TexStream::take_image(p);
+    };
     return e;
+}
+
+void FieldWiring::request_prebake(FieldContext& field) {
+    if (field.prebaked()) return;
+    for (std::string_view p : FieldContext::PREBAKE_PATHS) TexStream::request(p);
+    // Only a context whose pictures were asked for waits for them: no other has them coming.
+    field.env.decoding_ahead = [](std::string_view p) { return TexStream::is_pending(p); };
 }
 
 FxLayer::Env FieldWiring::fx_env(GameDataParts data, FieldContext& field) {

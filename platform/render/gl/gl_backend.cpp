@@ -227,6 +227,7 @@ GlBackend::~GlBackend() {
         if (t.tex) glDeleteTextures(1, &t.tex);
     }
     for (Target& t : _pictures) drop_target(t);
+    for (Target& t : _spare_pictures) drop_target(t);
     if (_samplers[0]) glDeleteSamplers(3, _samplers);
     if (_white) glDeleteTextures(1, &_white);
     for (void* f : _fences)
@@ -652,20 +653,60 @@ void GlBackend::drop_target(Target& t) {
     t = {};
 }
 
+void GlBackend::ensure_picture(Target& t, int w, int h) {
+    t.used_w = w, t.used_h = h;
+    if (t.fbo && w <= t.w && h <= t.h) return;
+    // Grown in steps and never shrunk: a run whose size wobbles by a few pixels keeps its storage,
+    // where a target of each new size left the driver's heap in holes.
+    const auto step = [](int v) { return (v + PICTURE_STEP - 1) / PICTURE_STEP * PICTURE_STEP; };
+    const int need_w = step(std::max(w, t.w)), need_h = step(std::max(h, t.h));
+    // The smallest spare that holds it, before new storage.
+    auto best = _spare_pictures.end();
+    for (auto it = _spare_pictures.begin(); it != _spare_pictures.end(); ++it)
+        if (it->w >= need_w && it->h >= need_h &&
+            (best == _spare_pictures.end() || it->w * it->h < best->w * best->h))
+            best = it;
+    if (best != _spare_pictures.end()) {
+        drop_target(t);
+        t = *best;
+        _spare_pictures.erase(best);
+        t.used_w = w, t.used_h = h, t.idle = 0;
+        return;
+    }
+    ensure_target(t, need_w, need_h);
+    t.used_w = w, t.used_h = h;
+    ++_picture_allocations;
+}
+
 void GlBackend::draw_pictures(const FrameData& frame) {
-    // Pictures the frame no longer lays over itself are dropped: their memory goes back at once.
     _picture_seen.assign(_pictures.size(), false);
     for (const CachedLayer& l : frame.layers) {
         if (l.slot >= _pictures.size()) _pictures.resize(l.slot + 1), _picture_seen.resize(l.slot + 1, false);
         _picture_seen[l.slot] = true;
     }
-    for (size_t i = 0; i < _pictures.size(); ++i)
-        if (!_picture_seen[i] && _pictures[i].fbo) drop_target(_pictures[i]);
+    // Pictures the frame no longer lays over itself wait a while as spares for the next run that
+    // needs one; past that, or past a few of them, their memory goes back.
+    for (Target& t : _spare_pictures) ++t.idle;
+    std::erase_if(_spare_pictures, [](Target& t) {
+        if (t.idle <= SPARE_PICTURE_FRAMES) return false;
+        drop_target(t);
+        return true;
+    });
+    for (size_t i = 0; i < _pictures.size(); ++i) {
+        if (_picture_seen[i] || !_pictures[i].fbo) continue;
+        _spare_pictures.push_back(_pictures[i]);
+        _spare_pictures.back().idle = 0;
+        _pictures[i] = {};
+    }
+    while (_spare_pictures.size() > SPARE_PICTURES) {
+        drop_target(_spare_pictures.front());  // the longest unused
+        _spare_pictures.erase(_spare_pictures.begin());
+    }
     for (const CachedLayer& l : frame.layers) {
         if (!l.redraw || l.rect.w <= 0 || l.rect.h <= 0) continue;
         if (static_cast<size_t>(l.first_batch) + l.batch_count > frame.layer_batches.size()) continue;
         Target& t = _pictures[l.slot];
-        ensure_target(t, l.rect.w, l.rect.h);
+        ensure_picture(t, l.rect.w, l.rect.h);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, l.rect.w, l.rect.h);
         glDisable(GL_SCISSOR_TEST);
@@ -805,11 +846,18 @@ void GlBackend::draw_batches(const FrameData& frame, std::span<const RenderBatch
             b.instance_count > 0 && b.first_instance + b.instance_count <= frame.instances.size();
         if (inst || instanced) set_instance_attributes(inst, b.first_instance);
         instanced = inst;
+        // A picture fills the bottom left of its storage: the quad's UVs span only that part.
+        const bool part = picture && !inst && picture->w > 0 && picture->h > 0 &&
+                          (picture->used_w != picture->w || picture->used_h != picture->h);
+        if (part)
+            glVertexAttrib2f(7, static_cast<float>(picture->used_w) / static_cast<float>(picture->w),
+                             static_cast<float>(picture->used_h) / static_cast<float>(picture->h));
         if (inst)
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT, first,
                                     static_cast<GLsizei>(b.instance_count));
         else if (b.instance_count == 0)
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.index_count), GL_UNSIGNED_INT, first);
+        if (part) glVertexAttrib2f(7, 1.0f, 1.0f);
         ++_draw_calls;
     }
     if (instanced) set_instance_attributes(false, 0);

@@ -52,6 +52,13 @@ class GlBackend : public RenderBackend {
     [[nodiscard]] bool prepare(const Shader& shader);
     // Times a stream buffer has been given new storage (it grows to the largest frame, then stays).
     [[nodiscard]] uint64_t buffer_reallocations() const { return _reallocations; }
+    // Times a still run's picture was given new storage. Pictures grow in steps and are kept for
+    // reuse a while after their run goes, so a play's changing runs do not keep remaking them.
+    [[nodiscard]] uint64_t picture_allocations() const { return _picture_allocations; }
+    [[nodiscard]] size_t spare_pictures() const { return _spare_pictures.size(); }
+    static constexpr int PICTURE_STEP = 64;           // picture sizes are rounded up to multiples of this
+    static constexpr size_t SPARE_PICTURES = 4;       // pictures kept without a run, at most
+    static constexpr int SPARE_PICTURE_FRAMES = 120;  // frames a spare picture waits before it goes
     [[nodiscard]] size_t program_count() const { return _programs_by_code.size(); }  // linked or refused
 
   private:
@@ -59,6 +66,8 @@ class GlBackend : public RenderBackend {
     struct Target {
         uint32_t fbo = 0, tex = 0;
         int w = 0, h = 0;
+        int used_w = 0, used_h = 0;  // pictures: the part the last drawing filled (its bottom left)
+        int idle = 0;                // spare pictures: frames since their run went
     };
     Program* program_for(const Shader* shader);  // null: the plain program
     void bind_texture(const Texture* texture, TextureFilter filter);
@@ -73,6 +82,7 @@ class GlBackend : public RenderBackend {
     void plan_screen_reads(const FrameData& frame);
     // Draws the frame's pictures that need it, and drops those it no longer uses.
     void draw_pictures(const FrameData& frame);
+    void ensure_picture(Target& t, int w, int h);  // room for w x h, grown or taken from the spares
     // Draws batches into the bound target, which shows the window pixels of `target`; only the
     // scene (the frame itself) has a screen to read.
     void draw_batches(const FrameData& frame, std::span<const RenderBatch> batches, const ClipRect& target,
@@ -119,6 +129,8 @@ class GlBackend : public RenderBackend {
     std::vector<Target> _blur_targets;        // one per distinct radius this frame (kept for reuse)
     std::vector<Target> _pictures;            // by the slot of a cached layer
     std::vector<bool> _picture_seen;
+    std::vector<Target> _spare_pictures;  // of runs that went, for the next that needs one
+    uint64_t _picture_allocations = 0;
     std::vector<int> _blur_keys;
     size_t _blur_count = 0;
     int _screen_copies = 0, _screen_blurs = 0;

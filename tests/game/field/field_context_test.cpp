@@ -1,10 +1,11 @@
 // The field context's texture caches: a picture handed over already decoded makes the same texture
-// as one the context decodes itself, without calling the decoder.
+// as one the context decodes itself, without calling the decoder; what a play's start decodes.
 #include "game/field/field_context.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "field_env.h"
@@ -76,32 +77,123 @@ TEST(FieldContextTextures, AHandedOverPictureMakesTheDecodedTextureWithoutTheDec
 }
 
 // What a play's start decodes on the main thread: the line's four palette steps with their halos, then
-// every note texture. The line and halo pictures the streamer decoded ahead are not decoded again.
+// every note texture. What the streamer decoded ahead is not decoded again: at start-up the lines and
+// halos, as a play is chosen the note textures too; what it has not finished is.
 TEST(FieldContextTextures, APlayDecodesOnlyThePicturesNotStreamedAhead) {
-    const auto decodes = [](bool streamed) {
+    enum class Ahead { Nothing, LinesAndHalos, Everything, AllButTheFireSheet };
+    struct Row {
+        Ahead ahead;
+        int decodes;
+    };
+    for (const Row& r : {Row{Ahead::Nothing, 17}, Row{Ahead::LinesAndHalos, 9}, Row{Ahead::Everything, 0},
+                         Row{Ahead::AllButTheFireSheet, 1}}) {
+        SCOPED_TRACE(static_cast<int>(r.ahead));
         test::FieldEnv env;
-        if (streamed) {
-            env.field.env.take_decoded = [](std::string_view p) {
-                const bool ahead =
-                    std::ranges::find(JudgmentLine::LINE_TEX, p) != JudgmentLine::LINE_TEX.end() ||
-                    std::ranges::find(JudgmentLine::HALO_TEX, p) != JudgmentLine::HALO_TEX.end();
-                return ahead ? picture() : Image{};
+        const auto streamed = [&](std::string_view p) {
+            const bool line = std::ranges::find(JudgmentLine::LINE_TEX, p) != JudgmentLine::LINE_TEX.end() ||
+                              std::ranges::find(JudgmentLine::HALO_TEX, p) != JudgmentLine::HALO_TEX.end();
+            switch (r.ahead) {
+                case Ahead::Nothing:
+                    return false;
+                case Ahead::LinesAndHalos:
+                    return line;
+                case Ahead::Everything:
+                    return true;
+                case Ahead::AllButTheFireSheet:
+                    return p != NoteNode::TEX_FIRE;
+            }
+            return false;
+        };
+        if (r.ahead != Ahead::Nothing)
+            env.field.env.take_decoded = [&](std::string_view p) {
+                return streamed(p) ? picture() : Image{};
             };
-        }
         {
             JudgmentLine line(env.field);
             for (int step = 0; step < 4; ++step) {
                 line.update_visual(1.0 / 60.0, 0.8);
+                (void)line.update_draw_list();
                 line.advance_palette();
             }
         }
         env.field.prebake();
         int n = 0;
         for (const auto& [path, count] : env.loads) n += count;
-        return n;
+        EXPECT_EQ(n, r.decodes);
+        EXPECT_TRUE(env.field.prebaked());
+    }
+}
+
+// A build waits for the pictures still on their way, and only for those its prebake has yet to load.
+TEST(FieldContextTextures, AwaitsOnlyPicturesStillDecodingThatThePrebakeNeeds) {
+    test::FieldEnv env;
+    EXPECT_FALSE(env.field.awaiting_decoded()) << "nothing is decoded ahead without the hook";
+    std::set<std::string, std::less<>> decoding{std::string(NoteNode::TEX_FIRE), "assets/elsewhere.png"};
+    env.field.env.decoding_ahead = [&](std::string_view p) { return decoding.count(p) > 0; };
+    EXPECT_TRUE(env.field.awaiting_decoded());
+    (void)env.field.smooth_tex(NoteNode::TEX_FIRE);  // loaded already: no longer awaited
+    EXPECT_FALSE(env.field.awaiting_decoded());
+    decoding.insert(std::string(NoteNode::TEX_ORB));
+    EXPECT_TRUE(env.field.awaiting_decoded());
+    env.field.prebake();
+    EXPECT_FALSE(env.field.awaiting_decoded()) << "a prebaked context waits for nothing";
+}
+
+// The packed note atlas drops its CPU copy once uploaded like any loaded picture: its members' files
+// give the same pixels again, and a member whose file changed size since leaves it empty.
+TEST(FieldContextTextures, TheNoteAtlasIsMadeAgainFromItsMembersFiles) {
+    test::FieldEnv env;
+    int loads = 0;
+    bool grown = false;
+    env.field.env.load_image = [&](std::string_view p) {
+        ++loads;
+        Image img = picture();
+        if (grown && p == NoteNode::TEX_FIRE) img = Image(32, 8);
+        return img;
     };
-    EXPECT_EQ(decodes(false), 17);  // 4 lines, 4 halos, 9 note textures
-    EXPECT_EQ(decodes(true), 9);    // the note textures only
+    env.field.prebake();
+    const auto orb = env.field.mask_tex(NoteNode::TEX_ORB);
+    ASSERT_NE(orb, nullptr);
+    ASSERT_NE(orb->view_parent(), nullptr);
+    const Texture& atlas = *orb->view_parent();
+    EXPECT_EQ(env.field.smooth_tex(NoteNode::TEX_FIRE)->view_parent(), &atlas);
+    const Image packed = atlas.pixels();
+    ASSERT_FALSE(packed.is_empty());
+    atlas.uploaded();  // a backend holds it now
+    EXPECT_FALSE(atlas.has_pixels());
+    loads = 0;
+    EXPECT_TRUE(same_pixels(atlas.pixels(), packed));
+    EXPECT_EQ(loads, 9);
+    atlas.release_pixels();
+    grown = true;
+    EXPECT_TRUE(atlas.pixels().is_empty());
+}
+
+// Packed, the note textures are views of the mipmapped atlas; left apart because they do not fit,
+// each is mipmapped itself, as the views draw every texture.
+TEST(FieldContextTextures, NoteTexturesAreMipmappedPackedOrApart) {
+    for (const bool fit : {true, false}) {
+        SCOPED_TRACE(fit);
+        test::FieldEnv env;
+        env.field.env.load_image = [fit](std::string_view) {
+            Image img = fit ? picture() : Image(1200, 900);
+            if (!fit) img.fill(Color{0.5f, 0.5f, 0.5f, 1.0f});
+            return img;
+        };
+        env.field.prebake();
+        for (size_t i = 0; i < FieldContext::PREBAKE_PATHS.size(); ++i) {
+            const std::string_view p = FieldContext::PREBAKE_PATHS[i];
+            const auto tex =
+                i < FieldContext::PREBAKE_MASKS ? env.field.mask_tex(p) : env.field.smooth_tex(p);
+            ASSERT_NE(tex, nullptr) << p;
+            EXPECT_TRUE(tex->has_mipmaps()) << p;
+            const bool halo = std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
+            EXPECT_EQ(tex->view_parent() != nullptr, fit && !halo) << p;
+            if (!tex->view_parent()) {
+                EXPECT_GT(tex->pixels().mipmap_count(), 0) << p;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "field_env.h"
 
@@ -140,6 +142,48 @@ TEST_F(JudgmentLineTest, PaletteStepsAndLineTimeStandsStillWithoutUpdates) {
     line.update_visual(0.25, 0.4);
     EXPECT_DOUBLE_EQ(line.line_time(), 0.25);
     EXPECT_EQ(std::get<float>(*line.sprite()->material()->get_shader_parameter("time")), 0.25f);
+}
+
+// The halos at the line's ends are the notes' own: a view of the palette step's cell in the notes'
+// halo atlas, so the picture is on the GPU once; without an atlas (halos of unequal sizes) the line
+// draws the halo's own texture.
+TEST_F(JudgmentLineTest, HalosDrawFromTheNotesAtlasCellOfTheirStep) {
+    const auto halos_drawn = [](JudgmentLine& line) {
+        std::vector<std::shared_ptr<Texture>> out;
+        for (const DrawList::Command& c : line.update_draw_list().commands())
+            if (c.texture && std::ranges::find(out, c.texture) == out.end()) out.push_back(c.texture);
+        return out;
+    };
+    JudgmentLine line(env.field);
+    const auto atlas = env.field.halo_atlas();
+    ASSERT_NE(atlas, nullptr);
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        line.update_visual(1.0 / 60.0, 0.4);
+        const auto drawn = halos_drawn(line);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0]->view_parent(), atlas.get());
+        EXPECT_EQ(drawn[0], env.field.halo_tex(step));
+        EXPECT_EQ(drawn[0]->view_uv({0, 0}), Vec2((step % 2) * 0.5f, (step / 2) * 0.5f));
+        EXPECT_EQ(drawn[0]->view_uv({1, 1}), Vec2((step % 2) * 0.5f + 0.5f, (step / 2) * 0.5f + 0.5f));
+        line.advance_palette();
+    }
+
+    test::FieldEnv uneven;
+    uneven.field.env.load_image = [](std::string_view path) {
+        Image img(path == NoteNode::HALO_PATHS[2] ? 32 : 64, 64);
+        img.fill(Color{1, 1, 1, 1});
+        return img;
+    };
+    JudgmentLine alone(uneven.field);
+    alone.update_visual(1.0 / 60.0, 0.4);
+    ASSERT_EQ(uneven.field.halo_atlas(), nullptr);
+    const auto drawn = halos_drawn(alone);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], uneven.field.smooth_tex(NoteNode::HALO_PATHS[0]));
+    EXPECT_EQ(drawn[0]->view_parent(), nullptr);
+    EXPECT_EQ(uneven.field.halo_tex(4), nullptr);
+    EXPECT_EQ(uneven.field.halo_tex(-1), nullptr);
 }
 
 }  // namespace

@@ -143,13 +143,20 @@ inline ShippedSong read_shipped_song(const std::string& folder, const std::strin
     return song;
 }
 
-// One difficulty prepared as a desktop play at 1920 x 1080 with the note speed the benches use.
-inline void prepare_desktop_play(const DifficultyChart* diff, const MelodyCurve& melody, std::string_view key,
-                                 PlayLayout& layout, PlayChart& play) {
-    layout.set_mode(false);
-    layout.compute(1920, 1080);
+// One difficulty prepared as a play in the given mode and content size, with the note speed the
+// benches use.
+inline void prepare_play(const DifficultyChart* diff, const MelodyCurve& melody, std::string_view key,
+                         bool touch, double width, double height, PlayLayout& layout, PlayChart& play) {
+    layout.set_mode(touch);
+    layout.compute(width, height);
     layout.apply_note_speed(key, 1.1);
     play.load(diff, &melody, diff->lines, layout.clear_time());
+}
+
+// The same as a desktop play at 1920 x 1080.
+inline void prepare_desktop_play(const DifficultyChart* diff, const MelodyCurve& melody, std::string_view key,
+                                 PlayLayout& layout, PlayChart& play) {
+    prepare_play(diff, melody, key, false, 1920, 1080, layout, play);
 }
 
 }  // namespace qv::test

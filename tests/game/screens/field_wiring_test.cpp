@@ -1,14 +1,19 @@
-// The field wiring points the play views at the effects scale and input mode of the live data service.
+// The field wiring points the play views at the effects scale and input mode of the live data service,
+// and at the pictures the texture streamer decodes ahead.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "game/field/field_context.h"
 #include "game/field/field_ui.h"
 #include "game/field/fx_layer.h"
 #include "game/screens/shell/field_wiring.h"
 #include "game/services/game_data.h"
+#include "game/services/tex_stream.h"
+#include "platform/io/resources.h"
 #include "platform/scene/scene_tree.h"
 #include "support/memory_file_system.h"
 
@@ -52,6 +57,40 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
     EXPECT_TRUE(field.desktop());
     EXPECT_TRUE(ui.desktop());
     EXPECT_DOUBLE_EQ(fx.fx_scale(), 1.0);
+}
+
+// What a play's prebake loads is asked of the texture streamer as the play is chosen: the build then
+// waits for it while it is on its way and decodes none of it itself. The trail the hit effects draw from
+// the streamer keeps its copy there; the rest leave only the GPU's.
+TEST(FieldWiring, APrebakeTakesThePicturesStreamedAheadAndLeavesTheTrailItsCopy) {
+    Resources::set_root(QV_TEST_RESOURCE_DIR);
+    TexStream::reset();
+    int decodes = 0;
+    FieldContext::Env env = FieldWiring::field_env(GameDataParts());
+    env.load_image = [&decodes, load = env.load_image](std::string_view p) { return ++decodes, load(p); };
+    FieldContext field(std::move(env));
+    EXPECT_FALSE(field.awaiting_decoded()) << "nothing was asked for";
+    FieldWiring::request_prebake(field);
+    EXPECT_TRUE(field.awaiting_decoded());
+    for (int i = 0; i < 2000 && TexStream::pending_count() > 0; ++i) {
+        (void)TexStream::poll(100.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(TexStream::pending_count(), 0);
+    EXPECT_FALSE(field.awaiting_decoded());
+    field.prebake();
+    EXPECT_EQ(decodes, 0);
+    EXPECT_NE(field.smooth_tex(NoteNode::TEX_FIRE)->view_parent(), nullptr) << "packed";
+    ASSERT_NE(TexStream::get_tex(FxLayer::TRAIL_TEXTURE), nullptr);
+    EXPECT_TRUE(TexStream::get_tex(FxLayer::TRAIL_TEXTURE)->has_pixels());
+    EXPECT_FALSE(TexStream::get_tex(NoteNode::TEX_FIRE)->has_pixels());
+    EXPECT_FALSE(TexStream::get_tex(NoteNode::HALO_PATHS[0])->has_pixels());
+    // A prebaked context asks for nothing more.
+    TexStream::reset();
+    FieldWiring::request_prebake(field);
+    EXPECT_EQ(TexStream::pending_count(), 0);
+    TexStream::reset();
+    Resources::set_root("");
 }
 
 }  // namespace

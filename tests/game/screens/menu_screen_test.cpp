@@ -509,5 +509,40 @@ TEST(MenuScreenLayout, DesktopKeepsItsPlacesOnResize) {
     EXPECT_EQ(P::pad_l(m)->custom_minimum_size().x, 470.0f);
 }
 
+// The top actions are one row of equal buttons in every language, whichever font draws their texts:
+// a text that needs the fallback font for a few letters (Vietnamese marks) gets that font's taller
+// line, and its button must not stand out of the row. A switch back gives the row its own height again.
+std::vector<float> top_heights(MenuScreen& m) {
+    std::vector<float> heights;
+    for (const char* key : {"menu.tutorial", "menu.settings", "menu.credits", "menu.quit"}) {
+        const Node* b = m.get_node(std::string("TopActions/") + key);
+        heights.push_back(b ? b->as<Control>()->size().y : -1.0f);
+    }
+    return heights;
+}
+
+TEST(MenuScreenLayout, TopActionsKeepOneHeightInEveryLanguage) {
+    for (const LanguageEntry& lang : Locale::LANGS) {
+        SCOPED_TRACE(std::string(lang.code));
+        MenuWorld w(2, {1920, 1080}, false, std::string(lang.code));
+        const std::vector<float> h = top_heights(*w.open_menu());
+        ASSERT_GT(h[0], 0.0f);
+        EXPECT_GE(h[0], 40.0f);
+        for (float v : h) EXPECT_NEAR(v, h[0], 0.5f);
+    }
+    MenuWorld w(2, {1920, 1080}, false, "en");
+    MenuScreen& m = *w.open_menu();
+    const float english = top_heights(m)[0];
+    for (const char* code : {"vi", "en"}) {
+        SCOPED_TRACE(code);
+        w.services.locale->set_language(code, false);
+        w.frames(2);
+        const std::vector<float> h = top_heights(m);
+        for (float v : h) EXPECT_NEAR(v, h[0], 0.5f);
+        if (std::string_view(code) == "en") {
+            EXPECT_NEAR(h[0], english, 0.5f) << "the row shrinks back";
+        }
+    }
+}
 }  // namespace
 }  // namespace qv

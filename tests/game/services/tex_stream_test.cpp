@@ -163,14 +163,22 @@ TEST_F(TexStreamTest, HandingOverThePixelsKeepsTheTextureCachedWithoutItsCopy) {
     std::filesystem::create_directories((root / "assets").string());
     ASSERT_TRUE(img.save_png((root / "assets/line.png").string()));
     EXPECT_TRUE(TexStream::take_image("assets/line.png").is_empty()) << "not requested yet";
+    EXPECT_FALSE(TexStream::is_pending("assets/line.png"));
     TexStream::request("assets/line.png");
+    EXPECT_TRUE(TexStream::is_pending("assets/line.png"));
     EXPECT_TRUE(TexStream::take_image("assets/line.png").is_empty()) << "still loading";
     wait_for_workers();
+    EXPECT_TRUE(TexStream::is_pending("assets/line.png")) << "until the main thread collects it";
     ASSERT_EQ(TexStream::poll(100.0), 1);
+    EXPECT_FALSE(TexStream::is_pending("assets/line.png"));
     const auto tex = TexStream::get_tex("assets/line.png");
     ASSERT_NE(tex, nullptr);
 
+    // A copy leaves the cached texture its pixels, for its own upload.
+    const Image copied = TexStream::copy_image("assets/line.png");
+    EXPECT_TRUE(tex->has_pixels());
     const Image taken = TexStream::take_image("assets/line.png");
+    EXPECT_TRUE(std::ranges::equal(copied.data(), taken.data()));
     ASSERT_EQ(taken.width(), 6);
     ASSERT_EQ(taken.height(), 3);
     EXPECT_TRUE(
@@ -179,6 +187,7 @@ TEST_F(TexStreamTest, HandingOverThePixelsKeepsTheTextureCachedWithoutItsCopy) {
     EXPECT_EQ(TexStream::get_tex("assets/line.png"), tex);
     EXPECT_FALSE(tex->has_pixels());
     EXPECT_TRUE(TexStream::take_image("assets/line.png").is_empty()) << "handed over once";
+    EXPECT_TRUE(TexStream::copy_image("assets/line.png").is_empty());
     EXPECT_TRUE(std::ranges::equal(tex->pixels().data(), taken.data()));
     TexStream::request("assets/line.png");
     EXPECT_EQ(TexStream::pending_count(), 0) << "never loaded again by a request";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <numbers>
@@ -548,6 +549,115 @@ TEST_F(CanvasRendererTest, CellsOfOneTextureGoOutAsOneRunWithTheirOwnUVs) {
     render();
     EXPECT_EQ(renderer.stats().instanced, 0);
     EXPECT_EQ(backend.last_draw_calls(), 1) << "still one batch, placed on the CPU";
+}
+
+// A fan of five vertices showing one cell of a texture (its UVs within the cell), drawn anew at
+// every redraw, as particles and lines are.
+class Fan : public Node2D {
+  public:
+    std::array<Vec2, 5> points{{{0, 0}, {10, 0}, {12, 8}, {5, 12}, {-2, 8}}};
+    Vec2 cell;  // where its cell of the texture starts (cells are half the texture wide and high)
+    std::shared_ptr<Texture> texture;
+    static constexpr std::array<Vec2, 5> CELL_UVS{{{0, 0}, {1, 0}, {1, 0.75f}, {0.5f, 1}, {0, 0.75f}}};
+    static constexpr std::array<uint32_t, 9> INDICES{0, 1, 2, 0, 2, 3, 0, 3, 4};
+    [[nodiscard]] Vec2 uv(size_t i) const { return cell + CELL_UVS[i] * 0.5f; }
+
+  protected:
+    void _draw(DrawList& list) override {
+        std::array<Vertex, 5> v;
+        for (size_t i = 0; i < v.size(); ++i) v[i] = {points[i], uv(i), {0.5f, 1, 1, 1}};
+        list.draw_triangles(texture, v, INDICES);
+    }
+};
+
+// A frame as the GPU draws it: every triangle corner in window pixels with its UV, instanced copies
+// placed, in drawing order.
+std::vector<Vertex> drawn_corners(const NullBackend& b) {
+    std::vector<Vertex> out;
+    for (const RenderBatch& batch : b.batches()) {
+        const uint32_t copies = batch.instance_count ? batch.instance_count : 1;
+        for (uint32_t c = 0; c < copies; ++c)
+            for (uint32_t k = 0; k < batch.index_count; ++k) {
+                Vertex v = b.vertices()[b.indices()[batch.first_index + k]];
+                if (batch.instance_count) {
+                    const RenderInstance& in = b.instances()[batch.first_instance + c];
+                    v.position = in.x * v.position.x + in.y * v.position.y + in.origin;
+                    v.uv = {v.uv.x * in.uv_scale.x + in.uv_offset.x, v.uv.y * in.uv_scale.y + in.uv_offset.y};
+                    v.color = v.color * in.modulate;
+                }
+                out.push_back(v);
+            }
+    }
+    return out;
+}
+
+// Drawings recorded anew each frame are compared cheaply where they most often differ before they
+// are fingerprinted: runs still form exactly where the drawings are alike, and every item draws
+// its own vertices, whether the difference lies at a run's first vertex, its last or inside it.
+TEST_F(CanvasRendererTest, RedrawnRunsFormExactlyWhereTheDrawingsAreAlike) {
+    struct Case {
+        const char* name;
+        std::function<void(size_t, Fan&)> change;
+        int instanced;
+    };
+    const std::vector<Case> cases = {
+        {"all alike", [](size_t, Fan&) {}, 12},
+        {"other cells of the texture",
+         [](size_t i, Fan& f) {
+             f.cell = {0.5f * (i % 2), 0.5f * (i % 3 == 0)};
+         },
+         12},
+        {"one with a vertex moved inside",
+         [](size_t i, Fan& f) {
+             if (i == 6) f.points[2].y += 1;
+         },
+         0},
+        {"one with its first vertex moved",
+         [](size_t i, Fan& f) {
+             if (i == 6) f.points[0].x += 1;
+         },
+         0},
+        {"the last with its last vertex moved",
+         [](size_t i, Fan& f) {
+             if (i == 11) f.points[4] = {-3, 9};
+         },
+         11},
+        {"each its own (particles)", [](size_t i, Fan& f) { f.points[0].x += static_cast<float>(i); }, 0},
+    };
+    auto sheet = Texture::create(16, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* holder = root()->make_child<Node2D>();
+        std::vector<Fan*> fans;
+        for (size_t i = 0; i < 12; ++i) {
+            auto* f = holder->make_child<Fan>();
+            f->texture = sheet;
+            f->set_position({20.0f * static_cast<float>(i), 40});
+            c.change(i, *f);
+            fans.push_back(f);
+        }
+        CanvasRenderer r;
+        // Redrawn twice (fingerprinted anew each time), then kept as drawn.
+        for (const bool redraw : {true, true, false}) {
+            if (redraw)
+                for (Fan* f : fans) f->queue_redraw();
+            r.render(root(), 640, 360, backend);
+            EXPECT_EQ(r.stats().instanced, c.instanced);
+            std::vector<Vertex> want;
+            for (const Fan* f : fans)
+                for (uint32_t i : Fan::INDICES)
+                    want.push_back({f->points[i] + f->position(), f->uv(i), {0.5f, 1, 1, 1}});
+            const std::vector<Vertex> got = drawn_corners(backend);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].position, want[k].position) << "corner " << k;
+                EXPECT_NEAR(got[k].uv.x, want[k].uv.x, 1e-6f) << "corner " << k;
+                EXPECT_NEAR(got[k].uv.y, want[k].uv.y, 1e-6f) << "corner " << k;
+                EXPECT_EQ(got[k].color, want[k].color) << "corner " << k;
+            }
+        }
+        (void)root()->remove_child(holder);
+    }
 }
 
 }  // namespace

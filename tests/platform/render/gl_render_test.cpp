@@ -1,9 +1,10 @@
 // The GL backend through an offscreen window: the demo scene's picture is checked by pixel probes,
-// and glyph-atlas style sub-rectangle updates reach the GPU.
+// glyph-atlas style sub-rectangle updates reach the GPU, and still runs' pictures keep their storage.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/os/window.h"
@@ -197,6 +198,88 @@ TEST_F(GlRenderTest, BrokenShaderFallsBackAndWarns) {
     renderer.render(tree.root(), 64, 64, *backend);
     EXPECT_TRUE(log.contains("broken"));
     EXPECT_TRUE(near(backend->capture().get_pixel(10, 10), {0, 0, 1}));
+}
+
+// A still run's picture drawn straight from frame data: its four quarters in four colours, laid back
+// over a black frame. The picture's storage grows in steps and is kept when a run shrinks, or waits as
+// a spare when its run goes, and each frame still shows the quarters where they belong.
+TEST_F(GlRenderTest, StillPicturesKeepTheirStorageAcrossSizesAndShowTheirQuarters) {
+    const Color quarters[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};  // TL, TR, BL, BR
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<RenderBatch> batches, layer_batches;
+    std::vector<CachedLayer> layers;
+    const auto quad = [&](float x0, float y0, float x1, float y1, Color c, Vec2 uv0, Vec2 uv1) {
+        const auto v = static_cast<uint32_t>(vertices.size());
+        vertices.push_back({{x0, y0}, {uv0.x, uv0.y}, c});
+        vertices.push_back({{x1, y0}, {uv1.x, uv0.y}, c});
+        vertices.push_back({{x1, y1}, {uv1.x, uv1.y}, c});
+        vertices.push_back({{x0, y1}, {uv0.x, uv1.y}, c});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(v + i);
+    };
+    // One frame laying the pictures of `rects` (slot = index; an empty rect lays none), each drawn anew.
+    const auto frame = [&](std::vector<ClipRect> rects) {
+        vertices.clear(), indices.clear(), batches.clear(), layer_batches.clear(), layers.clear();
+        for (size_t slot = 0; slot < rects.size(); ++slot) {
+            const ClipRect r = rects[slot];
+            if (r.w <= 0) continue;
+            RenderBatch drawing;
+            drawing.first_index = static_cast<uint32_t>(indices.size());
+            const float x = static_cast<float>(r.x), y = static_cast<float>(r.y);
+            const float mx = x + r.w / 2, my = y + r.h / 2, ex = x + r.w, ey = y + r.h;
+            quad(x, y, mx, my, quarters[0], {}, {});
+            quad(mx, y, ex, my, quarters[1], {}, {});
+            quad(x, my, mx, ey, quarters[2], {}, {});
+            quad(mx, my, ex, ey, quarters[3], {}, {});
+            drawing.index_count = static_cast<uint32_t>(indices.size()) - drawing.first_index;
+            layers.push_back(
+                {static_cast<uint32_t>(slot), r, true, static_cast<uint32_t>(layer_batches.size()), 1});
+            layer_batches.push_back(drawing);
+            RenderBatch laid;
+            laid.picture = static_cast<uint32_t>(slot) + 1;
+            laid.filter = TextureFilter::Nearest;
+            laid.first_index = static_cast<uint32_t>(indices.size());
+            laid.index_count = 6;
+            quad(x, y, ex, ey, Color{}, {0, 1}, {1, 0});  // the window's top takes the picture's top
+            batches.push_back(laid);
+        }
+        FrameData f;
+        f.width = 200, f.height = 120;
+        f.vertices = vertices, f.indices = indices, f.batches = batches;
+        f.layers = layers, f.layer_batches = layer_batches;
+        backend->render(f);
+        const Image shot = backend->capture();
+        for (const ClipRect& r : rects) {
+            if (r.w <= 0) continue;
+            for (int q = 0; q < 4; ++q) {
+                const int px = r.x + r.w / 4 + (q % 2) * r.w / 2, py = r.y + r.h / 4 + (q / 2) * r.h / 2;
+                const Color c = shot.get_pixel(px, py);
+                EXPECT_TRUE(near(c, quarters[q]))
+                    << r.w << "x" << r.h << " quarter " << q << ": " << c.r << " " << c.g << " " << c.b;
+            }
+            // Nothing of the picture spills past its rectangle.
+            EXPECT_TRUE(near(shot.get_pixel(r.x + r.w + 1, r.y + r.h / 2), {0, 0, 0}));
+            EXPECT_TRUE(near(shot.get_pixel(r.x + r.w / 2, r.y + r.h + 1), {0, 0, 0}));
+        }
+    };
+    const uint64_t made = backend->picture_allocations();
+    frame({{10, 10, 40, 30}});
+    EXPECT_EQ(backend->picture_allocations(), made + 1);
+    frame({{12, 14, 37, 22}});  // smaller: the same storage
+    frame({{10, 10, 64, 64}});
+    EXPECT_EQ(backend->picture_allocations(), made + 1);
+    frame({{10, 10, 70, 30}});  // past a step: grown
+    EXPECT_EQ(backend->picture_allocations(), made + 2);
+    frame({});  // the run went: its picture waits as a spare
+    EXPECT_EQ(backend->spare_pictures(), 1u);
+    frame({{}, {100, 50, 50, 40}});  // another run takes it
+    EXPECT_EQ(backend->picture_allocations(), made + 2);
+    EXPECT_EQ(backend->spare_pictures(), 0u);
+    for (int i = 0; i <= GlBackend::SPARE_PICTURE_FRAMES + 1; ++i) frame({});
+    EXPECT_EQ(backend->spare_pictures(), 0u) << "a spare unused for long goes";
+    frame({{10, 10, 40, 30}});
+    EXPECT_EQ(backend->picture_allocations(), made + 3);
+    frame({});
 }
 
 }  // namespace

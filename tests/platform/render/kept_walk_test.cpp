@@ -219,7 +219,8 @@ const std::vector<Mutation>& mutations() {
 
 // Each change alone, and again with the parents redrawing every frame: then their children are
 // walked each frame and kept by what they inherit (placement, tints, clip, filter, z), which is
-// what the change alters.
+// what the change alters. Each frame is also built by a renderer that never drew before, which
+// keeps nothing of any frame (not even the layers' drawing order).
 TEST(KeptWalk, EveryChangeDrawsAsAWalkFromScratch) {
     for (const bool churn : {false, true})
         for (const Mutation& mu : mutations()) {
@@ -233,7 +234,11 @@ TEST(KeptWalk, EveryChangeDrawsAsAWalkFromScratch) {
                 if (churn)
                     for (const WeakRef<Box>& parent : parents)
                         if (Box* p = parent.get()) p->queue_redraw();
-                expect_same(build(kept, s), build(fresh, s), name + ", " + what);
+                const Frame want = build(fresh, s);
+                expect_same(build(kept, s), want, name + ", " + what);
+                CanvasRenderer anew;
+                anew.set_kept_walk(false);  // (leaves the items' notes to `kept`)
+                expect_same(build(anew, s), want, name + ", " + what + ", by a new renderer");
                 s.tree.step(1.0 / 60);
             };
             if (mu.before) mu.before(s);
