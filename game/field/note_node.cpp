@@ -36,10 +36,13 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
         slot = std::make_unique<DrawList>();
         slot->set_raster(raster, aligned);
         // In the recorder's glyph images: letters on a page of their own would each take a draw call.
+        // With its working buffers too, so a kept letter keeps no paragraph of its own.
         slot->lend_glyph_cache(list.glyph_cache());
+        slot->lend_glyph_scratch(&list.glyph_scratch());
         draw_string(*slot, *font, pos, LANE_KEYS[static_cast<size_t>(letter)], HorizontalAlignment::Center,
                     width, size, color);
         slot->lend_glyph_cache(nullptr);
+        slot->lend_glyph_scratch(nullptr);
     }
     for (const DrawList::Command& cmd : slot->commands())
         list.draw_triangles(cmd.texture, slot->vertices(),
@@ -65,6 +68,7 @@ void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Fon
         backing.draw_rect(box, frame, false, 1.0f);
         label.set_raster(raster, aligned);
         label.lend_glyph_cache(list.glyph_cache());
+        label.lend_glyph_scratch(&list.glyph_scratch());
         // The letter goes straight into the tag: only the whole tag is kept, so a recording of the
         // letter alone would be read once.
         draw_string(label, *font, label_pos, LANE_KEYS[static_cast<size_t>(letter)],

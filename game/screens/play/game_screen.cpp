@@ -35,6 +35,7 @@
 #include "platform/render/shader.h"
 #include "platform/render/shader_material.h"
 #include "platform/render/texture.h"
+#include "platform/scene/scene_tree.h"
 #include "platform/text/text_case.h"
 #include "platform/ui/color_rect.h"
 #include "platform/ui/texture_rect.h"
@@ -129,9 +130,12 @@ Task GameScreen::run_build() {
     for (int step = 1; step <= BUILD_STEPS; ++step) {
         // The note pictures decoded ahead are waited for a little (behind the cover, the frames go
         // on) rather than decoded again here; one still late after that is decoded at the prebake.
-        for (int f = 0; step == 4 && f < PREBAKE_WAIT_FRAMES && _field_context.awaiting_decoded(); ++f) {
-            co_await next_frame();
-            if (!is_inside_tree()) co_return;
+        if (step == 4 && tree()) {
+            const double until = tree()->time() + PREBAKE_WAIT_S;
+            while (_field_context.awaiting_decoded() && tree()->time() < until) {
+                co_await next_frame();
+                if (!is_inside_tree()) co_return;
+            }
         }
         run_step(step);
         co_await next_frame();

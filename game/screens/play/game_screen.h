@@ -54,7 +54,7 @@ class ResultsPanel;
 class GameScreen : public Control, public NoteViewHost {
   public:
     static constexpr int BUILD_STEPS = 10;
-    static constexpr int PREBAKE_WAIT_FRAMES = 30;
+    static constexpr double PREBAKE_WAIT_S = 0.15;  // at most, for pictures still being decoded
     static constexpr double RESULTS_DELAY = 1.05;
     static constexpr float MUSIC_DB = -4.0f;
     static constexpr std::string_view VIGNETTE_SHADER = "shaders/vignette.glsl";

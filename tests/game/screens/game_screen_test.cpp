@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/field/field_context.h"
 #include "game/field/judgment_line.h"
 #include "game/field/note_node.h"
@@ -60,6 +62,44 @@ TEST_F(GameScreenTest, ReadyExactlyTenFramesAfterCreation) {
     EXPECT_FALSE(s->is_building());
     h.frames(5);
     EXPECT_EQ(ready, 1);
+}
+
+// Note pictures still being decoded off the main thread hold the build before its prebake, a few
+// frames at most: once they arrive it goes on, and pictures that stay late are decoded by the prebake.
+TEST_F(GameScreenTest, TheBuildWaitsBrieflyForPicturesDecodedAhead) {
+    struct Row {
+        const char* name;
+        int late_frames;  // frames the pictures stay on their way once the build waits; -1: never come
+    };
+    for (const Row& r : {Row{"arrive", 4}, Row{"never", -1}}) {
+        SCOPED_TRACE(r.name);
+        bool late = true;
+        FieldContext::Env env = FieldContext::resource_env();
+        env.decoding_ahead = [&late](std::string_view) { return late; };
+        FieldContext field(std::move(env));
+        GameScreen::Options o;
+        o.field = &field;
+        GameScreen* s = open(o);
+        h.frames(3);
+        ASSERT_EQ(GameScreenProbe::build_step(*s), 3);
+        int frames = 3;
+        for (int i = 0; i < r.late_frames; ++i, ++frames) {
+            h.frames(1);
+            EXPECT_EQ(GameScreenProbe::build_step(*s), 3) << "waiting";
+        }
+        late = r.late_frames < 0;
+        while (s->is_building() && frames < 60) h.frames(1), ++frames;
+        EXPECT_FALSE(s->is_building());
+        EXPECT_TRUE(field.prebaked());
+        const int waited = frames - 11;
+        if (r.late_frames >= 0) {
+            EXPECT_EQ(waited, r.late_frames);
+        } else {
+            EXPECT_GT(waited, 0);
+            EXPECT_LE(waited, static_cast<int>(std::ceil(GameScreen::PREBAKE_WAIT_S * 60.0)) + 1);
+        }
+        h.host->remove_child(s);
+    }
 }
 
 TEST_F(GameScreenTest, FreedAtStepFourNothingFollowsAndTheBusesAreAsBefore) {
