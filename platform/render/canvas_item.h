@@ -116,6 +116,8 @@ class CanvasItem : public Node {
     const DrawList& update_draw_list(float raster_scale, bool axis_aligned = true, Vec2 origin_fraction = {},
                                      GlyphScratch* glyphs = nullptr, GlyphCache* glyph_cache = nullptr);
     [[nodiscard]] DrawList& draw_list() { return _list; }  // valid during `draw`
+    // Whether the drawing was recorded with its local axes on the window's.
+    [[nodiscard]] bool recorded_axis_aligned() const { return _list_axis_aligned; }
     // False when the drawing is empty and neither a queued redraw nor a change of raster could fill
     // it at the next update: the renderer then leaves the item out (its children still draw).
     [[nodiscard]] bool may_draw() const {

@@ -380,8 +380,12 @@ void CanvasRenderer::prepare(Entry& e) {
     if (queued) ++_stats.redraws;
     // A kept item lands where it did last frame, so its drawing could only be recorded again for a
     // redraw, and a redraw marks the change.
-    if (e.kept || (!queued && !held.uses_raster_scale() && !held.uses_raster_alignment() &&
-                   !held.uses_raster_origin())) {
+    const bool by_place = held.uses_raster_scale() || held.uses_raster_origin();
+    // Most drawings (sprites, quads) depend only on staying on the pixel grid: recorded on it and
+    // still squarely on it, they need no measuring. (A NaN scale measures as turned.)
+    const bool still_on_grid = !by_place && item.recorded_axis_aligned() && e.xform.x.y == 0.0f &&
+                               e.xform.y.x == 0.0f && !std::isnan(e.xform.x.x) && !std::isnan(e.xform.y.y);
+    if (e.kept || (!queued && (!held.uses_raster_alignment() || still_on_grid) && !by_place)) {
         e.list = &held;  // nothing could record it again: it does not depend on where it lands
     } else {
         // Device pixels per local unit along the item's larger axis: text rasterises at that size.

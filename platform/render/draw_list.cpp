@@ -400,7 +400,24 @@ void DrawList::draw_textured_quad(const std::shared_ptr<Texture>& texture, const
         push_tri(base, base + 2, base + 3);
         return;
     }
-    feather_offsets(points, device_unit() * 0.5f, _offsets);
+    // The outline's feather, as feather_offsets lays it for any polygon, worked out once per edge:
+    // quads turned every frame (particles) are the common case.
+    const float half = device_unit() * 0.5f;
+    float area = 0.0f;
+    for (int i = 0; i < 4; ++i) area += points[i].cross(points[(i + 1) & 3]);
+    const float outward = area >= 0.0f ? -1.0f : 1.0f;
+    Vec2 edge[4];
+    for (int i = 0; i < 4; ++i) edge[i] = (points[(i + 1) & 3] - points[i]).normalized();
+    Vec2 offsets[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 d0 = edge[(i + 3) & 3], d1 = edge[i];
+        if (d0 == Vec2{}) d0 = d1;
+        if (d1 == Vec2{}) d1 = d0;
+        const Vec2 n0 = perp(d0) * outward;
+        Vec2 m = (n0 + perp(d1) * outward).normalized();
+        if (m == Vec2{}) m = n0;
+        offsets[i] = m * (half / std::max(m.dot(n0), 1.0f / MITER_LIMIT));
+    }
     // UVs of the moved corners from the quad's own mapping (exact for parallelograms), so the
     // picture does not shift under its soft edge.
     const Vec2 ex = points[1] - points[0], ey = points[3] - points[0];
@@ -411,13 +428,28 @@ void DrawList::draw_textured_quad(const std::shared_ptr<Texture>& texture, const
         const float a = d.cross(ey) / det, b = ex.cross(d) / det;
         return uvs[0] + (uvs[1] - uvs[0]) * a + (uvs[3] - uvs[0]) * b;
     };
+    const size_t v0 = _vertices.size();
     const uint32_t base = begin(texture, 8);
-    for (int i = 0; i < 4; ++i) push_vertex(points[i] - _offsets[i], uv_at(points[i] - _offsets[i]), color);
-    for (int i = 0; i < 4; ++i)
-        push_vertex(points[i] + _offsets[i], uv_at(points[i] + _offsets[i]), color.with_alpha(0.0f));
-    push_tri(base, base + 1, base + 2);
-    push_tri(base, base + 2, base + 3);
-    push_fringe(base, base + 4, 4);
+    _vertices.resize(v0 + 8);
+    Vertex* v = _vertices.data() + v0;
+    const Color clear = color.with_alpha(0.0f);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 in = points[i] - offsets[i], out = points[i] + offsets[i];
+        v[i] = {_xf.xform(in), uv_at(in), color};
+        v[4 + i] = {_xf.xform(out), uv_at(out), clear};
+    }
+    // The two inner triangles, then the fringe as push_fringe lays it.
+    const size_t i0 = _indices.size();
+    _indices.resize(i0 + 30);
+    uint32_t* ix = _indices.data() + i0;
+    *ix++ = base, *ix++ = base + 1, *ix++ = base + 2;
+    *ix++ = base, *ix++ = base + 2, *ix++ = base + 3;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t j = (i + 1) & 3;
+        *ix++ = base + i, *ix++ = base + 4 + i, *ix++ = base + 4 + j;
+        *ix++ = base + i, *ix++ = base + 4 + j, *ix++ = base + j;
+    }
+    _commands.back().index_count += 30;
 }
 
 void DrawList::draw_triangles(const std::shared_ptr<Texture>& texture, std::span<const Vertex> vertices,

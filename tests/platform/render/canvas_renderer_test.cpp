@@ -173,6 +173,22 @@ TEST_F(CanvasRendererTest, TransformsComposeThroughParents) {
     EXPECT_EQ(backend.vertices()[8].position, (Vec2{25, 5}));  // after the turned quad's eight
 }
 
+// A drawing kept from frame to frame gets its soft edge when turned off the pixel grid and loses it
+// when turned back; a turn too small to leave the grid keeps the hard edge.
+TEST_F(CanvasRendererTest, TurningOnAndOffTheGridRecordsTheEdgeAgain) {
+    auto* parent = root()->make_child<Node2D>("P");
+    parent->make_child<Box>(0.5f, Rect2{0, 0, 10, 10});
+    const struct {
+        float rotation;
+        size_t vertices;
+    } steps[] = {{0.0f, 4}, {0.3f, 8}, {0.3f, 8}, {0.0f, 4}, {0.0f, 4}, {1e-6f, 4}, {0.3f, 8}, {0.0f, 4}};
+    for (const auto& step : steps) {
+        parent->set_rotation(step.rotation);
+        render();
+        EXPECT_EQ(backend.vertices().size(), step.vertices) << "turned by " << step.rotation;
+    }
+}
+
 TEST_F(CanvasRendererTest, VisibilityAndTints) {
     auto* parent = root()->make_child<Box>(1.0f);
     parent->set_modulate({1, 0.5f, 1, 1});

@@ -137,6 +137,43 @@ TEST(DrawList, TransformAndRegionsShapeTexturedQuads) {
     EXPECT_EQ(l.commands()[0].texture, tex);
 }
 
+// A turned quad's soft edge sits exactly where any polygon's would (quads have a quicker path of
+// their own), whichever way round it winds, with a repeated corner, and seen at any scale; its
+// triangles cover the quad and its fade.
+TEST(DrawList, TurnedQuadsFeatherLikeAnyPolygon) {
+    const struct {
+        const char* what;
+        Vec2 points[4];
+        float raster;
+    } cases[] = {
+        {"turned", {{0, 0}, {8, 3}, {5, 11}, {-3, 8}}, 1.0f},
+        {"wound the other way", {{-3, 8}, {5, 11}, {8, 3}, {0, 0}}, 1.0f},
+        {"a corner twice", {{0, 0}, {8, 3}, {8, 3}, {-3, 8}}, 1.0f},
+        {"seen four times as large", {{0.5f, 0.25f}, {8.1f, 3.3f}, {5.2f, 11.7f}, {-3.4f, 8.9f}}, 4.0f},
+        {"sheared", {{0, 0}, {10, 0}, {14, 6}, {4, 6}}, 2.0f},
+    };
+    static constexpr Vec2 UV[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        DrawList quad, polygon;
+        for (DrawList* l : {&quad, &polygon}) {
+            l->set_raster(c.raster, true);
+            l->draw_set_transform({3, 4}, 0.7f, {1.5f, 1.5f});
+        }
+        quad.draw_textured_quad(nullptr, c.points, UV, {1, 0.5f, 0.25f, 1});
+        polygon.draw_colored_polygon(c.points, {1, 0.5f, 0.25f, 1});
+        ASSERT_EQ(quad.vertices().size(), 8u) << c.what;
+        ASSERT_EQ(polygon.vertices().size(), 8u) << c.what;
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(quad.vertices()[i].position, polygon.vertices()[i].position)
+                << c.what << ", vertex " << i;
+            EXPECT_EQ(quad.vertices()[i].color, polygon.vertices()[i].color) << c.what << ", vertex " << i;
+        }
+        EXPECT_EQ(quad.indices().size(), 30u) << c.what;
+        EXPECT_EQ(quad.commands()[0].index_count, 30u) << c.what;
+        EXPECT_NEAR(covered_area(quad), covered_area(polygon), 1e-3f * covered_area(polygon)) << c.what;
+    }
+}
+
 TEST(DrawList, TilingRepeatsWholeAndCutTiles) {
     auto tex = Texture::create(10, 10);
     DrawList l;

@@ -135,6 +135,10 @@ const std::vector<Mutation>& mutations() {
              s.a->set_position({30, 25});
          }},
         {"rotate a parent", [](Scene& s) { s.a->set_rotation(0.3f); }},
+        {"rotate back onto the grid", [](Scene& s) { s.a->set_rotation(0.0f); },
+         [](Scene& s) { s.a->set_rotation(0.3f); }},
+        {"rotate a sprite", [](Scene& s) { s.sprite->set_rotation(-0.2f); }},
+        {"rotate by a hair", [](Scene& s) { s.a->set_rotation(1e-6f); }},
         {"scale a parent",
          [](Scene& s) {
              s.a->set_scale({2, 2});
