@@ -15,6 +15,17 @@ Vec2 perp(Vec2 d) {
     return {-d.y, d.x};
 }
 
+// How far a polygon corner moves so that both its edges (directions d0 in, d1 out) move `half` to
+// the outward side, capped at the miter limit; a zero-length edge takes its neighbour's direction.
+Vec2 corner_offset(Vec2 d0, Vec2 d1, float outward, float half) {
+    if (d0 == Vec2{}) d0 = d1;
+    if (d1 == Vec2{}) d1 = d0;
+    const Vec2 n0 = perp(d0) * outward;
+    Vec2 m = (n0 + perp(d1) * outward).normalized();
+    if (m == Vec2{}) m = n0;
+    return m * (half / std::max(m.dot(n0), 1.0f / MITER_LIMIT));
+}
+
 // Disc outlines by segment count, made once: a disc redrawn every frame costs no sin/cos. The points
 // are the ones the angle formula gives, so a disc lands exactly where it always did.
 constexpr int DISC_MIN_SEGS = 12;
@@ -191,13 +202,8 @@ void DrawList::feather_offsets(std::span<const Vec2> pts, float half, std::vecto
     const float outward = area >= 0.0f ? -1.0f : 1.0f;  // which side of an edge is outside
     for (size_t i = 0; i < n; ++i) {
         const Vec2 p = pts[i];
-        Vec2 d0 = (p - pts[(i + n - 1) % n]).normalized(), d1 = (pts[(i + 1) % n] - p).normalized();
-        if (d0 == Vec2{}) d0 = d1;
-        if (d1 == Vec2{}) d1 = d0;
-        const Vec2 n0 = perp(d0) * outward;
-        Vec2 m = (n0 + perp(d1) * outward).normalized();
-        if (m == Vec2{}) m = n0;
-        out[i] = m * (half / std::max(m.dot(n0), 1.0f / MITER_LIMIT));
+        out[i] = corner_offset((p - pts[(i + n - 1) % n]).normalized(), (pts[(i + 1) % n] - p).normalized(),
+                               outward, half);
     }
 }
 
@@ -409,15 +415,7 @@ void DrawList::draw_textured_quad(const std::shared_ptr<Texture>& texture, const
     Vec2 edge[4];
     for (int i = 0; i < 4; ++i) edge[i] = (points[(i + 1) & 3] - points[i]).normalized();
     Vec2 offsets[4];
-    for (int i = 0; i < 4; ++i) {
-        Vec2 d0 = edge[(i + 3) & 3], d1 = edge[i];
-        if (d0 == Vec2{}) d0 = d1;
-        if (d1 == Vec2{}) d1 = d0;
-        const Vec2 n0 = perp(d0) * outward;
-        Vec2 m = (n0 + perp(d1) * outward).normalized();
-        if (m == Vec2{}) m = n0;
-        offsets[i] = m * (half / std::max(m.dot(n0), 1.0f / MITER_LIMIT));
-    }
+    for (int i = 0; i < 4; ++i) offsets[i] = corner_offset(edge[(i + 3) & 3], edge[i], outward, half);
     // UVs of the moved corners from the quad's own mapping (exact for parallelograms), so the
     // picture does not shift under its soft edge.
     const Vec2 ex = points[1] - points[0], ey = points[3] - points[0];
