@@ -288,7 +288,7 @@ std::unique_ptr<Control> MenuScreen::_make_diff_card(const std::string& key) {
     panel->add_theme_stylebox_override("panel", diff_style(selected, _accent));
     key_label->add_theme_color_override("font_color", selected ? _accent : UiKit::MUTED);
     level->add_theme_color_override("font_color", selected ? UiKit::INK : UiKit::INK.with_alpha(0.7f));
-    if (glyph) glyph->set_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
+    if (glyph) glyph->set_self_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
     return holder;
 }
 
@@ -302,7 +302,7 @@ void MenuScreen::_retint_difficulties() {
                 panel->add_theme_stylebox_override("panel", diff_style(selected, _accent));
             } else if (n.has_meta("diff_glyph")) {
                 if (auto* g = n.as<TextureRect>())
-                    g->set_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
+                    g->set_self_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
             } else if (n.has_meta("diff_label")) {
                 if (auto* l = n.as<Label>())
                     l->add_theme_color_override("font_color", selected ? _accent : UiKit::MUTED);
