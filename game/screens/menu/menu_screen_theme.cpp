@@ -83,7 +83,8 @@ void MenuScreen::_apply_song_theme(bool animate) {
 void MenuScreen::_apply_accent() {
     if (const GameDataParts& data = _data) _accent = data.catalogue()->song_accent();
     const Color a = _accent;
-    if (_tag_badge) _tag_badge->set_modulate(a);
+    // The kit tints icons through their self-modulate; replacing it keeps the old accent out.
+    if (_tag_badge) _tag_badge->set_self_modulate(a);
     if (_tag_rule) _tag_rule->set_color(a);
     if (_tag_text) _tag_text->add_theme_color_override("font_color", a);
     if (_bg) _bg->set_accent(a);

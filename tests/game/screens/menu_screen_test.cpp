@@ -227,6 +227,35 @@ TEST(MenuScreenBest, RecordsShowApOverFcAndZeroAsNotPlayed) {
     }
 }
 
+TEST(MenuScreenTheme, IconsTakeTheNewAccentInsteadOfMultiplyingTheOldOne) {
+    MenuWorld w(3);
+    MenuScreen& m = *w.open_menu();
+    // What an icon is drawn in: its own tint times the item's modulate.
+    auto drawn = [](const TextureRect* t) { return t->self_modulate() * t->modulate(); };
+    auto selected_glyph = [&] {
+        TextureRect* g = nullptr;
+        for (int i = 0; i < P::diff_row(m)->child_count(); ++i) {
+            Node* card = P::diff_row(m)->child(i);
+            if (card->get_meta("diff_key").as_string() != P::difficulty(m)) continue;
+            card->walk([&](Node& n) {
+                if (n.has_meta("diff_glyph")) g = n.as<TextureRect>();
+            });
+        }
+        return g;
+    };
+    ASSERT_NE(P::tag_badge(m), nullptr);
+    for (const char* theme : {"洋红", "琥珀"}) {
+        w.data->settings().set_setting(SettingKey::ThemeColor, theme);
+        w.frames(2);
+        const Color a = P::accent(m);
+        EXPECT_TRUE(drawn(P::tag_badge(m)).is_equal_approx(a))
+            << theme << " " << drawn(P::tag_badge(m)).to_html();
+        TextureRect* g = selected_glyph();
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(drawn(g).is_equal_approx(a.with_alpha(0.9f))) << theme << " " << drawn(g).to_html();
+    }
+}
+
 TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothing) {
     MenuWorld w(6);
     MenuScreen& m = *w.open_menu();
