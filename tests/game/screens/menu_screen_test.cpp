@@ -227,6 +227,45 @@ TEST(MenuScreenBest, RecordsShowApOverFcAndZeroAsNotPlayed) {
     }
 }
 
+TEST(MenuScreenLayout, TheLogoBlockEndsAboveTheTopRowNumbersOfTheMap) {
+    struct Case {
+        Vec2 size;
+        bool touch;
+    } cases[] = {{{1920, 1080}, false}, {{1280, 720}, false}, {{2560, 1080}, false}, {{1280, 720}, true}};
+    for (const Case& c : cases) {
+        MenuWorld w(25, c.size, c.touch);
+        w.data->records().save_best("HD", w.result(900000, 95.0), 0);  // the cleared count shows digits
+        MenuScreen& m = *w.open_menu();
+        w.frames(60);  // past the intro's slide
+        const std::string name = (c.touch ? "touch " : "desktop ") + std::to_string(int(c.size.x)) + "x" +
+                                 std::to_string(int(c.size.y));
+        const StarMap& map = *P::map(m);
+        std::vector<Vec2> design;
+        StarMapProbe::node_layout(map, design);
+        const float s = StarMapProbe::design_scale(map);
+        const Vec2 origin = map.get_global_rect().position;
+        // The logo block as drawn (it may be scaled down by the touch layout).
+        const Rect2 logo = P::logo(m)->get_global_rect();
+        const float logo_bottom = logo.position.y + logo.size.y * P::logo(m)->scale().y;
+        const float logo_right = logo.position.x + logo.size.x * P::logo(m)->scale().x;
+        int checked = 0;
+        for (size_t i = 0; i < design.size(); ++i) {
+            for (bool selected : {false, true}) {
+                Rect2 box =
+                    StarMapProbe::number_rect(design[i], s, selected, StarMapProbe::number_place(map));
+                box.position += origin;
+                box.position.y -= 3.0f * s;  // the highest point of the bob
+                if (box.position.x > logo_right || box.end().x < logo.position.x) continue;
+                ++checked;
+                EXPECT_LE(logo_bottom, box.position.y)
+                    << name << ": node " << i << (selected ? " (selected)" : "")
+                    << " has its number under the logo block";
+            }
+        }
+        EXPECT_GT(checked, 0) << name;
+    }
+}
+
 TEST(MenuScreenTheme, IconsTakeTheNewAccentInsteadOfMultiplyingTheOldOne) {
     MenuWorld w(3);
     MenuScreen& m = *w.open_menu();
