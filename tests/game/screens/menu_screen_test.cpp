@@ -231,14 +231,18 @@ TEST(MenuScreenLayout, TheLogoBlockEndsAboveTheTopRowNumbersOfTheMap) {
     struct Case {
         Vec2 size;
         bool touch;
-    } cases[] = {{{1920, 1080}, false}, {{1280, 720}, false}, {{2560, 1080}, false}, {{1280, 720}, true}};
+        const char* lang;  // the tagline's script sets the height of its row
+    } cases[] = {{{1920, 1080}, false, "en"}, {{1280, 720}, false, "en"},  {{2560, 1080}, false, "en"},
+                 {{1280, 720}, true, "en"},   {{1920, 1080}, false, "zh"}, {{1920, 1080}, false, "ja"},
+                 {{1920, 1080}, false, "ko"}, {{1920, 1080}, false, "th"}, {{1920, 1080}, false, "vi"},
+                 {{1920, 1080}, false, "ru"}};
     for (const Case& c : cases) {
-        MenuWorld w(25, c.size, c.touch);
+        MenuWorld w(25, c.size, c.touch, c.lang);
         w.data->records().save_best("HD", w.result(900000, 95.0), 0);  // the cleared count shows digits
         MenuScreen& m = *w.open_menu();
         w.frames(60);  // past the intro's slide
         const std::string name = (c.touch ? "touch " : "desktop ") + std::to_string(int(c.size.x)) + "x" +
-                                 std::to_string(int(c.size.y));
+                                 std::to_string(int(c.size.y)) + " " + c.lang;
         const StarMap& map = *P::map(m);
         std::vector<Vec2> design;
         StarMapProbe::node_layout(map, design);
