@@ -144,8 +144,8 @@ void MenuScreen::_build_logo() {
     _tag_text = tag->add(make_label("DYNAMIC JUDGMENT LINE · RHYTHM", 13, _accent, FontRole::Label));
 
     // The brand keeps its own cyan-to-magenta gradient: it never follows the accent.
-    _brand_label =
-        _logo_block->add(kit ? kit->gradient_label("Quorvale", BRAND_SIZE) : std::make_unique<Label>("Quorvale"));
+    _brand_label = _logo_block->add(kit ? kit->gradient_label("Quorvale", BRAND_SIZE)
+                                        : std::make_unique<Label>("Quorvale"));
     _brand_label->set_name("Brand");
     _brand_label->add_theme_color_override("font_shadow_color", UiKit::CYAN.with_alpha(0.28f));
     if (loc) loc->bind_label(_brand_label, "menu.brand");
