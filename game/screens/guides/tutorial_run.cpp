@@ -100,7 +100,7 @@ void TutorialRun::_ready() {
     set_modulate(Color(1, 1, 1, 0));
     tween_alpha(*create_tween(), this, 1.0f, 0.28);
     if (_next) _next->grab_focus();
-    _field_context.prebake();
+    _field_context.prebake(_note_look.style);
 }
 
 void TutorialRun::build() {
