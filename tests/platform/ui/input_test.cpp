@@ -531,5 +531,89 @@ TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
     click({50, 30}, false);
 }
 
+// A finger that lands on a button or a segment inside a scrolling page and slides scrolls the page,
+// as one landing between them does, and the button neither fires nor stays pressed. A slider keeps
+// its drag; an area without a dead zone, or travel across an axis that does not scroll, leaves the
+// press with the button.
+TEST_F(UiTest, ADragStartedOnAControlInsideAScrollAreaScrollsIt) {
+    struct Case {
+        const char* name;
+        bool slider;   // the control pressed is a slider rather than a button
+        int deadzone;  // of the area
+        Vec2 travel;   // of the held pointer
+        bool touch;    // a finger rather than the mouse
+        int scrolled;  // expected scroll position after the drag
+        int fired;     // presses of the button: a release on it after a short or sideways slide taps
+    };
+    const Case cases[] = {
+        {"button, vertical slide", false, 5, {0, -40}, false, 30, 0},
+        {"button, finger slide", false, 5, {0, -40}, true, 30, 0},
+        {"button, inside the dead zone", false, 5, {0, -4}, false, 0, 1},
+        {"button, across the scrolling axis", false, 5, {-40, 0}, false, 0, 1},
+        {"button, area without a dead zone", false, 0, {0, -40}, false, 0, 0},
+        {"slider keeps its drag", true, 5, {0, -40}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sc = add<ScrollContainer>();
+        sc->set_rect({0, 0, 300, 100});
+        sc->set_horizontal_scroll_mode(ScrollMode::Disabled);
+        sc->set_deadzone(c.deadzone);
+        auto* list = sc->make_child<VBoxContainer>();
+        list->add_theme_constant_override("separation", 0);
+        Button* button = nullptr;
+        HSlider* slider = nullptr;
+        if (c.slider) {
+            slider = list->make_child<HSlider>();
+            slider->set_custom_minimum_size({200, 40});
+        } else {
+            button = list->make_child<Button>("Pick");
+            button->set_custom_minimum_size({200, 40});
+        }
+        for (int i = 0; i < 8; ++i) list->make_child<Control>()->set_custom_minimum_size({50, 40});
+        settle();
+        int fired = 0;
+        if (button) button->pressed.connect(button, [&fired] { ++fired; });
+        const Vec2 from{100, 60};
+        auto pointer = [&](InputKind kind, Vec2 at, bool pressed, Vec2 rel) {
+            InputEvent e;
+            e.kind = kind;
+            e.position = at;
+            e.relative = rel;
+            e.pressed = pressed;
+            e.button = MouseButton::Left;
+            e.button_mask = pressed ? 1u : 0u;
+            send(e);
+        };
+        const InputKind press = c.touch ? InputKind::ScreenTouch : InputKind::MouseButton;
+        const InputKind slide = c.touch ? InputKind::ScreenDrag : InputKind::MouseMotion;
+        sc->set_scroll_vertical(0);
+        list->set_position({0, 0});
+        // The control pressed fills the first row; the dead zone's own travel does not scroll.
+        pointer(press, from - Vec2(0, 40), true, {});
+        Vec2 at = from - Vec2(0, 40);
+        for (int step = 1; step <= 4; ++step) {
+            const Vec2 next = from - Vec2(0, 40) + c.travel * (static_cast<float>(step) / 4.0f);
+            pointer(slide, next, true, next - at);
+            at = next;
+        }
+        EXPECT_EQ(sc->scroll_vertical(), c.scrolled);
+        pointer(press, at, false, {});
+        if (button) {
+            EXPECT_EQ(fired, c.fired);
+            const DrawMode look = button->get_draw_mode();
+            EXPECT_TRUE(look != DrawMode::Pressed && look != DrawMode::HoverPressed) << "not left pressed";
+        }
+        // The same control still answers a plain tap afterwards.
+        sc->set_scroll_vertical(0);
+        settle();
+        if (button) {
+            tap(from - Vec2(0, 40));
+            EXPECT_EQ(fired, c.fired + 1);
+        }
+        tree.root()->remove_child(sc);
+    }
+}
+
 }  // namespace
 }  // namespace qv
