@@ -319,6 +319,12 @@ void Gui::refresh_hover() {
 }
 
 void Gui::_notification(int what) {
+    // A finger lifted while the window was away sends no release: the next one starts afresh.
+    if (what == NOTIFICATION_APPLICATION_FOCUS_OUT && _touch_owner >= 0) {
+        _touch_owner = -1;
+        _buttons_down = 0;
+        _mouse_capture.reset();
+    }
     if (what == NOTIFICATION_WM_MOUSE_EXIT) {
         _mouse_in_window = false;
         // A held button keeps its press target until the release, wherever that lands.
@@ -345,6 +351,20 @@ bool Gui::input(InputEvent& event) {
         _mouse_in_window = Rect2({}, _viewport).has_point(e.position);
     else if (e.kind == InputKind::ScreenTouch || e.kind == InputKind::ScreenDrag)
         _mouse_in_window = false;
+    // One finger at a time drives the controls: the first whose press a control takes. The others
+    // (a second finger on a slider, one holding the play field) pass by, so two never fight over a
+    // control and a second finger's lift does not release the first one's press.
+    const bool touch = e.kind == InputKind::ScreenTouch || e.kind == InputKind::ScreenDrag;
+    const bool touch_press = e.kind == InputKind::ScreenTouch && e.pressed;
+    if (touch) {
+        const bool passes = touch_press ? _touch_owner >= 0 || _buttons_down != 0 || !control_at(e.position)
+                                        : e.index != _touch_owner;
+        if (passes) {
+            // A finger hovers nothing, not even what the mouse last left hovered.
+            if (_buttons_down == 0 && !_mouse_capture.valid()) update_hover(nullptr);
+            return false;
+        }
+    }
     // Touch arrives as the left button, so a finger and a mouse drive controls the same way.
     if (e.kind == InputKind::ScreenTouch) {
         e.kind = InputKind::MouseButton;
@@ -441,6 +461,17 @@ bool Gui::input(InputEvent& event) {
             break;
     }
     _accepted = false;
+    if (touch_press) {
+        if (handled) {
+            _touch_owner = e.index;
+        } else {
+            // No control took the finger: it leaves no press behind for the next one.
+            _buttons_down = 0;
+            _mouse_capture.reset();
+        }
+    } else if (touch && e.kind == InputKind::MouseButton) {
+        _touch_owner = -1;
+    }
     return handled;
 }
 

@@ -98,7 +98,8 @@ class Gui : public Node {
     WeakRef<Control> _focus;
     WeakRef<Control> _mouse_capture;  // gets motion and the release after a press
     uint32_t _buttons_down = 0;
-    Vec2 _press_pos;  // where the first button of the current press went down
+    Vec2 _press_pos;        // where the first button of the current press went down
+    int _touch_owner = -1;  // the finger that drives the controls, -1 for none
     WeakRef<Control> _hover_top;
     std::vector<WeakRef<Control>> _hovered;
     // Scratch of update_hover, kept so the per-frame refresh allocates nothing.

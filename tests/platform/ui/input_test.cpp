@@ -416,6 +416,70 @@ TEST_F(UiTest, SliderSnapsDragsAndSignals) {
     EXPECT_NEAR(r->value(), 1.25, 1e-9);
 }
 
+// Two fingers at once: the first one a control takes drives the controls; the other passes by, left
+// for whatever lies under the interface (the play field), so it neither moves the first finger's
+// slider nor releases its button. A finger the window lost track of does not lock the controls.
+TEST_F(UiTest, OneFingerAtATimeDrivesTheControls) {
+    auto* slider = add<HSlider>();
+    slider->set_min(0);
+    slider->set_max(300);
+    slider->set_rect({0, 0, 316, 26});
+    auto* a = add<Button>("A");
+    a->set_rect({0, 100, 100, 40});
+    auto* b = add<Button>("B");
+    b->set_rect({200, 100, 100, 40});
+    settle();
+    int fired_a = 0, fired_b = 0;
+    a->pressed.connect(a, [&] { ++fired_a; });
+    b->pressed.connect(b, [&] { ++fired_b; });
+    auto finger = [&](int index, InputKind kind, Vec2 at, bool pressed = true) {
+        InputEvent e;
+        e.kind = kind;
+        e.index = index;
+        e.position = at;
+        e.pressed = pressed;
+        return send(e);
+    };
+    using K = InputKind;
+
+    // A second finger on the slider's track while the first drags it.
+    finger(0, K::ScreenTouch, {8, 13});
+    finger(0, K::ScreenDrag, {108, 13});
+    const double dragged = slider->value();
+    EXPECT_GT(dragged, 50.0);
+    EXPECT_FALSE(finger(1, K::ScreenTouch, {300, 13}));
+    EXPECT_FALSE(finger(1, K::ScreenDrag, {310, 13}));
+    EXPECT_EQ(slider->value(), dragged) << "the second finger does not move it";
+    finger(1, K::ScreenTouch, {310, 13}, false);
+    finger(0, K::ScreenDrag, {158, 13});
+    EXPECT_GT(slider->value(), dragged) << "the first one still does";
+    finger(0, K::ScreenTouch, {158, 13}, false);
+
+    // A held button and a tap on another: the tap is not the held button's release.
+    finger(0, K::ScreenTouch, {50, 120});
+    finger(1, K::ScreenTouch, {250, 120});
+    finger(1, K::ScreenTouch, {250, 120}, false);
+    EXPECT_EQ(fired_a, 0);
+    EXPECT_EQ(fired_b, 0);
+    finger(0, K::ScreenTouch, {50, 120}, false);
+    EXPECT_EQ(fired_a, 1);
+
+    // A finger held where no control is (the play field) leaves the controls to the next one.
+    EXPECT_FALSE(finger(0, K::ScreenTouch, {400, 400}));
+    EXPECT_FALSE(finger(0, K::ScreenDrag, {420, 400}));
+    finger(1, K::ScreenTouch, {250, 120});
+    finger(1, K::ScreenTouch, {250, 120}, false);
+    EXPECT_EQ(fired_b, 1);
+    EXPECT_FALSE(finger(0, K::ScreenTouch, {420, 400}, false));
+
+    // A finger whose lift was never seen: after the window lost the focus, a new one works.
+    finger(2, K::ScreenTouch, {50, 120});
+    tree.root()->propagate_notification(NOTIFICATION_APPLICATION_FOCUS_OUT);
+    finger(3, K::ScreenTouch, {250, 120});
+    finger(3, K::ScreenTouch, {250, 120}, false);
+    EXPECT_EQ(fired_b, 2);
+}
+
 // Content that moves under a still pointer takes the hover from what was there, as a motion would.
 TEST_F(UiTest, HoverFollowsContentMovingUnderAStillPointer) {
     auto* sc = add<ScrollContainer>();
