@@ -406,7 +406,8 @@ bool Gui::input(InputEvent& event) {
             }
             if (!wheel && !e.pressed && _buttons_down == 0) {
                 _mouse_capture.reset();
-                update_hover(control_at(e.position));
+                // A lifted finger hovers nothing: what it tapped does not keep its hovered look.
+                update_hover(touch ? nullptr : control_at(e.position));
             }
             break;
         }

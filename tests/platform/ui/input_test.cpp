@@ -470,6 +470,9 @@ TEST_F(UiTest, OneFingerAtATimeDrivesTheControls) {
     finger(1, K::ScreenTouch, {250, 120});
     finger(1, K::ScreenTouch, {250, 120}, false);
     EXPECT_EQ(fired_b, 1);
+    // A tap leaves nothing hovered: the button lifted from does not keep its hovered look.
+    EXPECT_EQ(gui->hovered(), nullptr);
+    EXPECT_NE(b->get_draw_mode(), DrawMode::Hover);
     EXPECT_FALSE(finger(0, K::ScreenTouch, {420, 400}, false));
 
     // A finger whose lift was never seen: after the window lost the focus, a new one works.
