@@ -367,15 +367,22 @@ const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* first, V
     return tex->view_parent();
 }
 
-const CanvasItem::RenderCache& CanvasRenderer::fingerprints(const Entry& e) {
+void CanvasRenderer::fingerprints(Entry& e) {
+    if (e.fingerprinted) return;
     CanvasItem::RenderCache& cache = e.item->render_cache();
     if (cache.generation != e.list->generation()) fingerprint(*e.list, cache);
-    return cache;
+    e.fingerprinted = true;
+    e.shape = cache.shape;
+    e.uv_min = cache.uv_min;
+    e.uv_size = cache.uv_size;
 }
 
 void CanvasRenderer::prepare(Entry& e) {
     CanvasItem& item = *e.item;
     const DrawList& held = item.draw_list();
+    // Kept, it drew the same last frame: what that frame took of it still holds. (Its drawing is
+    // checked all the same: a drawing recorded again by anything but a redraw marks no change.)
+    if (e.kept && !_caching && e.list == &held && held.generation() == e.generation) return;
     const bool queued = item.is_redraw_queued();
     if (queued) ++_stats.redraws;
     // A kept item lands where it did last frame, so its drawing could only be recorded again for a
@@ -400,6 +407,15 @@ void CanvasRenderer::prepare(Entry& e) {
     // Its fingerprints wait until a neighbour of the same size could make a run with it: drawings
     // recorded every frame (particles, lines) are mostly alone.
     e.one_run = instanceable(*e.list);
+    e.blend = item.blend_mode();
+    e.material = item.material().get();
+    e.generation = e.list->generation();
+    e.vertex_count = static_cast<uint32_t>(e.list->vertices().size());
+    e.index_count = static_cast<uint32_t>(e.list->indices().size());
+    const CanvasItem::RenderCache& fingerprinted = item.render_cache();
+    e.fingerprinted = fingerprinted.generation == e.generation;
+    if (e.fingerprinted)
+        e.shape = fingerprinted.shape, e.uv_min = fingerprinted.uv_min, e.uv_size = fingerprinted.uv_size;
     if (_caching) {
         CanvasItem::RenderCache& cache = e.item->render_cache();
         const uint64_t drawn = drawn_signature(e);
@@ -466,7 +482,7 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
         Vertex* const placed = _vertices.data() + vbase;
         b.texture = resolve_view(cmd.texture.get(), placed + cmd.first_vertex, placed + command_end(list, c));
         b.material = mat;
-        b.blend = e.item->blend_mode();
+        b.blend = e.blend;
         b.filter = b.texture ? (e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter)
                              : TextureFilter::Linear;
         b.clip = e.clip;
@@ -483,9 +499,9 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
 }
 
 size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
-    const Entry& a = at(items, k);
+    Entry& a = at(items, k);
     if (a.clip && (a.clip->w <= 0 || a.clip->h <= 0)) return 0;
-    const ShaderMaterial* mat = a.item->material().get();
+    const ShaderMaterial* mat = a.material;
     if (mat && !mat->shader()) mat = nullptr;
     // A material that does not read item-local positions draws from placed vertices like plain
     // drawing, so it batches with its neighbours; only the others need an instance of their own.
@@ -495,18 +511,17 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         emit_with_material(a, mat);
         return 1;
     }
-    const size_t a_vertices = a.list->vertices().size(), a_indices = a.list->indices().size();
-    const BlendMode a_blend = a.item->blend_mode();
+    const size_t a_vertices = a.vertex_count, a_indices = a.index_count;
+    const BlendMode a_blend = a.blend;
     // Drawings alike but for the cell of the texture they show go out as one run, each copy with its
     // own UVs. (A view's UVs move into its atlas first: those runs must match exactly.)
     const bool a_view = view_root(list_texture(*a.list)) != list_texture(*a.list);
     // Alike in everything but content: what a run needs before its drawings are compared.
     const auto alike = [&](const Entry& b) {
-        const ShaderMaterial* bm = b.item->material().get();
+        const ShaderMaterial* bm = b.material;
         if (bm && !bm->shader()) bm = nullptr;
-        return b.one_run && b.list->vertices().size() == a_vertices &&
-               b.list->indices().size() == a_indices && bm == mat && b.item->blend_mode() == a_blend &&
-               b.filter == a.filter && b.clip == a.clip;
+        return b.one_run && b.vertex_count == a_vertices && b.index_count == a_indices && bm == mat &&
+               b.blend == a_blend && b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
     const size_t n = _emit_end;
@@ -514,29 +529,27 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     // A drawing recorded anew (particles, lines: every frame) is fingerprinted only once enough alike
     // items follow it: fewer than a run needs go out plainly whatever they draw, as each of them
     // would, looking on from its own place.
-    if (a.item->render_cache().generation != a.list->generation())
+    if (!a.fingerprinted)
         for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
             const Entry& b = at(items, j);
-            if (b.list->is_empty()) continue;
+            if (b.index_count == 0) continue;
             if (!alike(b) || !may_match(*a.list, *b.list)) break;
             ++run;
         }
     else
         run = MIN_INSTANCE_RUN;
     if (run >= MIN_INSTANCE_RUN) {
-        const CanvasItem::RenderCache& ac = fingerprints(a);
+        fingerprints(a);
         for (j = k + 1, run = 1; j < n; ++j) {
-            const Entry& b = at(items, j);
-            if (b.list->is_empty()) continue;
+            Entry& b = at(items, j);
+            if (b.index_count == 0) continue;
             if (!alike(b)) break;
             // A drawing not fingerprinted yet is first looked at where it most likely differs.
-            if (b.item->render_cache().generation != b.list->generation() && !may_match(*a.list, *b.list))
-                break;
-            const CanvasItem::RenderCache& bc = fingerprints(b);
+            if (!b.fingerprinted && !may_match(*a.list, *b.list)) break;
+            fingerprints(b);
             // Another cell of one texture is drawn from its own UVs; a view's move into its atlas
             // first, so those must match exactly.
-            if (bc.shape != ac.shape || (a_view && !(bc.uv_min == ac.uv_min && bc.uv_size == ac.uv_size)))
-                break;
+            if (b.shape != a.shape || (a_view && !(b.uv_min == a.uv_min && b.uv_size == a.uv_size))) break;
             ++run;
         }
     }
@@ -582,16 +595,14 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     _instances.resize(first_instance + run);
     RenderInstance* out = _instances.data() + first_instance;
     // uv = min + (uv_a - min_a) / size_a * size: the first copy's UVs scaled and moved.
-    const CanvasItem::RenderCache& a_cache = a.item->render_cache();  // fingerprinted above
-    const Vec2 a_min = a_cache.uv_min, a_size = a_cache.uv_size;
+    const Vec2 a_min = a.uv_min, a_size = a.uv_size;  // fingerprinted above, as every copy
     for (size_t i = k; i < j; ++i) {
         const Entry& e = items[_sorted[i]];
-        if (e.list->is_empty()) continue;
-        const CanvasItem::RenderCache& c = e.item->render_cache();
-        const Vec2 scale{a_size.x > 0.0f ? c.uv_size.x / a_size.x : 1.0f,
-                         a_size.y > 0.0f ? c.uv_size.y / a_size.y : 1.0f};
+        if (e.index_count == 0) continue;
+        const Vec2 scale{a_size.x > 0.0f ? e.uv_size.x / a_size.x : 1.0f,
+                         a_size.y > 0.0f ? e.uv_size.y / a_size.y : 1.0f};
         *out++ = {e.xform.x,  e.xform.y, e.xform.origin,
-                  e.modulate, scale,     {c.uv_min.x - a_min.x * scale.x, c.uv_min.y - a_min.y * scale.y}};
+                  e.modulate, scale,     {e.uv_min.x - a_min.x * scale.x, e.uv_min.y - a_min.y * scale.y}};
     }
     _batches.push_back(b);
     _stats.items += static_cast<int>(run);
@@ -611,9 +622,9 @@ void CanvasRenderer::emit(const Entry& e) {
     Vertex* const out = _vertices.data() + vbase;
     place_vertices(out, src.data(), src.size(), e.xform, e.modulate);
     const auto idx_src = list.indices();
-    const ShaderMaterial* mat = e.item->material().get();
+    const ShaderMaterial* mat = e.material;
     if (mat && !mat->shader()) mat = nullptr;
-    const BlendMode blend = e.item->blend_mode();
+    const BlendMode blend = e.blend;
     // Untextured runs ignore the filter, so they still merge with their neighbours.
     const TextureFilter filter = e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter;
     const auto cmds = list.commands();
@@ -687,19 +698,34 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
         _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
 }
 
-const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
+CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
     Entry& e = items[_sorted[k]];
     if (k == _prepared) {  // runs look ahead one item at a time, so k never skips past _prepared
         // The items a few places on are fetched while this one is prepared: first the item, then,
-        // once that has arrived, its drawing.
-        if (k + 8 < items.size()) items[_sorted[k + 8]].item->prefetch_render_state(false);
+        // once that has arrived, its drawing. Of a kept item only its drawing's generation is read.
+        const bool carried = !_caching;  // kept entries carry what emission needs (see prepare)
+        if (k + 8 < items.size()) {
+            const Entry& ahead = items[_sorted[k + 8]];
+            if (ahead.kept && carried)
+                __builtin_prefetch(&ahead.item->draw_list());
+            else
+                ahead.item->prefetch_render_state(false);
+        }
         if (k + 4 < items.size()) {
-            // All of a small drawing (a key tag's some twenty vertices span nine lines): placing it
-            // plainly reads every one of them, and a first line alone leaves the rest to wait.
-            const DrawList& l = items[_sorted[k + 4]].item->draw_list();
-            prefetch_span(l.vertices().data(), l.vertices().size_bytes());
-            prefetch_span(l.indices().data(), l.indices().size_bytes());
-            __builtin_prefetch(l.commands().data());
+            const Entry& ahead = items[_sorted[k + 4]];
+            const Entry& before = items[_sorted[k + 3]];
+            // A kept copy of the drawing before it most likely goes out as an instance of it: its
+            // vertices are not read.
+            const bool copy = ahead.kept && carried && ahead.one_run && ahead.fingerprinted &&
+                              before.fingerprinted && before.shape == ahead.shape;
+            if (!copy) {
+                // All of a small drawing (a key tag's some twenty vertices span nine lines): placing it
+                // plainly reads every one of them, and a first line alone leaves the rest to wait.
+                const DrawList& l = ahead.item->draw_list();
+                prefetch_span(l.vertices().data(), l.vertices().size_bytes());
+                prefetch_span(l.indices().data(), l.indices().size_bytes());
+                __builtin_prefetch(l.commands().data());
+            }
         }
         prepare(e);
         ++_prepared;

@@ -79,6 +79,16 @@ class CanvasRenderer {
         bool still = false;    // drew the same last frame, and may be drawn from a picture
         bool kept = false;     // taken from last frame's walk: placed as then, its drawing as then
         bool one_run = false;  // its drawing is one run of one texture: it may go out as an instance
+        // What emission reads of the item and its drawing, taken when it is prepared. A kept entry
+        // carries them from last frame, so emitting it reads nothing more of the item than whether
+        // its drawing is still the one they were taken from.
+        BlendMode blend = BlendMode::Mix;
+        bool fingerprinted = false;  // shape and the UV box hold the drawing's fingerprints
+        const ShaderMaterial* material = nullptr;
+        uint64_t generation = 0;  // of the drawing they were taken from
+        uint32_t vertex_count = 0, index_count = 0;
+        uint64_t shape = 0;
+        Vec2 uv_min{}, uv_size{};
     };
     struct LayerEntry {
         int layer;
@@ -108,10 +118,10 @@ class CanvasRenderer {
     // Orders a layer's items by z, keeping tree order within a z (into _sorted).
     void sort_by_z(const std::vector<Entry>& items);
     // The k-th item in drawing order, its drawing brought up to date the first time it is asked for.
-    const Entry& at(std::vector<Entry>& items, size_t k);
+    Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
-    // The item's fingerprints (see CanvasItem::RenderCache), brought up to its drawing.
-    static const CanvasItem::RenderCache& fingerprints(const Entry& e);
+    // The item's fingerprints (see CanvasItem::RenderCache), brought up to its drawing, in the entry.
+    static void fingerprints(Entry& e);
     void emit(const Entry& e);
     // A command's placed vertices [first, last): UVs of an atlas view moved into the atlas.
     static const Texture* resolve_view(const Texture* tex, Vertex* first, Vertex* last);

@@ -15,19 +15,23 @@
 namespace qv {
 namespace {
 
-// A rect whose red channel names it; textured when given a texture, nothing when emptied.
+// A rect whose red channel names it; textured when given a texture, a disc in it when given a
+// radius (its soft edge depends on the raster), nothing when emptied.
 class Box : public Node2D {
   public:
     explicit Box(float id) : Node2D("Box"), id(id) {}
     float id;
     Rect2 rect{0, 0, 10, 10};
+    float radius = 0.0f;
     bool empty = false;
     std::shared_ptr<Texture> texture;
 
   protected:
     void _draw(DrawList& list) override {
         if (empty) return;
-        if (texture)
+        if (radius > 0.0f)
+            list.draw_circle(rect.position + rect.size * 0.5f, radius, {id, 1, 1});
+        else if (texture)
             list.draw_texture_rect(texture, rect, false, {id, 1, 1});
         else
             list.draw_rect(rect, {id, 1, 1});
@@ -57,7 +61,8 @@ struct Scene {
         a21 = a2->make_child<Box>(0.35f);
         a21->set_position({0, 12});
         run = root->make_child<Node2D>("Run");
-        for (int i = 0; i < 12; ++i) run->make_child<Box>(0.5f)->set_position({12.0f * i, 100});
+        // Long enough to go out as instances even though the batch before could take it.
+        for (int i = 0; i < 40; ++i) run->make_child<Box>(0.5f)->set_position({12.0f * i, 100});
         auto* plain = root->make_child<Node>("Plain");
         p1 = plain->make_child<Box>(0.6f);
         layer = root->make_child<CanvasLayer>("Layer", 2);
@@ -146,6 +151,18 @@ const std::vector<Mutation>& mutations() {
         {"move one of a run",
          [](Scene& s) {
              static_cast<Node2D*>(s.run->child(4))->translate({0, 3});
+         }},
+        {"drawn again unmarked",  // recorded anew at another raster by another user of the list
+         [](Scene& s) {
+             auto* box = static_cast<Box*>(s.run->child(4));
+             box->radius = 3.0f;
+             (void)box->update_draw_list(2.0f);
+         },
+         [](Scene& s) {
+             for (const auto& box : s.run->children()) {
+                 static_cast<Box*>(box.get())->radius = 5.0f;
+                 static_cast<Box*>(box.get())->queue_redraw();
+             }
          }},
         {"hide a leaf", [](Scene& s) { s.a21->hide(); }},
         {"hide a parent", [](Scene& s) { s.a->hide(); }},
