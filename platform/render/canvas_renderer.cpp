@@ -119,11 +119,10 @@ bool CanvasRenderer::take_kept(CanvasItem* item, size_t layer, const Transform2D
     if (!_keep_walk || m.renderer != _id || m.frame + 1 != _frame || item->render_changed() > _since)
         return false;
     if (!(m.parent_xf == parent_xf) || !(m.modulate == modulate) || m.filter != filter || m.z != parent_z ||
-        m.has_clip != clip.has_value())
-        return false;
-    if (clip &&
-        (m.clip[0] != clip->x || m.clip[1] != clip->y || m.clip[2] != clip->w || m.clip[3] != clip->h))
-        return false;
+        m.has_clip != clip.has_value() ||
+        (clip &&
+         (m.clip[0] != clip->x || m.clip[1] != clip->y || m.clip[2] != clip->w || m.clip[3] != clip->h)))
+        return m.leaf && take_moved(item, m, layer, parent_xf, modulate, clip, filter, parent_z);
     std::vector<Entry>& out = _layers[layer].items;
     const auto from = _prev_items[m.layer].begin() + m.first;
     const size_t at_pos = out.size();
@@ -136,13 +135,53 @@ bool CanvasRenderer::take_kept(CanvasItem* item, size_t layer, const Transform2D
     return true;
 }
 
+bool CanvasRenderer::take_moved(CanvasItem* item, CanvasItem::WalkMemo& m, size_t layer,
+                                const Transform2D& parent_xf, Color modulate,
+                                const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
+    // What collect_item works out, from what the item kept unchanged since last frame. A clip of its
+    // own would move with it: such items are walked as usual.
+    if (item->clip_rect()) return false;
+    const Color self_modulate = modulate * item->modulate() * item->self_modulate();
+    const bool draws = m.may_draw && (self_modulate.a != 0.0f || item->material());
+    std::vector<Entry>& out = _layers[layer].items;
+    const size_t at_pos = out.size();
+    if (draws) {
+        if (m.count != 1) return false;  // it drew nothing last frame: nothing was prepared
+        const Entry& was = _prev_items[m.layer][m.first];
+        Entry& e = out.emplace_back(was);
+        e.xform = parent_xf * m.local;
+        e.modulate = self_modulate;
+        e.clip = clip;
+        e.filter = item->texture_filter() == TextureFilter::Inherit ? filter : item->texture_filter();
+        e.z = std::clamp(item->is_z_relative() ? parent_z + item->z_index() : item->z_index(),
+                         CanvasItem::Z_MIN, CanvasItem::Z_MAX);
+        e.kept = false;
+        e.moved = true;
+        e.turned = std::memcmp(&e.xform.x, &was.xform.x, sizeof(Vec2)) != 0 ||
+                   std::memcmp(&e.xform.y, &was.xform.y, sizeof(Vec2)) != 0;
+        ++_stats.moved;
+    }
+    m.frame = _frame;
+    m.layer = static_cast<uint32_t>(layer);
+    m.first = static_cast<uint32_t>(at_pos);
+    m.count = draws ? 1 : 0;
+    m.parent_xf = parent_xf;
+    m.modulate = modulate;
+    m.has_clip = clip.has_value();
+    if (clip) m.clip[0] = clip->x, m.clip[1] = clip->y, m.clip[2] = clip->w, m.clip[3] = clip->h;
+    m.filter = filter;
+    m.z = parent_z;
+    return true;
+}
+
 bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
     // Hidden or leaving, it adds nothing; showing it again or freeing it marks the change.
     if (!item->is_visible() || item->is_queued_for_deletion()) return true;
     if (take_kept(item, layer, parent_xf, modulate, clip, filter, parent_z)) return true;
     const size_t start = _layers[layer].items.size();
-    const Transform2D xf = parent_xf * item->get_transform();
+    const Transform2D local = item->get_transform();
+    const Transform2D xf = parent_xf * local;
     const Color mod = modulate * item->modulate();
     const int z = std::clamp(item->is_z_relative() ? parent_z + item->z_index() : item->z_index(),
                              CanvasItem::Z_MIN, CanvasItem::Z_MAX);
@@ -162,6 +201,10 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     if (children.empty()) {
         if (draws) _layers[layer].items.push_back(self);
         remember(item, tracked, layer, start, parent_xf, modulate, clip, filter, parent_z);
+        CanvasItem::WalkMemo& m = item->walk_memo();
+        m.leaf = true;
+        m.may_draw = item->may_draw();
+        m.local = local;
         return tracked;
     }
     // Each child is looked at once: its kind waits on a stack shared by the whole walk.
@@ -190,6 +233,7 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     }
     _child_stack.resize(first);
     remember(item, keep, layer, start, parent_xf, modulate, clip, filter, parent_z);
+    item->walk_memo().leaf = false;
     return keep;
 }
 
@@ -380,19 +424,33 @@ void CanvasRenderer::fingerprints(Entry& e) {
 void CanvasRenderer::prepare(Entry& e) {
     CanvasItem& item = *e.item;
     const DrawList& held = item.draw_list();
+    const bool by_place = held.uses_raster_scale() || held.uses_raster_origin();
+    // Most drawings (sprites, quads) depend only on staying on the pixel grid: recorded on it and
+    // still squarely on it, they need no measuring. (A NaN scale measures as turned.)
+    const auto still_on_grid = [&] {
+        return !by_place && item.recorded_axis_aligned() && e.xform.x.y == 0.0f && e.xform.y.x == 0.0f &&
+               !std::isnan(e.xform.x.x) && !std::isnan(e.xform.y.y);
+    };
     // Kept, it drew the same last frame: what that frame took of it still holds. (Its drawing is
     // checked all the same: a drawing recorded again by anything but a redraw marks no change.)
-    if (e.kept && !_caching && e.list == &held && held.generation() == e.generation) return;
+    if (!_caching && e.list == &held) {
+        if (held.generation() == e.generation) {
+            if (e.kept) return;
+            // Placed anew, it holds as well unless its drawing depends on where it lands and that
+            // changed: moved without turning or scaling, only a drawing that follows the pixel grid's
+            // phase.
+            if (e.moved && !held.uses_raster_origin() &&
+                (!e.turned || (!by_place && (!held.uses_raster_alignment() || still_on_grid()))))
+                return;
+        } else {
+            e.kept = false;  // recorded again by another, perhaps at another raster: measured anew
+        }
+    }
     const bool queued = item.is_redraw_queued();
     if (queued) ++_stats.redraws;
     // A kept item lands where it did last frame, so its drawing could only be recorded again for a
     // redraw, and a redraw marks the change.
-    const bool by_place = held.uses_raster_scale() || held.uses_raster_origin();
-    // Most drawings (sprites, quads) depend only on staying on the pixel grid: recorded on it and
-    // still squarely on it, they need no measuring. (A NaN scale measures as turned.)
-    const bool still_on_grid = !by_place && item.recorded_axis_aligned() && e.xform.x.y == 0.0f &&
-                               e.xform.y.x == 0.0f && !std::isnan(e.xform.x.x) && !std::isnan(e.xform.y.y);
-    if (e.kept || (!queued && (!held.uses_raster_alignment() || still_on_grid) && !by_place)) {
+    if (e.kept || (!queued && (!held.uses_raster_alignment() || still_on_grid()) && !by_place)) {
         e.list = &held;  // nothing could record it again: it does not depend on where it lands
     } else {
         // Device pixels per local unit along the item's larger axis: text rasterises at that size.
@@ -706,7 +764,7 @@ CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
         const bool carried = !_caching;  // kept entries carry what emission needs (see prepare)
         if (k + 8 < items.size()) {
             const Entry& ahead = items[_sorted[k + 8]];
-            if (ahead.kept && carried)
+            if ((ahead.kept || ahead.moved) && carried)
                 __builtin_prefetch(&ahead.item->draw_list());
             else
                 ahead.item->prefetch_render_state(false);
@@ -716,8 +774,8 @@ CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
             const Entry& before = items[_sorted[k + 3]];
             // A kept copy of the drawing before it most likely goes out as an instance of it: its
             // vertices are not read.
-            const bool copy = ahead.kept && carried && ahead.one_run && ahead.fingerprinted &&
-                              before.fingerprinted && before.shape == ahead.shape;
+            const bool copy = (ahead.kept || ahead.moved) && carried && ahead.one_run &&
+                              ahead.fingerprinted && before.fingerprinted && before.shape == ahead.shape;
             if (!copy) {
                 // All of a small drawing (a key tag's some twenty vertices span nine lines): placing it
                 // plainly reads every one of them, and a first line alone leaves the rest to wait.

@@ -38,6 +38,7 @@ struct RenderStats {
     int picture_redraws = 0;  // of them, drawn again this frame
     int pictured_items = 0;   // items inside those pictures
     int kept = 0;             // items the walk took from last frame's, their subtrees unchanged
+    int moved = 0;            // of the others, unchanged items placed anew below a parent that changed
 };
 
 class CanvasRenderer {
@@ -79,6 +80,10 @@ class CanvasRenderer {
         bool still = false;    // drew the same last frame, and may be drawn from a picture
         bool kept = false;     // taken from last frame's walk: placed as then, its drawing as then
         bool one_run = false;  // its drawing is one run of one texture: it may go out as an instance
+        // Taken from last frame's, its drawing as then, but placed anew below a parent that changed;
+        // `turned` when its axes changed too (not only its origin), so its raster may have.
+        bool moved = false;
+        bool turned = false;
         // What emission reads of the item and its drawing, taken when it is prepared. A kept entry
         // carries them from last frame, so emitting it reads nothing more of the item than whether
         // its drawing is still the one they were taken from.
@@ -108,9 +113,12 @@ class CanvasRenderer {
     bool collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     // The item's subtree as the last frame found it, when nothing in it changed since and it
-    // hangs below the same placement, tints, clip, filter and z.
+    // hangs below the same placement, tints, clip, filter and z; or, when only those changed and it
+    // has no children, its entry of last frame placed and tinted anew.
     bool take_kept(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
                    const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
+    bool take_moved(CanvasItem* item, CanvasItem::WalkMemo& m, size_t layer, const Transform2D& parent_xf,
+                    Color modulate, const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     // Notes what the walk found below `item` (from `start` in the layer's items) for the next frame.
     void remember(CanvasItem* item, bool keep, size_t layer, size_t start, const Transform2D& parent_xf,
                   Color modulate, const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);

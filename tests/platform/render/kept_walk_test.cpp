@@ -49,6 +49,7 @@ struct Scene {
     std::shared_ptr<Texture> other_tex = Texture::create(8, 8);
     std::shared_ptr<ShaderMaterial> mat = std::make_shared<ShaderMaterial>(
         Shader::from_code("tint", "uniform float k; vec4 shade(vec4 c) { return c * k; }"));
+    std::function<void(Scene&)> each_frame;  // a change that goes on, made before every frame
 
     Scene() {
         Node* root = tree.root();
@@ -148,6 +149,42 @@ const std::vector<Mutation>& mutations() {
          [](Scene& s) {
              s.a->set_scale({2, 2});
          }},
+        // A leaf whose soft edge follows the raster, below a parent that moves or scales: recorded
+        // again when (only when) its raster changed.
+        {"scale a parent of a disc",
+         [](Scene& s) {
+             s.a->set_scale({1.5f, 1.5f});
+         },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        {"move a parent of a disc",
+         [](Scene& s) {
+             s.a->set_position({40.25f, 21.5f});
+         },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        // Changes that go on from frame to frame: the leaves below are placed anew from last frame.
+        {"keep moving a parent of a disc",
+         [](Scene& s) { s.each_frame = [](Scene& t) {
+                            t.a->translate({0.25f, 0.375f});
+                        }; },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        {"keep scaling a parent of a disc",
+         [](Scene& s) { s.each_frame = [](Scene& t) { t.a->set_scale(t.a->scale() * 1.3f); }; },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        {"keep turning a parent", [](Scene& s) { s.each_frame = [](Scene& t) { t.a->rotate(0.1f); }; }},
+        {"keep fading a parent",
+         [](Scene& s) {
+             s.each_frame = [](Scene& t) { t.a->set_modulate({1, 0.9f, 1, t.a->modulate().a * 0.5f}); };
+         }},
+        {"keep blinking a parent",
+         [](Scene& s) {
+             s.each_frame = [](Scene& t) {
+                 t.a->set_modulate({1, 1, 1, t.a->modulate().a > 0.5f ? 0.0f : 1.0f});
+             };
+         }},
+        {"keep moving the run",
+         [](Scene& s) { s.each_frame = [](Scene& t) {
+                            t.run->translate({0.5f, 0.0f});
+                        }; }},
         {"move one of a run",
          [](Scene& s) {
              static_cast<Node2D*>(s.run->child(4))->translate({0, 3});
@@ -252,11 +289,15 @@ TEST(KeptWalk, EveryChangeDrawsAsAWalkFromScratch) {
             // Parents the change may free are let go.
             const std::vector<WeakRef<Box>> parents{s.a, s.a2, s.clip, s.l1};
             const auto frame = [&](const std::string& what) {
+                if (s.each_frame) s.each_frame(s);
                 if (churn)
                     for (const WeakRef<Box>& parent : parents)
                         if (Box* p = parent.get()) p->queue_redraw();
+                // The kept renderer first: it brings the items' drawings up to date for the frame,
+                // and a drawing it left behind would show in the fresh walk's.
+                const Frame got = build(kept, s);
                 const Frame want = build(fresh, s);
-                expect_same(build(kept, s), want, name + ", " + what);
+                expect_same(got, want, name + ", " + what);
                 CanvasRenderer anew;
                 anew.set_kept_walk(false);  // (leaves the items' notes to `kept`)
                 expect_same(build(anew, s), want, name + ", " + what + ", by a new renderer");
@@ -307,8 +348,16 @@ TEST(KeptWalk, OnlyChangedSubtreesAreWalkedAgain) {
     s.a->set_position({21, 20});
     build(r, s);
     EXPECT_EQ(r.stats().kept, steady - 4);  // a and its three boxes
+    EXPECT_EQ(r.stats().moved, 0);
+    // Moving on, a's leaf child, walked last frame, is placed anew from it, as is a2's child; a2
+    // has a child and is walked again.
+    s.a->set_position({22, 20});
+    build(r, s);
+    EXPECT_EQ(r.stats().kept, steady - 4);
+    EXPECT_EQ(r.stats().moved, 2);
     build(r, s);
     EXPECT_EQ(r.stats().kept, steady);
+    EXPECT_EQ(r.stats().moved, 0);
 }
 
 }  // namespace
