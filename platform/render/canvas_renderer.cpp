@@ -192,7 +192,12 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
 
     // Children drawn behind their parent come first, then the item, then the rest of its children.
     const auto& children = item->children();
-    Entry self{item, nullptr, xf, mod * item->self_modulate(), own_clip, f, z};
+    Entry self{.item = item,
+               .xform = xf,
+               .modulate = mod * item->self_modulate(),
+               .clip = own_clip,
+               .filter = f,
+               .z = z};
     // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more,
     // nor do items tinted fully transparent: blended at alpha 0 they leave every pixel as it was. (A
     // material's shader may not follow the tint, so those still draw.)
@@ -414,7 +419,7 @@ const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* first, V
 void CanvasRenderer::fingerprints(Entry& e) {
     if (e.fingerprinted) return;
     CanvasItem::RenderCache& cache = e.item->render_cache();
-    if (cache.generation != e.list->generation()) fingerprint(*e.list, cache);
+    if (cache.generation != e.drawing().generation()) fingerprint(e.drawing(), cache);
     e.fingerprinted = true;
     e.shape = cache.shape;
     e.uv_min = cache.uv_min;
@@ -433,7 +438,7 @@ void CanvasRenderer::prepare(Entry& e) {
     };
     // Kept, it drew the same last frame: what that frame took of it still holds. (Its drawing is
     // checked all the same: a drawing recorded again by anything but a redraw marks no change.)
-    if (!_caching && e.list == &held) {
+    if (!_caching && (e.kept || e.moved)) {
         if (held.generation() == e.generation) {
             if (e.kept) return;
             // Placed anew, it holds as well unless its drawing depends on where it lands and that
@@ -451,7 +456,7 @@ void CanvasRenderer::prepare(Entry& e) {
     // A kept item lands where it did last frame, so its drawing could only be recorded again for a
     // redraw, and a redraw marks the change.
     if (e.kept || (!queued && (!held.uses_raster_alignment() || still_on_grid()) && !by_place)) {
-        e.list = &held;  // nothing could record it again: it does not depend on where it lands
+        // Nothing could record it again: it does not depend on where it lands.
     } else {
         // Device pixels per local unit along the item's larger axis: text rasterises at that size.
         const float scale = std::max(e.xform.x.length(), e.xform.y.length());
@@ -460,16 +465,16 @@ void CanvasRenderer::prepare(Entry& e) {
         // Where the item's origin falls inside a device pixel, for text on the pixel grid.
         Vec2 origin_fraction;
         if (aligned) origin_fraction = {pixel_fraction(e.xform.origin.x), pixel_fraction(e.xform.origin.y)};
-        e.list = &item.update_draw_list(scale, aligned, origin_fraction, &_glyphs, &_glyph_cache);
+        (void)item.update_draw_list(scale, aligned, origin_fraction, &_glyphs, &_glyph_cache);
     }
     // Its fingerprints wait until a neighbour of the same size could make a run with it: drawings
     // recorded every frame (particles, lines) are mostly alone.
-    e.one_run = instanceable(*e.list);
+    e.one_run = instanceable(e.drawing());
     e.blend = item.blend_mode();
     e.material = item.material().get();
-    e.generation = e.list->generation();
-    e.vertex_count = static_cast<uint32_t>(e.list->vertices().size());
-    e.index_count = static_cast<uint32_t>(e.list->indices().size());
+    e.generation = e.drawing().generation();
+    e.vertex_count = static_cast<uint32_t>(e.drawing().vertices().size());
+    e.index_count = static_cast<uint32_t>(e.drawing().indices().size());
     const CanvasItem::RenderCache& fingerprinted = item.render_cache();
     e.fingerprinted = fingerprinted.generation == e.generation;
     if (e.fingerprinted)
@@ -481,16 +486,16 @@ void CanvasRenderer::prepare(Entry& e) {
         bool live = mat && mat->shader() && mat->shader()->reads_frame();
         // A plain quad over much of the window (a dimmer, a veil) costs one draw as it is, but would
         // stretch the picture of its run over all of that.
-        if (!live && e.list->vertices().size() <= 8 && !e.list->is_empty()) {
+        if (!live && e.drawing().vertices().size() <= 8 && !e.drawing().is_empty()) {
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            for (const Vertex& v : e.list->vertices()) {
+            for (const Vertex& v : e.drawing().vertices()) {
                 const Vec2 p = e.xform.xform(v.position);
                 x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
                 y1 = std::max(y1, p.y);
             }
             live = (x1 - x0) * (y1 - y0) * 4.0f >= static_cast<float>(_width) * static_cast<float>(_height);
         }
-        e.still = e.list->is_empty() || (!live && drawn == cache.drawn);
+        e.still = e.drawing().is_empty() || (!live && drawn == cache.drawn);
         cache.drawn = drawn;
     }
 }
@@ -498,7 +503,7 @@ void CanvasRenderer::prepare(Entry& e) {
 uint64_t CanvasRenderer::drawn_signature(const Entry& e) {
     uint64_t h = 0xcbf29ce484222325ULL;
     h = mix(h, reinterpret_cast<uintptr_t>(e.item));
-    h = mix(h, e.list->generation());
+    h = mix(h, e.drawing().generation());
     const float f[10] = {e.xform.x.x,      e.xform.x.y,  e.xform.y.x,  e.xform.y.y,  e.xform.origin.x,
                          e.xform.origin.y, e.modulate.r, e.modulate.g, e.modulate.b, e.modulate.a};
     for (float v : f) {
@@ -518,13 +523,13 @@ uint64_t CanvasRenderer::drawn_signature(const Entry& e) {
             if (const auto* tex = std::get_if<std::shared_ptr<Texture>>(&value); tex && *tex)
                 h = mix(mix(h, (*tex)->id()), (*tex)->version());
     }
-    for (const DrawList::Command& cmd : e.list->commands())
+    for (const DrawList::Command& cmd : e.drawing().commands())
         if (cmd.texture) h = mix(mix(h, cmd.texture->id()), cmd.texture->version());
     return h ? h : 1;
 }
 
 void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* mat) {
-    const DrawList& list = *e.list;
+    const DrawList& list = e.drawing();
     if (list.is_empty() || (e.clip && (e.clip->w <= 0 || e.clip->h <= 0))) return;
     ++_stats.items;
     // In its own space with its transform as one instance, so the shader sees item-local positions.
@@ -573,7 +578,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const BlendMode a_blend = a.blend;
     // Drawings alike but for the cell of the texture they show go out as one run, each copy with its
     // own UVs. (A view's UVs move into its atlas first: those runs must match exactly.)
-    const bool a_view = view_root(list_texture(*a.list)) != list_texture(*a.list);
+    const bool a_view = view_root(list_texture(a.drawing())) != list_texture(a.drawing());
     // Alike in everything but content: what a run needs before its drawings are compared.
     const auto alike = [&](const Entry& b) {
         const ShaderMaterial* bm = b.material;
@@ -591,7 +596,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
             const Entry& b = at(items, j);
             if (b.index_count == 0) continue;
-            if (!alike(b) || !may_match(*a.list, *b.list)) break;
+            if (!alike(b) || !may_match(a.drawing(), b.drawing())) break;
             ++run;
         }
     else
@@ -603,7 +608,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
             if (b.index_count == 0) continue;
             if (!alike(b)) break;
             // A drawing not fingerprinted yet is first looked at where it most likely differs.
-            if (!b.fingerprinted && !may_match(*a.list, *b.list)) break;
+            if (!b.fingerprinted && !may_match(a.drawing(), b.drawing())) break;
             fingerprints(b);
             // Another cell of one texture is drawn from its own UVs; a view's move into its atlas
             // first, so those must match exactly.
@@ -616,7 +621,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const bool joins_last = !_batches.empty() && _batches.back().instance_count == 0 && !own_space &&
                             _batches.back().material == mat && _batches.back().blend == a_blend &&
                             _batches.back().clip == a.clip &&
-                            _batches.back().texture == view_root(list_texture(*a.list));
+                            _batches.back().texture == view_root(list_texture(a.drawing()));
     // A run heavy in vertices is cheaper placed by the GPU even when it could join the batch.
     const bool heavy = run * a_vertices >= MIN_SEPARATE_VERTICES;
     if (run < MIN_INSTANCE_RUN || (joins_last && run < MIN_SEPARATE_RUN && !heavy)) {
@@ -630,7 +635,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         return j - k;
     }
 
-    const DrawList& list = *a.list;
+    const DrawList& list = a.drawing();
     const uint32_t vbase = static_cast<uint32_t>(_vertices.size());
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     RenderBatch b;
@@ -669,7 +674,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
 }
 
 void CanvasRenderer::emit(const Entry& e) {
-    const DrawList& list = *e.list;
+    const DrawList& list = e.drawing();
     if (list.is_empty()) return;
     if (e.clip && (e.clip->w <= 0 || e.clip->h <= 0)) return;  // clipped away entirely
     ++_stats.items;
@@ -825,7 +830,7 @@ void CanvasRenderer::emit_picture(uint32_t slot, const ClipRect& r) {
 
 void CanvasRenderer::emit_still_run(std::vector<Entry>& items, size_t k, size_t end, uint64_t key) {
     size_t drawing = 0;
-    for (size_t i = k; i < end; ++i) drawing += !items[_sorted[i]].list->is_empty();
+    for (size_t i = k; i < end; ++i) drawing += !items[_sorted[i]].drawing().is_empty();
     // The picture that shows this run already; else a free one: one laid neither this frame nor the
     // last, a new one, or one laid last frame only (its run has not come this frame, yet).
     constexpr size_t NONE = ~size_t{0};
@@ -948,7 +953,7 @@ void CanvasRenderer::build(Node* root, int width, int height) {
             size_t drawing = 0;
             for (; k < n && at(items, k).still; ++k) {
                 const Entry& e = items[_sorted[k]];
-                if (e.list->is_empty()) continue;
+                if (e.drawing().is_empty()) continue;
                 key = mix(key, e.item->render_cache().drawn);
                 ++drawing;
             }

@@ -71,12 +71,10 @@ class CanvasRenderer {
   private:
     struct Entry {
         CanvasItem* item;
-        const DrawList* list = nullptr;  // set when the frame is emitted
-        Transform2D xform;               // local -> window pixels
-        Color modulate;                  // inherited modulate * self_modulate
+        Transform2D xform;  // local -> window pixels
+        Color modulate;     // inherited modulate * self_modulate
         std::optional<ClipRect> clip;
         TextureFilter filter;
-        int z;
         bool still = false;    // drew the same last frame, and may be drawn from a picture
         bool kept = false;     // taken from last frame's walk: placed as then, its drawing as then
         bool one_run = false;  // its drawing is one run of one texture: it may go out as an instance
@@ -89,12 +87,15 @@ class CanvasRenderer {
         // its drawing is still the one they were taken from.
         BlendMode blend = BlendMode::Mix;
         bool fingerprinted = false;  // shape and the UV box hold the drawing's fingerprints
+        int z = 0;                   // (after the flags, which then fill the space before it)
         const ShaderMaterial* material = nullptr;
         uint64_t generation = 0;  // of the drawing they were taken from
         uint32_t vertex_count = 0, index_count = 0;
         uint64_t shape = 0;
         Vec2 uv_min{}, uv_size{};
+        [[nodiscard]] const DrawList& drawing() const { return item->draw_list(); }
     };
+    static_assert(sizeof(Entry) <= 128, "an entry fits two cache lines");
     struct LayerEntry {
         int layer;
         uint32_t order;
