@@ -741,11 +741,15 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
     const size_t n = items.size();
     _sorted.resize(n);
     if (n == 0) return;
-    int lo = items[0].z, hi = items[0].z;
+    // The entries are read once, for their z: the counting passes below run over that copy.
+    _zs.resize(n);
+    int lo = items[0].z, hi = items[0].z, prev = items[0].z;
     bool ordered = true;
-    for (size_t i = 1; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const int z = items[i].z;
-        ordered = ordered && z >= items[i - 1].z;
+        _zs[i] = z;
+        ordered = ordered && z >= prev;
+        prev = z;
         lo = std::min(lo, z);
         hi = std::max(hi, z);
     }
@@ -755,10 +759,10 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
     }
     // z is clamped to a small range: a counting sort is linear and keeps tree order within a z.
     _z_counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
-    for (const Entry& e : items) ++_z_counts[static_cast<size_t>(e.z - lo) + 1];
+    for (const int z : _zs) ++_z_counts[static_cast<size_t>(z - lo) + 1];
     for (size_t b = 1; b < _z_counts.size(); ++b) _z_counts[b] += _z_counts[b - 1];
     for (size_t i = 0; i < n; ++i)
-        _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
+        _sorted[_z_counts[static_cast<size_t>(_zs[i] - lo)]++] = static_cast<uint32_t>(i);
 }
 
 CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {

@@ -155,6 +155,7 @@ class CanvasRenderer {
     std::vector<ChildRef> _child_stack;
     std::vector<uint32_t> _sorted;    // drawing order of the current layer's items
     std::vector<uint32_t> _z_counts;  // counting sort buckets
+    std::vector<int> _zs;             // the current layer's z, item by item
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
