@@ -170,7 +170,7 @@ class CanvasRenderer {
     GlyphScratch _glyphs;     // lent to each list while it records its text
     GlyphCache _glyph_cache;  // the same: the glyph images of this renderer's frames
     std::vector<size_t> _layer_order;
-    // Grown without filling: every vertex and index is written right after the buffer grows.
+    // Grown without filling: every vertex, index and instance is written right after the buffer grows.
     template <class T>
     struct Unfilled : std::allocator<T> {
         template <class U>
@@ -187,7 +187,7 @@ class CanvasRenderer {
     std::vector<Vertex, Unfilled<Vertex>> _vertices;
     std::vector<uint32_t, Unfilled<uint32_t>> _indices;
     std::vector<RenderBatch> _batches;
-    std::vector<RenderInstance> _instances;
+    std::vector<RenderInstance, Unfilled<RenderInstance>> _instances;
     RenderStats _stats;
     bool _caching = false;
     size_t _emit_end = 0;  // emission looks no further than this item of the layer
