@@ -115,7 +115,7 @@ std::shared_ptr<ShaderMaterial> FieldContext::glow_material(Color color, float c
     return m;
 }
 
-std::unique_ptr<DrawList>& FieldContext::key_label(const Font* font, int letter, int place, int raster_key) {
+std::shared_ptr<DrawList>& FieldContext::key_label(const Font* font, int letter, int place, int raster_key) {
     return _labels[{font, letter, place, raster_key}];
 }
 

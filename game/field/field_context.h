@@ -101,7 +101,7 @@ class FieldContext {
     [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color, float cells);
     // The recorded drawing of one key letter, by font, letter, place and raster; empty until the
     // caller records it.
-    [[nodiscard]] std::unique_ptr<DrawList>& key_label(const Font* font, int letter, int place,
+    [[nodiscard]] std::shared_ptr<DrawList>& key_label(const Font* font, int letter, int place,
                                                        int raster_key);
 
     [[nodiscard]] static Image silhouette_image(const Image& source);  // the white silhouette rule
@@ -128,7 +128,7 @@ class FieldContext {
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> _shaders;  // null: missing
     // Key letters as drawn: a tag is rebuilt with its view many times, and shaping its letter each
     // time would cost more than the rest of the view.
-    std::map<std::tuple<const Font*, int, int, int>, std::unique_ptr<DrawList>> _labels;
+    std::map<std::tuple<const Font*, int, int, int>, std::shared_ptr<DrawList>> _labels;
     std::set<std::string, std::less<>> _reported;
 };
 
