@@ -357,7 +357,9 @@ void StarMap::_draw(DrawList& list) {
         const MapStar& st = _stars[static_cast<size_t>(i)];
         const float alpha = st.a * (0.42f + 0.58f * std::sin(st.sp * t + st.ph));
         if (alpha <= 0.0f) continue;
-        list.draw_circle({st.p.x * w, st.p.y * h}, st.r * s, STAR_COLOR.with_alpha(alpha));
+        const Vec2 at{st.p.x * w, st.p.y * h};
+        if (!draw_star_sprite(list, i, at, st.r * s, alpha, s))
+            list.draw_circle(at, st.r * s, STAR_COLOR.with_alpha(alpha));
     }
     const Color grid = rgb(0.55f, 0.85f, 1.0f, 0.062f);
     for (float fy : {0.30f, 0.39f, 0.48f, 0.57f, 0.66f, 0.75f})
@@ -466,35 +468,107 @@ void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
     list.draw_set_transform_matrix(before);
 }
 
+namespace {
+// Pixels from a cell's centre to its edge: the shapes' reach (design units) in device pixels, and
+// their soft edges of about a device pixel.
+int cell_half(float reach, float s, float raster) {
+    return static_cast<int>(std::ceil(reach * s * raster + 2.0f));
+}
+// The shapes of a plain node reach 30 s from it (the glow at full hover, the badge's ring); a
+// twinkling star at most its largest radius.
+constexpr float NODE_CELL_REACH = 30.0f;
+constexpr float STAR_CELL_REACH = 1.7f;
+}  // namespace
+
+bool StarMap::ensure_sprites(int cell, int star_cell) {
+    Sprites& sp = _sprites;
+    if (sp.atlas && sp.cell == cell && sp.star_cell == star_cell &&
+        sp.cells.size() == static_cast<size_t>(_count))
+        return true;
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(_count))));
+    const int rows = (_count + cols - 1) / cols;
+    const int width = std::max(cols * cell, star_cell);
+    const int per_row = std::max(1, width / star_cell);
+    const int star_rows = (TWINKLE_COUNT + per_row - 1) / per_row;
+    const int stars_y = rows * cell, white_y = stars_y + star_rows * star_cell;
+    if (!Image::size_allowed(width, int64_t{white_y} + 2)) return false;
+    // Below the cells, a block of white that plain shapes point their UVs at to join the batch.
+    sp.atlas = Texture::create(width, white_y + 2);
+    const std::vector<uint8_t> white(2 * 2 * 4, 255);
+    sp.atlas->update_region(0, white_y, 2, 2, white);
+    sp.atlas->set_white_texel({1.0f / static_cast<float>(width),
+                               static_cast<float>(white_y + 1) / static_cast<float>(white_y + 2)});
+    const auto view = [&](int x, int y, int side) {
+        return Texture::create_view(sp.atlas, Rect2(static_cast<float>(x), static_cast<float>(y),
+                                                    static_cast<float>(side), static_cast<float>(side)));
+    };
+    sp.cells.clear();
+    for (int k = 0; k < _count; ++k) sp.cells.push_back(view(k % cols * cell, k / cols * cell, cell));
+    sp.star_cells.clear();
+    for (int k = 0; k < TWINKLE_COUNT; ++k)
+        sp.star_cells.push_back(view(k % per_row * star_cell, stars_y + k / per_row * star_cell, star_cell));
+    sp.drawn.assign(static_cast<size_t>(_count), false);
+    sp.star_drawn.assign(TWINKLE_COUNT, false);
+    sp.cell = cell;
+    sp.cols = cols;
+    sp.star_cell = star_cell;
+    sp.star_cols = per_row;
+    sp.stars_y = stars_y;
+    sp.scratch = Image(cell, cell);
+    sp.star_scratch = Image(star_cell, star_cell);
+    return true;
+}
+
+bool StarMap::draw_star_sprite(DrawList& list, int k, Vec2 at, float radius, float alpha, float s) {
+    const float raster = list.raster_scale();
+    if (!list.raster_axis_aligned() || !(raster > 0.0f) || list.current_transform() != Transform2D{})
+        return false;
+    const int star_half = cell_half(STAR_CELL_REACH, s, raster);
+    if (!ensure_sprites(2 * cell_half(NODE_CELL_REACH, s, raster), 2 * star_half)) return false;
+    Sprites& sp = _sprites;
+    const size_t slot = static_cast<size_t>(k);
+    if (slot >= sp.star_cells.size() || !sp.star_cells[slot]) return false;
+    const Vec2 of = list.raster_origin();
+    const Vec2 basis = size() * raster;
+    if (sp.star_basis != basis || sp.star_scale != s * raster || sp.star_origin != of) {
+        sp.star_drawn.assign(sp.star_drawn.size(), false);
+        sp.star_basis = basis;
+        sp.star_scale = s * raster;
+        sp.star_origin = of;
+    }
+    // The cell's pixels are the window's: the star sits in it where it sits in its window pixel.
+    const Vec2 d = at * raster + of;
+    const Vec2 corner{std::floor(d.x), std::floor(d.y)};
+    if (!sp.star_drawn[slot]) {
+        sp.star_shape.clear();
+        sp.star_shape.set_raster(raster, true);
+        sp.star_shape.draw_circle({}, radius, STAR_COLOR);
+        sp.raster.begin(sp.star_cell, sp.star_cell);
+        const float h = static_cast<float>(star_half);
+        const Transform2D to_cell{{raster, 0.0f}, {0.0f, raster}, Vec2(h, h) + (d - corner)};
+        if (!sp.raster.draw(sp.star_shape, to_cell)) return false;
+        sp.raster.store(sp.star_scratch, 0, 0);
+        sp.atlas->update_region(k % sp.star_cols * sp.star_cell, sp.stars_y + k / sp.star_cols * sp.star_cell,
+                                sp.star_cell, sp.star_cell, sp.star_scratch.data());
+        sp.star_drawn[slot] = true;
+        ++_star_sprite_draws;
+    }
+    const float side = static_cast<float>(sp.star_cell) / raster;
+    const Vec2 top_left =
+        (corner - Vec2(static_cast<float>(star_half), static_cast<float>(star_half)) - of) / raster;
+    list.draw_texture_rect(sp.star_cells[slot], Rect2(top_left, Vec2(side, side)), false,
+                           Color(1, 1, 1, alpha));
+    return true;
+}
+
 bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c) {
     const float raster = list.raster_scale();
     if (!list.raster_axis_aligned() || !(raster > 0.0f) || list.current_transform() != Transform2D{})
         return false;
-    // The shapes reach 30 s from the node (the glow at full hover, the badge's ring), plus their soft
-    // edges of about a device pixel.
-    const int half = static_cast<int>(std::ceil(30.0f * s * raster + 2.0f));
+    const int half = cell_half(NODE_CELL_REACH, s, raster);
     const int cell = 2 * half;
+    if (!ensure_sprites(cell, 2 * cell_half(STAR_CELL_REACH, s, raster))) return false;
     Sprites& sp = _sprites;
-    if (sp.cell != cell || sp.cells.size() != static_cast<size_t>(_count)) {
-        const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(_count))));
-        const int rows = (_count + cols - 1) / cols;
-        if (!Image::size_allowed(int64_t{cols} * cell, int64_t{rows} * cell + 2)) return false;
-        // Below the cells, a block of white that plain shapes point their UVs at to join the batch.
-        sp.atlas = Texture::create(cols * cell, rows * cell + 2);
-        const std::vector<uint8_t> white(2 * 2 * 4, 255);
-        sp.atlas->update_region(0, rows * cell, 2, 2, white);
-        sp.atlas->set_white_texel(
-            {1.0f / static_cast<float>(cols * cell),
-             static_cast<float>(rows * cell + 1) / static_cast<float>(rows * cell + 2)});
-        sp.cells.clear();
-        for (int k = 0; k < _count; ++k)
-            sp.cells.push_back(Texture::create_view(
-                sp.atlas, Rect2(static_cast<float>(k % cols * cell), static_cast<float>(k / cols * cell),
-                                static_cast<float>(cell), static_cast<float>(cell))));
-        sp.drawn.assign(static_cast<size_t>(_count), false);
-        sp.cell = cell;
-        sp.scratch = Image(cell, cell);
-    }
     const size_t k = static_cast<size_t>(i);
     if (!sp.cells[k]) return false;
     if (!sp.drawn[k]) {
@@ -504,8 +578,7 @@ bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const Sha
             {raster, 0.0f}, {0.0f, raster}, {static_cast<float>(half), static_cast<float>(half)}};
         if (!sp.raster.draw(c.list, to_cell)) return false;
         sp.raster.store(sp.scratch, 0, 0);
-        const int cols = sp.atlas->width() / cell;
-        sp.atlas->update_region(i % cols * cell, i / cols * cell, cell, cell, sp.scratch.data());
+        sp.atlas->update_region(i % sp.cols * cell, i / sp.cols * cell, cell, cell, sp.scratch.data());
         sp.drawn[k] = true;
         ++_sprite_draws;
     }

@@ -147,6 +147,7 @@ class StarMap : public Control {
     bool _created = false;
     int _star_bakes = 0;
     uint64_t _sprite_draws = 0;
+    uint64_t _star_sprite_draws = 0;
     std::vector<MapStar> _stars;
     std::shared_ptr<Texture> _star_tex;
     std::vector<NodeInfo> _node_info;
@@ -178,17 +179,36 @@ class StarMap : public Control {
     // Those shapes drawn once more, into a cell of one picture per node, and laid as one quad at the
     // node's place on the pixel grid: a quad each instead of hundreds of triangles on every redraw.
     // All cells share one texture, so the nodes go out in one batch with the plain shapes around.
+    // The twinkling stars have cells of their own below the nodes': a star never moves, so its cell
+    // holds its disc at full strength, at the star's place within its pixel, and the twinkle is the
+    // tint the cell is laid with.
     struct Sprites {
         std::shared_ptr<Texture> atlas;
-        std::vector<std::shared_ptr<Texture>> cells;
-        std::vector<bool> drawn;  // the cell shows the node's current shapes
-        int cell = 0;             // pixels a side
+        std::vector<std::shared_ptr<Texture>> cells;       // by node
+        std::vector<bool> drawn;                           // the cell shows the node's current shapes
+        std::vector<std::shared_ptr<Texture>> star_cells;  // by twinkling star
+        std::vector<bool> star_drawn;
+        int cell = 0;                    // pixels a side, of a node's cell
+        int cols = 1;                    // node cells a row
+        int star_cell = 0;               // pixels a side, of a star's cell
+        int star_cols = 1, stars_y = 0;  // star cells a row, and the top of their rows
+        // What the star cells were drawn for: the map's size and the design scale in device pixels,
+        // and where the map's origin falls within its pixel.
+        Vec2 star_basis;
+        float star_scale = 0.0f;
+        Vec2 star_origin;
         SoftRasterizer raster;
-        Image scratch;
+        Image scratch, star_scratch;
+        DrawList star_shape;  // one disc, recorded for a star's cell
     };
+    // The picture for cells of `cell` and `star_cell` pixels, made anew when either changes; false
+    // when it cannot be had.
+    bool ensure_sprites(int cell, int star_cell);
     // Lays node i's cell for the shapes cached in `c`, drawing the cell first when they changed;
     // false when the list cannot take a picture (turned axes): the shapes are then drawn as usual.
     bool draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c);
+    // Lays twinkling star k at `at` from its cell, tinted to `alpha`; false as above.
+    bool draw_star_sprite(DrawList& list, int k, Vec2 at, float radius, float alpha, float s);
     Sprites _sprites;
     GameDataParts _data;
 };

@@ -46,6 +46,15 @@ struct StarMapProbe {
     // redraw), and how many cells have been drawn into it so far.
     static const std::shared_ptr<Texture>& node_sprites(const StarMap& m) { return m._sprites.atlas; }
     static uint64_t sprite_draws(const StarMap& m) { return m._sprite_draws; }
+    static const std::vector<std::shared_ptr<Texture>>& node_cells(const StarMap& m) {
+        return m._sprites.cells;
+    }
+    // The cells of the twinkling stars in that picture, by star, and how many have been drawn.
+    static const std::vector<std::shared_ptr<Texture>>& star_cells(const StarMap& m) {
+        return m._sprites.star_cells;
+    }
+    static uint64_t star_sprite_draws(const StarMap& m) { return m._star_sprite_draws; }
+    static const std::vector<MapStar>& stars(const StarMap& m) { return m._stars; }
 };
 
 }  // namespace qv

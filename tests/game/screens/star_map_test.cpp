@@ -307,9 +307,9 @@ TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
     const auto cells_laid = [&] {
         const DrawList& list = record();
         int n = 0;
+        const auto& cells = StarMapProbe::node_cells(m);
         for (const DrawList::Command& c : list.commands())
-            n += c.texture && StarMapProbe::node_sprites(m) &&
-                 c.texture->view_parent() == StarMapProbe::node_sprites(m).get();
+            n += c.texture && std::find(cells.begin(), cells.end(), c.texture) != cells.end();
         return n;
     };
     EXPECT_EQ(cells_laid(), 24) << "every node but the selected one";
@@ -371,6 +371,78 @@ TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
         w.frames(1);
         EXPECT_EQ(cells_laid(), 24) << c.what;
         EXPECT_EQ(StarMapProbe::sprite_draws(m) - before, c.cells) << c.what;
+    }
+}
+
+// The twinkling stars are laid from cells of the same picture, one per star, each drawn once with
+// the star's disc at full strength where the star sits within its window pixel; the twinkle is the
+// tint each cell is laid with, and a star whose twinkle is dark is left out.
+TEST(StarMapSprites, TwinklingStarsAreLaidFromCellsDrawnOnceAndTintedByTheirTwinkle) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    GlyphCache glyphs;
+    const std::vector<MapStar>& stars = StarMapProbe::stars(m);
+    ASSERT_EQ(stars.size(), 64u);
+    int checked = 0, dark = 0;
+    // Ten seconds: every star lights up at least once.
+    for (int frame = 0; frame < 200; ++frame) {
+        w.frames(3);
+        const DrawList& list = m.update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        const auto& cells = StarMapProbe::star_cells(m);
+        ASSERT_EQ(cells.size(), 20u);
+        const float t = static_cast<float>(StarMapProbe::elapsed(m));
+        for (int k = 0; k < 20; ++k) {
+            const MapStar& st = stars[static_cast<size_t>(k)];
+            const float alpha = st.a * (0.42f + 0.58f * std::sin(st.sp * t + st.ph));
+            const DrawList::Command* laid = nullptr;
+            for (const DrawList::Command& c : list.commands())
+                if (c.texture == cells[static_cast<size_t>(k)]) laid = &c;
+            if (alpha <= 0.0f) {
+                EXPECT_EQ(laid, nullptr) << "star " << k << " is dark";
+                ++dark;
+                continue;
+            }
+            ASSERT_NE(laid, nullptr) << "star " << k;
+            const Vertex& v = list.vertices()[laid->first_vertex];
+            EXPECT_NEAR(v.color.a, alpha, 1e-5f) << "star " << k;
+            // The cell lies on the pixel grid, its star where the star is.
+            const Vec2 at{st.p.x * 1920.0f, st.p.y * 1080.0f};
+            const float side = static_cast<float>(cells[static_cast<size_t>(k)]->width());
+            EXPECT_EQ(v.position.x, std::floor(v.position.x));
+            EXPECT_EQ(v.position.y, std::floor(v.position.y));
+            EXPECT_NEAR(v.position.x + side / 2.0f, std::floor(at.x), 0.5f) << "star " << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(dark, 0) << "some stars go dark for part of their cycle";
+    EXPECT_EQ(StarMapProbe::star_sprite_draws(m), 20u) << "each star's cell is drawn once";
+
+    // Each cell holds its star's disc in the star colour, centred where the star falls inside its
+    // pixel, and nothing in its corners.
+    const Image& atlas = StarMapProbe::node_sprites(m)->image();
+    const int node_cell = StarMapProbe::node_cells(m)[0]->width();
+    const int side = StarMapProbe::star_cells(m)[0]->width();
+    const int top = (25 + 4) / 5 * node_cell;
+    for (int k = 0; k < 20; ++k) {
+        const int x0 = k % (atlas.width() / side) * side, y0 = top + k / (atlas.width() / side) * side;
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Color c = atlas.get_pixel(x0 + x, y0 + y);
+                sum += c.a, sx += c.a * (x + 0.5), sy += c.a * (y + 0.5);
+                if (c.a > 0.3f) {
+                    EXPECT_NEAR(c.r, 0.72f, 0.01f);
+                    EXPECT_NEAR(c.g, 0.9f, 0.01f);
+                }
+            }
+        EXPECT_EQ(atlas.get_pixel(x0, y0).a, 0.0f);
+        EXPECT_EQ(atlas.get_pixel(x0 + side - 1, y0 + side - 1).a, 0.0f);
+        const MapStar& st = stars[static_cast<size_t>(k)];
+        const Vec2 at{st.p.x * 1920.0f, st.p.y * 1080.0f};
+        ASSERT_GT(sum, 0.5) << "star " << k;
+        EXPECT_NEAR(sx / sum, side / 2 + (at.x - std::floor(at.x)), 0.08) << "star " << k;
+        EXPECT_NEAR(sy / sum, side / 2 + (at.y - std::floor(at.y)), 0.08) << "star " << k;
     }
 }
 
