@@ -435,7 +435,11 @@ void StarMap::draw_travel(DrawList& list, float s) {
 }
 
 void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
-    if (i == _selected_index || i < 0 || i >= static_cast<int>(_shape_cache.size())) {
+    if (i == _selected_index) {
+        draw_selected_shapes(list, i, p, s);
+        return;
+    }
+    if (i < 0 || i >= static_cast<int>(_shape_cache.size())) {
         record_node_shapes(list, i, p, s);
         return;
     }
@@ -478,19 +482,25 @@ int cell_half(float reach, float s, float raster) {
 // twinkling star at most its largest radius.
 constexpr float NODE_CELL_REACH = 30.0f;
 constexpr float STAR_CELL_REACH = 1.7f;
+// The selected node's still shapes reach to its orbit, 76 s out.
+constexpr float SELECTED_CELL_REACH = 76.0f;
+int selected_cell_for(float s, float raster) {
+    return 2 * cell_half(SELECTED_CELL_REACH, s, raster);
+}
 }  // namespace
 
-bool StarMap::ensure_sprites(int cell, int star_cell) {
+bool StarMap::ensure_sprites(int cell, int star_cell, int selected_cell) {
     Sprites& sp = _sprites;
-    if (sp.atlas && sp.cell == cell && sp.star_cell == star_cell &&
+    if (sp.atlas && sp.cell == cell && sp.star_cell == star_cell && sp.selected_cell == selected_cell &&
         sp.cells.size() == static_cast<size_t>(_count))
         return true;
     const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(_count))));
     const int rows = (_count + cols - 1) / cols;
-    const int width = std::max(cols * cell, star_cell);
+    const int width = std::max({cols * cell, star_cell, selected_cell});
     const int per_row = std::max(1, width / star_cell);
     const int star_rows = (TWINKLE_COUNT + per_row - 1) / per_row;
-    const int stars_y = rows * cell, white_y = stars_y + star_rows * star_cell;
+    const int stars_y = rows * cell, selected_y = stars_y + star_rows * star_cell;
+    const int white_y = selected_y + selected_cell;
     if (!Image::size_allowed(width, int64_t{white_y} + 2)) return false;
     // Below the cells, a block of white that plain shapes point their UVs at to join the batch.
     sp.atlas = Texture::create(width, white_y + 2);
@@ -507,8 +517,13 @@ bool StarMap::ensure_sprites(int cell, int star_cell) {
     sp.star_cells.clear();
     for (int k = 0; k < TWINKLE_COUNT; ++k)
         sp.star_cells.push_back(view(k % per_row * star_cell, stars_y + k / per_row * star_cell, star_cell));
+    sp.selected = view(0, selected_y, selected_cell);
     sp.drawn.assign(static_cast<size_t>(_count), false);
     sp.star_drawn.assign(TWINKLE_COUNT, false);
+    sp.selected_drawn = false;
+    sp.selected_cell = selected_cell;
+    sp.selected_y = selected_y;
+    sp.selected_scratch = Image(selected_cell, selected_cell);
     sp.cell = cell;
     sp.cols = cols;
     sp.star_cell = star_cell;
@@ -524,7 +539,9 @@ bool StarMap::draw_star_sprite(DrawList& list, int k, Vec2 at, float radius, flo
     if (!list.raster_axis_aligned() || !(raster > 0.0f) || list.current_transform() != Transform2D{})
         return false;
     const int star_half = cell_half(STAR_CELL_REACH, s, raster);
-    if (!ensure_sprites(2 * cell_half(NODE_CELL_REACH, s, raster), 2 * star_half)) return false;
+    if (!ensure_sprites(2 * cell_half(NODE_CELL_REACH, s, raster), 2 * star_half,
+                        selected_cell_for(s, raster)))
+        return false;
     Sprites& sp = _sprites;
     const size_t slot = static_cast<size_t>(k);
     if (slot >= sp.star_cells.size() || !sp.star_cells[slot]) return false;
@@ -567,7 +584,8 @@ bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const Sha
         return false;
     const int half = cell_half(NODE_CELL_REACH, s, raster);
     const int cell = 2 * half;
-    if (!ensure_sprites(cell, 2 * cell_half(STAR_CELL_REACH, s, raster))) return false;
+    if (!ensure_sprites(cell, 2 * cell_half(STAR_CELL_REACH, s, raster), selected_cell_for(s, raster)))
+        return false;
     Sprites& sp = _sprites;
     const size_t k = static_cast<size_t>(i);
     if (!sp.cells[k]) return false;
@@ -591,38 +609,101 @@ bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const Sha
     return true;
 }
 
-void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s) {
+void StarMap::draw_selected_shapes(DrawList& list, int i, Vec2 p, float s) {
+    const float raster = list.raster_scale();
+    const NodeInfo* info =
+        i >= 0 && i < static_cast<int>(_node_info.size()) ? &_node_info[static_cast<size_t>(i)] : nullptr;
+    SelectedLook look;
+    look.index = i;
+    look.glow = hover_glow(i);
+    look.scale = s;
+    look.raster = raster;
+    look.accent = accent_of(i);
+    look.ranked = info && !info->rank.empty();
+    look.rank_color = look.ranked ? info->rank_color : Color();
+    const bool steady = look == _selected_look && _select_flash == 0.0f;
+    if (!(look == _selected_look)) {
+        _selected_look = look;
+        _sprites.selected_drawn = false;
+    }
+    const int half = selected_cell_for(s, raster) / 2;
+    if (!steady || !list.raster_axis_aligned() || !(raster > 0.0f) ||
+        list.current_transform() != Transform2D{} ||
+        !ensure_sprites(2 * cell_half(NODE_CELL_REACH, s, raster), 2 * cell_half(STAR_CELL_REACH, s, raster),
+                        2 * half) ||
+        !_sprites.selected) {
+        record_node_shapes(list, i, p, s);
+        return;
+    }
+    Sprites& sp = _sprites;
+    if (!sp.selected_drawn) {
+        sp.selected_still.clear();
+        sp.selected_still.set_raster(raster, true);
+        record_node_shapes(sp.selected_still, i, {}, s, Parts::Still);
+        sp.raster.begin(sp.selected_cell, sp.selected_cell);
+        const float h = static_cast<float>(half);
+        const Transform2D to_cell{{raster, 0.0f}, {0.0f, raster}, {h, h}};
+        if (!sp.raster.draw(sp.selected_still, to_cell)) {
+            record_node_shapes(list, i, p, s);
+            return;
+        }
+        sp.raster.store(sp.selected_scratch, 0, 0);
+        sp.atlas->update_region(0, sp.selected_y, sp.selected_cell, sp.selected_cell,
+                                sp.selected_scratch.data());
+        sp.selected_drawn = true;
+        ++_selected_sprite_draws;
+    }
+    // Laid on the device pixel grid as the other nodes are, the moving shapes with it. Those all take
+    // the node's accent, as do the still shapes they would lie between, so they may go first.
+    const Vec2 of = list.raster_origin();
+    const Vec2 d = p * raster + of;
+    const Vec2 on_grid = (Vec2(std::round(d.x), std::round(d.y)) - of) / raster;
+    record_node_shapes(list, i, on_grid, s, Parts::Moving);
+    const float side = static_cast<float>(sp.selected_cell) / raster,
+                back = static_cast<float>(half) / raster;
+    list.draw_texture_rect(sp.selected, Rect2(on_grid - Vec2(back, back), Vec2(side, side)));
+}
+
+void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s, Parts parts) {
     const float g = hover_glow(i);
     const Color a = accent_of(i);
     const bool selected = i == _selected_index;
     const float t = static_cast<float>(_t);
     float core = (selected ? 8.2f : 5.2f) + 1.8f * g;
+    const bool moving = parts != Parts::Still, still = parts != Parts::Moving;
     if (selected) {
         core += 3.0f * _select_flash;
         const float beat = 0.5f + 0.5f * std::sin(1.7f * t);
-        list.draw_circle(p, (74.0f + 4.0f * beat) * s, a.with_alpha(0.026f));
-        list.draw_circle(p, 34.0f * s, a.with_alpha(0.07f));
+        if (moving) list.draw_circle(p, (74.0f + 4.0f * beat) * s, a.with_alpha(0.026f));
+        if (still) list.draw_circle(p, 34.0f * s, a.with_alpha(0.07f));
         const float q = frac(0.34 * _t);
-        list.draw_arc(p, (27.0f + 35.0f * q) * s, 0.0f, TAU, 41, a.with_alpha((1.0f - q) * 0.3f), 1.2f,
-                      false);
-        list.draw_arc(p, 76.0f * s, 0.0f, TAU, 57, a.with_alpha(0.24f), 1.0f, false);
+        if (moving)
+            list.draw_arc(p, (27.0f + 35.0f * q) * s, 0.0f, TAU, 41, a.with_alpha((1.0f - q) * 0.3f), 1.2f,
+                          false);
+        if (still) list.draw_arc(p, 76.0f * s, 0.0f, TAU, 57, a.with_alpha(0.24f), 1.0f, false);
         const float orbit = 0.52f * t + static_cast<float>(i);
-        list.draw_circle(p + Vec2(std::cos(orbit), std::sin(orbit)) * (76.0f * s), 3.0f * s,
-                         a.with_alpha(0.75f));
-        const Color cross = a.with_alpha(0.38f);
-        list.draw_line(p + Vec2(-23.0f * s, 0), p + Vec2(-47.0f * s, 0), cross, 1.0f);
-        list.draw_line(p + Vec2(23.0f * s, 0), p + Vec2(47.0f * s, 0), cross, 1.0f);
-        list.draw_line(p + Vec2(0, -23.0f * s), p + Vec2(0, -47.0f * s), cross, 1.0f);
-        list.draw_line(p + Vec2(0, 23.0f * s), p + Vec2(0, 47.0f * s), cross, 1.0f);
-        const float rot = 0.55f * t, cr = std::cos(rot), sr = std::sin(rot);
-        const Vec2 corners[4] = {{0, -15}, {15, 0}, {0, 15}, {-15, 0}};
-        Vec2 square[4];
-        for (int k = 0; k < 4; ++k) {
-            const Vec2 c = corners[k];
-            square[k] = p + Vec2(c.x * cr - c.y * sr, c.x * sr + c.y * cr) * s;
+        if (moving)
+            list.draw_circle(p + Vec2(std::cos(orbit), std::sin(orbit)) * (76.0f * s), 3.0f * s,
+                             a.with_alpha(0.75f));
+        if (still) {
+            const Color cross = a.with_alpha(0.38f);
+            list.draw_line(p + Vec2(-23.0f * s, 0), p + Vec2(-47.0f * s, 0), cross, 1.0f);
+            list.draw_line(p + Vec2(23.0f * s, 0), p + Vec2(47.0f * s, 0), cross, 1.0f);
+            list.draw_line(p + Vec2(0, -23.0f * s), p + Vec2(0, -47.0f * s), cross, 1.0f);
+            list.draw_line(p + Vec2(0, 23.0f * s), p + Vec2(0, 47.0f * s), cross, 1.0f);
         }
-        list.draw_polyline(square, a.with_alpha(0.58f + 0.3f * beat), 1.2f, false);
+        if (moving) {
+            const float rot = 0.55f * t, cr = std::cos(rot), sr = std::sin(rot);
+            const Vec2 corners[4] = {{0, -15}, {15, 0}, {0, 15}, {-15, 0}};
+            Vec2 square[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 c = corners[k];
+                square[k] = p + Vec2(c.x * cr - c.y * sr, c.x * sr + c.y * cr) * s;
+            }
+            list.draw_polyline(square, a.with_alpha(0.58f + 0.3f * beat), 1.2f, false);
+        }
     }
+    if (!still) return;
     list.draw_circle(p, (24.0f + 6.0f * g) * s, a.with_alpha(0.07f + 0.05f * g));
     list.draw_arc(p, (15.5f + 3.5f * g) * s, 0.0f, TAU, 33, a.with_alpha(0.5f + 0.25f * g), 1.3f, true);
     list.draw_circle(p, core * s, rgb(0.92f, 1.0f, 1.0f, selected ? 0.95f : 0.7f));

@@ -148,6 +148,7 @@ class StarMap : public Control {
     int _star_bakes = 0;
     uint64_t _sprite_draws = 0;
     uint64_t _star_sprite_draws = 0;
+    uint64_t _selected_sprite_draws = 0;
     std::vector<MapStar> _stars;
     std::shared_ptr<Texture> _star_tex;
     std::vector<NodeInfo> _node_info;
@@ -174,7 +175,14 @@ class StarMap : public Control {
         Color accent, rank_color;
         bool ranked = false;
     };
-    void record_node_shapes(DrawList& list, int i, Vec2 p, float s);
+    // Which of the selected node's shapes to record: all, in their order; only those that move with
+    // the clock (its beat, expanding ring, satellite and turning square); or only the others, which
+    // hold still while the node's glow, tints and flash do.
+    enum class Parts : uint8_t { All, Moving, Still };
+    void record_node_shapes(DrawList& list, int i, Vec2 p, float s, Parts parts = Parts::All);
+    // The selected node: its moving shapes drawn, then its still ones laid from a cell of their own
+    // once they have stayed the same a frame (drawn as usual until then, and while it flashes).
+    void draw_selected_shapes(DrawList& list, int i, Vec2 p, float s);
     std::vector<ShapeCache> _shape_cache;
     // Those shapes drawn once more, into a cell of one picture per node, and laid as one quad at the
     // node's place on the pixel grid: a quad each instead of hundreds of triangles on every redraw.
@@ -200,10 +208,25 @@ class StarMap : public Control {
         SoftRasterizer raster;
         Image scratch, star_scratch;
         DrawList star_shape;  // one disc, recorded for a star's cell
+        // The selected node's still shapes, below the stars: the cell, its side, its top and what
+        // it was last asked for (node, glow, tints, scale), and whether it shows that.
+        std::shared_ptr<Texture> selected;
+        int selected_cell = 0, selected_y = 0;
+        bool selected_drawn = false;
+        DrawList selected_still;
+        Image selected_scratch;
     };
-    // The picture for cells of `cell` and `star_cell` pixels, made anew when either changes; false
-    // when it cannot be had.
-    bool ensure_sprites(int cell, int star_cell);
+    struct SelectedLook {
+        int index = -1;
+        float glow = 0.0f, scale = 0.0f, raster = 0.0f;
+        Color accent, rank_color;
+        bool ranked = false;
+        bool operator==(const SelectedLook&) const = default;
+    };
+    SelectedLook _selected_look;
+    // The picture for node cells of `cell` pixels, star cells of `star_cell` and the selected node's
+    // of `selected_cell`, made anew when any changes; false when it cannot be had.
+    bool ensure_sprites(int cell, int star_cell, int selected_cell);
     // Lays node i's cell for the shapes cached in `c`, drawing the cell first when they changed;
     // false when the list cannot take a picture (turned axes): the shapes are then drawn as usual.
     bool draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c);
