@@ -54,6 +54,9 @@ struct StarMapProbe {
         return m._sprites.star_cells;
     }
     static uint64_t star_sprite_draws(const StarMap& m) { return m._star_sprite_draws; }
+    // The cell of the selected node's still shapes, and how often it has been drawn.
+    static const std::shared_ptr<Texture>& selected_cell(const StarMap& m) { return m._sprites.selected; }
+    static uint64_t selected_sprite_draws(const StarMap& m) { return m._selected_sprite_draws; }
     static const std::vector<MapStar>& stars(const StarMap& m) { return m._stars; }
 };
 

@@ -446,5 +446,73 @@ TEST(StarMapSprites, TwinklingStarsAreLaidFromCellsDrawnOnceAndTintedByTheirTwin
     }
 }
 
+// The selected node's still shapes (its inner disc, orbit, crosshair, glow, ring, core, halo and
+// badge) are laid from a cell of their own once they have held still a frame; its beat, expanding
+// ring, satellite and turning square are drawn every time. While it flashes after a selection, and
+// while its glow changes, it is drawn as usual.
+TEST(StarMapSprites, TheSelectedNodesStillShapesAreLaidFromACellOnceTheyHoldStill) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    GlyphCache glyphs;
+    const auto laid = [&] {
+        const DrawList& list = m.update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        int n = 0;
+        for (const DrawList::Command& c : list.commands())
+            n += c.texture && c.texture == StarMapProbe::selected_cell(m);
+        return n;
+    };
+    const auto triangles = [&] {
+        return m.update_draw_list(1.0f, true, {}, nullptr, &glyphs).indices().size() / 3;
+    };
+    m.set_selected(3, true);
+    w.frames(1);
+    EXPECT_EQ(laid(), 0) << "flashing";
+    w.frames(60);  // the flash is over, the travel too
+    ASSERT_EQ(StarMapProbe::select_flash(m), 0.0f);
+    EXPECT_EQ(laid(), 1);
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 1u);
+    const size_t from_cell = triangles();
+    // The cell holds the orbit 76 px out (a faint ring) and the bright core at its centre.
+    const Image& atlas = StarMapProbe::node_sprites(m)->image();
+    const int side = StarMapProbe::selected_cell(m)->width();
+    const int top = atlas.height() - 2 - side, mid = side / 2;
+    EXPECT_GT(atlas.get_pixel(mid, top + mid).a, 0.8f);
+    float orbit = 0.0f;
+    for (int x = mid + 74; x <= mid + 78; ++x) orbit = std::max(orbit, atlas.get_pixel(x, top + mid).a);
+    EXPECT_GT(orbit, 0.1f);
+    EXPECT_EQ(atlas.get_pixel(mid + 60, top + mid + 40).a, 0.0f);
+    EXPECT_EQ(atlas.get_pixel(0, top).a, 0.0f);
+    for (int f = 0; f < 30; ++f) {
+        w.frames(1);
+        EXPECT_EQ(laid(), 1);
+    }
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 1u) << "a node that holds still keeps its cell";
+
+    // Hover: drawn as usual while the glow rises, then the cell again, drawn once more.
+    std::vector<Vec2> p;
+    m.projected_nodes(p);
+    w.pointer(InputKind::MouseMotion, p[3]);
+    w.frames(1);
+    EXPECT_EQ(laid(), 0) << "glowing";
+    EXPECT_GT(triangles(), from_cell + 500) << "drawn as usual, the still shapes are some 600 triangles";
+    for (int f = 0; f < 20; ++f) {
+        w.frames(1);
+        laid();
+    }
+    EXPECT_EQ(laid(), 1);
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 2u);
+
+    // Another selection flashes the new node, then lays it from the cell in its own look.
+    m.set_selected(9, false);
+    w.frames(1);
+    EXPECT_EQ(laid(), 0);
+    for (int f = 0; f < 60; ++f) {
+        w.frames(1);
+        laid();
+    }
+    EXPECT_EQ(laid(), 1);
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 3u);
+}
+
 }  // namespace
 }  // namespace qv
