@@ -94,6 +94,18 @@ Image StarMap::bake_stars(const std::vector<MapStar>& stars) {
     return img;
 }
 
+int StarMap::baked_columns(const std::vector<MapStar>& stars) {
+    int columns = 0;
+    for (size_t i = TWINKLE_COUNT; i < stars.size(); ++i) {
+        const MapStar& s = stars[i];
+        const float radius = std::max(s.r * 1.7f, 1.0f);
+        // A clear column past the last painted one, for the linear filter.
+        columns = std::max(
+            columns, static_cast<int>(s.p.x * STAR_TEX_WIDTH) + static_cast<int>(std::ceil(radius)) + 2);
+    }
+    return std::min(columns, STAR_TEX_WIDTH);
+}
+
 void StarMap::_enter_tree() {
     Control::_enter_tree();
     if (_created) return;
@@ -104,6 +116,7 @@ void StarMap::_enter_tree() {
     // The GPU keeps the baked stars; the CPU bakes them again only for a new GPU context.
     _star_tex = std::make_shared<Texture>(bake_stars(_stars));
     _star_tex->set_pixel_source([stars = _stars] { return bake_stars(stars); });
+    _star_columns = baked_columns(_stars);
     ++_star_bakes;
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();
@@ -351,7 +364,12 @@ void StarMap::_draw(DrawList& list) {
     _points.resize(_design.size());
     for (size_t i = 0; i < _design.size(); ++i) _points[i] = project(_design[i], static_cast<int>(i));
 
-    if (_star_tex) list.draw_texture_rect(_star_tex, Rect2({0, 0}, sz), false, Color(1, 1, 1, 0.96f));
+    if (_star_tex) {
+        const float part = static_cast<float>(_star_columns) / static_cast<float>(STAR_TEX_WIDTH);
+        list.draw_texture_rect_region(_star_tex, Rect2({0, 0}, {sz.x * part, sz.y}),
+                                      Rect2(0, 0, static_cast<float>(_star_columns), STAR_TEX_HEIGHT),
+                                      Color(1, 1, 1, 0.96f));
+    }
     const float t = static_cast<float>(_t);
     for (int i = 0; i < TWINKLE_COUNT && i < static_cast<int>(_stars.size()); ++i) {
         const MapStar& st = _stars[static_cast<size_t>(i)];

@@ -151,6 +151,10 @@ class StarMap : public Control {
     uint64_t _selected_sprite_draws = 0;
     std::vector<MapStar> _stars;
     std::shared_ptr<Texture> _star_tex;
+    // Columns of the baked stars from the left that hold any (the stars keep to the left 62 %): the
+    // rest is clear, and is left out of the stretched picture rather than drawn as nothing.
+    [[nodiscard]] static int baked_columns(const std::vector<MapStar>& stars);
+    int _star_columns = STAR_TEX_WIDTH;
     std::vector<NodeInfo> _node_info;
     // Shaped node texts, kept between redraws: a text is shaped again only when it, its font or its
     // size change.

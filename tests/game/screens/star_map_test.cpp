@@ -255,7 +255,31 @@ TEST(StarMapStars, SeededFieldIsBakedOnceWithAFixedColour) {
     // Only stars 20 and up are baked: nothing of the image lies right of 62 %.
     for (int y = 0; y < 540; y += 7) EXPECT_EQ(img.get_pixel(700, y).a, 0.0f);
 
+    // The picture is laid only over the columns that hold stars, at the scale of the whole map.
+    const int columns = StarMapProbe::baked_columns(a);
+    ASSERT_LT(columns, 620);
+    float ink = 0.0f;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = columns - 1; x < 960; ++x) ASSERT_EQ(img.get_pixel(x, y).a, 0.0f) << x << "," << y;
+        for (int x = columns - 6; x < columns - 1; ++x) ink = std::max(ink, img.get_pixel(x, y).a);
+    }
+    EXPECT_GT(ink, 0.0f) << "the last columns laid hold a star";
+
     MapWorld w(8);
+    {
+        GlyphCache glyphs;
+        const DrawList& list = w.map->update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        const DrawList::Command* laid = nullptr;
+        for (const DrawList::Command& c : list.commands())
+            if (c.texture == StarMapProbe::star_texture(*w.map)) laid = &c;
+        ASSERT_NE(laid, nullptr);
+        float right = 0.0f, right_u = 0.0f;
+        for (uint32_t v = laid->first_vertex; v < laid->first_vertex + 4; ++v)
+            right = std::max(right, list.vertices()[v].position.x),
+            right_u = std::max(right_u, list.vertices()[v].uv.x);
+        EXPECT_FLOAT_EQ(right, 1920.0f * static_cast<float>(columns) / 960.0f);
+        EXPECT_FLOAT_EQ(right_u, static_cast<float>(columns) / 960.0f);
+    }
     auto owned = w.host->remove_child(w.map);
     w.host->add_child(std::move(owned));
     w.frames(1);
