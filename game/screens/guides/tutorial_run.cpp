@@ -215,6 +215,8 @@ void TutorialRun::build() {
     _skip->set_accent(_accent);
     _skip->set_anchors_preset(LayoutPreset::TopRight);
     _skip->set_offsets(-224, 48, -64, 90);
+    // A caption longer than the box widens it to the left, keeping the button off the window's edge.
+    _skip->set_grow_direction_h(GrowDirection::Begin);
     if (const Locale* loc = Locale::get()) loc->bind_button(_skip, "tut.skip");
     _skip->pressed.connect(this, [this] { finish(true); });
 }

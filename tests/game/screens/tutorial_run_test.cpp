@@ -61,6 +61,27 @@ struct Tutorial {
     }
 };
 
+TEST(TutorialRunTest, TheSkipButtonKeepsItsRightEdgeInsideTheWindowWhateverItsText) {
+    struct Case {
+        Vec2 viewport;
+        const char* lang;
+    } cases[] = {{{1920, 1080}, "en"}, {{1920, 1080}, "ru"}, {{1280, 720}, "ru"},
+                 {{1920, 1080}, "de"}, {{1920, 1080}, "vi"}, {{1920, 1080}, "fr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(int(c.viewport.x)));
+        UserFolder folder;
+        Launch l(c.viewport);
+        l.s.locale->set_language(c.lang, false);  // built in this language
+        Tutorial t(l);
+        l.frames(30);
+        const QuorvaleButton* skip = TutorialRunProbe::skip_button(*t.run);
+        const Rect2 r = skip->get_global_rect();
+        EXPECT_NEAR(r.end().x, c.viewport.x - 64.0f, 0.5f) << "its right edge stays 64 px in";
+        EXPECT_GE(r.position.x, 0.0f);
+        EXPECT_GE(r.size.x + 0.5f, skip->get_combined_minimum_size().x) << "the whole caption fits";
+    }
+}
+
 TEST(TutorialRunTest, TapJudgingFollowsTheWindows) {
     struct Case {
         double offset;  // seconds from the note's time when the key is pressed
