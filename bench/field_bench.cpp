@@ -57,7 +57,7 @@ struct Field {
             loaded.emplace(std::string(p), t);
             return t;
         };
-        field.prebake();
+        field.prebake(NoteStyle::Standard);
         auto* root = tree.root()->make_child<Node2D>("LineRoot");
         root->set_position({960, 760});
         std::array<Node2D*, 3> holders{};
@@ -150,13 +150,14 @@ void BM_FieldFrame(benchmark::State& state) {
     Field field;
     CanvasRenderer renderer;
     const int64_t mode = state.range(0);
-    int64_t recorded = 0, frames = 0, kept = 0;
+    int64_t recorded = 0, frames = 0, kept = 0, moved = 0;
     for (auto _ : state) {
         field.step();
         if (mode == 1) recorded += field.record();
         if (mode == 2) {
             renderer.build(field.tree.root(), 1920, 1080);
             kept += renderer.stats().kept;
+            moved += renderer.stats().moved;
         }
         ++frames;
         benchmark::ClobberMemory();
@@ -172,6 +173,7 @@ void BM_FieldFrame(benchmark::State& state) {
         state.counters["instanced"] = renderer.stats().instanced;
         state.counters["redraws"] = renderer.stats().redraws;
         state.counters["kept_per_frame"] = static_cast<double>(kept) / std::max<int64_t>(frames, 1);
+        state.counters["moved_per_frame"] = static_cast<double>(moved) / std::max<int64_t>(frames, 1);
         state.counters["vertices"] = renderer.stats().vertices;
     }
 }

@@ -25,7 +25,7 @@ double finite_or(double v, double fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 // One key letter centred in `width` from `pos`, recorded once per font, letter, place and raster and
-// replayed afterwards.
+// shared by every view that draws it.
 void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<Font>& font, int letter,
                     int place, Vec2 pos, float width, float size, Color color) {
     const float raster = list.raster_scale();
@@ -33,7 +33,7 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
     const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
     auto& slot = field.key_label(font.get(), letter, place, raster_key);
     if (!slot) {
-        slot = std::make_unique<DrawList>();
+        slot = std::make_shared<DrawList>();
         slot->set_raster(raster, aligned);
         // In the recorder's glyph images: letters on a page of their own would each take a draw call.
         // With its working buffers too, so a kept letter keeps no paragraph of its own.
@@ -44,15 +44,14 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
         slot->lend_glyph_cache(nullptr);
         slot->lend_glyph_scratch(nullptr);
     }
-    for (const DrawList::Command& cmd : slot->commands())
-        list.draw_triangles(cmd.texture, slot->vertices(),
-                            slot->indices().subspan(cmd.first_index, cmd.index_count));
+    list.draw_recording(slot);
 }
 
 // A key tag: its backing, its frame and its letter, recorded once per font, letter and raster (kept
 // with the letters, at a place of its own). When the letter's glyph page has a white texel, the
 // backing and frame draw from it, so the whole tag is one run of one texture (the renderer would
-// join them so anyway, at every frame).
+// join them so anyway, at every frame). Every tag of a letter shares that one recording: a frame
+// places its vertices from a single copy rather than one per note.
 constexpr int WHOLE_TAG = -1;
 void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Font>& font, int letter,
                   const Rect2& box, Color fill, Color frame, Vec2 label_pos, Color label_color) {
@@ -61,7 +60,7 @@ void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Fon
     const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
     auto& slot = field.key_label(font.get(), letter, WHOLE_TAG, raster_key);
     if (!slot) {
-        auto tag = std::make_unique<DrawList>();
+        auto tag = std::make_shared<DrawList>();
         DrawList backing, label;
         backing.set_raster(raster, aligned);
         backing.draw_rect(box, fill);
@@ -92,9 +91,7 @@ void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Fon
         }
         slot = std::move(tag);
     }
-    for (const DrawList::Command& cmd : slot->commands())
-        list.draw_triangles(cmd.texture, slot->vertices(),
-                            slot->indices().subspan(cmd.first_index, cmd.index_count));
+    list.draw_recording(slot);
 }
 
 }  // namespace

@@ -152,6 +152,11 @@ class CanvasItem : public Node {
         bool has_clip = false;
         TextureFilter filter = TextureFilter::Inherit;
         int z = 0;
+        // Of an item without children: its own placement and whether it may draw, so that when only
+        // what it inherits changed (its parent moved), its entry is placed anew without the walk.
+        bool leaf = false;
+        bool may_draw = false;
+        Transform2D local;
     };
     [[nodiscard]] WalkMemo& walk_memo() { return _walk; }
     // Whether get_transform() reads only state whose setters mark the change: only then may a

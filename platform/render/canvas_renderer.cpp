@@ -119,11 +119,10 @@ bool CanvasRenderer::take_kept(CanvasItem* item, size_t layer, const Transform2D
     if (!_keep_walk || m.renderer != _id || m.frame + 1 != _frame || item->render_changed() > _since)
         return false;
     if (!(m.parent_xf == parent_xf) || !(m.modulate == modulate) || m.filter != filter || m.z != parent_z ||
-        m.has_clip != clip.has_value())
-        return false;
-    if (clip &&
-        (m.clip[0] != clip->x || m.clip[1] != clip->y || m.clip[2] != clip->w || m.clip[3] != clip->h))
-        return false;
+        m.has_clip != clip.has_value() ||
+        (clip &&
+         (m.clip[0] != clip->x || m.clip[1] != clip->y || m.clip[2] != clip->w || m.clip[3] != clip->h)))
+        return m.leaf && take_moved(item, m, layer, parent_xf, modulate, clip, filter, parent_z);
     std::vector<Entry>& out = _layers[layer].items;
     const auto from = _prev_items[m.layer].begin() + m.first;
     const size_t at_pos = out.size();
@@ -136,13 +135,53 @@ bool CanvasRenderer::take_kept(CanvasItem* item, size_t layer, const Transform2D
     return true;
 }
 
+bool CanvasRenderer::take_moved(CanvasItem* item, CanvasItem::WalkMemo& m, size_t layer,
+                                const Transform2D& parent_xf, Color modulate,
+                                const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
+    // What collect_item works out, from what the item kept unchanged since last frame. A clip of its
+    // own would move with it: such items are walked as usual.
+    if (item->clip_rect()) return false;
+    const Color self_modulate = modulate * item->modulate() * item->self_modulate();
+    const bool draws = m.may_draw && (self_modulate.a != 0.0f || item->material());
+    std::vector<Entry>& out = _layers[layer].items;
+    const size_t at_pos = out.size();
+    if (draws) {
+        if (m.count != 1) return false;  // it drew nothing last frame: nothing was prepared
+        const Entry& was = _prev_items[m.layer][m.first];
+        Entry& e = out.emplace_back(was);
+        e.xform = parent_xf * m.local;
+        e.modulate = self_modulate;
+        e.clip = clip;
+        e.filter = item->texture_filter() == TextureFilter::Inherit ? filter : item->texture_filter();
+        e.z = std::clamp(item->is_z_relative() ? parent_z + item->z_index() : item->z_index(),
+                         CanvasItem::Z_MIN, CanvasItem::Z_MAX);
+        e.kept = false;
+        e.moved = true;
+        e.turned = std::memcmp(&e.xform.x, &was.xform.x, sizeof(Vec2)) != 0 ||
+                   std::memcmp(&e.xform.y, &was.xform.y, sizeof(Vec2)) != 0;
+        ++_stats.moved;
+    }
+    m.frame = _frame;
+    m.layer = static_cast<uint32_t>(layer);
+    m.first = static_cast<uint32_t>(at_pos);
+    m.count = draws ? 1 : 0;
+    m.parent_xf = parent_xf;
+    m.modulate = modulate;
+    m.has_clip = clip.has_value();
+    if (clip) m.clip[0] = clip->x, m.clip[1] = clip->y, m.clip[2] = clip->w, m.clip[3] = clip->h;
+    m.filter = filter;
+    m.z = parent_z;
+    return true;
+}
+
 bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                                   const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z) {
     // Hidden or leaving, it adds nothing; showing it again or freeing it marks the change.
     if (!item->is_visible() || item->is_queued_for_deletion()) return true;
     if (take_kept(item, layer, parent_xf, modulate, clip, filter, parent_z)) return true;
     const size_t start = _layers[layer].items.size();
-    const Transform2D xf = parent_xf * item->get_transform();
+    const Transform2D local = item->get_transform();
+    const Transform2D xf = parent_xf * local;
     const Color mod = modulate * item->modulate();
     const int z = std::clamp(item->is_z_relative() ? parent_z + item->z_index() : item->z_index(),
                              CanvasItem::Z_MIN, CanvasItem::Z_MAX);
@@ -153,7 +192,12 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
 
     // Children drawn behind their parent come first, then the item, then the rest of its children.
     const auto& children = item->children();
-    Entry self{item, nullptr, xf, mod * item->self_modulate(), own_clip, f, z};
+    Entry self{.item = item,
+               .xform = xf,
+               .modulate = mod * item->self_modulate(),
+               .clip = own_clip,
+               .filter = f,
+               .z = z};
     // Holders that draw nothing themselves (a note's root, a layout box) cost the frame nothing more,
     // nor do items tinted fully transparent: blended at alpha 0 they leave every pixel as it was. (A
     // material's shader may not follow the tint, so those still draw.)
@@ -162,6 +206,10 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     if (children.empty()) {
         if (draws) _layers[layer].items.push_back(self);
         remember(item, tracked, layer, start, parent_xf, modulate, clip, filter, parent_z);
+        CanvasItem::WalkMemo& m = item->walk_memo();
+        m.leaf = true;
+        m.may_draw = item->may_draw();
+        m.local = local;
         return tracked;
     }
     // Each child is looked at once: its kind waits on a stack shared by the whole walk.
@@ -190,6 +238,7 @@ bool CanvasRenderer::collect_item(CanvasItem* item, size_t layer, Transform2D pa
     }
     _child_stack.resize(first);
     remember(item, keep, layer, start, parent_xf, modulate, clip, filter, parent_z);
+    item->walk_memo().leaf = false;
     return keep;
 }
 
@@ -367,26 +416,47 @@ const Texture* CanvasRenderer::resolve_view(const Texture* tex, Vertex* first, V
     return tex->view_parent();
 }
 
-const CanvasItem::RenderCache& CanvasRenderer::fingerprints(const Entry& e) {
+void CanvasRenderer::fingerprints(Entry& e) {
+    if (e.fingerprinted) return;
     CanvasItem::RenderCache& cache = e.item->render_cache();
-    if (cache.generation != e.list->generation()) fingerprint(*e.list, cache);
-    return cache;
+    if (cache.generation != e.drawing().generation()) fingerprint(e.drawing(), cache);
+    e.fingerprinted = true;
+    e.shape = cache.shape;
+    e.uv_min = cache.uv_min;
+    e.uv_size = cache.uv_size;
 }
 
 void CanvasRenderer::prepare(Entry& e) {
     CanvasItem& item = *e.item;
     const DrawList& held = item.draw_list();
+    const bool by_place = held.uses_raster_scale() || held.uses_raster_origin();
+    // Most drawings (sprites, quads) depend only on staying on the pixel grid: recorded on it and
+    // still squarely on it, they need no measuring. (A NaN scale measures as turned.)
+    const auto still_on_grid = [&] {
+        return !by_place && item.recorded_axis_aligned() && e.xform.x.y == 0.0f && e.xform.y.x == 0.0f &&
+               !std::isnan(e.xform.x.x) && !std::isnan(e.xform.y.y);
+    };
+    // Kept, it drew the same last frame: what that frame took of it still holds. (Its drawing is
+    // checked all the same: a drawing recorded again by anything but a redraw marks no change.)
+    if (!_caching && (e.kept || e.moved)) {
+        if (held.generation() == e.generation) {
+            if (e.kept) return;
+            // Placed anew, it holds as well unless its drawing depends on where it lands and that
+            // changed: moved without turning or scaling, only a drawing that follows the pixel grid's
+            // phase.
+            if (e.moved && !held.uses_raster_origin() &&
+                (!e.turned || (!by_place && (!held.uses_raster_alignment() || still_on_grid()))))
+                return;
+        } else {
+            e.kept = false;  // recorded again by another, perhaps at another raster: measured anew
+        }
+    }
     const bool queued = item.is_redraw_queued();
     if (queued) ++_stats.redraws;
     // A kept item lands where it did last frame, so its drawing could only be recorded again for a
     // redraw, and a redraw marks the change.
-    const bool by_place = held.uses_raster_scale() || held.uses_raster_origin();
-    // Most drawings (sprites, quads) depend only on staying on the pixel grid: recorded on it and
-    // still squarely on it, they need no measuring. (A NaN scale measures as turned.)
-    const bool still_on_grid = !by_place && item.recorded_axis_aligned() && e.xform.x.y == 0.0f &&
-                               e.xform.y.x == 0.0f && !std::isnan(e.xform.x.x) && !std::isnan(e.xform.y.y);
-    if (e.kept || (!queued && (!held.uses_raster_alignment() || still_on_grid) && !by_place)) {
-        e.list = &held;  // nothing could record it again: it does not depend on where it lands
+    if (e.kept || (!queued && (!held.uses_raster_alignment() || still_on_grid()) && !by_place)) {
+        // Nothing could record it again: it does not depend on where it lands.
     } else {
         // Device pixels per local unit along the item's larger axis: text rasterises at that size.
         const float scale = std::max(e.xform.x.length(), e.xform.y.length());
@@ -395,11 +465,20 @@ void CanvasRenderer::prepare(Entry& e) {
         // Where the item's origin falls inside a device pixel, for text on the pixel grid.
         Vec2 origin_fraction;
         if (aligned) origin_fraction = {pixel_fraction(e.xform.origin.x), pixel_fraction(e.xform.origin.y)};
-        e.list = &item.update_draw_list(scale, aligned, origin_fraction, &_glyphs, &_glyph_cache);
+        (void)item.update_draw_list(scale, aligned, origin_fraction, &_glyphs, &_glyph_cache);
     }
     // Its fingerprints wait until a neighbour of the same size could make a run with it: drawings
     // recorded every frame (particles, lines) are mostly alone.
-    e.one_run = instanceable(*e.list);
+    e.one_run = instanceable(e.drawing());
+    e.blend = item.blend_mode();
+    e.material = item.material().get();
+    e.generation = e.drawing().generation();
+    e.vertex_count = static_cast<uint32_t>(e.drawing().vertices().size());
+    e.index_count = static_cast<uint32_t>(e.drawing().indices().size());
+    const CanvasItem::RenderCache& fingerprinted = item.render_cache();
+    e.fingerprinted = fingerprinted.generation == e.generation;
+    if (e.fingerprinted)
+        e.shape = fingerprinted.shape, e.uv_min = fingerprinted.uv_min, e.uv_size = fingerprinted.uv_size;
     if (_caching) {
         CanvasItem::RenderCache& cache = e.item->render_cache();
         const uint64_t drawn = drawn_signature(e);
@@ -407,16 +486,16 @@ void CanvasRenderer::prepare(Entry& e) {
         bool live = mat && mat->shader() && mat->shader()->reads_frame();
         // A plain quad over much of the window (a dimmer, a veil) costs one draw as it is, but would
         // stretch the picture of its run over all of that.
-        if (!live && e.list->vertices().size() <= 8 && !e.list->is_empty()) {
+        if (!live && e.drawing().vertices().size() <= 8 && !e.drawing().is_empty()) {
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            for (const Vertex& v : e.list->vertices()) {
+            for (const Vertex& v : e.drawing().vertices()) {
                 const Vec2 p = e.xform.xform(v.position);
                 x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x),
                 y1 = std::max(y1, p.y);
             }
             live = (x1 - x0) * (y1 - y0) * 4.0f >= static_cast<float>(_width) * static_cast<float>(_height);
         }
-        e.still = e.list->is_empty() || (!live && drawn == cache.drawn);
+        e.still = e.drawing().is_empty() || (!live && drawn == cache.drawn);
         cache.drawn = drawn;
     }
 }
@@ -424,7 +503,7 @@ void CanvasRenderer::prepare(Entry& e) {
 uint64_t CanvasRenderer::drawn_signature(const Entry& e) {
     uint64_t h = 0xcbf29ce484222325ULL;
     h = mix(h, reinterpret_cast<uintptr_t>(e.item));
-    h = mix(h, e.list->generation());
+    h = mix(h, e.drawing().generation());
     const float f[10] = {e.xform.x.x,      e.xform.x.y,  e.xform.y.x,  e.xform.y.y,  e.xform.origin.x,
                          e.xform.origin.y, e.modulate.r, e.modulate.g, e.modulate.b, e.modulate.a};
     for (float v : f) {
@@ -444,13 +523,13 @@ uint64_t CanvasRenderer::drawn_signature(const Entry& e) {
             if (const auto* tex = std::get_if<std::shared_ptr<Texture>>(&value); tex && *tex)
                 h = mix(mix(h, (*tex)->id()), (*tex)->version());
     }
-    for (const DrawList::Command& cmd : e.list->commands())
+    for (const DrawList::Command& cmd : e.drawing().commands())
         if (cmd.texture) h = mix(mix(h, cmd.texture->id()), cmd.texture->version());
     return h ? h : 1;
 }
 
 void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* mat) {
-    const DrawList& list = *e.list;
+    const DrawList& list = e.drawing();
     if (list.is_empty() || (e.clip && (e.clip->w <= 0 || e.clip->h <= 0))) return;
     ++_stats.items;
     // In its own space with its transform as one instance, so the shader sees item-local positions.
@@ -466,7 +545,7 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
         Vertex* const placed = _vertices.data() + vbase;
         b.texture = resolve_view(cmd.texture.get(), placed + cmd.first_vertex, placed + command_end(list, c));
         b.material = mat;
-        b.blend = e.item->blend_mode();
+        b.blend = e.blend;
         b.filter = b.texture ? (e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter)
                              : TextureFilter::Linear;
         b.clip = e.clip;
@@ -483,9 +562,9 @@ void CanvasRenderer::emit_with_material(const Entry& e, const ShaderMaterial* ma
 }
 
 size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
-    const Entry& a = at(items, k);
+    Entry& a = at(items, k);
     if (a.clip && (a.clip->w <= 0 || a.clip->h <= 0)) return 0;
-    const ShaderMaterial* mat = a.item->material().get();
+    const ShaderMaterial* mat = a.material;
     if (mat && !mat->shader()) mat = nullptr;
     // A material that does not read item-local positions draws from placed vertices like plain
     // drawing, so it batches with its neighbours; only the others need an instance of their own.
@@ -495,18 +574,17 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         emit_with_material(a, mat);
         return 1;
     }
-    const size_t a_vertices = a.list->vertices().size(), a_indices = a.list->indices().size();
-    const BlendMode a_blend = a.item->blend_mode();
+    const size_t a_vertices = a.vertex_count, a_indices = a.index_count;
+    const BlendMode a_blend = a.blend;
     // Drawings alike but for the cell of the texture they show go out as one run, each copy with its
     // own UVs. (A view's UVs move into its atlas first: those runs must match exactly.)
-    const bool a_view = view_root(list_texture(*a.list)) != list_texture(*a.list);
+    const bool a_view = view_root(list_texture(a.drawing())) != list_texture(a.drawing());
     // Alike in everything but content: what a run needs before its drawings are compared.
     const auto alike = [&](const Entry& b) {
-        const ShaderMaterial* bm = b.item->material().get();
+        const ShaderMaterial* bm = b.material;
         if (bm && !bm->shader()) bm = nullptr;
-        return b.one_run && b.list->vertices().size() == a_vertices &&
-               b.list->indices().size() == a_indices && bm == mat && b.item->blend_mode() == a_blend &&
-               b.filter == a.filter && b.clip == a.clip;
+        return b.one_run && b.vertex_count == a_vertices && b.index_count == a_indices && bm == mat &&
+               b.blend == a_blend && b.filter == a.filter && b.clip == a.clip;
     };
     // Items drawing nothing (a note's holder node) do not break a run: they would add nothing to it.
     const size_t n = _emit_end;
@@ -514,29 +592,27 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     // A drawing recorded anew (particles, lines: every frame) is fingerprinted only once enough alike
     // items follow it: fewer than a run needs go out plainly whatever they draw, as each of them
     // would, looking on from its own place.
-    if (a.item->render_cache().generation != a.list->generation())
+    if (!a.fingerprinted)
         for (; j < n && run < MIN_INSTANCE_RUN; ++j) {
             const Entry& b = at(items, j);
-            if (b.list->is_empty()) continue;
-            if (!alike(b) || !may_match(*a.list, *b.list)) break;
+            if (b.index_count == 0) continue;
+            if (!alike(b) || !may_match(a.drawing(), b.drawing())) break;
             ++run;
         }
     else
         run = MIN_INSTANCE_RUN;
     if (run >= MIN_INSTANCE_RUN) {
-        const CanvasItem::RenderCache& ac = fingerprints(a);
+        fingerprints(a);
         for (j = k + 1, run = 1; j < n; ++j) {
-            const Entry& b = at(items, j);
-            if (b.list->is_empty()) continue;
+            Entry& b = at(items, j);
+            if (b.index_count == 0) continue;
             if (!alike(b)) break;
             // A drawing not fingerprinted yet is first looked at where it most likely differs.
-            if (b.item->render_cache().generation != b.list->generation() && !may_match(*a.list, *b.list))
-                break;
-            const CanvasItem::RenderCache& bc = fingerprints(b);
+            if (!b.fingerprinted && !may_match(a.drawing(), b.drawing())) break;
+            fingerprints(b);
             // Another cell of one texture is drawn from its own UVs; a view's move into its atlas
             // first, so those must match exactly.
-            if (bc.shape != ac.shape || (a_view && !(bc.uv_min == ac.uv_min && bc.uv_size == ac.uv_size)))
-                break;
+            if (b.shape != a.shape || (a_view && !(b.uv_min == a.uv_min && b.uv_size == a.uv_size))) break;
             ++run;
         }
     }
@@ -545,7 +621,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     const bool joins_last = !_batches.empty() && _batches.back().instance_count == 0 && !own_space &&
                             _batches.back().material == mat && _batches.back().blend == a_blend &&
                             _batches.back().clip == a.clip &&
-                            _batches.back().texture == view_root(list_texture(*a.list));
+                            _batches.back().texture == view_root(list_texture(a.drawing()));
     // A run heavy in vertices is cheaper placed by the GPU even when it could join the batch.
     const bool heavy = run * a_vertices >= MIN_SEPARATE_VERTICES;
     if (run < MIN_INSTANCE_RUN || (joins_last && run < MIN_SEPARATE_RUN && !heavy)) {
@@ -559,7 +635,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
         return j - k;
     }
 
-    const DrawList& list = *a.list;
+    const DrawList& list = a.drawing();
     const uint32_t vbase = static_cast<uint32_t>(_vertices.size());
     _vertices.insert(_vertices.end(), list.vertices().begin(), list.vertices().end());
     RenderBatch b;
@@ -582,16 +658,14 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
     _instances.resize(first_instance + run);
     RenderInstance* out = _instances.data() + first_instance;
     // uv = min + (uv_a - min_a) / size_a * size: the first copy's UVs scaled and moved.
-    const CanvasItem::RenderCache& a_cache = a.item->render_cache();  // fingerprinted above
-    const Vec2 a_min = a_cache.uv_min, a_size = a_cache.uv_size;
+    const Vec2 a_min = a.uv_min, a_size = a.uv_size;  // fingerprinted above, as every copy
     for (size_t i = k; i < j; ++i) {
         const Entry& e = items[_sorted[i]];
-        if (e.list->is_empty()) continue;
-        const CanvasItem::RenderCache& c = e.item->render_cache();
-        const Vec2 scale{a_size.x > 0.0f ? c.uv_size.x / a_size.x : 1.0f,
-                         a_size.y > 0.0f ? c.uv_size.y / a_size.y : 1.0f};
+        if (e.index_count == 0) continue;
+        const Vec2 scale{a_size.x > 0.0f ? e.uv_size.x / a_size.x : 1.0f,
+                         a_size.y > 0.0f ? e.uv_size.y / a_size.y : 1.0f};
         *out++ = {e.xform.x,  e.xform.y, e.xform.origin,
-                  e.modulate, scale,     {c.uv_min.x - a_min.x * scale.x, c.uv_min.y - a_min.y * scale.y}};
+                  e.modulate, scale,     {e.uv_min.x - a_min.x * scale.x, e.uv_min.y - a_min.y * scale.y}};
     }
     _batches.push_back(b);
     _stats.items += static_cast<int>(run);
@@ -600,7 +674,7 @@ size_t CanvasRenderer::emit_instanced(std::vector<Entry>& items, size_t k) {
 }
 
 void CanvasRenderer::emit(const Entry& e) {
-    const DrawList& list = *e.list;
+    const DrawList& list = e.drawing();
     if (list.is_empty()) return;
     if (e.clip && (e.clip->w <= 0 || e.clip->h <= 0)) return;  // clipped away entirely
     ++_stats.items;
@@ -611,9 +685,9 @@ void CanvasRenderer::emit(const Entry& e) {
     Vertex* const out = _vertices.data() + vbase;
     place_vertices(out, src.data(), src.size(), e.xform, e.modulate);
     const auto idx_src = list.indices();
-    const ShaderMaterial* mat = e.item->material().get();
+    const ShaderMaterial* mat = e.material;
     if (mat && !mat->shader()) mat = nullptr;
-    const BlendMode blend = e.item->blend_mode();
+    const BlendMode blend = e.blend;
     // Untextured runs ignore the filter, so they still merge with their neighbours.
     const TextureFilter filter = e.filter == TextureFilter::Inherit ? TextureFilter::Linear : e.filter;
     const auto cmds = list.commands();
@@ -667,11 +741,15 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
     const size_t n = items.size();
     _sorted.resize(n);
     if (n == 0) return;
-    int lo = items[0].z, hi = items[0].z;
+    // The entries are read once, for their z: the counting passes below run over that copy.
+    _zs.resize(n);
+    int lo = items[0].z, hi = items[0].z, prev = items[0].z;
     bool ordered = true;
-    for (size_t i = 1; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const int z = items[i].z;
-        ordered = ordered && z >= items[i - 1].z;
+        _zs[i] = z;
+        ordered = ordered && z >= prev;
+        prev = z;
         lo = std::min(lo, z);
         hi = std::max(hi, z);
     }
@@ -681,25 +759,40 @@ void CanvasRenderer::sort_by_z(const std::vector<Entry>& items) {
     }
     // z is clamped to a small range: a counting sort is linear and keeps tree order within a z.
     _z_counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
-    for (const Entry& e : items) ++_z_counts[static_cast<size_t>(e.z - lo) + 1];
+    for (const int z : _zs) ++_z_counts[static_cast<size_t>(z - lo) + 1];
     for (size_t b = 1; b < _z_counts.size(); ++b) _z_counts[b] += _z_counts[b - 1];
     for (size_t i = 0; i < n; ++i)
-        _sorted[_z_counts[static_cast<size_t>(items[i].z - lo)]++] = static_cast<uint32_t>(i);
+        _sorted[_z_counts[static_cast<size_t>(_zs[i] - lo)]++] = static_cast<uint32_t>(i);
 }
 
-const CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
+CanvasRenderer::Entry& CanvasRenderer::at(std::vector<Entry>& items, size_t k) {
     Entry& e = items[_sorted[k]];
     if (k == _prepared) {  // runs look ahead one item at a time, so k never skips past _prepared
         // The items a few places on are fetched while this one is prepared: first the item, then,
-        // once that has arrived, its drawing.
-        if (k + 8 < items.size()) items[_sorted[k + 8]].item->prefetch_render_state(false);
+        // once that has arrived, its drawing. Of a kept item only its drawing's generation is read.
+        const bool carried = !_caching;  // kept entries carry what emission needs (see prepare)
+        if (k + 8 < items.size()) {
+            const Entry& ahead = items[_sorted[k + 8]];
+            if ((ahead.kept || ahead.moved) && carried)
+                __builtin_prefetch(&ahead.item->draw_list());
+            else
+                ahead.item->prefetch_render_state(false);
+        }
         if (k + 4 < items.size()) {
-            // All of a small drawing (a key tag's some twenty vertices span nine lines): placing it
-            // plainly reads every one of them, and a first line alone leaves the rest to wait.
-            const DrawList& l = items[_sorted[k + 4]].item->draw_list();
-            prefetch_span(l.vertices().data(), l.vertices().size_bytes());
-            prefetch_span(l.indices().data(), l.indices().size_bytes());
-            __builtin_prefetch(l.commands().data());
+            const Entry& ahead = items[_sorted[k + 4]];
+            const Entry& before = items[_sorted[k + 3]];
+            // A kept copy of the drawing before it most likely goes out as an instance of it: its
+            // vertices are not read.
+            const bool copy = (ahead.kept || ahead.moved) && carried && ahead.one_run &&
+                              ahead.fingerprinted && before.fingerprinted && before.shape == ahead.shape;
+            if (!copy) {
+                // All of a small drawing (a key tag's some twenty vertices span nine lines): placing it
+                // plainly reads every one of them, and a first line alone leaves the rest to wait.
+                const DrawList& l = ahead.item->draw_list();
+                prefetch_span(l.vertices().data(), l.vertices().size_bytes());
+                prefetch_span(l.indices().data(), l.indices().size_bytes());
+                __builtin_prefetch(l.commands().data());
+            }
         }
         prepare(e);
         ++_prepared;
@@ -741,7 +834,7 @@ void CanvasRenderer::emit_picture(uint32_t slot, const ClipRect& r) {
 
 void CanvasRenderer::emit_still_run(std::vector<Entry>& items, size_t k, size_t end, uint64_t key) {
     size_t drawing = 0;
-    for (size_t i = k; i < end; ++i) drawing += !items[_sorted[i]].list->is_empty();
+    for (size_t i = k; i < end; ++i) drawing += !items[_sorted[i]].drawing().is_empty();
     // The picture that shows this run already; else a free one: one laid neither this frame nor the
     // last, a new one, or one laid last frame only (its run has not come this frame, yet).
     constexpr size_t NONE = ~size_t{0};
@@ -864,7 +957,7 @@ void CanvasRenderer::build(Node* root, int width, int height) {
             size_t drawing = 0;
             for (; k < n && at(items, k).still; ++k) {
                 const Entry& e = items[_sorted[k]];
-                if (e.list->is_empty()) continue;
+                if (e.drawing().is_empty()) continue;
                 key = mix(key, e.item->render_cache().drawn);
                 ++drawing;
             }

@@ -38,6 +38,7 @@ struct RenderStats {
     int picture_redraws = 0;  // of them, drawn again this frame
     int pictured_items = 0;   // items inside those pictures
     int kept = 0;             // items the walk took from last frame's, their subtrees unchanged
+    int moved = 0;            // of the others, unchanged items placed anew below a parent that changed
 };
 
 class CanvasRenderer {
@@ -70,16 +71,31 @@ class CanvasRenderer {
   private:
     struct Entry {
         CanvasItem* item;
-        const DrawList* list = nullptr;  // set when the frame is emitted
-        Transform2D xform;               // local -> window pixels
-        Color modulate;                  // inherited modulate * self_modulate
+        Transform2D xform;  // local -> window pixels
+        Color modulate;     // inherited modulate * self_modulate
         std::optional<ClipRect> clip;
         TextureFilter filter;
-        int z;
         bool still = false;    // drew the same last frame, and may be drawn from a picture
         bool kept = false;     // taken from last frame's walk: placed as then, its drawing as then
         bool one_run = false;  // its drawing is one run of one texture: it may go out as an instance
+        // Taken from last frame's, its drawing as then, but placed anew below a parent that changed;
+        // `turned` when its axes changed too (not only its origin), so its raster may have.
+        bool moved = false;
+        bool turned = false;
+        // What emission reads of the item and its drawing, taken when it is prepared. A kept entry
+        // carries them from last frame, so emitting it reads nothing more of the item than whether
+        // its drawing is still the one they were taken from.
+        BlendMode blend = BlendMode::Mix;
+        bool fingerprinted = false;  // shape and the UV box hold the drawing's fingerprints
+        int z = 0;                   // (after the flags, which then fill the space before it)
+        const ShaderMaterial* material = nullptr;
+        uint64_t generation = 0;  // of the drawing they were taken from
+        uint32_t vertex_count = 0, index_count = 0;
+        uint64_t shape = 0;
+        Vec2 uv_min{}, uv_size{};
+        [[nodiscard]] const DrawList& drawing() const { return item->draw_list(); }
     };
+    static_assert(sizeof(Entry) <= 128, "an entry fits two cache lines");
     struct LayerEntry {
         int layer;
         uint32_t order;
@@ -98,9 +114,12 @@ class CanvasRenderer {
     bool collect_item(CanvasItem* item, size_t layer, Transform2D parent_xf, Color modulate,
                       const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     // The item's subtree as the last frame found it, when nothing in it changed since and it
-    // hangs below the same placement, tints, clip, filter and z.
+    // hangs below the same placement, tints, clip, filter and z; or, when only those changed and it
+    // has no children, its entry of last frame placed and tinted anew.
     bool take_kept(CanvasItem* item, size_t layer, const Transform2D& parent_xf, Color modulate,
                    const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
+    bool take_moved(CanvasItem* item, CanvasItem::WalkMemo& m, size_t layer, const Transform2D& parent_xf,
+                    Color modulate, const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
     // Notes what the walk found below `item` (from `start` in the layer's items) for the next frame.
     void remember(CanvasItem* item, bool keep, size_t layer, size_t start, const Transform2D& parent_xf,
                   Color modulate, const std::optional<ClipRect>& clip, TextureFilter filter, int parent_z);
@@ -108,10 +127,10 @@ class CanvasRenderer {
     // Orders a layer's items by z, keeping tree order within a z (into _sorted).
     void sort_by_z(const std::vector<Entry>& items);
     // The k-th item in drawing order, its drawing brought up to date the first time it is asked for.
-    const Entry& at(std::vector<Entry>& items, size_t k);
+    Entry& at(std::vector<Entry>& items, size_t k);
     void prepare(Entry& e);
-    // The item's fingerprints (see CanvasItem::RenderCache), brought up to its drawing.
-    static const CanvasItem::RenderCache& fingerprints(const Entry& e);
+    // The item's fingerprints (see CanvasItem::RenderCache), brought up to its drawing, in the entry.
+    static void fingerprints(Entry& e);
     void emit(const Entry& e);
     // A command's placed vertices [first, last): UVs of an atlas view moved into the atlas.
     static const Texture* resolve_view(const Texture* tex, Vertex* first, Vertex* last);
@@ -136,6 +155,7 @@ class CanvasRenderer {
     std::vector<ChildRef> _child_stack;
     std::vector<uint32_t> _sorted;    // drawing order of the current layer's items
     std::vector<uint32_t> _z_counts;  // counting sort buckets
+    std::vector<int> _zs;             // the current layer's z, item by item
     size_t _prepared = 0;             // items of the current layer prepared, in drawing order
     std::vector<LayerEntry> _layers;
     size_t _layer_count = 0;
@@ -150,7 +170,7 @@ class CanvasRenderer {
     GlyphScratch _glyphs;     // lent to each list while it records its text
     GlyphCache _glyph_cache;  // the same: the glyph images of this renderer's frames
     std::vector<size_t> _layer_order;
-    // Grown without filling: every vertex and index is written right after the buffer grows.
+    // Grown without filling: every vertex, index and instance is written right after the buffer grows.
     template <class T>
     struct Unfilled : std::allocator<T> {
         template <class U>
@@ -167,7 +187,7 @@ class CanvasRenderer {
     std::vector<Vertex, Unfilled<Vertex>> _vertices;
     std::vector<uint32_t, Unfilled<uint32_t>> _indices;
     std::vector<RenderBatch> _batches;
-    std::vector<RenderInstance> _instances;
+    std::vector<RenderInstance, Unfilled<RenderInstance>> _instances;
     RenderStats _stats;
     bool _caching = false;
     size_t _emit_end = 0;  // emission looks no further than this item of the layer

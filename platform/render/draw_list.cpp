@@ -70,9 +70,30 @@ void DrawList::clear() {
     _uses_raster_scale = false;
     _uses_raster_origin = false;
     _uses_raster_alignment = false;
+    _shared.reset();
     _vertices.clear();
     _indices.clear();
     _commands.clear();
+}
+
+void DrawList::unshare() {
+    const std::shared_ptr<const DrawList> shared = std::move(_shared);
+    _vertices.assign(shared->_vertices.begin(), shared->_vertices.end());
+    _indices.assign(shared->_indices.begin(), shared->_indices.end());
+    _commands.assign(shared->_commands.begin(), shared->_commands.end());
+}
+
+void DrawList::draw_recording(std::shared_ptr<const DrawList> recording) {
+    if (!recording) return;
+    if (recording->_shared) recording = recording->_shared;
+    if (recording.get() == this) return;
+    if (!_shared && _commands.empty() && _xf == Transform2D{}) {
+        _shared = std::move(recording);
+        return;
+    }
+    for (const Command& cmd : recording->commands())
+        draw_triangles(cmd.texture, recording->vertices(),
+                       recording->indices().subspan(cmd.first_index, cmd.index_count));
 }
 
 void DrawList::draw_set_transform(Vec2 position, float rotation, Vec2 scale) {
@@ -80,6 +101,7 @@ void DrawList::draw_set_transform(Vec2 position, float rotation, Vec2 scale) {
 }
 
 uint32_t DrawList::begin(const std::shared_ptr<Texture>& texture, size_t vertex_count) {
+    if (_shared) unshare();
     if (_commands.empty() || _commands.back().texture != texture) {
         _commands.push_back(
             {texture, static_cast<uint32_t>(_indices.size()), 0, static_cast<uint32_t>(_vertices.size())});
@@ -120,8 +142,8 @@ void DrawList::stroke(std::span<const Vec2> pts, std::span<const Color> colors, 
         const Vec2 nrm = perp((pts[1] - pts[0]).normalized());
         Color c = color;
         if (aa) c.a *= fade;
-        const size_t v0 = _vertices.size();
         const uint32_t base = begin(nullptr, 2 * per);
+        const size_t v0 = base;
         const Vec2 off = nrm * hw;
         if (aa) {
             const Vec2 fringe = nrm * (hw + unit);
@@ -262,8 +284,8 @@ void DrawList::draw_circle(Vec2 center, float radius, Color color) {
     const UnitDisc& disc = unit_disc(segs);
     const float reach = device_unit() * 0.5f * disc.miter;
     const size_t n = static_cast<size_t>(segs);
-    const size_t v0 = _vertices.size();
     const uint32_t base = begin(nullptr, n * 2);
+    const size_t v0 = base;
     _vertices.resize(v0 + n * 2);
     Vertex* v = _vertices.data() + v0;
     const Color clear = color.with_alpha(0.0f);
@@ -426,8 +448,8 @@ void DrawList::draw_textured_quad(const std::shared_ptr<Texture>& texture, const
         const float a = d.cross(ey) / det, b = ex.cross(d) / det;
         return uvs[0] + (uvs[1] - uvs[0]) * a + (uvs[3] - uvs[0]) * b;
     };
-    const size_t v0 = _vertices.size();
     const uint32_t base = begin(texture, 8);
+    const size_t v0 = base;
     _vertices.resize(v0 + 8);
     Vertex* v = _vertices.data() + v0;
     const Color clear = color.with_alpha(0.0f);

@@ -37,7 +37,7 @@ class DrawList {
     };
 
     void clear();
-    [[nodiscard]] bool is_empty() const { return _indices.empty(); }
+    [[nodiscard]] bool is_empty() const { return indices().empty(); }
     // Changes whenever the list is cleared for a new recording, to a value no other list has had
     // (renderers key caches on it, also across items that come and go).
     [[nodiscard]] uint64_t generation() const { return _generation; }
@@ -69,6 +69,12 @@ class DrawList {
                            Color modulate = {}, bool transpose = false);
     void draw_texture_rect_region(const std::shared_ptr<Texture>& texture, const Rect2& rect,
                                   const Rect2& src_rect, Color modulate = {}, bool transpose = false);
+
+    // `recording` as this list's whole drawing, its buffers shared rather than copied: the many lists
+    // that draw one kept recording (a key tag on every note) then read a single copy of it. Into a
+    // list that already holds something or has a transform set, it is copied in as drawn triangles;
+    // drawing anything after it gives the list a copy of its own first.
+    void draw_recording(std::shared_ptr<const DrawList> recording);
 
     // Generic entries (glyphs from an atlas, meshes). UVs are normalised (0..1).
     void draw_textured_quad(const std::shared_ptr<Texture>& texture, const Vec2 (&points)[4],
@@ -116,9 +122,15 @@ class DrawList {
     [[nodiscard]] GlyphCache* glyph_cache() const { return _lent_cache; }
 
     // Recorded data (local space, after draw_set_transform)
-    [[nodiscard]] std::span<const Vertex> vertices() const { return _vertices; }
-    [[nodiscard]] std::span<const uint32_t> indices() const { return _indices; }
-    [[nodiscard]] std::span<const Command> commands() const { return _commands; }
+    [[nodiscard]] std::span<const Vertex> vertices() const {
+        return _shared ? _shared->_vertices : _vertices;
+    }
+    [[nodiscard]] std::span<const uint32_t> indices() const { return _shared ? _shared->_indices : _indices; }
+    [[nodiscard]] std::span<const Command> commands() const {
+        return _shared ? _shared->_commands : _commands;
+    }
+    // Whether the drawing is a recording shared with other lists (see draw_recording).
+    [[nodiscard]] bool is_shared() const { return _shared != nullptr; }
     // The leading bytes of a list that a frame reads (its state and buffer bounds), for prefetching.
     static constexpr size_t HOT_BYTES = 128;
 
@@ -138,7 +150,10 @@ class DrawList {
     // The band of triangles from the inner outline (first_inner..) to the outer one (first_outer..).
     void push_fringe(uint32_t first_inner, uint32_t first_outer, uint32_t count);
 
-    Transform2D _xf;
+    // Gives a list that shares a recording buffers of its own, holding the same, before it draws more.
+    void unshare();
+
+    // What a frame reads comes first, within HOT_BYTES.
     uint64_t _generation = 0;
     float _raster_scale = 1.0f;
     Vec2 _raster_origin;
@@ -146,9 +161,11 @@ class DrawList {
     mutable bool _uses_raster_origin = false;
     mutable bool _uses_raster_scale = false;
     mutable bool _uses_raster_alignment = false;
+    std::shared_ptr<const DrawList> _shared;  // the recording drawn in place of the buffers below
     std::vector<Vertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Command> _commands;
+    Transform2D _xf;
     std::vector<Vec2> _scratch;
     GlyphScratch* _lent_glyphs = nullptr;
     std::shared_ptr<GlyphScratch> _own_glyphs;

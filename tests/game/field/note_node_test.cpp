@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "field_env.h"
 #include "platform/render/glyph_cache.h"
@@ -240,6 +242,40 @@ TEST_F(NoteNodeTest, TagsOfEveryKeyAreOneRunOfOneGlyphPage) {
     }
 }
 
+// Every tag of one key draws the same kept recording, shared rather than copied into each view, so a
+// frame places them all from one copy; another key's tag is a recording of its own.
+TEST_F(NoteNodeTest, TagsOfOneKeyShareOneRecording) {
+    const auto font = FontFile::load(std::make_shared<FontLibrary>(),
+                                     std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf");
+    ASSERT_TRUE(font);
+    env.field.env.key_font = [font] { return font; };
+    GlyphCache glyphs;
+    struct Case {
+        NoteKind kind;
+        double lane;
+    };
+    const Case cases[] = {{NoteKind::Tap, -0.4},
+                          {NoteKind::Flick, -0.4},
+                          {NoteKind::Tap, 0.6},
+                          {NoteKind::Hold, -0.4},
+                          {NoteKind::Hold, -0.4}};
+    std::vector<std::unique_ptr<NoteNode>> views;
+    std::vector<const Vertex*> data;
+    for (const Case& c : cases) {
+        views.push_back(std::make_unique<NoteNode>(env.field));
+        views.back()->configure(note(c.kind, 1.0, c.lane), 1.0, 600);
+        const DrawList& tag =
+            views.back()->part(NotePart::Layer::Tag)->update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        EXPECT_TRUE(tag.is_shared());
+        ASSERT_FALSE(tag.is_empty());
+        data.push_back(tag.vertices().data());
+    }
+    EXPECT_EQ(data[0], data[1]);  // a tap's and a flick's tag of one key
+    EXPECT_NE(data[0], data[2]);  // another key
+    EXPECT_NE(data[0], data[3]);  // a hold's label is drawn apart from the tags under heads
+    EXPECT_EQ(data[3], data[4]);
+}
+
 TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {
     NoteLook look;
     NoteNode v(env.field), own(env.field);
@@ -326,8 +362,8 @@ TEST_F(NoteNodeTest, TextureCachesRememberFailuresAndMakeWhiteSilhouettes) {
 }
 
 TEST_F(NoteNodeTest, PrebakeFillsBothCachesOnce) {
-    env.field.prebake();
-    env.field.prebake();
+    env.field.prebake(NoteStyle::Ornate);
+    env.field.prebake(NoteStyle::Ornate);
     EXPECT_EQ(env.loads.size(), 13u);
     for (const auto& [path, n] : env.loads) EXPECT_EQ(n, 1) << path;
     EXPECT_NE(env.field.smooth_tex(NoteNode::HALO_PATHS[2]), nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -210,6 +211,63 @@ TEST(DrawList, RunsSplitOnlyWhenTheTextureChanges) {
     l.clear();
     EXPECT_TRUE(l.is_empty());
     EXPECT_TRUE(l.commands().empty());
+}
+
+// A kept recording drawn by many lists (a key tag on every note) is shared, not copied; a list that
+// draws more, holds something already or has a transform set gets the same triangles as a copy.
+TEST(DrawList, ARecordingIsSharedUntilTheListDrawsMore) {
+    auto page = Texture::create(8, 8);
+    auto rec = std::make_shared<DrawList>();
+    rec->draw_rect({0, 0, 4, 2}, Color{1, 0, 0, 1});
+    rec->draw_texture(page, {10, 0});
+    const std::vector<Vertex> drawn(rec->vertices().begin(), rec->vertices().end());
+    const std::vector<uint32_t> indices(rec->indices().begin(), rec->indices().end());
+    const auto same_as_drawn = [&](const DrawList& l, size_t from_vertex, Vec2 offset) {
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const Vertex& v = l.vertices()[from_vertex + i];
+            EXPECT_EQ(v.position, drawn[i].position + offset) << i;
+            EXPECT_EQ(v.uv, drawn[i].uv) << i;
+        }
+    };
+
+    DrawList shared;
+    shared.draw_recording(rec);
+    EXPECT_TRUE(shared.is_shared());
+    EXPECT_EQ(shared.vertices().data(), rec->vertices().data());
+    EXPECT_EQ(shared.indices().data(), rec->indices().data());
+    ASSERT_EQ(shared.commands().size(), 2u);
+    EXPECT_EQ(shared.commands()[1].texture, page);
+    DrawList chained;  // a list sharing a list that shares reads the recording itself
+    chained.draw_recording(std::make_shared<DrawList>(shared));
+    EXPECT_EQ(chained.vertices().data(), rec->vertices().data());
+
+    // Drawing more takes a copy first: the recording stays as it was.
+    shared.draw_rect({0, 0, 1, 1}, Color{0, 1, 0, 1});
+    EXPECT_FALSE(shared.is_shared());
+    EXPECT_NE(shared.vertices().data(), rec->vertices().data());
+    EXPECT_GT(shared.vertices().size(), drawn.size());
+    same_as_drawn(shared, 0, {});
+    EXPECT_EQ(rec->vertices().size(), drawn.size());
+    EXPECT_EQ(std::vector<uint32_t>(rec->indices().begin(), rec->indices().end()), indices);
+
+    DrawList moved, after;
+    moved.draw_set_transform({5, 7});
+    moved.draw_recording(rec);
+    EXPECT_FALSE(moved.is_shared());
+    same_as_drawn(moved, 0, {5, 7});
+    after.draw_rect({0, 0, 1, 1}, Color{0, 0, 1, 1});
+    const size_t before = after.vertices().size();
+    after.draw_recording(rec);
+    EXPECT_FALSE(after.is_shared());
+    same_as_drawn(after, before, {});
+    EXPECT_EQ(after.indices().size(), 6 + indices.size());
+
+    shared.draw_recording(rec);
+    shared.clear();
+    chained.clear();
+    EXPECT_TRUE(chained.is_empty());
+    EXPECT_FALSE(chained.is_shared());
+    EXPECT_TRUE(chained.commands().empty());
 }
 
 TEST(DrawList, BadInputRecordsNothingAndNeverReadsPastBuffers) {

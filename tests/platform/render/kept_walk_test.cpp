@@ -15,19 +15,23 @@
 namespace qv {
 namespace {
 
-// A rect whose red channel names it; textured when given a texture, nothing when emptied.
+// A rect whose red channel names it; textured when given a texture, a disc in it when given a
+// radius (its soft edge depends on the raster), nothing when emptied.
 class Box : public Node2D {
   public:
     explicit Box(float id) : Node2D("Box"), id(id) {}
     float id;
     Rect2 rect{0, 0, 10, 10};
+    float radius = 0.0f;
     bool empty = false;
     std::shared_ptr<Texture> texture;
 
   protected:
     void _draw(DrawList& list) override {
         if (empty) return;
-        if (texture)
+        if (radius > 0.0f)
+            list.draw_circle(rect.position + rect.size * 0.5f, radius, {id, 1, 1});
+        else if (texture)
             list.draw_texture_rect(texture, rect, false, {id, 1, 1});
         else
             list.draw_rect(rect, {id, 1, 1});
@@ -45,6 +49,7 @@ struct Scene {
     std::shared_ptr<Texture> other_tex = Texture::create(8, 8);
     std::shared_ptr<ShaderMaterial> mat = std::make_shared<ShaderMaterial>(
         Shader::from_code("tint", "uniform float k; vec4 shade(vec4 c) { return c * k; }"));
+    std::function<void(Scene&)> each_frame;  // a change that goes on, made before every frame
 
     Scene() {
         Node* root = tree.root();
@@ -57,7 +62,8 @@ struct Scene {
         a21 = a2->make_child<Box>(0.35f);
         a21->set_position({0, 12});
         run = root->make_child<Node2D>("Run");
-        for (int i = 0; i < 12; ++i) run->make_child<Box>(0.5f)->set_position({12.0f * i, 100});
+        // Long enough to go out as instances even though the batch before could take it.
+        for (int i = 0; i < 40; ++i) run->make_child<Box>(0.5f)->set_position({12.0f * i, 100});
         auto* plain = root->make_child<Node>("Plain");
         p1 = plain->make_child<Box>(0.6f);
         layer = root->make_child<CanvasLayer>("Layer", 2);
@@ -143,9 +149,57 @@ const std::vector<Mutation>& mutations() {
          [](Scene& s) {
              s.a->set_scale({2, 2});
          }},
+        // A leaf whose soft edge follows the raster, below a parent that moves or scales: recorded
+        // again when (only when) its raster changed.
+        {"scale a parent of a disc",
+         [](Scene& s) {
+             s.a->set_scale({1.5f, 1.5f});
+         },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        {"move a parent of a disc",
+         [](Scene& s) {
+             s.a->set_position({40.25f, 21.5f});
+         },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        // Changes that go on from frame to frame: the leaves below are placed anew from last frame.
+        {"keep moving a parent of a disc",
+         [](Scene& s) { s.each_frame = [](Scene& t) {
+                            t.a->translate({0.25f, 0.375f});
+                        }; },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        {"keep scaling a parent of a disc",
+         [](Scene& s) { s.each_frame = [](Scene& t) { t.a->set_scale(t.a->scale() * 1.3f); }; },
+         [](Scene& s) { s.a1->radius = 3.0f, s.a1->queue_redraw(); }},
+        {"keep turning a parent", [](Scene& s) { s.each_frame = [](Scene& t) { t.a->rotate(0.1f); }; }},
+        {"keep fading a parent",
+         [](Scene& s) {
+             s.each_frame = [](Scene& t) { t.a->set_modulate({1, 0.9f, 1, t.a->modulate().a * 0.5f}); };
+         }},
+        {"keep blinking a parent",
+         [](Scene& s) {
+             s.each_frame = [](Scene& t) {
+                 t.a->set_modulate({1, 1, 1, t.a->modulate().a > 0.5f ? 0.0f : 1.0f});
+             };
+         }},
+        {"keep moving the run",
+         [](Scene& s) { s.each_frame = [](Scene& t) {
+                            t.run->translate({0.5f, 0.0f});
+                        }; }},
         {"move one of a run",
          [](Scene& s) {
              static_cast<Node2D*>(s.run->child(4))->translate({0, 3});
+         }},
+        {"drawn again unmarked",  // recorded anew at another raster by another user of the list
+         [](Scene& s) {
+             auto* box = static_cast<Box*>(s.run->child(4));
+             box->radius = 3.0f;
+             (void)box->update_draw_list(2.0f);
+         },
+         [](Scene& s) {
+             for (const auto& box : s.run->children()) {
+                 static_cast<Box*>(box.get())->radius = 5.0f;
+                 static_cast<Box*>(box.get())->queue_redraw();
+             }
          }},
         {"hide a leaf", [](Scene& s) { s.a21->hide(); }},
         {"hide a parent", [](Scene& s) { s.a->hide(); }},
@@ -235,11 +289,15 @@ TEST(KeptWalk, EveryChangeDrawsAsAWalkFromScratch) {
             // Parents the change may free are let go.
             const std::vector<WeakRef<Box>> parents{s.a, s.a2, s.clip, s.l1};
             const auto frame = [&](const std::string& what) {
+                if (s.each_frame) s.each_frame(s);
                 if (churn)
                     for (const WeakRef<Box>& parent : parents)
                         if (Box* p = parent.get()) p->queue_redraw();
+                // The kept renderer first: it brings the items' drawings up to date for the frame,
+                // and a drawing it left behind would show in the fresh walk's.
+                const Frame got = build(kept, s);
                 const Frame want = build(fresh, s);
-                expect_same(build(kept, s), want, name + ", " + what);
+                expect_same(got, want, name + ", " + what);
                 CanvasRenderer anew;
                 anew.set_kept_walk(false);  // (leaves the items' notes to `kept`)
                 expect_same(build(anew, s), want, name + ", " + what + ", by a new renderer");
@@ -290,8 +348,16 @@ TEST(KeptWalk, OnlyChangedSubtreesAreWalkedAgain) {
     s.a->set_position({21, 20});
     build(r, s);
     EXPECT_EQ(r.stats().kept, steady - 4);  // a and its three boxes
+    EXPECT_EQ(r.stats().moved, 0);
+    // Moving on, a's leaf child, walked last frame, is placed anew from it, as is a2's child; a2
+    // has a child and is walked again.
+    s.a->set_position({22, 20});
+    build(r, s);
+    EXPECT_EQ(r.stats().kept, steady - 4);
+    EXPECT_EQ(r.stats().moved, 2);
     build(r, s);
     EXPECT_EQ(r.stats().kept, steady);
+    EXPECT_EQ(r.stats().moved, 0);
 }
 
 }  // namespace
