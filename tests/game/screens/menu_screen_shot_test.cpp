@@ -253,14 +253,7 @@ TEST(MenuScreenShot, TheBrandNoteTakesANewThemeColour) {
     const Rect2 r = P::tag_badge(m)->get_global_rect();
     // Its most saturated pixel is magenta: red well over blue over green. Magenta laid over the
     // cyan the note was built in would come out navy.
-    Color best;
-    float best_sat = -1.0f;
-    for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.position.y + r.size.y); ++y)
-        for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.position.x + r.size.x); ++x) {
-            const Color c = img.get_pixel(x, y);
-            const float sat = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
-            if (sat > best_sat) best_sat = sat, best = c;
-        }
+    const Color best = test::most_saturated(img, r);
     EXPECT_GT(best.r, 0.6f) << best.to_html();
     EXPECT_GT(best.r, best.b + 0.1f) << best.to_html();
     EXPECT_LT(best.g, best.b) << best.to_html();

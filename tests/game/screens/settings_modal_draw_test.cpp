@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/texture_rect.h"
+#include "support/shot_check.h"
 
 namespace qv {
 namespace {
@@ -99,14 +100,7 @@ TEST_F(SettingsModalDrawTest, ANewThemeColourRepaintsTheBadgeIconsInItself) {
             return;
         // The most saturated pixel of the icon: magenta has red well over blue; purple drawn over
         // by magenta would come out darker and bluer than red.
-        Color best;
-        float best_sat = -1.0f;
-        for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.position.y + r.size.y); ++y)
-            for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.position.x + r.size.x); ++x) {
-                const Color c = img.get_pixel(x, y);
-                const float sat = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
-                if (sat > best_sat) best_sat = sat, best = c;
-            }
+        const Color best = test::most_saturated(img, r);
         EXPECT_GT(best.r, 0.7f) << best.to_html();
         EXPECT_GT(best.r, best.b + 0.1f) << best.to_html();
         EXPECT_LT(best.g, best.b) << best.to_html();
