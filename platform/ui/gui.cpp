@@ -263,21 +263,24 @@ bool Gui::hand_drag_to_scroll(Control* captured, const InputEvent& motion) {
     const Transform2D inv = area->get_global_transform_in_design().affine_inverse();
     if (!area->take_drag(inv.xform(motion.position), inv.basis_xform(motion.position - _press_pos)))
         return false;
-    // Released far away, so the control neither fires nor keeps its pressed look.
     WeakRef<Control> area_ref(area);
-    InputEvent off = motion;
+    release_far(captured);
+    if (!area_ref.valid()) return false;
+    _mouse_capture = WeakRef<Control>(area_ref.get());
+    return true;
+}
+
+void Gui::release_far(Control* control) {
+    // Released far away, so the control neither fires nor keeps its pressed look.
+    InputEvent off;
     off.kind = InputKind::MouseButton;
     off.button = MouseButton::Left;
     off.pressed = false;
     off.button_mask = 0;
     off.position = {-1e9f, -1e9f};
-    off.relative = {};
     _accepted = false;
-    captured->dispatch_gui_input(off);
+    control->dispatch_gui_input(off);
     _accepted = false;
-    if (!area_ref.valid()) return false;
-    _mouse_capture = WeakRef<Control>(area_ref.get());
-    return true;
 }
 
 void Gui::update_hover(Control* top) {
@@ -320,10 +323,13 @@ void Gui::refresh_hover() {
 
 void Gui::_notification(int what) {
     // A finger lifted while the window was away sends no release: the next one starts afresh.
+    // What it held lets go as for a release far away (a slider would else follow the hovering mouse).
     if (what == NOTIFICATION_APPLICATION_FOCUS_OUT && _touch_owner >= 0) {
         _touch_owner = -1;
         _buttons_down = 0;
+        Control* held = _mouse_capture.get();
         _mouse_capture.reset();
+        if (held) release_far(held);
     }
     if (what == NOTIFICATION_WM_MOUSE_EXIT) {
         _mouse_in_window = false;

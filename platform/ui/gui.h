@@ -85,6 +85,8 @@ class Gui : public Node {
     // A held press that travels past a scroll area's dead zone without its control using the motion
     // becomes that area's drag: the control's press is called off, the area takes the pointer.
     bool hand_drag_to_scroll(Control* captured, const InputEvent& motion);
+    // Ends `control`'s press with a release far outside it (the control may free itself meanwhile).
+    void release_far(Control* control);
     void update_hover(Control* top);
     [[nodiscard]] bool hit(const Control* c, Vec2 pos) const;
     // The focusable controls in tree order, those beneath the topmost covering overlay left out.

@@ -483,6 +483,77 @@ TEST_F(UiTest, OneFingerAtATimeDrivesTheControls) {
     EXPECT_EQ(fired_b, 2);
 }
 
+// A finger held on a control when the window loses the focus sends no lift: the control lets go as
+// for a release far away, so a slider does not follow the mouse hovering over it afterwards and
+// reports its drag's end, a button neither fires nor keeps its pressed look, and a scroll area that
+// a finger was dragging takes the next drag again.
+TEST_F(UiTest, FocusLossLetsGoOfWhatAFingerHeld) {
+    auto* slider = add<HSlider>();
+    slider->set_min(0);
+    slider->set_max(300);
+    slider->set_rect({0, 0, 316, 26});
+    auto* button = add<Button>("A");
+    button->set_rect({0, 100, 100, 40});
+    auto* sc = add<ScrollContainer>();
+    sc->set_rect({400, 0, 300, 100});
+    sc->set_horizontal_scroll_mode(ScrollMode::Disabled);
+    sc->set_deadzone(5);
+    auto* list = sc->make_child<VBoxContainer>();
+    list->add_theme_constant_override("separation", 0);
+    auto* row = list->make_child<Button>("Row");
+    row->set_custom_minimum_size({200, 40});
+    for (int i = 0; i < 8; ++i) list->make_child<Control>()->set_custom_minimum_size({50, 40});
+    settle();
+    int fired = 0, drag_ends = 0;
+    button->pressed.connect(button, [&] { ++fired; });
+    slider->drag_ended.connect(slider, [&](bool) { ++drag_ends; });
+    auto finger = [&](int index, InputKind kind, Vec2 at, bool pressed = true, Vec2 rel = {}) {
+        InputEvent e;
+        e.kind = kind;
+        e.index = index;
+        e.position = at;
+        e.relative = rel;
+        e.pressed = pressed;
+        return send(e);
+    };
+    auto lose_focus = [&] { tree.root()->propagate_notification(NOTIFICATION_APPLICATION_FOCUS_OUT); };
+    using K = InputKind;
+
+    finger(0, K::ScreenTouch, {8, 13});
+    finger(0, K::ScreenDrag, {108, 13});
+    lose_focus();
+    EXPECT_EQ(drag_ends, 1);
+    const double held = slider->value();
+    move({250, 13});
+    EXPECT_EQ(slider->value(), held) << "a hovering mouse does not drag it";
+
+    finger(1, K::ScreenTouch, {50, 120});
+    lose_focus();
+    const DrawMode look = button->get_draw_mode();
+    EXPECT_TRUE(look != DrawMode::Pressed && look != DrawMode::HoverPressed) << "not left pressed";
+    EXPECT_EQ(fired, 0);
+
+    // A slide handed to the scroll area, then the focus lost; the next slide on the row scrolls.
+    auto slide = [&](int index) {
+        Vec2 at{500, 20};
+        finger(index, K::ScreenTouch, at);
+        for (int step = 0; step < 4; ++step) {
+            finger(index, K::ScreenDrag, at - Vec2(0, 10), true, {0, -10});
+            at -= Vec2(0, 10);
+        }
+        return at;
+    };
+    slide(2);
+    const int scrolled = sc->scroll_vertical();
+    EXPECT_GT(scrolled, 0);
+    lose_focus();
+    sc->set_scroll_vertical(0);
+    settle();
+    const Vec2 end = slide(3);
+    EXPECT_GT(sc->scroll_vertical(), 0) << "the area takes a drag again";
+    finger(3, K::ScreenTouch, end, false);
+}
+
 // Content that moves under a still pointer takes the hover from what was there, as a motion would.
 TEST_F(UiTest, HoverFollowsContentMovingUnderAStillPointer) {
     auto* sc = add<ScrollContainer>();
