@@ -35,7 +35,10 @@ FieldContext::Env FieldWiring::field_env(GameDataParts data) {
 
 void FieldWiring::request_prebake(FieldContext& field, NoteStyle style) {
     if (field.prebaked(style)) return;
-    for (std::string_view p : FieldContext::prebake_paths(style)) TexStream::request(p);
+    // A context prebaked for another level holds all but the flame sheets: asking for the rest again
+    // would decode them a second time and leave the copies in the streamer, unclaimed.
+    for (std::string_view p : FieldContext::prebake_paths(style))
+        if (!field.prebaked() || FieldContext::ornate_only(p)) TexStream::request(p);
     // Only a context whose pictures were asked for waits for them: no other has them coming.
     field.env.decoding_ahead = [](std::string_view p) { return TexStream::is_pending(p); };
     field.env.forgo_decoded = [](std::string_view p) { TexStream::forgo_image(p); };

@@ -99,5 +99,28 @@ TEST(FieldWiring, APrebakeTakesThePicturesStreamedAheadAndLeavesTheTrailItsCopy)
     Resources::set_root("");
 }
 
+// A context prebaked for another level and then chosen for an ornate play asks only for the flame
+// sheets it lacks: the pictures it holds would be decoded again and kept in the streamer, unclaimed.
+TEST(FieldWiring, ALevelTurnedOrnateAsksOnlyForTheFlameSheets) {
+    Resources::set_root(QV_TEST_RESOURCE_DIR);
+    TexStream::reset();
+    FieldContext field(FieldWiring::field_env(GameDataParts()));
+    field.prebake(NoteStyle::Standard);
+    FieldWiring::request_prebake(field, NoteStyle::Ornate);
+    for (std::string_view p : FieldContext::PREBAKE_PATHS)
+        EXPECT_EQ(TexStream::is_pending(p), FieldContext::ornate_only(p)) << p;
+    for (int i = 0; i < 2000 && TexStream::pending_count() > 0; ++i) {
+        (void)TexStream::poll(100.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(TexStream::pending_count(), 0);
+    field.prebake(NoteStyle::Ornate);
+    EXPECT_TRUE(field.prebaked(NoteStyle::Ornate));
+    for (std::string_view p : FieldContext::PREBAKE_PATHS)
+        EXPECT_TRUE(FieldContext::ornate_only(p) || TexStream::get_tex(p) == nullptr) << p;
+    TexStream::reset();
+    Resources::set_root("");
+}
+
 }  // namespace
 }  // namespace qv
