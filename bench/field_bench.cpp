@@ -57,7 +57,7 @@ struct Field {
             loaded.emplace(std::string(p), t);
             return t;
         };
-        field.prebake();
+        field.prebake(NoteStyle::Standard);
         auto* root = tree.root()->make_child<Node2D>("LineRoot");
         root->set_position({960, 760});
         std::array<Node2D*, 3> holders{};

@@ -199,7 +199,7 @@ void BM_PlayBuild_GL(benchmark::State& state) {
             return load(path);
         };
         FieldContext field(std::move(env));
-        FieldWiring::request_prebake(field);
+        FieldWiring::request_prebake(field, NoteStyle::Standard);
         // The cover's fade: frames of the menu's cost, here only the streamer's collecting.
         for (int f = 0; f < 20; ++f) {
             (void)TexStream::poll();

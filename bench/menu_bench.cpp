@@ -166,6 +166,11 @@ void BM_MenuFrame_GL(benchmark::State& state) {
     state.counters["main_cpu_ms"] = cpu / std::max<int64_t>(frames, 1);
     state.counters["main_cpu_p50_ms"] = bench::median_of(std::move(per_frame));
     state.counters["draw_calls"] = backend.last_draw_calls();
+    // Triangles the frame hands the driver, which sets each up on the main thread.
+    double triangles = 0;
+    for (const RenderBatch& b : renderer.frame().batches)
+        triangles += static_cast<double>(b.index_count / 3) * std::max<uint32_t>(b.instance_count, 1);
+    state.counters["triangles"] = triangles;
     // The shares of the step, the renderer's frame building and the backend's GL calls.
     state.counters["step_ms"] = tstep / std::max<int64_t>(frames, 1);
     state.counters["build_ms"] = tbuild / std::max<int64_t>(frames, 1);

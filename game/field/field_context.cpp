@@ -72,7 +72,11 @@ std::shared_ptr<Texture> FieldContext::cached(
     // Pictures the streamer decoded ahead are taken as they are, so a play does not decode them
     // again on the main thread.
     Image img = prepared(env.take_decoded ? env.take_decoded(path) : Image{}, silhouette);
-    if (img.is_empty()) img = load();
+    if (img.is_empty()) {
+        // Still on its way: decoded here instead, so the copy that comes later would be a second one.
+        if (env.forgo_decoded && env.decoding_ahead && env.decoding_ahead(path)) env.forgo_decoded(path);
+        img = load();
+    }
     std::shared_ptr<Texture> tex;
     if (!img.is_empty()) {
         tex = std::make_shared<Texture>(std::move(img), mipmaps);
@@ -178,11 +182,11 @@ namespace {
 // The note textures a view draws, packed into one mipmapped texture; the cached entries become views
 // of it, so a field of mixed notes draws from one texture instead of changing it at every part.
 // Cells sit on multiples of 8 with a gap of 8, so the smaller levels the views are drawn at do not
-// bleed neighbours together. The width fits the 1600 px flame sheet and the circle-flame sheet side
-// by side; the small textures stack under the latter.
+// bleed neighbours together. The size fits the 256 px sigil sheet with the six 128 px pictures in
+// two rows beside it; the ornate flame sheets stay out (they would make it 20 times larger).
 constexpr int NOTE_ATLAS_GAP = 8;
-constexpr int NOTE_ATLAS_WIDTH = 2096;
-constexpr int NOTE_ATLAS_HEIGHT = 1600;
+constexpr int NOTE_ATLAS_WIDTH = 672;
+constexpr int NOTE_ATLAS_HEIGHT = 264;
 
 }  // namespace
 
@@ -199,7 +203,8 @@ bool FieldContext::pack_note_atlas() {
             members.push_back({&it->second, pixel_source(path, silhouette)});
     };
     for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i)
-        if (std::ranges::find(NoteNode::HALO_PATHS, PREBAKE_PATHS[i]) == NoteNode::HALO_PATHS.end())
+        if (std::ranges::find(NoteNode::HALO_PATHS, PREBAKE_PATHS[i]) == NoteNode::HALO_PATHS.end() &&
+            !ornate_only(PREBAKE_PATHS[i]))
             i < PREBAKE_MASKS ? add(_mask, PREBAKE_PATHS[i], true) : add(_smooth, PREBAKE_PATHS[i], false);
     if (members.size() < 2) return false;
     // Skyline packing in columns of the gap's width, tallest first: each goes where it sits lowest.
@@ -271,34 +276,57 @@ bool FieldContext::pack_note_atlas() {
     return true;
 }
 
-void FieldContext::prebake() {
-    if (_prebaked) return;
-    // The note textures go into the atlas, which makes its own mipmaps: theirs would be thrown away,
-    // so they are made only for a texture left apart.
-    const auto is_halo = [](std::string_view p) {
-        return std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
-    };
-    for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
-        const bool mask = i < PREBAKE_MASKS;
-        (void)cached(mask ? _mask : _smooth, PREBAKE_PATHS[i], mask, is_halo(PREBAKE_PATHS[i]));
-    }
-    (void)halo_atlas();
-    if (!pack_note_atlas()) {
-        for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
-            const bool mask = i < PREBAKE_MASKS;
-            auto it = (mask ? _mask : _smooth).find(PREBAKE_PATHS[i]);
-            if (it == (mask ? _mask : _smooth).end() || !it->second || it->second->has_mipmaps()) continue;
-            auto tex = std::make_shared<Texture>(it->second->pixels(), true);
-            tex->set_pixel_source(pixel_source(PREBAKE_PATHS[i], mask));
-            it->second = std::move(tex);
-        }
-    }
-    _prebaked = true;
+bool FieldContext::ornate_only(std::string_view path) {
+    return std::ranges::find(ORNATE_PATHS, path) != ORNATE_PATHS.end();
 }
 
-bool FieldContext::awaiting_decoded() const {
-    if (_prebaked || !env.decoding_ahead) return false;
+std::vector<std::string_view> FieldContext::prebake_paths(NoteStyle style) {
+    std::vector<std::string_view> paths;
+    for (std::string_view p : PREBAKE_PATHS)
+        if (style == NoteStyle::Ornate || !ornate_only(p)) paths.push_back(p);
+    return paths;
+}
+
+void FieldContext::prebake(NoteStyle style) {
+    if (!_prebaked) {
+        // The note textures go into the atlas, which makes its own mipmaps: theirs would be thrown
+        // away, so they are made only for a texture left apart.
+        const auto is_halo = [](std::string_view p) {
+            return std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
+        };
+        for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+            if (ornate_only(PREBAKE_PATHS[i])) continue;
+            const bool mask = i < PREBAKE_MASKS;
+            (void)cached(mask ? _mask : _smooth, PREBAKE_PATHS[i], mask, is_halo(PREBAKE_PATHS[i]));
+        }
+        (void)halo_atlas();
+        if (!pack_note_atlas()) {
+            for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+                const bool mask = i < PREBAKE_MASKS;
+                auto& map = mask ? _mask : _smooth;
+                auto it = map.find(PREBAKE_PATHS[i]);
+                if (it == map.end() || !it->second || it->second->has_mipmaps()) continue;
+                auto tex = std::make_shared<Texture>(it->second->pixels(), true);
+                tex->set_pixel_source(pixel_source(PREBAKE_PATHS[i], mask));
+                it->second = std::move(tex);
+            }
+        }
+        _prebaked = true;
+    }
+    if (style == NoteStyle::Ornate)
+        for (std::string_view p : ORNATE_PATHS) (void)smooth_tex(p);
+}
+
+bool FieldContext::prebaked(NoteStyle style) const {
+    if (!_prebaked) return false;
+    if (style != NoteStyle::Ornate) return true;
+    return std::ranges::all_of(ORNATE_PATHS, [this](std::string_view p) { return _smooth.count(p) > 0; });
+}
+
+bool FieldContext::awaiting_decoded(NoteStyle style) const {
+    if (prebaked(style) || !env.decoding_ahead) return false;
     for (size_t i = 0; i < PREBAKE_PATHS.size(); ++i) {
+        if (style != NoteStyle::Ornate && ornate_only(PREBAKE_PATHS[i])) continue;
         const auto& map = i < PREBAKE_MASKS ? _mask : _smooth;
         if (!map.count(PREBAKE_PATHS[i]) && env.decoding_ahead(PREBAKE_PATHS[i])) return true;
     }

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
+#include "game/data/settings.h"
 #include "game/field/note_node.h"
 #include "platform/core/color.h"
 #include "platform/render/draw_list.h"
@@ -41,6 +43,9 @@ class FieldContext {
         std::function<Image(std::string_view)> take_decoded;
         // Whether an image is still being decoded off the main thread, to be handed over soon.
         std::function<bool(std::string_view)> decoding_ahead;
+        // An image decoded ahead that came too late: its texture was made without it, so the copy
+        // on its way is not to be kept.
+        std::function<void(std::string_view)> forgo_decoded;
     };
     // Every picture `prebake` loads: the note textures, then the halos.
     static constexpr std::array<std::string_view, 13> PREBAKE_PATHS = {
@@ -49,6 +54,14 @@ class FieldContext {
         NoteNode::TEX_CFLAME,   NoteNode::HALO_PATHS[0], NoteNode::HALO_PATHS[1], NoteNode::HALO_PATHS[2],
         NoteNode::HALO_PATHS[3]};
     static constexpr size_t PREBAKE_MASKS = 4;  // the first ones are drawn as their silhouettes
+    // The two large flame sheets, which only the ornate decoration level draws: a prebake for another
+    // level leaves them out (11 MB of pictures a play would never show), and the first ornate view
+    // loads them should the level change later.
+    static constexpr std::array<std::string_view, 2> ORNATE_PATHS = {NoteNode::TEX_FIRE,
+                                                                     NoteNode::TEX_CFLAME};
+    [[nodiscard]] static bool ornate_only(std::string_view path);
+    // What a prebake for `style` loads, in the order of PREBAKE_PATHS.
+    [[nodiscard]] static std::vector<std::string_view> prebake_paths(NoteStyle style);
     // The full effects scale, the desktop, the process clock, no key font and the packaged resources.
     [[nodiscard]] static Env resource_env();
 
@@ -73,12 +86,14 @@ class FieldContext {
     // draws a halo beside the notes shares their one texture; the halo's own texture when there is no
     // atlas, null when the halo is missing.
     [[nodiscard]] std::shared_ptr<Texture> halo_tex(int index);
-    // Loads every note texture and packs them into one atlas, before the first note needs them.
-    void prebake();
+    // Loads the note textures `style` draws, before the first note needs them; all but the ornate
+    // sheets go into one atlas. A later prebake for the ornate level adds its sheets.
+    void prebake(NoteStyle style);
     [[nodiscard]] bool prebaked() const { return _prebaked; }
-    // Whether a picture `prebake` would load is still being decoded off the main thread: a play's
-    // build may wait a little for it rather than decode it again itself.
-    [[nodiscard]] bool awaiting_decoded() const;
+    [[nodiscard]] bool prebaked(NoteStyle style) const;
+    // Whether a picture a prebake for `style` would load is still being decoded off the main thread:
+    // a play's build may wait a little for it rather than decode it again itself.
+    [[nodiscard]] bool awaiting_decoded(NoteStyle style) const;
     // A packaged shader by name ("shaders/fx_note_glow"), loaded once, a failure included.
     [[nodiscard]] std::shared_ptr<Shader> shared_shader(std::string_view name);
     // The note glow material of one colour and halo layout, shared by every view that matches, so

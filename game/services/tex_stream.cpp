@@ -15,7 +15,8 @@ namespace {
 struct Stream {
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;  // null: missing or failed
     std::set<std::string, std::less<>> pending;
-    std::deque<std::string> order;  // pending paths, oldest request first
+    std::deque<std::string> order;               // pending paths, oldest request first
+    std::set<std::string, std::less<>> forgone;  // pending paths whose pixels go once collected
     ResourceLoader* loader = nullptr;
     std::function<int64_t()> clock;
 };
@@ -88,6 +89,15 @@ Image TexStream::copy_image(std::string_view path) {
     return tex && tex->has_pixels() ? tex->image() : Image{};
 }
 
+void TexStream::forgo_image(std::string_view path) {
+    Stream& s = state();
+    if (s.pending.count(path)) {
+        s.forgone.emplace(path);
+    } else if (const auto tex = get_tex(path)) {
+        tex->release_pixels();
+    }
+}
+
 int TexStream::pending_count() {
     return static_cast<int>(state().pending.size());
 }
@@ -116,8 +126,10 @@ int TexStream::poll(double budget_ms) {
         if (status == ResourceLoader::Status::InProgress) {
             ++i;
         } else {
-            s.cache[path] = status == ResourceLoader::Status::Loaded ? l.get_as<Texture>(path) : nullptr;
+            auto& tex = s.cache[path];
+            tex = status == ResourceLoader::Status::Loaded ? l.get_as<Texture>(path) : nullptr;
             if (status == ResourceLoader::Status::Failed) (void)l.get(path);  // the loader forgets it too
+            if (s.forgone.erase(path) && tex) tex->release_pixels();
             s.pending.erase(path);
             s.order.erase(s.order.begin() + static_cast<std::ptrdiff_t>(i));
             ++collected;
@@ -140,6 +152,7 @@ void TexStream::reset() {
     s.cache.clear();
     s.pending.clear();
     s.order.clear();
+    s.forgone.clear();
 }
 
 }  // namespace qv

@@ -33,6 +33,11 @@ class TexStream {
     // The same pixels copied, for a texture that is drawn from the cache too: it keeps its copy until
     // its upload. Empty when not cached yet or the pixels were handed on.
     [[nodiscard]] static Image copy_image(std::string_view path);
+    // For a caller that made its texture without waiting for this one: the cached texture drops its
+    // CPU copy, now or, while the load is under way, as soon as it is collected (its file gives the
+    // pixels again should it be drawn). A load cannot be called off, and a picture nobody takes
+    // would otherwise be held for the rest of the run.
+    static void forgo_image(std::string_view path);
     [[nodiscard]] static int pending_count();
     [[nodiscard]] static bool is_pending(std::string_view path);  // requested, not collected yet
     // Collects finished loads until the budget is spent; returns how many it collected.

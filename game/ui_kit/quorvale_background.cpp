@@ -117,17 +117,28 @@ void QuorvaleBackground::_enter_tree() {
     } else {
         _star_tex = star_field_texture();
     }
-    _material = std::make_shared<ShaderMaterial>(Shader::load("shaders/quorvale_bg.glsl"));
+    // A shader that cannot be built would leave the plain white rectangle under it on the screen:
+    // the backdrop then shows its deep base colour, and the veil is left out.
+    const auto usable = [](const std::shared_ptr<Shader>& shader) {
+        return shader && Shader::prepare(*shader);
+    };
+    const std::shared_ptr<Shader> shader = Shader::load("shaders/quorvale_bg.glsl");
+    _material = std::make_shared<ShaderMaterial>(shader);
     _material->set_shader_parameter("accent", accent);
     if (kit) _material->set_shader_parameter("noise_tex", kit->quorvale_noise());
     _material->set_shader_parameter("star_tex", _star_tex);
-    set_material(_material);
+    if (usable(shader))
+        set_material(_material);
+    else
+        set_self_modulate(BASE_COLOR);
     _accent_target = accent;
-    if (menu_mode) {
+    const std::shared_ptr<Shader> veil_shader =
+        menu_mode ? Shader::load("shaders/fx_quorvale_gradient.glsl") : nullptr;
+    if (menu_mode && usable(veil_shader)) {
         auto veil = std::make_unique<ColorRect>(Color(1, 1, 1, 0.22f), "QuorvaleVeil");
         veil->set_mouse_filter(MouseFilter::Ignore);
         veil->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
-        _veil_material = std::make_shared<ShaderMaterial>(Shader::load("shaders/fx_quorvale_gradient.glsl"));
+        _veil_material = std::make_shared<ShaderMaterial>(veil_shader);
         _veil_material->set_shader_parameter("col_top", Vec3{0.03f, 0.05f, 0.11f});
         _veil_material->set_shader_parameter("col_mid", Vec3{accent.r, accent.g, accent.b});
         _veil_material->set_shader_parameter("col_bot", Vec3{0.945f, 0.357f, 0.71f});

@@ -21,6 +21,8 @@ class QuorvaleBackground : public Control {
     static constexpr int STAR_WIDTH = 1920;
     static constexpr int STAR_HEIGHT = 1080;
     static constexpr float MAX_PARALLAX = 36.0f;
+    // Shown in place of the drawing when the backdrop shader cannot be built: the veil's deep top.
+    static constexpr Color BASE_COLOR{0.03f, 0.05f, 0.11f, 1.0f};
 
     // Follows the brightness and effect level of `data`'s settings as they change.
     explicit QuorvaleBackground(GameDataParts data);

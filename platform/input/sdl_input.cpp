@@ -164,7 +164,8 @@ int SdlInput::translate(const SDL_Event& ev, InputEvent (&out)[MAX_EVENTS_PER_SD
                 default:
                     return 0;
             }
-            const uint32_t bit = 1u << static_cast<unsigned>(e.button);
+            // Bit 0 is the left button, as the interface and its touch stand-in count them.
+            const uint32_t bit = 1u << (static_cast<unsigned>(e.button) - 1u);
             _mask = e.pressed ? (_mask | bit) : (_mask & ~bit);
             e.button_mask = _mask;
             e.double_click = e.pressed && ev.button.clicks >= 2;

@@ -8,6 +8,7 @@
 #include "platform/input/key.h"
 #include "platform/scene/scene_tree.h"
 #include "platform/ui/container.h"
+#include "platform/ui/scroll_container.h"
 
 namespace qv {
 namespace {
@@ -226,7 +227,7 @@ Control* Gui::control_at(Vec2 pos) const {
     return nullptr;
 }
 
-void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
+bool Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
     // The wheel climbs past stopping controls until one uses it (a scroll container behind buttons).
     const bool wheel = event.kind == InputKind::MouseButton &&
                        (event.button == MouseButton::WheelUp || event.button == MouseButton::WheelDown);
@@ -241,16 +242,42 @@ void Gui::deliver_pointer(Control* target, InputEvent& event, bool& handled) {
             c->dispatch_gui_input(local);
             if (_accepted) {
                 handled = true;
-                return;
+                return true;
             }
-            if (!alive.valid()) return;
+            if (!alive.valid()) return false;
             if (c->mouse_filter() == MouseFilter::Stop) {
                 handled = true;
-                if (!wheel) return;
+                if (!wheel) return false;
             }
         }
         c = dynamic_cast<Control*>(c->parent());
     }
+    return false;
+}
+
+bool Gui::hand_drag_to_scroll(Control* captured, const InputEvent& motion) {
+    ScrollContainer* area = nullptr;
+    for (Node* n = captured ? captured->parent() : nullptr; n && !area; n = n->parent())
+        area = dynamic_cast<ScrollContainer*>(n);
+    if (!area || !area->is_visible_in_tree()) return false;
+    const Transform2D inv = area->get_global_transform_in_design().affine_inverse();
+    if (!area->take_drag(inv.xform(motion.position), inv.basis_xform(motion.position - _press_pos)))
+        return false;
+    // Released far away, so the control neither fires nor keeps its pressed look.
+    WeakRef<Control> area_ref(area);
+    InputEvent off = motion;
+    off.kind = InputKind::MouseButton;
+    off.button = MouseButton::Left;
+    off.pressed = false;
+    off.button_mask = 0;
+    off.position = {-1e9f, -1e9f};
+    off.relative = {};
+    _accepted = false;
+    captured->dispatch_gui_input(off);
+    _accepted = false;
+    if (!area_ref.valid()) return false;
+    _mouse_capture = WeakRef<Control>(area_ref.get());
+    return true;
 }
 
 void Gui::update_hover(Control* top) {
@@ -292,6 +319,12 @@ void Gui::refresh_hover() {
 }
 
 void Gui::_notification(int what) {
+    // A finger lifted while the window was away sends no release: the next one starts afresh.
+    if (what == NOTIFICATION_APPLICATION_FOCUS_OUT && _touch_owner >= 0) {
+        _touch_owner = -1;
+        _buttons_down = 0;
+        _mouse_capture.reset();
+    }
     if (what == NOTIFICATION_WM_MOUSE_EXIT) {
         _mouse_in_window = false;
         // A held button keeps its press target until the release, wherever that lands.
@@ -318,6 +351,20 @@ bool Gui::input(InputEvent& event) {
         _mouse_in_window = Rect2({}, _viewport).has_point(e.position);
     else if (e.kind == InputKind::ScreenTouch || e.kind == InputKind::ScreenDrag)
         _mouse_in_window = false;
+    // One finger at a time drives the controls: the first whose press a control takes. The others
+    // (a second finger on a slider, one holding the play field) pass by, so two never fight over a
+    // control and a second finger's lift does not release the first one's press.
+    const bool touch = e.kind == InputKind::ScreenTouch || e.kind == InputKind::ScreenDrag;
+    const bool touch_press = e.kind == InputKind::ScreenTouch && e.pressed;
+    if (touch) {
+        const bool passes = touch_press ? _touch_owner >= 0 || _buttons_down != 0 || !control_at(e.position)
+                                        : e.index != _touch_owner;
+        if (passes) {
+            // A finger hovers nothing, not even what the mouse last left hovered.
+            if (_buttons_down == 0 && !_mouse_capture.valid()) update_hover(nullptr);
+            return false;
+        }
+    }
     // Touch arrives as the left button, so a finger and a mouse drive controls the same way.
     if (e.kind == InputKind::ScreenTouch) {
         e.kind = InputKind::MouseButton;
@@ -341,7 +388,10 @@ bool Gui::input(InputEvent& event) {
             if (!wheel) {
                 const uint32_t bit = 1u << (static_cast<int>(e.button) - 1);
                 if (e.pressed) {
-                    if (_buttons_down == 0) _mouse_capture = WeakRef<Control>(target);
+                    if (_buttons_down == 0) {
+                        _mouse_capture = WeakRef<Control>(target);
+                        _press_pos = e.position;
+                    }
                     _buttons_down |= bit;
                     if (target && target->focus_mode() != FocusMode::None) set_focus(target);
                 } else {
@@ -356,7 +406,8 @@ bool Gui::input(InputEvent& event) {
             }
             if (!wheel && !e.pressed && _buttons_down == 0) {
                 _mouse_capture.reset();
-                update_hover(control_at(e.position));
+                // A lifted finger hovers nothing: what it tapped does not keep its hovered look.
+                update_hover(touch ? nullptr : control_at(e.position));
             }
             break;
         }
@@ -364,7 +415,12 @@ bool Gui::input(InputEvent& event) {
             _mouse_pos = e.position;
             Control* over = control_at(e.position);
             if (_mouse_capture.valid()) {
-                deliver_pointer(_mouse_capture.get(), e, handled);
+                Control* captured = _mouse_capture.get();
+                WeakRef<Control> alive(captured);
+                const bool used = deliver_pointer(captured, e, handled);
+                if (!used && alive.valid() && _buttons_down == 1u && (e.button_mask & 1u) &&
+                    !dynamic_cast<ScrollContainer*>(captured) && !dynamic_cast<ScrollBar*>(captured))
+                    hand_drag_to_scroll(captured, e);
             } else {
                 update_hover(over);
                 if (over) deliver_pointer(over, e, handled);
@@ -406,6 +462,17 @@ bool Gui::input(InputEvent& event) {
             break;
     }
     _accepted = false;
+    if (touch_press) {
+        if (handled) {
+            _touch_owner = e.index;
+        } else {
+            // No control took the finger: it leaves no press behind for the next one.
+            _buttons_down = 0;
+            _mouse_capture.reset();
+        }
+    } else if (touch && e.kind == InputKind::MouseButton) {
+        _touch_owner = -1;
+    }
     return handled;
 }
 

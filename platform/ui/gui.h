@@ -80,7 +80,11 @@ class Gui : public Node {
     void _notification(int what) override;
 
   private:
-    void deliver_pointer(Control* target, InputEvent& event, bool& handled);
+    // True when a control accepted the event (a stopping control that ignores it only handles it).
+    bool deliver_pointer(Control* target, InputEvent& event, bool& handled);
+    // A held press that travels past a scroll area's dead zone without its control using the motion
+    // becomes that area's drag: the control's press is called off, the area takes the pointer.
+    bool hand_drag_to_scroll(Control* captured, const InputEvent& motion);
     void update_hover(Control* top);
     [[nodiscard]] bool hit(const Control* c, Vec2 pos) const;
     // The focusable controls in tree order, those beneath the topmost covering overlay left out.
@@ -94,6 +98,8 @@ class Gui : public Node {
     WeakRef<Control> _focus;
     WeakRef<Control> _mouse_capture;  // gets motion and the release after a press
     uint32_t _buttons_down = 0;
+    Vec2 _press_pos;        // where the first button of the current press went down
+    int _touch_owner = -1;  // the finger that drives the controls, -1 for none
     WeakRef<Control> _hover_top;
     std::vector<WeakRef<Control>> _hovered;
     // Scratch of update_hover, kept so the per-frame refresh allocates nothing.

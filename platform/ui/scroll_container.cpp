@@ -130,6 +130,21 @@ void ScrollContainer::_draw(DrawList& list) {
     if (const auto s = get_theme_stylebox("panel")) s->draw(list, local_rect());
 }
 
+bool ScrollContainer::take_drag(Vec2 at, Vec2 travel) {
+    if (_deadzone <= 0 || _drag_active) return false;
+    auto scrolls = [](ScrollMode mode, const ScrollBar* bar) {
+        return mode != ScrollMode::Disabled && bar->max_value() - bar->min_value() > bar->page();
+    };
+    const float along = std::max(scrolls(_h_mode, _h_bar) ? std::fabs(travel.x) : 0.0f,
+                                 scrolls(_v_mode, _v_bar) ? std::fabs(travel.y) : 0.0f);
+    if (along <= static_cast<float>(_deadzone)) return false;
+    _drag_armed = _drag_active = true;
+    _drag_from = at;
+    _drag_accum = {};
+    scroll_started.emit();
+    return true;
+}
+
 void ScrollContainer::_gui_input(const InputEvent& e) {
     if (e.kind == InputKind::MouseButton) {
         const bool up = e.button == MouseButton::WheelUp, down = e.button == MouseButton::WheelDown;

@@ -20,6 +20,11 @@ class ScrollContainer : public Container {
     [[nodiscard]] int scroll_horizontal() const;
     [[nodiscard]] int scroll_vertical() const;
     void set_deadzone(int px) { _deadzone = px; }
+    [[nodiscard]] int deadzone() const { return _deadzone; }
+    // Offered a press held on a control inside, at `at` after `travel` since the press (both local):
+    // with a dead zone set and content to scroll, travel past it along a scrolling axis starts this
+    // area's drag. Returns whether it did.
+    bool take_drag(Vec2 at, Vec2 travel);
     [[nodiscard]] ScrollBar* h_scroll_bar() const { return _h_bar; }
     [[nodiscard]] ScrollBar* v_scroll_bar() const { return _v_bar; }
     [[nodiscard]] Control* content() const;  // the first child that is not a scroll bar

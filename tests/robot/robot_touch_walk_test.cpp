@@ -1,7 +1,7 @@
 // The player robot in the touch layout: the game with "--mobile-layout" at the simulated sizes, the
-// mouse standing in for a finger. Taps pick a star, a difficulty card and PLAY; in play a hold, a
-// drag and a flick go over the lanes, the play reads each as what it is and goes on; the pause menu
-// leads back to the map.
+// mouse standing in for a finger. A slide scrolls the sector rail; taps pick a star, a difficulty
+// card and PLAY; in play a hold, a drag and a flick go over the lanes, the play reads each as what
+// it is and goes on; the pause menu leads back to the map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +54,39 @@ TEST_P(RobotTouchWalk, TapsPickTheSongAndGesturesPlay) {
     const auto tiles = menu.all(at("RailTile"));
     EXPECT_FALSE(tiles.empty()) << p.describe();
     for (const Drawn* t : tiles) EXPECT_LE(t->rect.end().y, win.end().y) << t->path;
+    // A finger slid along the rail from the selected song's tile (centred in it) scrolls the rail
+    // and picks no song.
+    // Taken once the rail's intro and its glide to the selected tile are over (two reports agree)
+    // and the new-or-returning prompt, which takes the pointer while it fades, has gone.
+    ASSERT_GE(menu.selected_song, 0);
+    const auto grip = static_cast<size_t>(menu.selected_song);
+    float last_x = -1e9f;
+    const Snapshot still = p.until(
+        [&](const Snapshot& x) {
+            const auto now = x.all(at("RailTile"));
+            if (now.size() != tiles.size() || grip >= now.size() || x.find(at("OnboardingPrompt")))
+                return false;
+            const float here = now[grip]->rect.position.x;
+            const bool same = std::fabs(here - last_x) < 0.5f;
+            last_x = here;
+            return same && !x.busy;
+        },
+        10);
+    ASSERT_TRUE(still.valid) << p.describe();
+    const Rect2 grip_rect = still.all(at("RailTile"))[grip]->rect;
+    const Vec2 from = grip_rect.center();
+    ASSERT_TRUE(win.has_point(from)) << "the selected tile is on the screen";
+    const float grip_x = grip_rect.position.x;
+    const std::string picked = still.selected_id;
+    p.x().drag(p.to_root(from), p.to_root(from - Vec2(win.size.x * 0.15f, 0)), 12);
+    const Snapshot slid = p.until(
+        [&](const Snapshot& x) {
+            const auto now = x.all(at("RailTile"));
+            return now.size() == tiles.size() && now[grip]->rect.position.x < grip_x - 40.0f;
+        },
+        5);
+    EXPECT_TRUE(slid.valid) << "the rail follows the slide";
+    EXPECT_EQ(p.snap().selected_id, picked) << "a slide is no tap";
 
     start_song(p);  // a tap on the star, on the HD then the EZ card, on PLAY
     if (HasFatalFailure()) return;

@@ -658,7 +658,7 @@ void SettingsModal::restyle_tabs() {
         b->walk([&](Node& n) {
             if (n.has_meta("tab_icon")) {
                 if (auto* t = n.as<TextureRect>())
-                    t->set_modulate(on ? _accent : UiKit::MUTED.with_alpha(0.7f));
+                    t->set_self_modulate(on ? _accent : UiKit::MUTED.with_alpha(0.7f));
             } else if (n.has_meta("tab_label")) {
                 if (auto* l = n.as<Label>())
                     l->add_theme_color_override("font_color", on ? UiKit::INK : UiKit::MUTED);
@@ -751,8 +751,10 @@ void SettingsModal::retint_node(Node* node, bool shown) {
             c->add_theme_stylebox_override(
                 "panel", flat_box(_accent.with_alpha(0.1f), _accent.with_alpha(0.26f), 1, 10));
     } else if (node->has_meta("accent_icon")) {
+        // The kit tinted the icon through its self-modulate; replacing that tint (rather than
+        // multiplying over it) keeps a cyan-built icon from turning navy under magenta.
         if (auto* t = node->as<TextureRect>())
-            t->set_modulate(_accent.with_alpha(
+            t->set_self_modulate(_accent.with_alpha(
                 static_cast<float>(node->get_meta("accent_alpha", Variant(0.5)).as_real())));
     } else if (node->has_meta("glow_line")) {
         if (auto* t = node->as<TextureRect>(); t && _kit) t->set_texture(_kit->glow_line_texture(_accent));

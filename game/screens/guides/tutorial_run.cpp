@@ -100,7 +100,15 @@ void TutorialRun::_ready() {
     set_modulate(Color(1, 1, 1, 0));
     tween_alpha(*create_tween(), this, 1.0f, 0.28);
     if (_next) _next->grab_focus();
-    _field_context.prebake();
+    if (_field_context.awaiting_decoded(_note_look.style)) {
+        // The note pictures are on their way from the streamer (asked for as the practice was
+        // chosen): its notes stay hidden and its clock still for a moment, behind the fade-in,
+        // rather than the pictures being decoded here.
+        _prebake_wait = PREBAKE_WAIT_S;
+        if (_note_layer) _note_layer->hide();
+    } else {
+        _field_context.prebake(_note_look.style);
+    }
 }
 
 void TutorialRun::build() {
@@ -207,6 +215,8 @@ void TutorialRun::build() {
     _skip->set_accent(_accent);
     _skip->set_anchors_preset(LayoutPreset::TopRight);
     _skip->set_offsets(-224, 48, -64, 90);
+    // A caption longer than the box widens it to the left, keeping the button off the window's edge.
+    _skip->set_grow_direction_h(GrowDirection::Begin);
     if (const Locale* loc = Locale::get()) loc->bind_button(_skip, "tut.skip");
     _skip->pressed.connect(this, [this] { finish(true); });
 }
@@ -359,6 +369,14 @@ void TutorialRun::update_ring() {
 
 void TutorialRun::_process(double delta) {
     if (_closing || _frozen) return;
+    if (_prebake_wait >= 0.0) {
+        _prebake_wait -= delta;
+        if (_prebake_wait > 0.0 && _field_context.awaiting_decoded(_note_look.style)) return;
+        // Those still late are decoded by the prebake.
+        _prebake_wait = -1.0;
+        _field_context.prebake(_note_look.style);
+        if (_note_layer) _note_layer->show();
+    }
     if (_skip_frame) {
         _skip_frame = false;
         return;

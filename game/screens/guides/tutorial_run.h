@@ -54,6 +54,8 @@ class TutorialRun : public Control {
     static constexpr float TAP_REACH_X = 270;  // screen pixels either side of a note
     static constexpr float TAP_TOP_LIMIT = 300;
     static constexpr float DRAG_TRAVEL = 46;
+    // At most this long the practice holds its start for note pictures still being decoded ahead.
+    static constexpr double PREBAKE_WAIT_S = 0.15;
 
     struct TutorialNote {
         WeakRef<NoteNode> node;
@@ -151,6 +153,7 @@ class TutorialRun : public Control {
     bool _highlight = false;
     bool _frozen = false;
     bool _skip_frame = false;
+    double _prebake_wait = -1.0;  // the time left to wait for pictures decoded ahead; < 0: not waiting
     Vec2 _pointer_pos;
     bool _pointer_seen = false;
     int _target = -1;

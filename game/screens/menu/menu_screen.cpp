@@ -145,7 +145,7 @@ void MenuScreen::_build_logo() {
 
     // The brand keeps its own cyan-to-magenta gradient: it never follows the accent.
     _brand_label =
-        _logo_block->add(kit ? kit->gradient_label("Quorvale", 64) : std::make_unique<Label>("Quorvale"));
+        _logo_block->add(kit ? kit->gradient_label("Quorvale", BRAND_SIZE) : std::make_unique<Label>("Quorvale"));
     _brand_label->set_name("Brand");
     _brand_label->add_theme_color_override("font_shadow_color", UiKit::CYAN.with_alpha(0.28f));
     if (loc) loc->bind_label(_brand_label, "menu.brand");

@@ -46,6 +46,8 @@ class MenuScreen : public Control {
     static constexpr float LOGO_X = 76.0f;
     static constexpr float LOGO_Y = 44.0f;
     static constexpr float ARCHIVE_WIDTH = 302.0f;
+    // Small enough that the archive bar under the brand ends above the numbers of the map's top row.
+    static constexpr int BRAND_SIZE = 56;
     static constexpr float RAIL_PAD = 470.0f;
     static constexpr double RAIL_GLIDE = 0.46;
     static constexpr float RAIL_WHEEL_STEP = 120.0f;

@@ -11,6 +11,7 @@
 #include "game/screens/menu/menu_screen.h"
 #include "game/screens/menu/menu_screen_parts.h"
 #include "game/screens/menu/star_map.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/screens/startup/onboarding_prompt.h"
 #include "game/services/audio_director.h"
 #include "game/services/game_data.h"
@@ -316,6 +317,13 @@ void MenuScreen::_open_interactive_tutorial() {
     play_click();
     // Start lets go of the keys: they belong to the tutorial now.
     if (_start_btn && _start_btn->has_focus()) _start_btn->release_focus();
+    // Its note pictures are decoded on the loader's thread as the practice fades in, which waits a
+    // moment for them, not on this one when it starts.
+    if (_field_context) {
+        const SettingsStore* settings = _data.settings();
+        FieldWiring::request_prebake(*_field_context,
+                                     settings ? settings->values().note_style : NoteStyle::Standard);
+    }
     auto* run = add(std::make_unique<TutorialRun>(_data, _field_context));
     _tutorial_run = WeakRef<TutorialRun>(run);
     run->finished.connect(this, [this](bool skipped) { _on_tutorial_finished(skipped); });

@@ -83,7 +83,8 @@ void MenuScreen::_apply_song_theme(bool animate) {
 void MenuScreen::_apply_accent() {
     if (const GameDataParts& data = _data) _accent = data.catalogue()->song_accent();
     const Color a = _accent;
-    if (_tag_badge) _tag_badge->set_modulate(a);
+    // The kit tints icons through their self-modulate; replacing it keeps the old accent out.
+    if (_tag_badge) _tag_badge->set_self_modulate(a);
     if (_tag_rule) _tag_rule->set_color(a);
     if (_tag_text) _tag_text->add_theme_color_override("font_color", a);
     if (_bg) _bg->set_accent(a);
@@ -288,7 +289,7 @@ std::unique_ptr<Control> MenuScreen::_make_diff_card(const std::string& key) {
     panel->add_theme_stylebox_override("panel", diff_style(selected, _accent));
     key_label->add_theme_color_override("font_color", selected ? _accent : UiKit::MUTED);
     level->add_theme_color_override("font_color", selected ? UiKit::INK : UiKit::INK.with_alpha(0.7f));
-    if (glyph) glyph->set_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
+    if (glyph) glyph->set_self_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
     return holder;
 }
 
@@ -302,7 +303,7 @@ void MenuScreen::_retint_difficulties() {
                 panel->add_theme_stylebox_override("panel", diff_style(selected, _accent));
             } else if (n.has_meta("diff_glyph")) {
                 if (auto* g = n.as<TextureRect>())
-                    g->set_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
+                    g->set_self_modulate(selected ? _accent.with_alpha(0.9f) : UiKit::MUTED.with_alpha(0.7f));
             } else if (n.has_meta("diff_label")) {
                 if (auto* l = n.as<Label>())
                     l->add_theme_color_override("font_color", selected ? _accent : UiKit::MUTED);

@@ -94,6 +94,18 @@ Image StarMap::bake_stars(const std::vector<MapStar>& stars) {
     return img;
 }
 
+int StarMap::baked_columns(const std::vector<MapStar>& stars) {
+    int columns = 0;
+    for (size_t i = TWINKLE_COUNT; i < stars.size(); ++i) {
+        const MapStar& s = stars[i];
+        const float radius = std::max(s.r * 1.7f, 1.0f);
+        // A clear column past the last painted one, for the linear filter.
+        columns = std::max(
+            columns, static_cast<int>(s.p.x * STAR_TEX_WIDTH) + static_cast<int>(std::ceil(radius)) + 2);
+    }
+    return std::min(columns, STAR_TEX_WIDTH);
+}
+
 void StarMap::_enter_tree() {
     Control::_enter_tree();
     if (_created) return;
@@ -104,6 +116,7 @@ void StarMap::_enter_tree() {
     // The GPU keeps the baked stars; the CPU bakes them again only for a new GPU context.
     _star_tex = std::make_shared<Texture>(bake_stars(_stars));
     _star_tex->set_pixel_source([stars = _stars] { return bake_stars(stars); });
+    _star_columns = baked_columns(_stars);
     ++_star_bakes;
     std::fill(_hover_glow.begin(), _hover_glow.end(), 0.0f);
     rebuild_node_info();
@@ -351,13 +364,20 @@ void StarMap::_draw(DrawList& list) {
     _points.resize(_design.size());
     for (size_t i = 0; i < _design.size(); ++i) _points[i] = project(_design[i], static_cast<int>(i));
 
-    if (_star_tex) list.draw_texture_rect(_star_tex, Rect2({0, 0}, sz), false, Color(1, 1, 1, 0.96f));
+    if (_star_tex) {
+        const float part = static_cast<float>(_star_columns) / static_cast<float>(STAR_TEX_WIDTH);
+        list.draw_texture_rect_region(_star_tex, Rect2({0, 0}, {sz.x * part, sz.y}),
+                                      Rect2(0, 0, static_cast<float>(_star_columns), STAR_TEX_HEIGHT),
+                                      Color(1, 1, 1, 0.96f));
+    }
     const float t = static_cast<float>(_t);
     for (int i = 0; i < TWINKLE_COUNT && i < static_cast<int>(_stars.size()); ++i) {
         const MapStar& st = _stars[static_cast<size_t>(i)];
         const float alpha = st.a * (0.42f + 0.58f * std::sin(st.sp * t + st.ph));
         if (alpha <= 0.0f) continue;
-        list.draw_circle({st.p.x * w, st.p.y * h}, st.r * s, STAR_COLOR.with_alpha(alpha));
+        const Vec2 at{st.p.x * w, st.p.y * h};
+        if (!draw_star_sprite(list, i, at, st.r * s, alpha, s))
+            list.draw_circle(at, st.r * s, STAR_COLOR.with_alpha(alpha));
     }
     const Color grid = rgb(0.55f, 0.85f, 1.0f, 0.062f);
     for (float fy : {0.30f, 0.39f, 0.48f, 0.57f, 0.66f, 0.75f})
@@ -433,7 +453,11 @@ void StarMap::draw_travel(DrawList& list, float s) {
 }
 
 void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
-    if (i == _selected_index || i < 0 || i >= static_cast<int>(_shape_cache.size())) {
+    if (i == _selected_index) {
+        draw_selected_shapes(list, i, p, s);
+        return;
+    }
+    if (i < 0 || i >= static_cast<int>(_shape_cache.size())) {
         record_node_shapes(list, i, p, s);
         return;
     }
@@ -466,35 +490,121 @@ void StarMap::draw_node_shapes(DrawList& list, int i, Vec2 p, float s) {
     list.draw_set_transform_matrix(before);
 }
 
+namespace {
+// Pixels from a cell's centre to its edge: the shapes' reach (design units) in device pixels, and
+// their soft edges of about a device pixel.
+int cell_half(float reach, float s, float raster) {
+    return static_cast<int>(std::ceil(reach * s * raster + 2.0f));
+}
+// The shapes of a plain node reach 30 s from it (the glow at full hover, the badge's ring); a
+// twinkling star at most its largest radius.
+constexpr float NODE_CELL_REACH = 30.0f;
+constexpr float STAR_CELL_REACH = 1.7f;
+// The selected node's still shapes reach to its orbit, 76 s out.
+constexpr float SELECTED_CELL_REACH = 76.0f;
+int selected_cell_for(float s, float raster) {
+    return 2 * cell_half(SELECTED_CELL_REACH, s, raster);
+}
+}  // namespace
+
+bool StarMap::ensure_sprites(int cell, int star_cell, int selected_cell) {
+    Sprites& sp = _sprites;
+    if (sp.atlas && sp.cell == cell && sp.star_cell == star_cell && sp.selected_cell == selected_cell &&
+        sp.cells.size() == static_cast<size_t>(_count))
+        return true;
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(_count))));
+    const int rows = (_count + cols - 1) / cols;
+    const int width = std::max({cols * cell, star_cell, selected_cell});
+    const int per_row = std::max(1, width / star_cell);
+    const int star_rows = (TWINKLE_COUNT + per_row - 1) / per_row;
+    const int stars_y = rows * cell, selected_y = stars_y + star_rows * star_cell;
+    const int white_y = selected_y + selected_cell;
+    if (!Image::size_allowed(width, int64_t{white_y} + 2)) return false;
+    // Below the cells, a block of white that plain shapes point their UVs at to join the batch.
+    sp.atlas = Texture::create(width, white_y + 2);
+    const std::vector<uint8_t> white(2 * 2 * 4, 255);
+    sp.atlas->update_region(0, white_y, 2, 2, white);
+    sp.atlas->set_white_texel({1.0f / static_cast<float>(width),
+                               static_cast<float>(white_y + 1) / static_cast<float>(white_y + 2)});
+    const auto view = [&](int x, int y, int side) {
+        return Texture::create_view(sp.atlas, Rect2(static_cast<float>(x), static_cast<float>(y),
+                                                    static_cast<float>(side), static_cast<float>(side)));
+    };
+    sp.cells.clear();
+    for (int k = 0; k < _count; ++k) sp.cells.push_back(view(k % cols * cell, k / cols * cell, cell));
+    sp.star_cells.clear();
+    for (int k = 0; k < TWINKLE_COUNT; ++k)
+        sp.star_cells.push_back(view(k % per_row * star_cell, stars_y + k / per_row * star_cell, star_cell));
+    sp.selected = view(0, selected_y, selected_cell);
+    sp.drawn.assign(static_cast<size_t>(_count), false);
+    sp.star_drawn.assign(TWINKLE_COUNT, false);
+    sp.selected_drawn = false;
+    sp.selected_cell = selected_cell;
+    sp.selected_y = selected_y;
+    sp.selected_scratch = Image(selected_cell, selected_cell);
+    sp.cell = cell;
+    sp.cols = cols;
+    sp.star_cell = star_cell;
+    sp.star_cols = per_row;
+    sp.stars_y = stars_y;
+    sp.scratch = Image(cell, cell);
+    sp.star_scratch = Image(star_cell, star_cell);
+    return true;
+}
+
+bool StarMap::draw_star_sprite(DrawList& list, int k, Vec2 at, float radius, float alpha, float s) {
+    const float raster = list.raster_scale();
+    if (!list.raster_axis_aligned() || !(raster > 0.0f) || list.current_transform() != Transform2D{})
+        return false;
+    const int star_half = cell_half(STAR_CELL_REACH, s, raster);
+    if (!ensure_sprites(2 * cell_half(NODE_CELL_REACH, s, raster), 2 * star_half,
+                        selected_cell_for(s, raster)))
+        return false;
+    Sprites& sp = _sprites;
+    const size_t slot = static_cast<size_t>(k);
+    if (slot >= sp.star_cells.size() || !sp.star_cells[slot]) return false;
+    const Vec2 of = list.raster_origin();
+    const Vec2 basis = size() * raster;
+    if (sp.star_basis != basis || sp.star_scale != s * raster || sp.star_origin != of) {
+        sp.star_drawn.assign(sp.star_drawn.size(), false);
+        sp.star_basis = basis;
+        sp.star_scale = s * raster;
+        sp.star_origin = of;
+    }
+    // The cell's pixels are the window's: the star sits in it where it sits in its window pixel.
+    const Vec2 d = at * raster + of;
+    const Vec2 corner{std::floor(d.x), std::floor(d.y)};
+    if (!sp.star_drawn[slot]) {
+        sp.star_shape.clear();
+        sp.star_shape.set_raster(raster, true);
+        sp.star_shape.draw_circle({}, radius, STAR_COLOR);
+        sp.raster.begin(sp.star_cell, sp.star_cell);
+        const float h = static_cast<float>(star_half);
+        const Transform2D to_cell{{raster, 0.0f}, {0.0f, raster}, Vec2(h, h) + (d - corner)};
+        if (!sp.raster.draw(sp.star_shape, to_cell)) return false;
+        sp.raster.store(sp.star_scratch, 0, 0);
+        sp.atlas->update_region(k % sp.star_cols * sp.star_cell, sp.stars_y + k / sp.star_cols * sp.star_cell,
+                                sp.star_cell, sp.star_cell, sp.star_scratch.data());
+        sp.star_drawn[slot] = true;
+        ++_star_sprite_draws;
+    }
+    const float side = static_cast<float>(sp.star_cell) / raster;
+    const Vec2 top_left =
+        (corner - Vec2(static_cast<float>(star_half), static_cast<float>(star_half)) - of) / raster;
+    list.draw_texture_rect(sp.star_cells[slot], Rect2(top_left, Vec2(side, side)), false,
+                           Color(1, 1, 1, alpha));
+    return true;
+}
+
 bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c) {
     const float raster = list.raster_scale();
     if (!list.raster_axis_aligned() || !(raster > 0.0f) || list.current_transform() != Transform2D{})
         return false;
-    // The shapes reach 30 s from the node (the glow at full hover, the badge's ring), plus their soft
-    // edges of about a device pixel.
-    const int half = static_cast<int>(std::ceil(30.0f * s * raster + 2.0f));
+    const int half = cell_half(NODE_CELL_REACH, s, raster);
     const int cell = 2 * half;
+    if (!ensure_sprites(cell, 2 * cell_half(STAR_CELL_REACH, s, raster), selected_cell_for(s, raster)))
+        return false;
     Sprites& sp = _sprites;
-    if (sp.cell != cell || sp.cells.size() != static_cast<size_t>(_count)) {
-        const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(_count))));
-        const int rows = (_count + cols - 1) / cols;
-        if (!Image::size_allowed(int64_t{cols} * cell, int64_t{rows} * cell + 2)) return false;
-        // Below the cells, a block of white that plain shapes point their UVs at to join the batch.
-        sp.atlas = Texture::create(cols * cell, rows * cell + 2);
-        const std::vector<uint8_t> white(2 * 2 * 4, 255);
-        sp.atlas->update_region(0, rows * cell, 2, 2, white);
-        sp.atlas->set_white_texel(
-            {1.0f / static_cast<float>(cols * cell),
-             static_cast<float>(rows * cell + 1) / static_cast<float>(rows * cell + 2)});
-        sp.cells.clear();
-        for (int k = 0; k < _count; ++k)
-            sp.cells.push_back(Texture::create_view(
-                sp.atlas, Rect2(static_cast<float>(k % cols * cell), static_cast<float>(k / cols * cell),
-                                static_cast<float>(cell), static_cast<float>(cell))));
-        sp.drawn.assign(static_cast<size_t>(_count), false);
-        sp.cell = cell;
-        sp.scratch = Image(cell, cell);
-    }
     const size_t k = static_cast<size_t>(i);
     if (!sp.cells[k]) return false;
     if (!sp.drawn[k]) {
@@ -504,8 +614,7 @@ bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const Sha
             {raster, 0.0f}, {0.0f, raster}, {static_cast<float>(half), static_cast<float>(half)}};
         if (!sp.raster.draw(c.list, to_cell)) return false;
         sp.raster.store(sp.scratch, 0, 0);
-        const int cols = sp.atlas->width() / cell;
-        sp.atlas->update_region(i % cols * cell, i / cols * cell, cell, cell, sp.scratch.data());
+        sp.atlas->update_region(i % sp.cols * cell, i / sp.cols * cell, cell, cell, sp.scratch.data());
         sp.drawn[k] = true;
         ++_sprite_draws;
     }
@@ -518,38 +627,101 @@ bool StarMap::draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const Sha
     return true;
 }
 
-void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s) {
+void StarMap::draw_selected_shapes(DrawList& list, int i, Vec2 p, float s) {
+    const float raster = list.raster_scale();
+    const NodeInfo* info =
+        i >= 0 && i < static_cast<int>(_node_info.size()) ? &_node_info[static_cast<size_t>(i)] : nullptr;
+    SelectedLook look;
+    look.index = i;
+    look.glow = hover_glow(i);
+    look.scale = s;
+    look.raster = raster;
+    look.accent = accent_of(i);
+    look.ranked = info && !info->rank.empty();
+    look.rank_color = look.ranked ? info->rank_color : Color();
+    const bool steady = look == _selected_look && _select_flash == 0.0f;
+    if (!(look == _selected_look)) {
+        _selected_look = look;
+        _sprites.selected_drawn = false;
+    }
+    const int half = selected_cell_for(s, raster) / 2;
+    if (!steady || !list.raster_axis_aligned() || !(raster > 0.0f) ||
+        list.current_transform() != Transform2D{} ||
+        !ensure_sprites(2 * cell_half(NODE_CELL_REACH, s, raster), 2 * cell_half(STAR_CELL_REACH, s, raster),
+                        2 * half) ||
+        !_sprites.selected) {
+        record_node_shapes(list, i, p, s);
+        return;
+    }
+    Sprites& sp = _sprites;
+    if (!sp.selected_drawn) {
+        sp.selected_still.clear();
+        sp.selected_still.set_raster(raster, true);
+        record_node_shapes(sp.selected_still, i, {}, s, Parts::Still);
+        sp.raster.begin(sp.selected_cell, sp.selected_cell);
+        const float h = static_cast<float>(half);
+        const Transform2D to_cell{{raster, 0.0f}, {0.0f, raster}, {h, h}};
+        if (!sp.raster.draw(sp.selected_still, to_cell)) {
+            record_node_shapes(list, i, p, s);
+            return;
+        }
+        sp.raster.store(sp.selected_scratch, 0, 0);
+        sp.atlas->update_region(0, sp.selected_y, sp.selected_cell, sp.selected_cell,
+                                sp.selected_scratch.data());
+        sp.selected_drawn = true;
+        ++_selected_sprite_draws;
+    }
+    // Laid on the device pixel grid as the other nodes are, the moving shapes with it. Those all take
+    // the node's accent, as do the still shapes they would lie between, so they may go first.
+    const Vec2 of = list.raster_origin();
+    const Vec2 d = p * raster + of;
+    const Vec2 on_grid = (Vec2(std::round(d.x), std::round(d.y)) - of) / raster;
+    record_node_shapes(list, i, on_grid, s, Parts::Moving);
+    const float side = static_cast<float>(sp.selected_cell) / raster,
+                back = static_cast<float>(half) / raster;
+    list.draw_texture_rect(sp.selected, Rect2(on_grid - Vec2(back, back), Vec2(side, side)));
+}
+
+void StarMap::record_node_shapes(DrawList& list, int i, Vec2 p, float s, Parts parts) {
     const float g = hover_glow(i);
     const Color a = accent_of(i);
     const bool selected = i == _selected_index;
     const float t = static_cast<float>(_t);
     float core = (selected ? 8.2f : 5.2f) + 1.8f * g;
+    const bool moving = parts != Parts::Still, still = parts != Parts::Moving;
     if (selected) {
         core += 3.0f * _select_flash;
         const float beat = 0.5f + 0.5f * std::sin(1.7f * t);
-        list.draw_circle(p, (74.0f + 4.0f * beat) * s, a.with_alpha(0.026f));
-        list.draw_circle(p, 34.0f * s, a.with_alpha(0.07f));
+        if (moving) list.draw_circle(p, (74.0f + 4.0f * beat) * s, a.with_alpha(0.026f));
+        if (still) list.draw_circle(p, 34.0f * s, a.with_alpha(0.07f));
         const float q = frac(0.34 * _t);
-        list.draw_arc(p, (27.0f + 35.0f * q) * s, 0.0f, TAU, 41, a.with_alpha((1.0f - q) * 0.3f), 1.2f,
-                      false);
-        list.draw_arc(p, 76.0f * s, 0.0f, TAU, 57, a.with_alpha(0.24f), 1.0f, false);
+        if (moving)
+            list.draw_arc(p, (27.0f + 35.0f * q) * s, 0.0f, TAU, 41, a.with_alpha((1.0f - q) * 0.3f), 1.2f,
+                          false);
+        if (still) list.draw_arc(p, 76.0f * s, 0.0f, TAU, 57, a.with_alpha(0.24f), 1.0f, false);
         const float orbit = 0.52f * t + static_cast<float>(i);
-        list.draw_circle(p + Vec2(std::cos(orbit), std::sin(orbit)) * (76.0f * s), 3.0f * s,
-                         a.with_alpha(0.75f));
-        const Color cross = a.with_alpha(0.38f);
-        list.draw_line(p + Vec2(-23.0f * s, 0), p + Vec2(-47.0f * s, 0), cross, 1.0f);
-        list.draw_line(p + Vec2(23.0f * s, 0), p + Vec2(47.0f * s, 0), cross, 1.0f);
-        list.draw_line(p + Vec2(0, -23.0f * s), p + Vec2(0, -47.0f * s), cross, 1.0f);
-        list.draw_line(p + Vec2(0, 23.0f * s), p + Vec2(0, 47.0f * s), cross, 1.0f);
-        const float rot = 0.55f * t, cr = std::cos(rot), sr = std::sin(rot);
-        const Vec2 corners[4] = {{0, -15}, {15, 0}, {0, 15}, {-15, 0}};
-        Vec2 square[4];
-        for (int k = 0; k < 4; ++k) {
-            const Vec2 c = corners[k];
-            square[k] = p + Vec2(c.x * cr - c.y * sr, c.x * sr + c.y * cr) * s;
+        if (moving)
+            list.draw_circle(p + Vec2(std::cos(orbit), std::sin(orbit)) * (76.0f * s), 3.0f * s,
+                             a.with_alpha(0.75f));
+        if (still) {
+            const Color cross = a.with_alpha(0.38f);
+            list.draw_line(p + Vec2(-23.0f * s, 0), p + Vec2(-47.0f * s, 0), cross, 1.0f);
+            list.draw_line(p + Vec2(23.0f * s, 0), p + Vec2(47.0f * s, 0), cross, 1.0f);
+            list.draw_line(p + Vec2(0, -23.0f * s), p + Vec2(0, -47.0f * s), cross, 1.0f);
+            list.draw_line(p + Vec2(0, 23.0f * s), p + Vec2(0, 47.0f * s), cross, 1.0f);
         }
-        list.draw_polyline(square, a.with_alpha(0.58f + 0.3f * beat), 1.2f, false);
+        if (moving) {
+            const float rot = 0.55f * t, cr = std::cos(rot), sr = std::sin(rot);
+            const Vec2 corners[4] = {{0, -15}, {15, 0}, {0, 15}, {-15, 0}};
+            Vec2 square[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vec2 c = corners[k];
+                square[k] = p + Vec2(c.x * cr - c.y * sr, c.x * sr + c.y * cr) * s;
+            }
+            list.draw_polyline(square, a.with_alpha(0.58f + 0.3f * beat), 1.2f, false);
+        }
     }
+    if (!still) return;
     list.draw_circle(p, (24.0f + 6.0f * g) * s, a.with_alpha(0.07f + 0.05f * g));
     list.draw_arc(p, (15.5f + 3.5f * g) * s, 0.0f, TAU, 33, a.with_alpha(0.5f + 0.25f * g), 1.3f, true);
     list.draw_circle(p, core * s, rgb(0.92f, 1.0f, 1.0f, selected ? 0.95f : 0.7f));

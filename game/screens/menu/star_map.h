@@ -147,8 +147,14 @@ class StarMap : public Control {
     bool _created = false;
     int _star_bakes = 0;
     uint64_t _sprite_draws = 0;
+    uint64_t _star_sprite_draws = 0;
+    uint64_t _selected_sprite_draws = 0;
     std::vector<MapStar> _stars;
     std::shared_ptr<Texture> _star_tex;
+    // Columns of the baked stars from the left that hold any (the stars keep to the left 62 %): the
+    // rest is clear, and is left out of the stretched picture rather than drawn as nothing.
+    [[nodiscard]] static int baked_columns(const std::vector<MapStar>& stars);
+    int _star_columns = STAR_TEX_WIDTH;
     std::vector<NodeInfo> _node_info;
     // Shaped node texts, kept between redraws: a text is shaped again only when it, its font or its
     // size change.
@@ -173,22 +179,63 @@ class StarMap : public Control {
         Color accent, rank_color;
         bool ranked = false;
     };
-    void record_node_shapes(DrawList& list, int i, Vec2 p, float s);
+    // Which of the selected node's shapes to record: all, in their order; only those that move with
+    // the clock (its beat, expanding ring, satellite and turning square); or only the others, which
+    // hold still while the node's glow, tints and flash do.
+    enum class Parts : uint8_t { All, Moving, Still };
+    void record_node_shapes(DrawList& list, int i, Vec2 p, float s, Parts parts = Parts::All);
+    // The selected node: its moving shapes drawn, then its still ones laid from a cell of their own
+    // once they have stayed the same a frame (drawn as usual until then, and while it flashes).
+    void draw_selected_shapes(DrawList& list, int i, Vec2 p, float s);
     std::vector<ShapeCache> _shape_cache;
     // Those shapes drawn once more, into a cell of one picture per node, and laid as one quad at the
     // node's place on the pixel grid: a quad each instead of hundreds of triangles on every redraw.
     // All cells share one texture, so the nodes go out in one batch with the plain shapes around.
+    // The twinkling stars have cells of their own below the nodes': a star never moves, so its cell
+    // holds its disc at full strength, at the star's place within its pixel, and the twinkle is the
+    // tint the cell is laid with.
     struct Sprites {
         std::shared_ptr<Texture> atlas;
-        std::vector<std::shared_ptr<Texture>> cells;
-        std::vector<bool> drawn;  // the cell shows the node's current shapes
-        int cell = 0;             // pixels a side
+        std::vector<std::shared_ptr<Texture>> cells;       // by node
+        std::vector<bool> drawn;                           // the cell shows the node's current shapes
+        std::vector<std::shared_ptr<Texture>> star_cells;  // by twinkling star
+        std::vector<bool> star_drawn;
+        int cell = 0;                    // pixels a side, of a node's cell
+        int cols = 1;                    // node cells a row
+        int star_cell = 0;               // pixels a side, of a star's cell
+        int star_cols = 1, stars_y = 0;  // star cells a row, and the top of their rows
+        // What the star cells were drawn for: the map's size and the design scale in device pixels,
+        // and where the map's origin falls within its pixel.
+        Vec2 star_basis;
+        float star_scale = 0.0f;
+        Vec2 star_origin;
         SoftRasterizer raster;
-        Image scratch;
+        Image scratch, star_scratch;
+        DrawList star_shape;  // one disc, recorded for a star's cell
+        // The selected node's still shapes, below the stars: the cell, its side, its top and what
+        // it was last asked for (node, glow, tints, scale), and whether it shows that.
+        std::shared_ptr<Texture> selected;
+        int selected_cell = 0, selected_y = 0;
+        bool selected_drawn = false;
+        DrawList selected_still;
+        Image selected_scratch;
     };
+    struct SelectedLook {
+        int index = -1;
+        float glow = 0.0f, scale = 0.0f, raster = 0.0f;
+        Color accent, rank_color;
+        bool ranked = false;
+        bool operator==(const SelectedLook&) const = default;
+    };
+    SelectedLook _selected_look;
+    // The picture for node cells of `cell` pixels, star cells of `star_cell` and the selected node's
+    // of `selected_cell`, made anew when any changes; false when it cannot be had.
+    bool ensure_sprites(int cell, int star_cell, int selected_cell);
     // Lays node i's cell for the shapes cached in `c`, drawing the cell first when they changed;
     // false when the list cannot take a picture (turned axes): the shapes are then drawn as usual.
     bool draw_node_sprite(DrawList& list, int i, Vec2 p, float s, const ShapeCache& c);
+    // Lays twinkling star k at `at` from its cell, tinted to `alpha`; false as above.
+    bool draw_star_sprite(DrawList& list, int k, Vec2 at, float radius, float alpha, float s);
     Sprites _sprites;
     GameDataParts _data;
 };

@@ -132,7 +132,7 @@ Task GameScreen::run_build() {
         // on) rather than decoded again here; one still late after that is decoded at the prebake.
         if (step == 4 && tree()) {
             const double until = tree()->time() + PREBAKE_WAIT_S;
-            while (_field_context.awaiting_decoded() && tree()->time() < until) {
+            while (_field_context.awaiting_decoded(_note_look.style) && tree()->time() < until) {
                 co_await next_frame();
                 if (!is_inside_tree()) co_return;
             }
@@ -307,7 +307,7 @@ void GameScreen::_set_line_bpm() {
 void GameScreen::_warm_note_pool() {
     // The note textures go into their atlas before the first view takes one, so every play draws
     // from it, not only those after a tutorial packed it; a packed context makes this a no-op.
-    _field_context.prebake();
+    _field_context.prebake(_note_look.style);
     _field.warm_note_pool();
 }
 
@@ -464,6 +464,9 @@ void GameScreen::_apply_accent() {
 void GameScreen::_on_settings_changed() {
     _apply_note_look();  // views made during the build show it too
     if (_building) return;
+    // A level turned ornate loads its sheets now, where the player is in a menu, not at the first
+    // ornate note.
+    _field_context.prebake(_note_look.style);
     const PlayConfig config = config_now(_options.data);
     _field.apply_config(config);
     if (_loop) _loop->refresh_windows();

@@ -33,11 +33,12 @@ FieldContext::Env FieldWiring::field_env(GameDataParts data) {
     return e;
 }
 
-void FieldWiring::request_prebake(FieldContext& field) {
-    if (field.prebaked()) return;
-    for (std::string_view p : FieldContext::PREBAKE_PATHS) TexStream::request(p);
+void FieldWiring::request_prebake(FieldContext& field, NoteStyle style) {
+    if (field.prebaked(style)) return;
+    for (std::string_view p : FieldContext::prebake_paths(style)) TexStream::request(p);
     // Only a context whose pictures were asked for waits for them: no other has them coming.
     field.env.decoding_ahead = [](std::string_view p) { return TexStream::is_pending(p); };
+    field.env.forgo_decoded = [](std::string_view p) { TexStream::forgo_image(p); };
 }
 
 FxLayer::Env FieldWiring::fx_env(GameDataParts data, FieldContext& field) {

@@ -16,10 +16,10 @@ class FieldWiring {
     // tags, as long as they live; the packaged resources, the pictures the texture streamer decoded
     // ahead, and the process clock.
     [[nodiscard]] static FieldContext::Env field_env(GameDataParts data);
-    // Has the texture streamer decode what `field` loads at its prebake, unless it has prebaked: asked
-    // as a play is chosen, the pictures are ready by the time its build needs them, which waits a
-    // little for those still on their way.
-    static void request_prebake(FieldContext& field);
+    // Has the texture streamer decode what `field` loads at its prebake for `style`, unless it has
+    // prebaked: asked as a play is chosen, the pictures are ready by the time its build needs them,
+    // which waits a little for those still on their way.
+    static void request_prebake(FieldContext& field, NoteStyle style);
     // What the HUD views read, from the kit's fonts, the texts and `data`'s device mode.
     [[nodiscard]] static FieldUi field_ui(GameDataParts data);
     // What the hit effects read: the texture streamer and `data`'s effects scale; a missing file is

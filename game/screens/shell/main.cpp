@@ -586,7 +586,9 @@ void Main::add_game_screen() {
 
 Task Main::change_to_game(std::string difficulty, Change timing, bool launch, uint64_t generation) {
     // Decoded on the loader's thread while the cover fades in, not on this one at the build.
-    FieldWiring::request_prebake(_field_context);
+    const SettingsStore* settings = _options.data.settings();
+    FieldWiring::request_prebake(_field_context,
+                                 settings ? settings->values().note_style : NoteStyle::Standard);
     co_await _fade_to(1.0f, timing.cover);
     if (!still_current(generation)) co_return;
     if (launch) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "field_env.h"
 #include "game/field/judgment_line.h"
@@ -77,17 +78,23 @@ TEST(FieldContextTextures, AHandedOverPictureMakesTheDecodedTextureWithoutTheDec
 }
 
 // What a play's start decodes on the main thread: the line's four palette steps with their halos, then
-// every note texture. What the streamer decoded ahead is not decoded again: at start-up the lines and
-// halos, as a play is chosen the note textures too; what it has not finished is.
+// every note texture its decoration level draws (the flame sheets only for the ornate one). What the
+// streamer decoded ahead is not decoded again: at start-up the lines and halos, as a play is chosen
+// the note textures too; what it has not finished is.
 TEST(FieldContextTextures, APlayDecodesOnlyThePicturesNotStreamedAhead) {
-    enum class Ahead { Nothing, LinesAndHalos, Everything, AllButTheFireSheet };
+    enum class Ahead { Nothing, LinesAndHalos, Everything, AllButTheSigil, AllButTheFireSheet };
     struct Row {
         Ahead ahead;
+        NoteStyle style;
         int decodes;
     };
-    for (const Row& r : {Row{Ahead::Nothing, 17}, Row{Ahead::LinesAndHalos, 9}, Row{Ahead::Everything, 0},
-                         Row{Ahead::AllButTheFireSheet, 1}}) {
-        SCOPED_TRACE(static_cast<int>(r.ahead));
+    for (const Row& r :
+         {Row{Ahead::Nothing, NoteStyle::Standard, 15}, Row{Ahead::Nothing, NoteStyle::Ornate, 17},
+          Row{Ahead::LinesAndHalos, NoteStyle::Minimal, 7}, Row{Ahead::LinesAndHalos, NoteStyle::Ornate, 9},
+          Row{Ahead::Everything, NoteStyle::Ornate, 0}, Row{Ahead::AllButTheSigil, NoteStyle::Standard, 1},
+          Row{Ahead::AllButTheFireSheet, NoteStyle::Standard, 0},
+          Row{Ahead::AllButTheFireSheet, NoteStyle::Ornate, 1}}) {
+        SCOPED_TRACE(static_cast<int>(r.ahead) * 10 + static_cast<int>(r.style));
         test::FieldEnv env;
         const auto streamed = [&](std::string_view p) {
             const bool line = std::ranges::find(JudgmentLine::LINE_TEX, p) != JudgmentLine::LINE_TEX.end() ||
@@ -99,6 +106,8 @@ TEST(FieldContextTextures, APlayDecodesOnlyThePicturesNotStreamedAhead) {
                     return line;
                 case Ahead::Everything:
                     return true;
+                case Ahead::AllButTheSigil:
+                    return p != NoteNode::TEX_SIGIL;
                 case Ahead::AllButTheFireSheet:
                     return p != NoteNode::TEX_FIRE;
             }
@@ -116,27 +125,67 @@ TEST(FieldContextTextures, APlayDecodesOnlyThePicturesNotStreamedAhead) {
                 line.advance_palette();
             }
         }
-        env.field.prebake();
+        env.field.prebake(r.style);
         int n = 0;
         for (const auto& [path, count] : env.loads) n += count;
         EXPECT_EQ(n, r.decodes);
-        EXPECT_TRUE(env.field.prebaked());
+        EXPECT_TRUE(env.field.prebaked(r.style));
     }
 }
 
-// A build waits for the pictures still on their way, and only for those its prebake has yet to load.
+// The flame sheets are drawn by the ornate level alone: a prebake for another level decodes neither,
+// and the atlas the views share holds none; a later ornate prebake adds them as mipmapped textures of
+// their own, leaving the atlas as it was.
+TEST(FieldContextTextures, OnlyTheOrnateLevelLoadsTheFlameSheets) {
+    test::FieldEnv env;
+    env.field.prebake(NoteStyle::Standard);
+    for (std::string_view p : FieldContext::ORNATE_PATHS) EXPECT_EQ(env.loads.count(std::string(p)), 0u) << p;
+    EXPECT_TRUE(env.field.prebaked(NoteStyle::Minimal));
+    EXPECT_FALSE(env.field.prebaked(NoteStyle::Ornate));
+    const auto orb = env.field.mask_tex(NoteNode::TEX_ORB);
+    ASSERT_NE(orb, nullptr);
+    ASSERT_NE(orb->view_parent(), nullptr) << "packed";
+    const Texture* atlas = orb->view_parent();
+    // 64 px pictures: what the atlas must hold is the sigil sheet and six more, a few hundred pixels a side.
+    EXPECT_LE(static_cast<int64_t>(atlas->width()) * atlas->height(), 1024 * 1024);
+    EXPECT_FALSE(atlas->pixels().is_empty());
+
+    env.field.prebake(NoteStyle::Ornate);
+    EXPECT_TRUE(env.field.prebaked(NoteStyle::Ornate));
+    for (std::string_view p : FieldContext::ORNATE_PATHS) {
+        EXPECT_EQ(env.loads[std::string(p)], 1) << p;
+        const auto sheet = env.field.smooth_tex(p);
+        ASSERT_NE(sheet, nullptr) << p;
+        EXPECT_EQ(sheet->view_parent(), nullptr) << p;
+        EXPECT_TRUE(sheet->has_mipmaps()) << p;
+    }
+    EXPECT_EQ(env.field.mask_tex(NoteNode::TEX_ORB)->view_parent(), atlas);
+    // Asked again, nothing is decoded again.
+    env.field.prebake(NoteStyle::Ornate);
+    for (std::string_view p : FieldContext::ORNATE_PATHS) EXPECT_EQ(env.loads[std::string(p)], 1) << p;
+}
+
+// A build waits for the pictures still on their way, and only for those its prebake has yet to load. One
+// it decodes itself while its copy is still on the way is given up, so that copy is not kept too.
 TEST(FieldContextTextures, AwaitsOnlyPicturesStillDecodingThatThePrebakeNeeds) {
     test::FieldEnv env;
-    EXPECT_FALSE(env.field.awaiting_decoded()) << "nothing is decoded ahead without the hook";
+    EXPECT_FALSE(env.field.awaiting_decoded(NoteStyle::Ornate))
+        << "nothing is decoded ahead without the hook";
     std::set<std::string, std::less<>> decoding{std::string(NoteNode::TEX_FIRE), "assets/elsewhere.png"};
+    std::vector<std::string> forgone;
     env.field.env.decoding_ahead = [&](std::string_view p) { return decoding.count(p) > 0; };
-    EXPECT_TRUE(env.field.awaiting_decoded());
+    env.field.env.forgo_decoded = [&](std::string_view p) { forgone.emplace_back(p); };
+    EXPECT_TRUE(env.field.awaiting_decoded(NoteStyle::Ornate));
+    EXPECT_FALSE(env.field.awaiting_decoded(NoteStyle::Standard)) << "a standard play draws no fire sheet";
     (void)env.field.smooth_tex(NoteNode::TEX_FIRE);  // loaded already: no longer awaited
-    EXPECT_FALSE(env.field.awaiting_decoded());
+    EXPECT_FALSE(env.field.awaiting_decoded(NoteStyle::Ornate));
+    EXPECT_EQ(forgone, std::vector<std::string>{std::string(NoteNode::TEX_FIRE)});
     decoding.insert(std::string(NoteNode::TEX_ORB));
-    EXPECT_TRUE(env.field.awaiting_decoded());
-    env.field.prebake();
-    EXPECT_FALSE(env.field.awaiting_decoded()) << "a prebaked context waits for nothing";
+    EXPECT_TRUE(env.field.awaiting_decoded(NoteStyle::Standard));
+    env.field.prebake(NoteStyle::Standard);
+    EXPECT_FALSE(env.field.awaiting_decoded(NoteStyle::Ornate)) << "a prebaked context waits for nothing";
+    EXPECT_EQ(forgone.size(), 2u);
+    EXPECT_EQ(forgone.back(), NoteNode::TEX_ORB);
 }
 
 // The packed note atlas drops its CPU copy once uploaded like any loaded picture: its members' files
@@ -148,29 +197,30 @@ TEST(FieldContextTextures, TheNoteAtlasIsMadeAgainFromItsMembersFiles) {
     env.field.env.load_image = [&](std::string_view p) {
         ++loads;
         Image img = picture();
-        if (grown && p == NoteNode::TEX_FIRE) img = Image(32, 8);
+        if (grown && p == NoteNode::TEX_SIGIL) img = Image(32, 8);
         return img;
     };
-    env.field.prebake();
+    env.field.prebake(NoteStyle::Standard);
     const auto orb = env.field.mask_tex(NoteNode::TEX_ORB);
     ASSERT_NE(orb, nullptr);
     ASSERT_NE(orb->view_parent(), nullptr);
     const Texture& atlas = *orb->view_parent();
-    EXPECT_EQ(env.field.smooth_tex(NoteNode::TEX_FIRE)->view_parent(), &atlas);
+    EXPECT_EQ(env.field.smooth_tex(NoteNode::TEX_SIGIL)->view_parent(), &atlas);
     const Image packed = atlas.pixels();
     ASSERT_FALSE(packed.is_empty());
     atlas.uploaded();  // a backend holds it now
     EXPECT_FALSE(atlas.has_pixels());
     loads = 0;
     EXPECT_TRUE(same_pixels(atlas.pixels(), packed));
-    EXPECT_EQ(loads, 9);
+    EXPECT_EQ(loads, 7);
     atlas.release_pixels();
     grown = true;
     EXPECT_TRUE(atlas.pixels().is_empty());
 }
 
-// Packed, the note textures are views of the mipmapped atlas; left apart because they do not fit,
-// each is mipmapped itself, as the views draw every texture.
+// Packed, the note textures are views of the mipmapped atlas; left apart because they do not fit (or,
+// the flame sheets, because they are not packed), each is mipmapped itself, as the views draw every
+// texture.
 TEST(FieldContextTextures, NoteTexturesAreMipmappedPackedOrApart) {
     for (const bool fit : {true, false}) {
         SCOPED_TRACE(fit);
@@ -180,7 +230,7 @@ TEST(FieldContextTextures, NoteTexturesAreMipmappedPackedOrApart) {
             if (!fit) img.fill(Color{0.5f, 0.5f, 0.5f, 1.0f});
             return img;
         };
-        env.field.prebake();
+        env.field.prebake(NoteStyle::Ornate);
         for (size_t i = 0; i < FieldContext::PREBAKE_PATHS.size(); ++i) {
             const std::string_view p = FieldContext::PREBAKE_PATHS[i];
             const auto tex =
@@ -188,7 +238,7 @@ TEST(FieldContextTextures, NoteTexturesAreMipmappedPackedOrApart) {
             ASSERT_NE(tex, nullptr) << p;
             EXPECT_TRUE(tex->has_mipmaps()) << p;
             const bool halo = std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
-            EXPECT_EQ(tex->view_parent() != nullptr, fit && !halo) << p;
+            EXPECT_EQ(tex->view_parent() != nullptr, fit && !halo && !FieldContext::ornate_only(p)) << p;
             if (!tex->view_parent()) {
                 EXPECT_GT(tex->pixels().mipmap_count(), 0) << p;
             }

@@ -149,7 +149,7 @@ TEST_F(FieldEmptyResourcesTest, EveryViewDrawsItsFallbackAndEachMissingFileIsLog
         line.update_visual(1.0 / 60.0, 0.8);
         line.advance_palette();
     }
-    field.prebake();
+    field.prebake(NoteStyle::Ornate);
     auto times = [&](std::string_view path) {
         int n = 0;
         for (const auto& e : log.entries()) n += e.message.ends_with(path);

@@ -33,6 +33,7 @@ struct FieldEnv {
         .load_shader = [](std::string_view) { return std::shared_ptr<Shader>(); },
         .take_decoded = {},  // nothing is streamed ahead: every picture is loaded
         .decoding_ahead = {},
+        .forgo_decoded = {},
     }};
 
     FieldEnv() = default;

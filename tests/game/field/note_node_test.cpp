@@ -362,8 +362,8 @@ TEST_F(NoteNodeTest, TextureCachesRememberFailuresAndMakeWhiteSilhouettes) {
 }
 
 TEST_F(NoteNodeTest, PrebakeFillsBothCachesOnce) {
-    env.field.prebake();
-    env.field.prebake();
+    env.field.prebake(NoteStyle::Ornate);
+    env.field.prebake(NoteStyle::Ornate);
     EXPECT_EQ(env.loads.size(), 13u);
     for (const auto& [path, n] : env.loads) EXPECT_EQ(n, 1) << path;
     EXPECT_NE(env.field.smooth_tex(NoteNode::HALO_PATHS[2]), nullptr);

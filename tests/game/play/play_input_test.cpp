@@ -161,6 +161,28 @@ TEST(PlayInput, TouchWidensTheRadii) {
     EXPECT_EQ(verdict_of(play.sim->log(), 0), 0);
 }
 
+// Two fingers on two lanes hold two holds at once; each keeps its own contact, so lifting one breaks
+// only the hold under it.
+TEST(PlayInput, TwoFingersHoldTwoLanesAndOneLiftingBreaksOnlyItsHold) {
+    PlayConfig touch;
+    touch.touch = true;
+    ViewPlay play({note("hold", 2.0, -0.8, 0.5), note("hold", 2.0, 0.8, 0.5)}, touch);
+    // The preparation smooths the second lane towards the first; put it back at the far side, beyond
+    // the reach of the first finger (cover radius 220 on touch).
+    play.field->notes()[1].lane = 0.8;
+    play.view(1).lane_x = 0.8 * PlayLayout::LANE_HALF;
+    const FieldPoint left = play.view(0).rest_local(), right = play.view(1).rest_local();
+    ASSERT_GT(right.x - left.x, 2.0 * 220.0);
+    play.sim->run_until_song(1.95);
+    play.sim->touch(InputKind::ScreenTouch, 0, true, play.global(left), 2.0);
+    play.sim->touch(InputKind::ScreenTouch, 1, true, play.global(right), 2.0);
+    play.sim->touch(InputKind::ScreenTouch, 1, false, play.global(right), 2.2);
+    play.sim->touch(InputKind::ScreenTouch, 0, false, play.global(left), 2.6);
+    play.sim->run_until_song(2.8);
+    EXPECT_EQ(verdict_of(play.sim->log(), 0), 0) << "held to its end";
+    EXPECT_EQ(verdict_of(play.sim->log(), 1), 2) << "let go at t + 0.2";
+}
+
 TEST(PlayInput, FastDragFlicksButTwoMovesInOneFrameDoNot) {
     struct Case {
         const char* name;

@@ -61,34 +61,40 @@ TEST(FieldWiring, ViewsReadTheEffectsScaleAndModeOfTheLiveService) {
 
 // What a play's prebake loads is asked of the texture streamer as the play is chosen: the build then
 // waits for it while it is on its way and decodes none of it itself. The trail the hit effects draw from
-// the streamer keeps its copy there; the rest leave only the GPU's.
+// the streamer keeps its copy there; the rest leave only the GPU's. The flame sheets are asked for only
+// when the play's notes are ornate.
 TEST(FieldWiring, APrebakeTakesThePicturesStreamedAheadAndLeavesTheTrailItsCopy) {
     Resources::set_root(QV_TEST_RESOURCE_DIR);
-    TexStream::reset();
-    int decodes = 0;
-    FieldContext::Env env = FieldWiring::field_env(GameDataParts());
-    env.load_image = [&decodes, load = env.load_image](std::string_view p) { return ++decodes, load(p); };
-    FieldContext field(std::move(env));
-    EXPECT_FALSE(field.awaiting_decoded()) << "nothing was asked for";
-    FieldWiring::request_prebake(field);
-    EXPECT_TRUE(field.awaiting_decoded());
-    for (int i = 0; i < 2000 && TexStream::pending_count() > 0; ++i) {
-        (void)TexStream::poll(100.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const NoteStyle style : {NoteStyle::Standard, NoteStyle::Ornate}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        TexStream::reset();
+        int decodes = 0;
+        FieldContext::Env env = FieldWiring::field_env(GameDataParts());
+        env.load_image = [&decodes, load = env.load_image](std::string_view p) { return ++decodes, load(p); };
+        FieldContext field(std::move(env));
+        EXPECT_FALSE(field.awaiting_decoded(style)) << "nothing was asked for";
+        FieldWiring::request_prebake(field, style);
+        EXPECT_TRUE(field.awaiting_decoded(style));
+        for (std::string_view p : FieldContext::ORNATE_PATHS)
+            EXPECT_EQ(TexStream::is_pending(p), style == NoteStyle::Ornate) << p;
+        for (int i = 0; i < 2000 && TexStream::pending_count() > 0; ++i) {
+            (void)TexStream::poll(100.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(TexStream::pending_count(), 0);
+        EXPECT_FALSE(field.awaiting_decoded(style));
+        field.prebake(style);
+        EXPECT_EQ(decodes, 0);
+        EXPECT_NE(field.smooth_tex(NoteNode::TEX_SIGIL)->view_parent(), nullptr) << "packed";
+        ASSERT_NE(TexStream::get_tex(FxLayer::TRAIL_TEXTURE), nullptr);
+        EXPECT_TRUE(TexStream::get_tex(FxLayer::TRAIL_TEXTURE)->has_pixels());
+        EXPECT_FALSE(TexStream::get_tex(NoteNode::TEX_SIGIL)->has_pixels());
+        EXPECT_FALSE(TexStream::get_tex(NoteNode::HALO_PATHS[0])->has_pixels());
+        // A prebaked context asks for nothing more.
+        TexStream::reset();
+        FieldWiring::request_prebake(field, style);
+        EXPECT_EQ(TexStream::pending_count(), 0);
     }
-    ASSERT_EQ(TexStream::pending_count(), 0);
-    EXPECT_FALSE(field.awaiting_decoded());
-    field.prebake();
-    EXPECT_EQ(decodes, 0);
-    EXPECT_NE(field.smooth_tex(NoteNode::TEX_FIRE)->view_parent(), nullptr) << "packed";
-    ASSERT_NE(TexStream::get_tex(FxLayer::TRAIL_TEXTURE), nullptr);
-    EXPECT_TRUE(TexStream::get_tex(FxLayer::TRAIL_TEXTURE)->has_pixels());
-    EXPECT_FALSE(TexStream::get_tex(NoteNode::TEX_FIRE)->has_pixels());
-    EXPECT_FALSE(TexStream::get_tex(NoteNode::HALO_PATHS[0])->has_pixels());
-    // A prebaked context asks for nothing more.
-    TexStream::reset();
-    FieldWiring::request_prebake(field);
-    EXPECT_EQ(TexStream::pending_count(), 0);
     TexStream::reset();
     Resources::set_root("");
 }

@@ -90,7 +90,7 @@ TEST_F(GameScreenTest, TheBuildWaitsBrieflyForPicturesDecodedAhead) {
         late = r.late_frames < 0;
         while (s->is_building() && frames < 60) h.frames(1), ++frames;
         EXPECT_FALSE(s->is_building());
-        EXPECT_TRUE(field.prebaked());
+        EXPECT_TRUE(field.prebaked(NoteStyle::Standard));
         const int waited = frames - 11;
         if (r.late_frames >= 0) {
             EXPECT_EQ(waited, r.late_frames);

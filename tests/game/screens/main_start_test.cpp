@@ -293,7 +293,8 @@ TEST(MainStart, DirectWithEverythingStoredStartsThePlayAtTheEndOfTheFirstFrame) 
         rig.start();
         EXPECT_TRUE(rig.main->busy());  // the change began in the start-up frame
         rig.run(2.0);
-        ASSERT_NE(rig.game(), nullptr);
+        ASSERT_NE(rig.game(), nullptr) << "no play screen 2 s after start-up";
+        EXPECT_FALSE(rig.game()->is_building()) << "the play was not built 2 s after start-up";
         EXPECT_FALSE(rig.main->busy());
         EXPECT_EQ(rig.main->first_run(), nullptr);
     }
@@ -321,6 +322,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     // The settings panel's re-check forgets the declared age.
     rig.store->set_value("guardian", "age_state", Variant(""));
     rig.gd->settings().set_setting(SettingKey::GuardianState, Variant(""));
+    ASSERT_NE(rig.menu(), nullptr);
     rig.menu()->start();
     EXPECT_FALSE(rig.main->busy());
     EXPECT_FALSE(MainProbe::fade_visible(*rig.main));
@@ -330,6 +332,7 @@ TEST(MainStart, APlayStartWithoutAVerifiedAgeOpensTheAgeDeclarationInstead) {
     choose_minor(rig, *gate);
     rig.run(0.5);
     EXPECT_EQ(rig.main->first_run(), nullptr);  // already done
+    ASSERT_NE(rig.menu(), nullptr);
     rig.menu()->start();
     EXPECT_TRUE(rig.main->busy());
 }
@@ -348,12 +351,22 @@ TEST(MainStart, UitestAttachesTheRegisteredDriverAndOnlyWithTheSwitch) {
     EXPECT_EQ(UitestRegistry::create(Main::UITEST_DRIVER), nullptr);
 }
 
-// Plays `minutes` on the play screen, then returns to the menu.
-void play_minutes(MainRig& rig, double minutes) {
+// Starts a play from the menu and lets it build. A play not built in its time fails the test with a
+// message; callers wrap this in ASSERT_NO_FATAL_FAILURE, so they stop there too rather than reach
+// for a screen that is not there.
+void start_play(MainRig& rig) {
+    ASSERT_NE(rig.menu(), nullptr) << "no menu to start the play from";
     rig.menu()->start();
     rig.run(1.5, 0.05);
-    ASSERT_NE(rig.game(), nullptr);
+    ASSERT_NE(rig.game(), nullptr) << "no play screen 1.5 s after Start";
+    ASSERT_FALSE(rig.game()->is_building()) << "the play was not built 1.5 s after Start";
+}
+
+// Plays `minutes` on the play screen, then returns to the menu.
+void play_minutes(MainRig& rig, double minutes) {
+    ASSERT_NO_FATAL_FAILURE(start_play(rig));
     rig.run(minutes * 60.0 - 1.0, 0.25);
+    ASSERT_NE(rig.game(), nullptr) << "the play ended before its time";
     rig.game()->exit_to_menu.emit();
     rig.run(0.3, 0.05);  // still covering: the menu is not there yet
 }
@@ -365,16 +378,15 @@ TEST(MainStart, MinorModeRemindsOnTheMenuAfterFortyFiveMinutesOfPlay) {
     rig.setup_done = true;
     rig.env = {{"QV_SKIP_SPLASH", "1"}};
     rig.start();
-    play_minutes(rig, 30);
+    ASSERT_NO_FATAL_FAILURE(play_minutes(rig, 30));
     rig.run(2.0, 0.05);
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);
     rig.run(120.0, 0.5);  // menu time does not count
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);
 
-    rig.menu()->start();
-    rig.run(1.5, 0.05);
-    ASSERT_NE(rig.game(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(start_play(rig));
     rig.run(15 * 60.0, 0.25);
+    ASSERT_NE(rig.game(), nullptr) << "the play ended before its time";
     EXPECT_TRUE(MainProbe::rest_pending(*rig.main));
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);  // never during the play
     rig.game()->exit_to_menu.emit();
@@ -396,7 +408,7 @@ TEST(MainStart, AnAdultIsNeverReminded) {
     rig.setup_done = true;
     rig.env = {{"QV_SKIP_SPLASH", "1"}};
     rig.start();
-    play_minutes(rig, 50);
+    ASSERT_NO_FATAL_FAILURE(play_minutes(rig, 50));
     rig.run(2.0, 0.05);
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);
     EXPECT_EQ(MainProbe::guardian_seconds(*rig.main), 0.0);

@@ -25,6 +25,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/panel_container.h"
 #include "platform/ui/scroll_container.h"
+#include "platform/ui/texture_rect.h"
 #include "support/scratch_dir.h"
 
 namespace qv {
@@ -59,6 +60,7 @@ struct MenuScreenProbe {
     static BoxContainer* footer_right(MenuScreen& m) { return m._footer_right; }
     static BoxContainer* footer_left(MenuScreen& m) { return m._footer_left; }
     static BoxContainer* top_row(MenuScreen& m) { return m._top_row; }
+    static TextureRect* tag_badge(MenuScreen& m) { return m._tag_badge; }
     static void center(MenuScreen& m) { m._center_rail_on_selected(); }
     static void queue_center(MenuScreen& m) { m.queue_rail_center(); }
     static void step_song(MenuScreen& m, int dir) { m._step_song(dir); }

@@ -242,5 +242,29 @@ TEST(MenuScreenShot, FixedThemeColourAgainstFollowTheSong) {
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 0.2f);
 }
 
+TEST(MenuScreenShot, TheBrandNoteTakesANewThemeColour) {
+    Shot s({1920, 1080}, false);
+    if (!s.ok) GTEST_SKIP() << "no GL 3.3 context";
+    MenuScreen& m = *s.world->open_menu();
+    s.world->frames(30);
+    s.world->data->settings().set_setting(SettingKey::ThemeColor, "洋红");
+    s.world->frames(60);
+    const Image img = s.capture("menu_brand_note_magenta");
+    const Rect2 r = P::tag_badge(m)->get_global_rect();
+    // Its most saturated pixel is magenta: red well over blue over green. Magenta laid over the
+    // cyan the note was built in would come out navy.
+    Color best;
+    float best_sat = -1.0f;
+    for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.position.y + r.size.y); ++y)
+        for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.position.x + r.size.x); ++x) {
+            const Color c = img.get_pixel(x, y);
+            const float sat = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+            if (sat > best_sat) best_sat = sat, best = c;
+        }
+    EXPECT_GT(best.r, 0.6f) << best.to_html();
+    EXPECT_GT(best.r, best.b + 0.1f) << best.to_html();
+    EXPECT_LT(best.g, best.b) << best.to_html();
+}
+
 }  // namespace
 }  // namespace qv

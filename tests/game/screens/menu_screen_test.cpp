@@ -227,6 +227,78 @@ TEST(MenuScreenBest, RecordsShowApOverFcAndZeroAsNotPlayed) {
     }
 }
 
+TEST(MenuScreenLayout, TheLogoBlockEndsAboveTheTopRowNumbersOfTheMap) {
+    struct Case {
+        Vec2 size;
+        bool touch;
+        const char* lang;  // the tagline's script sets the height of its row
+    } cases[] = {{{1920, 1080}, false, "en"}, {{1280, 720}, false, "en"},  {{2560, 1080}, false, "en"},
+                 {{1280, 720}, true, "en"},   {{1920, 1080}, false, "zh"}, {{1920, 1080}, false, "ja"},
+                 {{1920, 1080}, false, "ko"}, {{1920, 1080}, false, "th"}, {{1920, 1080}, false, "vi"},
+                 {{1920, 1080}, false, "ru"}};
+    for (const Case& c : cases) {
+        MenuWorld w(25, c.size, c.touch, c.lang);
+        w.data->records().save_best("HD", w.result(900000, 95.0), 0);  // the cleared count shows digits
+        MenuScreen& m = *w.open_menu();
+        w.frames(60);  // past the intro's slide
+        const std::string name = (c.touch ? "touch " : "desktop ") + std::to_string(int(c.size.x)) + "x" +
+                                 std::to_string(int(c.size.y)) + " " + c.lang;
+        const StarMap& map = *P::map(m);
+        std::vector<Vec2> design;
+        StarMapProbe::node_layout(map, design);
+        const float s = StarMapProbe::design_scale(map);
+        const Vec2 origin = map.get_global_rect().position;
+        // The logo block as drawn (it may be scaled down by the touch layout).
+        const Rect2 logo = P::logo(m)->get_global_rect();
+        const float logo_bottom = logo.position.y + logo.size.y * P::logo(m)->scale().y;
+        const float logo_right = logo.position.x + logo.size.x * P::logo(m)->scale().x;
+        int checked = 0;
+        for (size_t i = 0; i < design.size(); ++i) {
+            for (bool selected : {false, true}) {
+                Rect2 box =
+                    StarMapProbe::number_rect(design[i], s, selected, StarMapProbe::number_place(map));
+                box.position += origin;
+                box.position.y -= 3.0f * s;  // the highest point of the bob
+                if (box.position.x > logo_right || box.end().x < logo.position.x) continue;
+                ++checked;
+                EXPECT_LE(logo_bottom, box.position.y)
+                    << name << ": node " << i << (selected ? " (selected)" : "")
+                    << " has its number under the logo block";
+            }
+        }
+        EXPECT_GT(checked, 0) << name;
+    }
+}
+
+TEST(MenuScreenTheme, IconsTakeTheNewAccentInsteadOfMultiplyingTheOldOne) {
+    MenuWorld w(3);
+    MenuScreen& m = *w.open_menu();
+    // What an icon is drawn in: its own tint times the item's modulate.
+    auto drawn = [](const TextureRect* t) { return t->self_modulate() * t->modulate(); };
+    auto selected_glyph = [&] {
+        TextureRect* g = nullptr;
+        for (int i = 0; i < P::diff_row(m)->child_count(); ++i) {
+            Node* card = P::diff_row(m)->child(i);
+            if (card->get_meta("diff_key").as_string() != P::difficulty(m)) continue;
+            card->walk([&](Node& n) {
+                if (n.has_meta("diff_glyph")) g = n.as<TextureRect>();
+            });
+        }
+        return g;
+    };
+    ASSERT_NE(P::tag_badge(m), nullptr);
+    for (const char* theme : {"洋红", "琥珀"}) {
+        w.data->settings().set_setting(SettingKey::ThemeColor, theme);
+        w.frames(2);
+        const Color a = P::accent(m);
+        EXPECT_TRUE(drawn(P::tag_badge(m)).is_equal_approx(a))
+            << theme << " " << drawn(P::tag_badge(m)).to_html();
+        TextureRect* g = selected_glyph();
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(drawn(g).is_equal_approx(a.with_alpha(0.9f))) << theme << " " << drawn(g).to_html();
+    }
+}
+
 TEST(MenuScreenTheme, ThemeColourRetintsWithoutTravelAndUnchangedAccentDoesNothing) {
     MenuWorld w(6);
     MenuScreen& m = *w.open_menu();

@@ -13,6 +13,7 @@
 #include "gl_panel_fixture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/texture_rect.h"
 
 namespace qv {
 namespace {
@@ -75,6 +76,43 @@ TEST_F(SettingsModalDrawTest, SwatchesShowTheirOwnColours) {
         EXPECT_NEAR(c.g, p.want.g, 0.08f) << p.swatch << " " << c.to_html();
         EXPECT_NEAR(c.b, p.want.b, 0.08f) << p.swatch << " " << c.to_html();
     }
+}
+
+TEST_F(SettingsModalDrawTest, ANewThemeColourRepaintsTheBadgeIconsInItself) {
+    panel->press_tab(2);
+    h->frames(40);
+    // The fixture loads no icon files: a plain white picture stands in, so what shows is the tint.
+    panel->walk([&](Node& n) {
+        if (auto* t = n.as<TextureRect>(); t && n.has_meta("accent_icon"))
+            t->set_texture(h->kit->white_texture());
+    });
+    panel->press_swatch(3);  // purple to magenta while shown
+    h->frames(4);
+    const Image img = shoot();
+    int checked = 0;
+    panel->walk([&](Node& n) {
+        auto* t = n.as<TextureRect>();
+        if (!t || !n.has_meta("accent_icon") || !t->is_visible_in_tree() || !t->texture()) return;
+        const Rect2 r = t->get_global_rect();
+        // Rows scrolled below the page's visible part are clipped away.
+        if (r.position.y + r.size.y > SettingsModalProbe::footer_hint(*panel)->get_global_rect().position.y)
+            return;
+        // The most saturated pixel of the icon: magenta has red well over blue; purple drawn over
+        // by magenta would come out darker and bluer than red.
+        Color best;
+        float best_sat = -1.0f;
+        for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.position.y + r.size.y); ++y)
+            for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.position.x + r.size.x); ++x) {
+                const Color c = img.get_pixel(x, y);
+                const float sat = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+                if (sat > best_sat) best_sat = sat, best = c;
+            }
+        EXPECT_GT(best.r, 0.7f) << best.to_html();
+        EXPECT_GT(best.r, best.b + 0.1f) << best.to_html();
+        EXPECT_LT(best.g, best.b) << best.to_html();
+        ++checked;
+    });
+    EXPECT_GE(checked, 3);
 }
 
 TEST_F(SettingsModalDrawTest, TheCalibratorCoversThePanelWithItsFilledStartButton) {

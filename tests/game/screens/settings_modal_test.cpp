@@ -17,6 +17,7 @@
 #include "platform/ui/box_container.h"
 #include "platform/ui/h_slider.h"
 #include "platform/ui/label.h"
+#include "platform/ui/texture_rect.h"
 
 namespace qv {
 namespace {
@@ -310,6 +311,32 @@ TEST_F(SettingsModalTest, SwatchesWriteTheThemeRetintTheShownPageAndMarkHiddenOn
     card->hover(false);
     h->frames(20);
     EXPECT_TRUE(card->fill().is_equal_approx(SettingsCard::FILL));
+}
+
+TEST_F(SettingsModalTest, ARetintDrawsBadgeAndTabIconsInTheNewAccentNotOverTheOldTint) {
+    start();
+    open_fully();
+    panel->press_tab(2);
+    h->frames(10);
+    ASSERT_TRUE(SettingsModalProbe::painted(*panel).is_equal_approx(UiKit::CYAN));
+    panel->press_swatch(3);  // magenta, while the look page is shown
+    // What an icon is drawn in: its own tint times the item's modulate.
+    auto drawn = [](const TextureRect& t) { return t.self_modulate() * t.modulate(); };
+    int badges = 0;
+    for (TextureRect* t : all_of<TextureRect>(panel)) {
+        if (!t->is_visible_in_tree()) continue;
+        if (t->has_meta("accent_icon")) {
+            ++badges;
+            EXPECT_TRUE(drawn(*t).is_equal_approx(UiKit::MAGENTA.with_alpha(0.95f))) << drawn(*t).to_html();
+        }
+    }
+    EXPECT_GE(badges, 3);  // the header's and the look rows'
+    TextureRect* active_icon = nullptr;
+    SettingsModalProbe::tab_button(*panel, 2)->walk([&](Node& n) {
+        if (n.has_meta("tab_icon")) active_icon = n.as<TextureRect>();
+    });
+    ASSERT_NE(active_icon, nullptr);
+    EXPECT_TRUE(drawn(*active_icon).is_equal_approx(UiKit::MAGENTA)) << drawn(*active_icon).to_html();
 }
 
 TEST_F(SettingsModalTest, AThemeWithTheSameAccentWritesAndRenamesButRetintsNothing) {

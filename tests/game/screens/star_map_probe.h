@@ -22,6 +22,7 @@ struct StarMapProbe {
     }
     static std::vector<MapStar> make_stars() { return StarMap::make_stars(); }
     static Image bake_stars(const std::vector<MapStar>& stars) { return StarMap::bake_stars(stars); }
+    static int baked_columns(const std::vector<MapStar>& stars) { return StarMap::baked_columns(stars); }
 
     // One map's state.
     static int selected_index(const StarMap& m) { return m._selected_index; }
@@ -42,10 +43,23 @@ struct StarMapProbe {
     static NodeInfo node_info(const StarMap& m, int index) { return m.node_info(index); }
     static uint64_t redraw_requests(const StarMap& m) { return m._redraw_requests; }
     static int star_bakes(const StarMap& m) { return m._star_bakes; }
+    static const std::shared_ptr<Texture>& star_texture(const StarMap& m) { return m._star_tex; }
     // The picture holding the shapes of the nodes that are not selected (null before the first
     // redraw), and how many cells have been drawn into it so far.
     static const std::shared_ptr<Texture>& node_sprites(const StarMap& m) { return m._sprites.atlas; }
     static uint64_t sprite_draws(const StarMap& m) { return m._sprite_draws; }
+    static const std::vector<std::shared_ptr<Texture>>& node_cells(const StarMap& m) {
+        return m._sprites.cells;
+    }
+    // The cells of the twinkling stars in that picture, by star, and how many have been drawn.
+    static const std::vector<std::shared_ptr<Texture>>& star_cells(const StarMap& m) {
+        return m._sprites.star_cells;
+    }
+    static uint64_t star_sprite_draws(const StarMap& m) { return m._star_sprite_draws; }
+    // The cell of the selected node's still shapes, and how often it has been drawn.
+    static const std::shared_ptr<Texture>& selected_cell(const StarMap& m) { return m._sprites.selected; }
+    static uint64_t selected_sprite_draws(const StarMap& m) { return m._selected_sprite_draws; }
+    static const std::vector<MapStar>& stars(const StarMap& m) { return m._stars; }
 };
 
 }  // namespace qv

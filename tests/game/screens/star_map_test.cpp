@@ -255,7 +255,31 @@ TEST(StarMapStars, SeededFieldIsBakedOnceWithAFixedColour) {
     // Only stars 20 and up are baked: nothing of the image lies right of 62 %.
     for (int y = 0; y < 540; y += 7) EXPECT_EQ(img.get_pixel(700, y).a, 0.0f);
 
+    // The picture is laid only over the columns that hold stars, at the scale of the whole map.
+    const int columns = StarMapProbe::baked_columns(a);
+    ASSERT_LT(columns, 620);
+    float ink = 0.0f;
+    for (int y = 0; y < 540; ++y) {
+        for (int x = columns - 1; x < 960; ++x) ASSERT_EQ(img.get_pixel(x, y).a, 0.0f) << x << "," << y;
+        for (int x = columns - 6; x < columns - 1; ++x) ink = std::max(ink, img.get_pixel(x, y).a);
+    }
+    EXPECT_GT(ink, 0.0f) << "the last columns laid hold a star";
+
     MapWorld w(8);
+    {
+        GlyphCache glyphs;
+        const DrawList& list = w.map->update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        const DrawList::Command* laid = nullptr;
+        for (const DrawList::Command& c : list.commands())
+            if (c.texture == StarMapProbe::star_texture(*w.map)) laid = &c;
+        ASSERT_NE(laid, nullptr);
+        float right = 0.0f, right_u = 0.0f;
+        for (uint32_t v = laid->first_vertex; v < laid->first_vertex + 4; ++v)
+            right = std::max(right, list.vertices()[v].position.x),
+            right_u = std::max(right_u, list.vertices()[v].uv.x);
+        EXPECT_FLOAT_EQ(right, 1920.0f * static_cast<float>(columns) / 960.0f);
+        EXPECT_FLOAT_EQ(right_u, static_cast<float>(columns) / 960.0f);
+    }
     auto owned = w.host->remove_child(w.map);
     w.host->add_child(std::move(owned));
     w.frames(1);
@@ -307,9 +331,9 @@ TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
     const auto cells_laid = [&] {
         const DrawList& list = record();
         int n = 0;
+        const auto& cells = StarMapProbe::node_cells(m);
         for (const DrawList::Command& c : list.commands())
-            n += c.texture && StarMapProbe::node_sprites(m) &&
-                 c.texture->view_parent() == StarMapProbe::node_sprites(m).get();
+            n += c.texture && std::find(cells.begin(), cells.end(), c.texture) != cells.end();
         return n;
     };
     EXPECT_EQ(cells_laid(), 24) << "every node but the selected one";
@@ -372,6 +396,146 @@ TEST(StarMapSprites, NodesAreLaidFromCellsDrawnOnlyWhenTheyChange) {
         EXPECT_EQ(cells_laid(), 24) << c.what;
         EXPECT_EQ(StarMapProbe::sprite_draws(m) - before, c.cells) << c.what;
     }
+}
+
+// The twinkling stars are laid from cells of the same picture, one per star, each drawn once with
+// the star's disc at full strength where the star sits within its window pixel; the twinkle is the
+// tint each cell is laid with, and a star whose twinkle is dark is left out.
+TEST(StarMapSprites, TwinklingStarsAreLaidFromCellsDrawnOnceAndTintedByTheirTwinkle) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    GlyphCache glyphs;
+    const std::vector<MapStar>& stars = StarMapProbe::stars(m);
+    ASSERT_EQ(stars.size(), 64u);
+    int checked = 0, dark = 0;
+    // Ten seconds: every star lights up at least once.
+    for (int frame = 0; frame < 200; ++frame) {
+        w.frames(3);
+        const DrawList& list = m.update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        const auto& cells = StarMapProbe::star_cells(m);
+        ASSERT_EQ(cells.size(), 20u);
+        const float t = static_cast<float>(StarMapProbe::elapsed(m));
+        for (int k = 0; k < 20; ++k) {
+            const MapStar& st = stars[static_cast<size_t>(k)];
+            const float alpha = st.a * (0.42f + 0.58f * std::sin(st.sp * t + st.ph));
+            const DrawList::Command* laid = nullptr;
+            for (const DrawList::Command& c : list.commands())
+                if (c.texture == cells[static_cast<size_t>(k)]) laid = &c;
+            if (alpha <= 0.0f) {
+                EXPECT_EQ(laid, nullptr) << "star " << k << " is dark";
+                ++dark;
+                continue;
+            }
+            ASSERT_NE(laid, nullptr) << "star " << k;
+            const Vertex& v = list.vertices()[laid->first_vertex];
+            EXPECT_NEAR(v.color.a, alpha, 1e-5f) << "star " << k;
+            // The cell lies on the pixel grid, its star where the star is.
+            const Vec2 at{st.p.x * 1920.0f, st.p.y * 1080.0f};
+            const float side = static_cast<float>(cells[static_cast<size_t>(k)]->width());
+            EXPECT_EQ(v.position.x, std::floor(v.position.x));
+            EXPECT_EQ(v.position.y, std::floor(v.position.y));
+            EXPECT_NEAR(v.position.x + side / 2.0f, std::floor(at.x), 0.5f) << "star " << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(dark, 0) << "some stars go dark for part of their cycle";
+    EXPECT_EQ(StarMapProbe::star_sprite_draws(m), 20u) << "each star's cell is drawn once";
+
+    // Each cell holds its star's disc in the star colour, centred where the star falls inside its
+    // pixel, and nothing in its corners.
+    const Image& atlas = StarMapProbe::node_sprites(m)->image();
+    const int node_cell = StarMapProbe::node_cells(m)[0]->width();
+    const int side = StarMapProbe::star_cells(m)[0]->width();
+    const int top = (25 + 4) / 5 * node_cell;
+    for (int k = 0; k < 20; ++k) {
+        const int x0 = k % (atlas.width() / side) * side, y0 = top + k / (atlas.width() / side) * side;
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Color c = atlas.get_pixel(x0 + x, y0 + y);
+                sum += c.a, sx += c.a * (x + 0.5), sy += c.a * (y + 0.5);
+                if (c.a > 0.3f) {
+                    EXPECT_NEAR(c.r, 0.72f, 0.01f);
+                    EXPECT_NEAR(c.g, 0.9f, 0.01f);
+                }
+            }
+        EXPECT_EQ(atlas.get_pixel(x0, y0).a, 0.0f);
+        EXPECT_EQ(atlas.get_pixel(x0 + side - 1, y0 + side - 1).a, 0.0f);
+        const MapStar& st = stars[static_cast<size_t>(k)];
+        const Vec2 at{st.p.x * 1920.0f, st.p.y * 1080.0f};
+        ASSERT_GT(sum, 0.5) << "star " << k;
+        EXPECT_NEAR(sx / sum, side / 2 + (at.x - std::floor(at.x)), 0.08) << "star " << k;
+        EXPECT_NEAR(sy / sum, side / 2 + (at.y - std::floor(at.y)), 0.08) << "star " << k;
+    }
+}
+
+// The selected node's still shapes (its inner disc, orbit, crosshair, glow, ring, core, halo and
+// badge) are laid from a cell of their own once they have held still a frame; its beat, expanding
+// ring, satellite and turning square are drawn every time. While it flashes after a selection, and
+// while its glow changes, it is drawn as usual.
+TEST(StarMapSprites, TheSelectedNodesStillShapesAreLaidFromACellOnceTheyHoldStill) {
+    MapWorld w(25);
+    StarMap& m = *w.map;
+    GlyphCache glyphs;
+    const auto laid = [&] {
+        const DrawList& list = m.update_draw_list(1.0f, true, {}, nullptr, &glyphs);
+        int n = 0;
+        for (const DrawList::Command& c : list.commands())
+            n += c.texture && c.texture == StarMapProbe::selected_cell(m);
+        return n;
+    };
+    const auto triangles = [&] {
+        return m.update_draw_list(1.0f, true, {}, nullptr, &glyphs).indices().size() / 3;
+    };
+    m.set_selected(3, true);
+    w.frames(1);
+    EXPECT_EQ(laid(), 0) << "flashing";
+    w.frames(60);  // the flash is over, the travel too
+    ASSERT_EQ(StarMapProbe::select_flash(m), 0.0f);
+    EXPECT_EQ(laid(), 1);
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 1u);
+    const size_t from_cell = triangles();
+    // The cell holds the orbit 76 px out (a faint ring) and the bright core at its centre.
+    const Image& atlas = StarMapProbe::node_sprites(m)->image();
+    const int side = StarMapProbe::selected_cell(m)->width();
+    const int top = atlas.height() - 2 - side, mid = side / 2;
+    EXPECT_GT(atlas.get_pixel(mid, top + mid).a, 0.8f);
+    float orbit = 0.0f;
+    for (int x = mid + 74; x <= mid + 78; ++x) orbit = std::max(orbit, atlas.get_pixel(x, top + mid).a);
+    EXPECT_GT(orbit, 0.1f);
+    EXPECT_EQ(atlas.get_pixel(mid + 60, top + mid + 40).a, 0.0f);
+    EXPECT_EQ(atlas.get_pixel(0, top).a, 0.0f);
+    for (int f = 0; f < 30; ++f) {
+        w.frames(1);
+        EXPECT_EQ(laid(), 1);
+    }
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 1u) << "a node that holds still keeps its cell";
+
+    // Hover: drawn as usual while the glow rises, then the cell again, drawn once more.
+    std::vector<Vec2> p;
+    m.projected_nodes(p);
+    w.pointer(InputKind::MouseMotion, p[3]);
+    w.frames(1);
+    EXPECT_EQ(laid(), 0) << "glowing";
+    EXPECT_GT(triangles(), from_cell + 500) << "drawn as usual, the still shapes are some 600 triangles";
+    for (int f = 0; f < 20; ++f) {
+        w.frames(1);
+        laid();
+    }
+    EXPECT_EQ(laid(), 1);
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 2u);
+
+    // Another selection flashes the new node, then lays it from the cell in its own look.
+    m.set_selected(9, false);
+    w.frames(1);
+    EXPECT_EQ(laid(), 0);
+    for (int f = 0; f < 60; ++f) {
+        w.frames(1);
+        laid();
+    }
+    EXPECT_EQ(laid(), 1);
+    EXPECT_EQ(StarMapProbe::selected_sprite_draws(m), 3u);
 }
 
 }  // namespace

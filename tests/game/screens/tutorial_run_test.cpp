@@ -4,7 +4,12 @@
 
 #include "tutorial_run_probe.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/field/field_context.h"
 #include "game/field/note_node.h"
+#include "game/screens/shell/field_wiring.h"
 #include "game/ui_kit/quorvale_button.h"
 #include "tests/game/screens/services_fixture.h"
 
@@ -55,6 +60,27 @@ struct Tutorial {
         return TutorialRunProbe::geometry(*run).origin + v->position();
     }
 };
+
+TEST(TutorialRunTest, TheSkipButtonKeepsItsRightEdgeInsideTheWindowWhateverItsText) {
+    struct Case {
+        Vec2 viewport;
+        const char* lang;
+    } cases[] = {{{1920, 1080}, "en"}, {{1920, 1080}, "ru"}, {{1280, 720}, "ru"},
+                 {{1920, 1080}, "de"}, {{1920, 1080}, "vi"}, {{1920, 1080}, "fr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(int(c.viewport.x)));
+        UserFolder folder;
+        Launch l(c.viewport);
+        l.s.locale->set_language(c.lang, false);  // built in this language
+        Tutorial t(l);
+        l.frames(30);
+        const QuorvaleButton* skip = TutorialRunProbe::skip_button(*t.run);
+        const Rect2 r = skip->get_global_rect();
+        EXPECT_NEAR(r.end().x, c.viewport.x - 64.0f, 0.5f) << "its right edge stays 64 px in";
+        EXPECT_GE(r.position.x, 0.0f);
+        EXPECT_GE(r.size.x + 0.5f, skip->get_combined_minimum_size().x) << "the whole caption fits";
+    }
+}
 
 TEST(TutorialRunTest, TapJudgingFollowsTheWindows) {
     struct Case {
@@ -201,6 +227,58 @@ TEST(TutorialRunTest, FiveSecondsWithoutFocusMakeNoMisses) {
     EXPECT_EQ(TutorialRunProbe::misses(*t.run), 0);
     l.frames(1);
     EXPECT_GT(TutorialRunProbe::clock(*t.run), clock);
+}
+
+// Note pictures still being decoded ahead (asked for as the practice was chosen) hold its start a few
+// frames at most, its notes hidden and its clock still: once they arrive they are taken as they are,
+// and pictures that stay late are decoded by the prebake.
+TEST(TutorialRunTest, TheStartWaitsBrieflyForPicturesDecodedAhead) {
+    struct Row {
+        const char* name;
+        int late_frames;  // frames the pictures stay on their way; -1: they never come
+    };
+    for (const Row& r : {Row{"arrive", 3}, Row{"never", -1}}) {
+        SCOPED_TRACE(r.name);
+        UserFolder folder;
+        Launch l;
+        bool late = true;
+        int decodes = 0;
+        FieldContext::Env env = FieldWiring::field_env(l.s.data());
+        const auto file = env.load_image;
+        env.load_image = [&decodes, file](std::string_view p) { return ++decodes, file(p); };
+        env.decoding_ahead = [&late](std::string_view) { return late; };
+        // The halos come with the lines' pictures at start-up; the note pictures once they arrive.
+        env.take_decoded = [&late, file](std::string_view p) {
+            const bool halo = std::ranges::find(NoteNode::HALO_PATHS, p) != NoteNode::HALO_PATHS.end();
+            return late && !halo ? Image{} : file(p);
+        };
+        FieldContext field(std::move(env));
+        auto* host = l.tree.root()->make_child<Control>("Menu");
+        auto* run = host->add(std::make_unique<TutorialRun>(l.s.data(), &field));
+        const NoteNode* first = TutorialRunProbe::notes(*run).at(0).node.get();
+        ASSERT_NE(first, nullptr);
+        int frames = 0;
+        for (int i = 0; i < r.late_frames; ++i, ++frames) {
+            l.frames(1);
+            EXPECT_EQ(decodes, 0) << "nothing decoded on this thread while the pictures are on their way";
+            EXPECT_FALSE(field.prebaked());
+            EXPECT_FALSE(first->is_visible_in_tree());
+            EXPECT_EQ(TutorialRunProbe::clock(*run), 0.0);
+        }
+        late = r.late_frames < 0;
+        while (!field.prebaked() && frames < 60) l.frames(1), ++frames;
+        ASSERT_TRUE(field.prebaked(NoteStyle::Standard));
+        if (r.late_frames >= 0) {
+            EXPECT_EQ(frames, r.late_frames + 1);
+            EXPECT_EQ(decodes, 0) << "the pictures decoded ahead are taken";
+        } else {
+            EXPECT_LE(frames, static_cast<int>(std::ceil(TutorialRun::PREBAKE_WAIT_S * 60.0)) + 1);
+            EXPECT_GT(decodes, 0);
+        }
+        l.frames(1);
+        EXPECT_TRUE(first->is_visible_in_tree());
+        EXPECT_GT(TutorialRunProbe::clock(*run), 0.0);
+    }
 }
 
 TEST(TutorialRunTest, EveryExitCompletesTheTutorialAndReportsOnce) {

@@ -193,5 +193,28 @@ TEST_F(TexStreamTest, HandingOverThePixelsKeepsTheTextureCachedWithoutItsCopy) {
     EXPECT_EQ(TexStream::pending_count(), 0) << "never loaded again by a request";
 }
 
+// A picture given up while it is still loading drops its CPU copy as it is collected; one given up
+// once collected drops it at once. Either way the texture stays cached and its file gives it again.
+TEST_F(TexStreamTest, AForgoneImageKeepsNoCopyOnceCollected) {
+    const std::string late = put_png("assets/late.png", 6), done = put_png("assets/done.png", 6);
+    const std::string kept = put_png("assets/kept.png", 6);
+    for (const std::string& p : {late, done, kept}) TexStream::request(p);
+    TexStream::forgo_image(late);  // still loading
+    wait_for_workers();
+    ASSERT_EQ(TexStream::poll(100.0), 3);
+    const auto late_tex = TexStream::get_tex(late), done_tex = TexStream::get_tex(done);
+    ASSERT_NE(late_tex, nullptr);
+    ASSERT_NE(done_tex, nullptr);
+    EXPECT_FALSE(late_tex->has_pixels());
+    EXPECT_TRUE(done_tex->has_pixels());
+    EXPECT_TRUE(TexStream::get_tex(kept)->has_pixels());
+    TexStream::forgo_image(done);
+    EXPECT_FALSE(done_tex->has_pixels());
+    EXPECT_TRUE(TexStream::get_tex(kept)->has_pixels()) << "only the ones given up";
+    EXPECT_EQ(late_tex->pixels().width(), 6) << "made again from the file";
+    TexStream::forgo_image("assets/never_asked.png");  // nothing to give up
+    EXPECT_EQ(TexStream::pending_count(), 0);
+}
+
 }  // namespace
 }  // namespace qv

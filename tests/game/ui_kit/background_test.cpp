@@ -8,6 +8,7 @@
 #include "game/ui_kit/quorvale_background.h"
 #include "game/ui_kit/ui_kit.h"
 #include "kit_fixture.h"
+#include "platform/render/shader.h"
 #include "platform/render/shader_material.h"
 #include "platform/ui/color_rect.h"
 
@@ -135,6 +136,39 @@ TEST(StarField, SameBytesOnEveryRunAndStarsWhereExpected) {
     // 224 stars of radius 0.45 to 3 (a few to about 40 pixels each) and 14 crosses.
     EXPECT_GT(lit, 1000);
     EXPECT_LT(lit, 12000);
+}
+
+// A backdrop or veil shader that cannot be built (a damaged file) leaves no white rectangle on the
+// screen: the backdrop shows its deep base colour in place of its drawing, and the veil is left out.
+TEST_F(BackgroundTest, AShaderThatCannotBeBuiltLeavesTheBaseColourNotWhite) {
+    struct Case {
+        const char* name;
+        const char* broken;  // the shader the backend fails to build, or "" for none
+        bool drawn, veil;
+    };
+    const Case cases[] = {
+        {"both build", "", true, true},
+        {"backdrop broken", "shaders/quorvale_bg.glsl", false, true},
+        {"veil broken", "shaders/fx_quorvale_gradient.glsl", true, false},
+    };
+    struct Restore {
+        ~Restore() { Shader::set_preparer(nullptr); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken = c.broken;
+        Shader::set_preparer([broken](const Shader& sh) { return sh.name() != broken; });
+        QuorvaleBackground* bg = add(true);
+        EXPECT_EQ(bg->material() != nullptr, c.drawn);
+        if (c.drawn)
+            EXPECT_EQ(bg->self_modulate(), Color(1, 1, 1, 1));
+        else
+            EXPECT_EQ(bg->self_modulate(), QuorvaleBackground::BASE_COLOR);
+        EXPECT_EQ(bg->veil() != nullptr, c.veil);
+        h.tree.step(1.0 / 60.0);  // the frame's work runs with whatever was left out
+        bg->queue_free();
+        h.tree.step(0.0);
+    }
 }
 
 }  // namespace

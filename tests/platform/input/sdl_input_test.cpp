@@ -95,6 +95,32 @@ TEST_F(SdlInputTest, FingersGetTheLowestFreeIndex) {
     EXPECT_TRUE(feed({finger(SDL_FINGERUP, 999, 0, 0)}).empty());
 }
 
+SDL_Event mouse_motion(int x, int y, int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.timestamp = SDL_GetTicks();
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+}
+
+TEST_F(SdlInputTest, HeldLeftButtonSetsTheFirstMaskBit) {
+    // Scroll areas and rail tiles drag while bit 0 is set, the bit a finger's drag carries.
+    SDL_Event right = mouse_button(SDL_MOUSEBUTTONDOWN, 0, 10, 10);
+    right.button.button = SDL_BUTTON_RIGHT;
+    auto events = feed({mouse_button(SDL_MOUSEBUTTONDOWN, 0, 10, 10), mouse_motion(14, 10, 4, 0), right,
+                        mouse_button(SDL_MOUSEBUTTONUP, 0, 14, 10), mouse_motion(20, 10, 6, 0)});
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].button_mask, 1u);
+    EXPECT_EQ(events[1].button_mask, 1u);
+    EXPECT_EQ(events[2].button_mask, 3u);
+    EXPECT_EQ(events[3].button_mask, 2u);
+    EXPECT_EQ(events[4].button_mask, 2u);
+}
+
 TEST_F(SdlInputTest, PointerPositionsAreInDesignUnits) {
     input.set_pointer_transform({{2, 0}, {0, 2}, {-100, 0}});  // window -> design
     auto events = feed({mouse_button(SDL_MOUSEBUTTONDOWN, 0, 60, 10), finger(SDL_FINGERDOWN, 1, 0.1f, 0.5f)});

@@ -416,6 +416,73 @@ TEST_F(UiTest, SliderSnapsDragsAndSignals) {
     EXPECT_NEAR(r->value(), 1.25, 1e-9);
 }
 
+// Two fingers at once: the first one a control takes drives the controls; the other passes by, left
+// for whatever lies under the interface (the play field), so it neither moves the first finger's
+// slider nor releases its button. A finger the window lost track of does not lock the controls.
+TEST_F(UiTest, OneFingerAtATimeDrivesTheControls) {
+    auto* slider = add<HSlider>();
+    slider->set_min(0);
+    slider->set_max(300);
+    slider->set_rect({0, 0, 316, 26});
+    auto* a = add<Button>("A");
+    a->set_rect({0, 100, 100, 40});
+    auto* b = add<Button>("B");
+    b->set_rect({200, 100, 100, 40});
+    settle();
+    int fired_a = 0, fired_b = 0;
+    a->pressed.connect(a, [&] { ++fired_a; });
+    b->pressed.connect(b, [&] { ++fired_b; });
+    auto finger = [&](int index, InputKind kind, Vec2 at, bool pressed = true) {
+        InputEvent e;
+        e.kind = kind;
+        e.index = index;
+        e.position = at;
+        e.pressed = pressed;
+        return send(e);
+    };
+    using K = InputKind;
+
+    // A second finger on the slider's track while the first drags it.
+    finger(0, K::ScreenTouch, {8, 13});
+    finger(0, K::ScreenDrag, {108, 13});
+    const double dragged = slider->value();
+    EXPECT_GT(dragged, 50.0);
+    EXPECT_FALSE(finger(1, K::ScreenTouch, {300, 13}));
+    EXPECT_FALSE(finger(1, K::ScreenDrag, {310, 13}));
+    EXPECT_EQ(slider->value(), dragged) << "the second finger does not move it";
+    finger(1, K::ScreenTouch, {310, 13}, false);
+    finger(0, K::ScreenDrag, {158, 13});
+    EXPECT_GT(slider->value(), dragged) << "the first one still does";
+    finger(0, K::ScreenTouch, {158, 13}, false);
+
+    // A held button and a tap on another: the tap is not the held button's release.
+    finger(0, K::ScreenTouch, {50, 120});
+    finger(1, K::ScreenTouch, {250, 120});
+    finger(1, K::ScreenTouch, {250, 120}, false);
+    EXPECT_EQ(fired_a, 0);
+    EXPECT_EQ(fired_b, 0);
+    finger(0, K::ScreenTouch, {50, 120}, false);
+    EXPECT_EQ(fired_a, 1);
+
+    // A finger held where no control is (the play field) leaves the controls to the next one.
+    EXPECT_FALSE(finger(0, K::ScreenTouch, {400, 400}));
+    EXPECT_FALSE(finger(0, K::ScreenDrag, {420, 400}));
+    finger(1, K::ScreenTouch, {250, 120});
+    finger(1, K::ScreenTouch, {250, 120}, false);
+    EXPECT_EQ(fired_b, 1);
+    // A tap leaves nothing hovered: the button lifted from does not keep its hovered look.
+    EXPECT_EQ(gui->hovered(), nullptr);
+    EXPECT_NE(b->get_draw_mode(), DrawMode::Hover);
+    EXPECT_FALSE(finger(0, K::ScreenTouch, {420, 400}, false));
+
+    // A finger whose lift was never seen: after the window lost the focus, a new one works.
+    finger(2, K::ScreenTouch, {50, 120});
+    tree.root()->propagate_notification(NOTIFICATION_APPLICATION_FOCUS_OUT);
+    finger(3, K::ScreenTouch, {250, 120});
+    finger(3, K::ScreenTouch, {250, 120}, false);
+    EXPECT_EQ(fired_b, 2);
+}
+
 // Content that moves under a still pointer takes the hover from what was there, as a motion would.
 TEST_F(UiTest, HoverFollowsContentMovingUnderAStillPointer) {
     auto* sc = add<ScrollContainer>();
@@ -529,6 +596,90 @@ TEST_F(UiTest, ScrollContainerScrollsAndShowsBars) {
     move({50, 30}, 1, {0, -20});
     EXPECT_EQ(sc->scroll_vertical(), 20);
     click({50, 30}, false);
+}
+
+// A finger that lands on a button or a segment inside a scrolling page and slides scrolls the page,
+// as one landing between them does, and the button neither fires nor stays pressed. A slider keeps
+// its drag; an area without a dead zone, or travel across an axis that does not scroll, leaves the
+// press with the button.
+TEST_F(UiTest, ADragStartedOnAControlInsideAScrollAreaScrollsIt) {
+    struct Case {
+        const char* name;
+        bool slider;   // the control pressed is a slider rather than a button
+        int deadzone;  // of the area
+        Vec2 travel;   // of the held pointer
+        bool touch;    // a finger rather than the mouse
+        int scrolled;  // expected scroll position after the drag
+        int fired;     // presses of the button: a release on it after a short or sideways slide taps
+    };
+    const Case cases[] = {
+        {"button, vertical slide", false, 5, {0, -40}, false, 30, 0},
+        {"button, finger slide", false, 5, {0, -40}, true, 30, 0},
+        {"button, inside the dead zone", false, 5, {0, -4}, false, 0, 1},
+        {"button, across the scrolling axis", false, 5, {-40, 0}, false, 0, 1},
+        {"button, area without a dead zone", false, 0, {0, -40}, false, 0, 0},
+        {"slider keeps its drag", true, 5, {0, -40}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sc = add<ScrollContainer>();
+        sc->set_rect({0, 0, 300, 100});
+        sc->set_horizontal_scroll_mode(ScrollMode::Disabled);
+        sc->set_deadzone(c.deadzone);
+        auto* list = sc->make_child<VBoxContainer>();
+        list->add_theme_constant_override("separation", 0);
+        Button* button = nullptr;
+        HSlider* slider = nullptr;
+        if (c.slider) {
+            slider = list->make_child<HSlider>();
+            slider->set_custom_minimum_size({200, 40});
+        } else {
+            button = list->make_child<Button>("Pick");
+            button->set_custom_minimum_size({200, 40});
+        }
+        for (int i = 0; i < 8; ++i) list->make_child<Control>()->set_custom_minimum_size({50, 40});
+        settle();
+        int fired = 0;
+        if (button) button->pressed.connect(button, [&fired] { ++fired; });
+        const Vec2 from{100, 60};
+        auto pointer = [&](InputKind kind, Vec2 at, bool pressed, Vec2 rel) {
+            InputEvent e;
+            e.kind = kind;
+            e.position = at;
+            e.relative = rel;
+            e.pressed = pressed;
+            e.button = MouseButton::Left;
+            e.button_mask = pressed ? 1u : 0u;
+            send(e);
+        };
+        const InputKind press = c.touch ? InputKind::ScreenTouch : InputKind::MouseButton;
+        const InputKind slide = c.touch ? InputKind::ScreenDrag : InputKind::MouseMotion;
+        sc->set_scroll_vertical(0);
+        list->set_position({0, 0});
+        // The control pressed fills the first row; the dead zone's own travel does not scroll.
+        pointer(press, from - Vec2(0, 40), true, {});
+        Vec2 at = from - Vec2(0, 40);
+        for (int step = 1; step <= 4; ++step) {
+            const Vec2 next = from - Vec2(0, 40) + c.travel * (static_cast<float>(step) / 4.0f);
+            pointer(slide, next, true, next - at);
+            at = next;
+        }
+        EXPECT_EQ(sc->scroll_vertical(), c.scrolled);
+        pointer(press, at, false, {});
+        if (button) {
+            EXPECT_EQ(fired, c.fired);
+            const DrawMode look = button->get_draw_mode();
+            EXPECT_TRUE(look != DrawMode::Pressed && look != DrawMode::HoverPressed) << "not left pressed";
+        }
+        // The same control still answers a plain tap afterwards.
+        sc->set_scroll_vertical(0);
+        settle();
+        if (button) {
+            tap(from - Vec2(0, 40));
+            EXPECT_EQ(fired, c.fired + 1);
+        }
+        tree.root()->remove_child(sc);
+    }
 }
 
 }  // namespace
