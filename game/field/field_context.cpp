@@ -9,6 +9,7 @@
 #include "game/field/note_node.h"
 #include "platform/core/ticks.h"
 #include "platform/io/resources.h"
+#include "platform/text/font.h"
 
 namespace qv {
 
@@ -115,8 +116,10 @@ std::shared_ptr<ShaderMaterial> FieldContext::glow_material(Color color, float c
     return m;
 }
 
-std::shared_ptr<DrawList>& FieldContext::key_label(const Font* font, int letter, int place, int raster_key) {
-    return _labels[{font, letter, place, raster_key}];
+std::shared_ptr<DrawList>& FieldContext::key_label(const std::shared_ptr<Font>& font, int letter, int place,
+                                                   int raster_key) {
+    if (std::ranges::find(_label_fonts, font) == _label_fonts.end()) _label_fonts.push_back(font);
+    return _labels[{font.get(), font ? font->version() : 0, letter, place, raster_key}];
 }
 
 void FieldContext::report_missing(std::string_view path) {

@@ -99,10 +99,11 @@ class FieldContext {
     // The note glow material of one colour and halo layout, shared by every view that matches, so
     // their glows go out together.
     [[nodiscard]] std::shared_ptr<ShaderMaterial> glow_material(Color color, float cells);
-    // The recorded drawing of one key letter, by font, letter, place and raster; empty until the
-    // caller records it.
-    [[nodiscard]] std::shared_ptr<DrawList>& key_label(const Font* font, int letter, int place,
-                                                       int raster_key);
+    // The recorded drawing of one key letter, by font (as it is shaped now), letter, place and raster;
+    // empty until the caller records it. The font is held while its letters are kept, so no other
+    // font can take its address and be given them.
+    [[nodiscard]] std::shared_ptr<DrawList>& key_label(const std::shared_ptr<Font>& font, int letter,
+                                                       int place, int raster_key);
 
     [[nodiscard]] static Image silhouette_image(const Image& source);  // the white silhouette rule
 
@@ -128,7 +129,8 @@ class FieldContext {
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> _shaders;  // null: missing
     // Key letters as drawn: a tag is rebuilt with its view many times, and shaping its letter each
     // time would cost more than the rest of the view.
-    std::map<std::tuple<const Font*, int, int, int>, std::shared_ptr<DrawList>> _labels;
+    std::map<std::tuple<const Font*, uint64_t, int, int, int>, std::shared_ptr<DrawList>> _labels;
+    std::vector<std::shared_ptr<Font>> _label_fonts;
     std::set<std::string, std::less<>> _reported;
 };
 

@@ -31,7 +31,7 @@ void draw_key_label(FieldContext& field, DrawList& list, const std::shared_ptr<F
     const float raster = list.raster_scale();
     const bool aligned = list.raster_axis_aligned();
     const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
-    auto& slot = field.key_label(font.get(), letter, place, raster_key);
+    auto& slot = field.key_label(font, letter, place, raster_key);
     if (!slot) {
         slot = std::make_shared<DrawList>();
         slot->set_raster(raster, aligned);
@@ -58,7 +58,7 @@ void draw_key_tag(FieldContext& field, DrawList& list, const std::shared_ptr<Fon
     const float raster = list.raster_scale();
     const bool aligned = list.raster_axis_aligned();
     const int raster_key = static_cast<int>(std::lround(raster * 64.0f)) * 2 + (aligned ? 1 : 0);
-    auto& slot = field.key_label(font.get(), letter, WHOLE_TAG, raster_key);
+    auto& slot = field.key_label(font, letter, WHOLE_TAG, raster_key);
     if (!slot) {
         auto tag = std::make_shared<DrawList>();
         DrawList backing, label;

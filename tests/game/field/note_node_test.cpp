@@ -276,6 +276,32 @@ TEST_F(NoteNodeTest, TagsOfOneKeyShareOneRecording) {
     EXPECT_EQ(data[3], data[4]);
 }
 
+// A kept letter belongs to the font as it was shaped: a font whose glyphs change (new settings) or a
+// font that takes another's place is recorded afresh, never handed the old letters.
+TEST_F(NoteNodeTest, KeptKeyLettersFollowTheFontTheyWereDrawnWith) {
+    const std::string path = std::string(QV_SOURCE_DIR) + "/assets/fonts/Rajdhani-Regular.ttf";
+    auto font = FontFile::load(std::make_shared<FontLibrary>(), path);
+    ASSERT_TRUE(font);
+    auto& first = env.field.key_label(font, 2, -1, 128);
+    first = std::make_shared<DrawList>();
+    EXPECT_EQ(env.field.key_label(font, 2, -1, 128), first);
+
+    FontSettings sharper = font->settings();
+    sharper.hinting = FontHinting::None;
+    font->set_settings(sharper);
+    EXPECT_FALSE(env.field.key_label(font, 2, -1, 128)) << "a font with new settings reused old letters";
+
+    // The kept letters hold their font, so a new one cannot land at its address while they are kept.
+    const Font* const old_address = font.get();
+    const std::weak_ptr<Font> old = font;
+    font.reset();
+    EXPECT_FALSE(old.expired());
+    auto other = FontFile::load(std::make_shared<FontLibrary>(), path);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other.get(), old_address);
+    EXPECT_FALSE(env.field.key_label(other, 2, -1, 128));
+}
+
 TEST_F(NoteNodeTest, LookChangeRedrawsEveryViewSharingItAtItsNextFrame) {
     NoteLook look;
     NoteNode v(env.field), own(env.field);
