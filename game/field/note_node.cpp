@@ -115,6 +115,10 @@ Color NoteNode::type_accent(NoteKind kind) {
 }
 
 NoteNode::NoteNode(FieldContext& field) : Node2D("NoteNode"), _field(&field) {
+    // Driven by its owner through update_visual: the tree's frame passes need not visit a play's
+    // thousands of views, nor their layers and glows.
+    set_process(false);
+    set_physics_process(false);
     set_z_index(2);
     set_texture_filter(TextureFilter::LinearMipmap);
     for (size_t i = 0; i < _parts.size(); ++i)
@@ -168,6 +172,8 @@ void NoteNode::configure(const ChartNote& note, double p_approach_time, double p
         g->set_z_index(-1);
         g->set_centered(true);
         g->set_texture_filter(TextureFilter::LinearMipmap);
+        g->set_process(false);
+        g->set_physics_process(false);
         _glow = add(std::move(g));
     }
     _glow->set_visible(note_type != NoteKind::Hold && note_type != NoteKind::Trace);

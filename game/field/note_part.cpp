@@ -5,6 +5,8 @@
 namespace qv {
 
 NotePart::NotePart(NoteNode& owner, Layer layer) : Node2D("NotePart"), _owner(owner), _layer(layer) {
+    set_process(false);  // drawn for its view, which drives it
+    set_physics_process(false);
     set_z_index(step(layer));
 }
 

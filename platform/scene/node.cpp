@@ -184,6 +184,12 @@ void Node::set_process(bool on) {
     mark_tree_dirty();
 }
 
+void Node::set_physics_process(bool on) {
+    if (_physics_on == on) return;
+    _physics_on = on;
+    mark_tree_dirty();
+}
+
 void Node::add_to_group(std::string_view group) {
     if (is_in_group(group)) return;
     _groups.emplace_back(group);

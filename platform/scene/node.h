@@ -101,9 +101,13 @@ class Node : public Object {
     [[nodiscard]] bool is_queued_for_deletion() const { return _queued_free; }
     void queue_free_children();
 
-    // Processing switches (all on by default)
+    // Processing switches (all on by default). A node with both per-frame and fixed-rate processing
+    // off (a view its owner drives) is not visited by the tree's frame passes at all.
     void set_process(bool on);
+    void set_physics_process(bool on);
     void set_process_unhandled_input(bool on) { _unhandled_on = on; }
+    [[nodiscard]] bool is_processing() const { return _process_on; }
+    [[nodiscard]] bool is_physics_processing() const { return _physics_on; }
 
     // Groups
     void add_to_group(std::string_view group);
@@ -177,8 +181,10 @@ class Node : public Object {
     bool _exiting = false;  // inside exit_tree(): a removal from its handlers only detaches
     bool _queued_free = false;
     bool _process_on = true;
+    bool _physics_on = true;
     bool _unhandled_on = true;
     int _process_index = -1;  // slot in the tree's process list
+    int _tick_index = -1;     // and in its list of the nodes that process
     DrawKind _draw_kind = DrawKind::Plain;
     uint64_t _render_changed = 0;
     // The scene lives on the main thread, as do its renderers.

@@ -167,6 +167,10 @@ void SceneTree::node_exiting(Node* node) {
         _process_list[node->_process_index] == node)
         _process_list[node->_process_index] = nullptr;
     node->_process_index = -1;
+    if (node->_tick_index >= 0 && node->_tick_index < static_cast<int>(_tick_list.size()) &&
+        _tick_list[node->_tick_index] == node)
+        _tick_list[node->_tick_index] = nullptr;
+    node->_tick_index = -1;
     _process_dirty = true;
     node_removed.emit(node);
 }
@@ -185,11 +189,16 @@ void SceneTree::rebuild_process_list() {
     if (!_process_dirty) return;
     _process_dirty = false;
     for (Node* n : _process_list)
-        if (n) n->_process_index = -1;
+        if (n) n->_process_index = -1, n->_tick_index = -1;
     _process_list.clear();
+    _tick_list.clear();
     _root->walk([this](Node& n) {
         n._process_index = static_cast<int>(_process_list.size());
         _process_list.push_back(&n);
+        if (n._process_on || n._physics_on) {
+            n._tick_index = static_cast<int>(_tick_list.size());
+            _tick_list.push_back(&n);
+        }
     });
 }
 
@@ -216,9 +225,9 @@ void SceneTree::step(double delta) {
         ++steps;
         physics_frame.emit();
         rebuild_process_list();
-        for (size_t i = 0; i < _process_list.size(); ++i) {
-            Node* n = _process_list[i];
-            if (n) n->dispatch_physics(tick);
+        for (size_t i = 0; i < _tick_list.size(); ++i) {
+            Node* n = _tick_list[i];
+            if (n && n->_physics_on) n->dispatch_physics(tick);
         }
     }
     if (steps == _max_physics_steps)
@@ -228,8 +237,8 @@ void SceneTree::step(double delta) {
     run_timers(delta);
     process_frame.emit();
     rebuild_process_list();
-    for (size_t i = 0; i < _process_list.size(); ++i) {
-        Node* n = _process_list[i];
+    for (size_t i = 0; i < _tick_list.size(); ++i) {
+        Node* n = _tick_list[i];
         if (n && n->_process_on) n->dispatch_process(delta);
     }
     run_frame_waiters();

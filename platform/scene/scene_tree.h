@@ -136,6 +136,9 @@ class SceneTree {
 
     std::vector<InputEvent> _input_queue;
     std::vector<Node*> _process_list;
+    // Of those, the ones that process per frame or at the fixed rate, in the same order: the frame's
+    // passes visit only these (a play's thousands of note views process nothing).
+    std::vector<Node*> _tick_list;
     std::vector<Node*> _input_order_nodes;
     std::vector<int> _input_order;  // slots in _process_list, topmost first
     int _dispatch_depth = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class Probe : public Node {
     }
     void _physics_process(double) override {
         if (log_process) note("physics");
+        if (during_physics) during_physics();
     }
     void _input(InputEvent& e) override {
         note("input");
@@ -35,6 +37,7 @@ class Probe : public Node {
   public:
     bool log_process = false;
     bool handle_input = false;
+    std::function<void()> during_physics;
 
   private:
     std::vector<std::string>* _journal;
@@ -165,6 +168,42 @@ TEST(SceneTree, ProcessSwitchAndGroups) {
     EXPECT_EQ(called, 2);
     tree.step(0.01);
     EXPECT_EQ(tree.nodes_in_group("liquid_glass"), std::vector<Node*>{a});
+}
+
+// A node with both kinds of processing off is left out of the frame's passes; either switched back
+// on takes effect from the next frame, and one freed by another's handler is not reached.
+TEST(SceneTree, NodesThatProcessNothingAreSkippedUntilSwitchedOn) {
+    std::vector<std::string> j;  // outlives the tree: nodes write to it while leaving
+    SceneTree tree;
+    tree.set_physics_ticks_per_second(100);
+    auto* a = tree.root()->make_child<Probe>("A", &j);
+    auto* idle = tree.root()->make_child<Probe>("Idle", &j);
+    auto* ticks = tree.root()->make_child<Probe>("Ticks", &j);
+    a->log_process = idle->log_process = ticks->log_process = true;
+    idle->set_process(false);
+    idle->set_physics_process(false);
+    ticks->set_process(false);
+    EXPECT_FALSE(idle->is_processing());
+    EXPECT_FALSE(idle->is_physics_processing());
+    j.clear();
+    tree.step(0.01);
+    EXPECT_EQ(j, (std::vector<std::string>{"A:physics", "Ticks:physics", "A:process"}));
+    idle->set_physics_process(true);
+    j.clear();
+    tree.step(0.01);
+    EXPECT_EQ(j, (std::vector<std::string>{"A:physics", "Idle:physics", "Ticks:physics", "A:process"}));
+    idle->set_physics_process(false);
+    idle->set_process(true);
+    j.clear();
+    tree.step(0.01);
+    EXPECT_EQ(j, (std::vector<std::string>{"A:physics", "Ticks:physics", "A:process", "Idle:process"}));
+    // Freed while a pass runs (by a node before it), a node is not reached by the rest of the pass.
+    a->during_physics = [&] {
+        if (Node* t = tree.root()->find_child("Ticks")) (void)tree.root()->remove_child(t);
+    };
+    j.clear();
+    tree.step(0.01);
+    EXPECT_EQ(j, (std::vector<std::string>{"A:physics", "Ticks:exit", "A:process", "Idle:process"}));
 }
 
 TEST(SceneTree, ServicesSurviveMainSceneReload) {
