@@ -1,8 +1,8 @@
 // startup_shots: a first launch on an empty user folder, offscreen, as pictures. The real main scene
 // runs its start-up chain (studio splash, privacy consent, age gate, first-run steps); the tutorial is
 // then opened over the menu as the menu opens it, and the rest reminder is shown last. Options:
-// --out <folder> (default /tmp/startup_shots), --lang zh|en, --size WxH (default 1920x1080),
-// --minor (answer the age gate as 6 to 11, through the guardian's consent).
+// --out <folder> (default /tmp/startup_shots), --lang <code> (any offered code, "mixed" too),
+// --size WxH (default 1920x1080), --minor (answer the age gate as 6 to 11, through the guardian's consent).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(user);  // an empty user folder: a first launch
     set_user_data_dir(user);
     // Nothing chosen yet: the game follows the system language.
-    setenv("LC_ALL", lang == "zh" ? "zh_CN.UTF-8" : "en_US.UTF-8", 1);
+    // The bilingual mode has no system locale of its own: it starts from Chinese and is picked below.
+    setenv("LC_ALL", lang == "mixed" ? "zh_CN.UTF-8" : (lang + "_XX.UTF-8").c_str(), 1);
 
     AppShellOptions options;
     options.visible = false;
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     const AppServices::Started services = GameStartup::start_services(tree, GameDataOptions::from_process());
     GameStartup::open_main_scene(tree, services.data(), GameStartup::display_of(app->window()));
     app->step_frames(1);
+    if (lang == "mixed")
+        if (Locale* l = Locale::get()) l->set_language(lang, false);
     auto* main = dynamic_cast<Main*>(tree.main_scene());
     if (!main) return 1;
     Shots shots{*app, out, prefix};

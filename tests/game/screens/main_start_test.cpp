@@ -401,6 +401,29 @@ TEST(MainStart, MinorModeRemindsOnTheMenuAfterFortyFiveMinutesOfPlay) {
     EXPECT_EQ(rig.overlay<RestNotice>(), nullptr);
 }
 
+TEST(MainStart, MinorModeCountsAPausedPlayAsPlay) {
+    MainRig rig;
+    rig.consented = true;
+    rig.age = "minor";
+    rig.setup_done = true;
+    rig.env = {{"QV_SKIP_SPLASH", "1"}};
+    rig.start();
+    ASSERT_NO_FATAL_FAILURE(start_play(rig));
+    InputEvent esc;
+    esc.kind = InputKind::Key;
+    esc.keycode = Key::ESCAPE;
+    esc.pressed = true;
+    rig.tree->dispatch_input(esc);
+    rig.run(0.5, 0.05);
+    ASSERT_TRUE(rig.game()->paused());
+    rig.run(45 * 60.0, 0.5);  // a pause left open for the whole round
+    ASSERT_NE(rig.game(), nullptr);
+    EXPECT_TRUE(MainProbe::rest_pending(*rig.main));
+    rig.game()->exit_to_menu.emit();
+    rig.run(2.0, 0.05);
+    EXPECT_NE(rig.overlay<RestNotice>(), nullptr);
+}
+
 TEST(MainStart, AnAdultIsNeverReminded) {
     MainRig rig;
     rig.consented = true;
