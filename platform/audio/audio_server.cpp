@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -114,6 +115,14 @@ AudioServer::~AudioServer() {
         SDL_CloseAudioDevice(_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    if (_null_output.joinable()) {
+        {
+            std::lock_guard lock(_null_mutex);
+            _null_quit = true;
+        }
+        _null_cv.notify_all();
+        _null_output.join();
+    }
     {
         std::lock_guard lock(_decoder_mutex);
         _decoder_quit = true;
@@ -145,24 +154,59 @@ void AudioServer::open_device() {
         _device = open();
         if (_device == 0) SDL_AudioQuit();
     }
+    const char* driver = _device ? SDL_GetCurrentAudioDriver() : nullptr;
+    if (_device && driver && std::string_view(driver) == "dummy") {
+        // Asked for the dummy driver (SDL_AUDIODRIVER): it has no clock worth keeping.
+        SDL_CloseAudioDevice(_device);
+        _device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        start_null_output();
+        return;
+    }
     if (_device == 0) {
-        // No sound card (CI, containers): keep the clock running on the dummy driver.
+        // No sound card (CI, containers): keep the clock running without one.
         log_warning(format_text("无法打开音频设备（%s），改用空驱动", std::string(SDL_GetError())));
-        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            log_warning("音频子系统无法启动");
-            return;
-        }
-        if (SDL_AudioInit("dummy") == 0) _device = open();
-        if (_device == 0) {
-            log_warning("空音频驱动也无法打开");
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
-        }
+        if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        start_null_output();
+        return;
     }
     _buffer_frames = std::clamp<int>(have.samples, 64, MIX_CHUNK * 4);
-    const char* driver = SDL_GetCurrentAudioDriver();
     _driver = driver ? driver : "";
     SDL_PauseAudioDevice(_device, 0);
+}
+
+void AudioServer::start_null_output() {
+    _buffer_frames = std::clamp(_buffer_frames, 64, MIX_CHUNK * 4);
+    _driver = "dummy";
+    _null_output = std::thread([this] { null_output_loop(); });
+}
+
+// Mixes the next buffer each time the one before it has had its time on the wall clock, as a sound
+// card would ask for it. After a stall of several buffers (the process was stopped, the machine
+// starved it) it starts afresh rather than mixing the missed time in a burst, as a device resumes
+// after an underrun.
+void AudioServer::null_output_loop() {
+    std::vector<float> out(static_cast<size_t>(_buffer_frames) * 2);
+    const int64_t period_usec = static_cast<int64_t>(_buffer_frames) * 1'000'000 / _rate;
+    int64_t start = ticks_usec();
+    int64_t mixed = 0;  // frames handed out since `start`
+    std::unique_lock lock(_null_mutex);
+    while (!_null_quit) {
+        const int64_t due = (ticks_usec() - start) * _rate / 1'000'000;
+        if (due - mixed > 4 * static_cast<int64_t>(_buffer_frames)) {
+            start = ticks_usec();
+            mixed = 0;
+        }
+        if (mixed <= due) {
+            lock.unlock();
+            mix(out.data(), _buffer_frames);
+            lock.lock();
+            mixed += _buffer_frames;
+            continue;
+        }
+        const int64_t wait_usec = std::clamp<int64_t>((mixed - due) * 1'000'000 / _rate, 200, period_usec);
+        _null_cv.wait_for(lock, std::chrono::microseconds(wait_usec));
+    }
 }
 
 // ---- main thread -------------------------------------------------------------------------------

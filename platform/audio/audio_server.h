@@ -54,7 +54,7 @@ class AudioServer {
 
     [[nodiscard]] static AudioServer* get();  // the live server, or nullptr
 
-    [[nodiscard]] bool is_device_open() const { return _device != 0; }
+    [[nodiscard]] bool is_device_open() const { return _device != 0 || _null_output.joinable(); }
     [[nodiscard]] const std::string& get_driver_name() const { return _driver; }
     [[nodiscard]] int get_mix_rate() const { return _rate; }
     [[nodiscard]] int get_buffer_frames() const { return _buffer_frames; }
@@ -140,6 +140,8 @@ class AudioServer {
     [[nodiscard]] VoiceSlot* slot_of(VoiceId id);
     [[nodiscard]] const VoiceSlot* slot_of(VoiceId id) const;
     void open_device();
+    void start_null_output();
+    void null_output_loop();
     void decoder_loop();
     void decoder_add(const std::shared_ptr<AudioStreamPlayback>& p);
     void decoder_remove(const AudioStreamPlayback* p);
@@ -170,6 +172,13 @@ class AudioServer {
     int64_t _snapshot_usec = 0;
     int _snapshot_period = 0;
     int64_t _snapshot_mixed = 0;
+
+    // Without a sound card the mixer is run by a thread of our own, paced by the wall clock: SDL's
+    // dummy output sleeps whole milliseconds per buffer, so its clock runs fast or, under load, slow.
+    std::thread _null_output;
+    std::mutex _null_mutex;
+    std::condition_variable _null_cv;
+    bool _null_quit = false;
 
     std::thread _decoder;
     std::mutex _decoder_mutex;
