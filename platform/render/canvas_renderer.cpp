@@ -161,16 +161,7 @@ bool CanvasRenderer::take_moved(CanvasItem* item, CanvasItem::WalkMemo& m, size_
                    std::memcmp(&e.xform.y, &was.xform.y, sizeof(Vec2)) != 0;
         ++_stats.moved;
     }
-    m.frame = _frame;
-    m.layer = static_cast<uint32_t>(layer);
-    m.first = static_cast<uint32_t>(at_pos);
-    m.count = draws ? 1 : 0;
-    m.parent_xf = parent_xf;
-    m.modulate = modulate;
-    m.has_clip = clip.has_value();
-    if (clip) m.clip[0] = clip->x, m.clip[1] = clip->y, m.clip[2] = clip->w, m.clip[3] = clip->h;
-    m.filter = filter;
-    m.z = parent_z;
+    remember(item, true, layer, at_pos, parent_xf, modulate, clip, filter, parent_z);
     return true;
 }
 
