@@ -432,14 +432,6 @@ TEST_F(UiTest, OneFingerAtATimeDrivesTheControls) {
     int fired_a = 0, fired_b = 0;
     a->pressed.connect(a, [&] { ++fired_a; });
     b->pressed.connect(b, [&] { ++fired_b; });
-    auto finger = [&](int index, InputKind kind, Vec2 at, bool pressed = true) {
-        InputEvent e;
-        e.kind = kind;
-        e.index = index;
-        e.position = at;
-        e.pressed = pressed;
-        return send(e);
-    };
     using K = InputKind;
 
     // A second finger on the slider's track while the first drags it.
@@ -507,15 +499,6 @@ TEST_F(UiTest, FocusLossLetsGoOfWhatAFingerHeld) {
     int fired = 0, drag_ends = 0;
     button->pressed.connect(button, [&] { ++fired; });
     slider->drag_ended.connect(slider, [&](bool) { ++drag_ends; });
-    auto finger = [&](int index, InputKind kind, Vec2 at, bool pressed = true, Vec2 rel = {}) {
-        InputEvent e;
-        e.kind = kind;
-        e.index = index;
-        e.position = at;
-        e.relative = rel;
-        e.pressed = pressed;
-        return send(e);
-    };
     auto lose_focus = [&] { tree.root()->propagate_notification(NOTIFICATION_APPLICATION_FOCUS_OUT); };
     using K = InputKind;
 

@@ -46,6 +46,16 @@ class UiTest : public ::testing::Test {
         e.button_mask = mask;
         return send(e);
     }
+    // One finger's touch (`pressed` says down or up) or drag.
+    bool finger(int index, InputKind kind, Vec2 at, bool pressed = true, Vec2 rel = {}) {
+        InputEvent e;
+        e.kind = kind;
+        e.index = index;
+        e.position = at;
+        e.relative = rel;
+        e.pressed = pressed;
+        return send(e);
+    }
     bool wheel(Vec2 p, bool up) {
         InputEvent e;
         e.kind = InputKind::MouseButton;
